@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quarnel builds and tests with, and the fonts it embeds.
+# Idempotent: does nothing when everything is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev zlib1g-dev libhpdf-dev
+  juce-modules-source
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
+  xvfb xauth clang libclang-rt-14-dev llvm
+
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# The realtime sanitizer runtime only exists from LLVM 19 on; take it when the archive has it.
+if ! dpkg-query -W -f='${Status}' libclang-rt-19-dev 2>/dev/null | grep -q "install ok installed"; then
+  if apt-cache show libclang-rt-19-dev >/dev/null 2>&1; then missing+=(libclang-rt-19-dev); fi
+fi
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: all Debian packages present"
+fi
+
+command -v npm >/dev/null || { echo "setup: npm is needed for the fonts"; exit 1; }
+scripts/fetch_fonts.sh

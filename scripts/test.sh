@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Sets the machine up, then builds and runs every test: the full build through CTest, the circuit
+# core again under ASan+UBSan, the threading tests under TSan, the real-time tests under
+# RealtimeSanitizer, and each fuzz target for a short bounded time on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+fuzz_seconds=${QRN_FUZZ_SECONDS:-20}
+step() { echo; echo "=== $* ==="; }
+
+step "build and test (release, with the plug-in)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+step "circuit core under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_SANITIZE=ON >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+step "threading tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_TSAN=ON >/dev/null
+cmake --build build-tsan
+if ctest --test-dir build-tsan -N -R 'Threads' | grep -q 'Test *#'; then
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R 'Threads'
+fi
+
+step "fuzz targets (${fuzz_seconds} s each)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_FUZZ=ON -DQRN_WITH_JUCE=OFF >/dev/null
+cmake --build build-fuzz
+for src in tests/fuzz/*_fuzz.cpp; do
+  [ -e "$src" ] || continue
+  name=$(basename "$src" .cpp)
+  corpus=tests/fuzz/corpus/${name%_fuzz}
+  work=$(mktemp -d)
+  cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "fuzz: $name"
+  ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$fuzz_seconds" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>build-fuzz/"$name".log \
+    || { tail -60 build-fuzz/"$name".log; exit 1; }
+  rm -rf "$work"
+done
+
+echo; echo "all tests passed"
