@@ -1,0 +1,131 @@
+#pragma once
+
+// The real-time engine: runs the current network structure on the host's audio, oversampled
+// 1x, 2x or 4x through half-band stages. Structures arrive from other threads through one atomic
+// incoming slot and leave through eight atomic retire slots, so the audio thread never allocates,
+// frees or locks; models are fixed-size members assembled into preallocated scratch storage.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "sim/halfband.h"
+#include "sim/model.h"
+#include "sim/structure.h"
+
+namespace qrn {
+
+class QuarnelEngine {
+public:
+    static constexpr int kRetireSlots = 8;
+    static constexpr int kSubBlock = 32;  // host samples between knob, gain and structure updates
+    static constexpr int kRowSize = kMaxStates + 1;  // the states, then the last input sample
+
+    // Order of the four half-band stages of a channel in `filters`.
+    enum FilterKind { kUpOuter = 0, kUpInner = 1, kDownInner = 2, kDownOuter = 3 };
+
+    QuarnelEngine();
+    ~QuarnelEngine();
+    QuarnelEngine(const QuarnelEngine&) = delete;
+    QuarnelEngine& operator=(const QuarnelEngine&) = delete;
+
+    // Message side, while no audio runs: allocates.
+    void prepare(double sampleRate, int numChannels);
+    void reset();
+    void reassemble();
+
+    // Any thread. Takes ownership; a null structure does nothing.
+    void submit(std::unique_ptr<Structure> structure);
+    std::array<int, kSwitchCount> latestPositions() const;
+    // Frees the retired structures. Each slot is emptied by an atomic exchange, so the message
+    // thread's timer and an offline-rendering thread may both call it.
+    void collectRetired();
+
+    // Audio thread: never allocates, frees or locks (unless `offlineRendering` is set, see there).
+    void takeIncoming();
+    void retire(Structure* structure);
+    void process(float* const* channelData, int numChannels, int numSamples);
+    void beginSubBlock();
+    void processWet(int channel, double x, double& out);
+
+    double sampleRate = 48000.0;
+    int channels = 2;
+    int factor = 4;
+    int stages = 2;
+    int latency = 0;
+
+    // Written by `submit` (any thread), taken by the audio thread; the slot owns what it holds.
+    std::atomic<Structure*> incoming{nullptr};
+    // Filled only by the audio thread (compare-exchange from null), emptied only by
+    // `collectRetired` and the destructor (exchange with null).
+    std::array<std::atomic<Structure*>, kRetireSlots> retired;
+    Structure* current = nullptr;  // audio thread only
+    std::array<std::atomic<int>, kSwitchCount> submittedPositions;
+
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<FixedModel> fixedModel;
+    FixedDiscrete model{};
+    FixedDiscrete previousModel{};
+    FixedDiscrete preChangeModel{};
+    bool interpolating = false;
+
+    alignas(32) double states[2][kRowSize] = {};
+    alignas(32) double prevStates[2][kRowSize] = {};
+    bool crossfading = false;
+    int xfadePos = 0;
+    int xfadeLen = 1;
+
+    qdsp::HalfbandIIR filters[4][2];
+
+    // Written by the processor before each block, read by the audio thread once per sub-block.
+    std::array<std::atomic<double>, kKnobCount> potTargets;
+    KnobPositions smoothed{};
+    KnobPositions stage1{};
+    KnobPositions lastAssembled{};
+    double smoothing = 0.0;
+
+    std::atomic<double> gainDb{0.0};  // written by the processor, read once per sub-block
+    double gainNow = 1.0;
+    double gainPrev = 1.0;
+    std::atomic<bool> bypass{false};  // written by the processor, read once per host sample
+    double ramp = 1.0;
+    double rampStep = 0.0;
+    int subPos = 0;
+
+    std::vector<float> dry[2];
+    int writeIdx = 0;
+
+    // Written by the processor while the host renders offline. The message thread's timer may
+    // not run during an offline render, so the retire slots would stay full and the engine would
+    // go on playing a stale circuit; while this is set the audio thread empties the slots itself
+    // when it finds them full (freeing is allowed when rendering offline).
+    std::atomic<bool> offlineRendering{false};
+
+private:
+    // The running models in the layout the per-sample step wants: the state matrix transposed
+    // and zero-padded up to `width` (a power of two), so that the step runs fixed-size loops
+    // over whole columns that the compiler can vectorise without changing the order of the
+    // additions of any one state.
+    struct StepModel {
+        int n = 0;
+        int width = 0;
+        alignas(32) std::array<double, kMaxStates * kMaxStates> at{};  // at[k * 16 + j] = A[j][k]
+        alignas(32) std::array<double, kMaxStates> b{};
+        alignas(32) std::array<double, kMaxStates> c{};
+        double d = 0.0;
+    };
+
+    void assembleCurrent();
+    void silence();
+    static void load(const FixedDiscrete& from, StepModel& to);
+    static double step(const StepModel& m, double* row, double u);
+    static double stepInterpolated(const StepModel& pre, const StepModel& cur, double* row, double u,
+                                   double f);
+
+    StepModel stepCurrent;
+    StepModel stepPrevious;
+    StepModel stepPreChange;
+};
+
+}  // namespace qrn

@@ -1,0 +1,82 @@
+#pragma once
+
+// Modified nodal analysis of a structure into a continuous state-space model
+//   dx/dt = A x + B u,  y = C x + D u
+// whose states are the capacitor voltages (first node minus second) and the inductor currents
+// (first node to second), in the structure's order; its bilinear discretisation; and its
+// frequency response.
+
+#include <array>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "sim/structure.h"
+
+namespace qrn {
+
+struct Schematic;
+struct Setup;
+
+inline constexpr int kMaxStates = kMaxReactive;
+// Terminal voltages, the source current and one current per capacitor.
+inline constexpr int kMaxUnknowns = kMaxTerminals + 1 + kMaxReactive;
+// The input and one column per state.
+inline constexpr int kMaxColumns = kMaxReactive + 1;
+
+// Scratch storage for one assembly, owned by whoever assembles (the engine allocates it once).
+struct Workspace {
+    std::array<double, kMaxUnknowns * kMaxUnknowns> matrix{};
+    std::array<double, kMaxUnknowns * kMaxColumns> rhs{};
+};
+
+// Continuous model of fixed size; leading n x n of A and first n of B, C, ids in use.
+struct FixedModel {
+    int n = 0;
+    std::array<double, kMaxStates * kMaxStates> A{};  // row stride kMaxStates
+    std::array<double, kMaxStates> B{};
+    std::array<double, kMaxStates> C{};
+    double D = 0.0;
+    std::array<int, kMaxStates> ids{};
+};
+
+// Discrete model of the same layout: one step is
+//   x[k+1] = A x[k] + B (u[k] + u[k+1]),  y[k+1] = C x[k+1] + D u[k+1].
+struct FixedDiscrete {
+    int n = 0;
+    std::array<double, kMaxStates * kMaxStates> A{};
+    std::array<double, kMaxStates> B{};
+    std::array<double, kMaxStates> C{};
+    double D = 0.0;
+    std::array<int, kMaxStates> ids{};
+};
+
+struct ContinuousModel {
+    int n = 0;
+    std::vector<double> A;  // n x n, row-major
+    std::vector<double> B;
+    std::vector<double> C;
+    double D = 0.0;
+};
+
+struct Compiled {
+    bool ok = false;
+    std::string error;  // French
+    ContinuousModel model;
+};
+
+// Audio thread: neither allocates, locks nor frees. assemble returns false when the network has
+// no solution or the model is not finite; the model may then be partly written and must not be
+// used. The structure must have ok true.
+bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
+              FixedModel& model) noexcept;
+void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept;
+
+// Analysis side: build and assemble at the setup's own knob positions; allocates.
+Compiled compile(const Schematic& schematic, const Setup& setup);
+
+// H(j 2 pi f) = C (j w I - A)^-1 B + D; a real part that is not a number when j w I - A is
+// singular at that frequency.
+std::complex<double> response(const ContinuousModel& model, double frequency);
+
+}  // namespace qrn

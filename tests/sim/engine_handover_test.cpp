@@ -1,0 +1,196 @@
+#include "sim/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/sim/engine_circuits.h"
+
+namespace {
+
+using qrn::QuarnelEngine;
+namespace circuits = qrn::testing;
+
+int occupiedRetireSlots(const QuarnelEngine& engine) {
+    int count = 0;
+    for (const auto& slot : engine.retired) count += slot.load() != nullptr ? 1 : 0;
+    return count;
+}
+
+void run(QuarnelEngine& engine, int samples, float value = 0.0f) {
+    std::vector<float> left(static_cast<std::size_t>(samples), value);
+    std::vector<float> right(static_cast<std::size_t>(samples), value);
+    float* data[] = {left.data(), right.data()};
+    engine.process(data, 2, samples);
+}
+
+TEST(EngineHandover, NullSubmitChangesNothing) {
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.submit(circuits::failed({1, 2, 3, 0, 0}));
+    engine.submit(nullptr);
+    EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{1, 2, 3, 0, 0}));
+    EXPECT_NE(engine.incoming.load(), nullptr);
+}
+
+TEST(EngineHandover, PositionsAreZeroBeforeTheFirstSubmit) {
+    QuarnelEngine engine;
+    EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{0, 0, 0, 0, 0}));
+}
+
+TEST(EngineHandover, SecondSubmitReplacesAWaitingStructure) {
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    auto first = circuits::rcLowPass();
+    auto second = circuits::rlcBandPass();
+    const qrn::Structure* secondRaw = second.get();
+    engine.submit(std::move(first));
+    engine.submit(std::move(second));  // frees the first (ASan would report a leak otherwise)
+    run(engine, 1);
+    EXPECT_EQ(engine.current, secondRaw);
+    EXPECT_EQ(engine.incoming.load(), nullptr);
+    EXPECT_EQ(occupiedRetireSlots(engine), 0);
+    EXPECT_FALSE(engine.crossfading);  // the first structure ever fades in through the bypass ramp
+}
+
+TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions) {
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.submit(circuits::rcLowPass());
+    run(engine, 32);
+    const qrn::Structure* playing = engine.current;
+    const int stateCount = engine.model.n;
+
+    engine.submit(circuits::failed({2, 1, 0, 0, 4}));
+    EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{2, 1, 0, 0, 4}));
+    run(engine, 32);
+    EXPECT_EQ(engine.current, playing);
+    EXPECT_EQ(engine.model.n, stateCount);
+    EXPECT_FALSE(engine.crossfading);
+    EXPECT_EQ(occupiedRetireSlots(engine), 1);
+    engine.collectRetired();
+    EXPECT_EQ(occupiedRetireSlots(engine), 0);
+}
+
+TEST(EngineHandover, FullRetireSlotsHoldTheNewStructureBackUntilCollected) {
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    for (int i = 0; i < QuarnelEngine::kRetireSlots; ++i) {
+        engine.submit(circuits::failed({i, 0, 0, 0, 0}));
+        run(engine, 32);
+    }
+    ASSERT_EQ(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
+
+    auto good = circuits::rcLowPass();
+    const qrn::Structure* goodRaw = good.get();
+    engine.submit(std::move(good));
+    run(engine, 64);
+    EXPECT_EQ(engine.current, nullptr);
+    EXPECT_EQ(engine.incoming.load(), goodRaw);
+
+    engine.collectRetired();
+    run(engine, 32);
+    EXPECT_EQ(engine.current, goodRaw);
+}
+
+TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself) {
+    // Offline, the message thread's timer may never run: the rendering thread must not go on
+    // playing a stale circuit because nobody collects.
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.offlineRendering.store(true);
+    for (int round = 0; round < 3 * QuarnelEngine::kRetireSlots; ++round) {
+        auto next = (round % 2 == 0) ? circuits::rcLowPass() : circuits::rlcBandPass();
+        const qrn::Structure* raw = next.get();
+        engine.submit(std::move(next));
+        run(engine, 32);
+        ASSERT_EQ(engine.current, raw) << "round " << round;
+    }
+    EXPECT_LE(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
+}
+
+TEST(EngineHandover, StatesCarryOverByElementId) {
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    // Old: L (id 0) and C (id 3). New: C with the same id 3 first, then a new C with id 5.
+    auto oldStructure = circuits::emptyNetwork(3);
+    oldStructure->sourceTerminal = 0;
+    circuits::addReactive(*oldStructure, 0, 1, 10e-3, false, 0);
+    circuits::addReactive(*oldStructure, 1, 2, 1e-6, true, 1);
+    circuits::addResistor(*oldStructure, 2, -1, 1000.0);
+    oldStructure->outputTerminal = 2;
+    oldStructure->outputScale = 1.0;
+    engine.submit(std::move(oldStructure));
+    run(engine, 320, 0.5f);
+    ASSERT_EQ(engine.model.n, 2);
+    const double inductorCurrent[2] = {engine.states[0][0], engine.states[1][0]};
+    const double capacitorVoltage[2] = {engine.states[0][1], engine.states[1][1]};
+    const double lastInput[2] = {engine.states[0][16], engine.states[1][16]};
+    ASSERT_NE(capacitorVoltage[0], 0.0);
+    ASSERT_NE(inductorCurrent[0], 0.0);
+
+    auto newStructure = circuits::emptyNetwork(3);
+    newStructure->sourceTerminal = 0;
+    circuits::addResistor(*newStructure, 0, 1, 1000.0);
+    circuits::addReactive(*newStructure, 1, -1, 1e-6, true, 1);
+    circuits::addReactive(*newStructure, 1, 2, 2e-6, true, 2);
+    circuits::addResistor(*newStructure, 2, -1, 1000.0);
+    newStructure->outputTerminal = 1;
+    newStructure->outputScale = 1.0;
+    engine.submit(std::move(newStructure));
+    engine.takeIncoming();
+
+    ASSERT_EQ(engine.model.n, 2);
+    EXPECT_EQ(engine.model.ids[0], 3);
+    EXPECT_EQ(engine.model.ids[1], 5);
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(engine.states[ch][0], capacitorVoltage[ch]) << "channel " << ch;
+        EXPECT_EQ(engine.states[ch][1], 0.0) << "channel " << ch;
+        EXPECT_EQ(engine.states[ch][16], lastInput[ch]) << "channel " << ch;
+        EXPECT_EQ(engine.prevStates[ch][0], inductorCurrent[ch]) << "channel " << ch;
+    }
+    EXPECT_TRUE(engine.crossfading);
+    EXPECT_EQ(engine.xfadePos, 0);
+    EXPECT_EQ(engine.previousModel.n, 2);
+    EXPECT_EQ(engine.previousModel.ids[0], 0);
+}
+
+TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel) {
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.submit(circuits::rcLowPass());
+    run(engine, 64, 0.25f);
+    engine.submit(circuits::rlcBandPass());
+    run(engine, 64, 0.25f);
+    ASSERT_TRUE(engine.crossfading);
+    ASSERT_EQ(engine.xfadePos, 64 * 4);
+    const int playingStates = engine.model.n;
+    const double playingA = engine.model.A[0];
+
+    engine.submit(circuits::ladder(3));
+    run(engine, 1, 0.25f);
+    EXPECT_TRUE(engine.crossfading);
+    EXPECT_EQ(engine.xfadePos, 4);
+    EXPECT_EQ(engine.previousModel.n, playingStates);
+    EXPECT_EQ(engine.previousModel.A[0], playingA);
+    EXPECT_EQ(engine.model.n, 3);
+    engine.collectRetired();
+}
+
+TEST(EngineHandover, DestructorFreesWaitingCurrentAndRetiredStructures) {
+    // Run under AddressSanitizer's leak check: nothing may stay allocated.
+    QuarnelEngine engine;
+    engine.prepare(44100.0, 2);
+    engine.submit(circuits::rcLowPass());
+    run(engine, 32);
+    engine.submit(circuits::rlcBandPass());
+    run(engine, 32);
+    engine.submit(circuits::failed({}));
+    run(engine, 32);
+    engine.submit(circuits::ladder(4));
+    EXPECT_NE(engine.current, nullptr);
+    EXPECT_NE(engine.incoming.load(), nullptr);
+    EXPECT_EQ(occupiedRetireSlots(engine), 2);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "headless.h"
+
+#include "ui/prefs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+juce::String u8(const char* text)
+{
+    return juce::String::fromUTF8(text);
+}
+
+class PrefsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { ui::Prefs::file().getParentDirectory().deleteRecursively(); }
+    void TearDown() override { ui::Prefs::file().getParentDirectory().deleteRecursively(); }
+
+    static ui::Prefs loadText(const juce::String& text)
+    {
+        const auto f = ui::Prefs::file();
+        EXPECT_TRUE(f.getParentDirectory().createDirectory());
+        EXPECT_TRUE(f.replaceWithText(text));
+        return ui::Prefs::load();
+    }
+
+    static ui::Prefs loadBytes(const void* data, size_t size)
+    {
+        const auto f = ui::Prefs::file();
+        EXPECT_TRUE(f.getParentDirectory().createDirectory());
+        EXPECT_TRUE(f.replaceWithData(data, size));
+        return ui::Prefs::load();
+    }
+};
+
+void expectDefaults(const ui::Prefs& p, const std::string& context)
+{
+    SCOPED_TRACE(context);
+    EXPECT_EQ(p.palette, 0);
+    EXPECT_EQ(p.language, "fr");
+    EXPECT_TRUE(p.curve);
+    EXPECT_TRUE(p.reference);
+    EXPECT_FALSE(p.phase);
+    EXPECT_TRUE(p.other);
+    EXPECT_FALSE(p.showStored);
+    EXPECT_TRUE(p.author.isEmpty() && p.company.isEmpty() && p.contact.isEmpty());
+    EXPECT_EQ(p.zoom, 100);
+    EXPECT_EQ(p.scaleDb, 12);
+    EXPECT_EQ(p.width, 1280);
+    EXPECT_EQ(p.height, 800);
+    EXPECT_TRUE(p.controls);
+    EXPECT_TRUE(p.response);
+    EXPECT_FALSE(p.schematic);
+    EXPECT_FLOAT_EQ(p.schematicShare, 0.45f);
+    EXPECT_EQ(p.resistors, 24);
+    EXPECT_EQ(p.capacitors, 12);
+    EXPECT_EQ(p.inductors, 0);
+    EXPECT_TRUE(p == ui::Prefs {});
+}
+
+TEST_F(PrefsFile, LivesInOrvellUnderTheApplicationDataFolder)
+{
+    const auto f = ui::Prefs::file();
+    EXPECT_EQ(f.getFileName(), "QRN.settings");
+    EXPECT_EQ(f.getParentDirectory().getFileName(), "Orvell");
+    EXPECT_TRUE(f.isAChildOf(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)));
+    EXPECT_FALSE(f.getParentDirectory().exists()) << "asking for the path creates nothing";
+}
+
+TEST_F(PrefsFile, MissingEmptyOrForeignFilesGiveTheDefaults)
+{
+    expectDefaults(ui::Prefs::load(), "no file");
+    const char* const texts[] = {
+        "", "   ", "[]", "[1, 2]", "null", "42", "\"text\"", "{", "{\"format\": 1}", "{\"format\": 1,",
+        "{} trailing", "{\"palette\": }",
+    };
+    for (const char* text : texts)
+        expectDefaults(loadText(text), text);
+
+    // A folder where the file should be.
+    ui::Prefs::file().deleteFile();
+    ASSERT_TRUE(ui::Prefs::file().createDirectory());
+    expectDefaults(ui::Prefs::load(), "a folder");
+}
+
+TEST_F(PrefsFile, HostileBytesGiveTheDefaults)
+{
+    // Deep nesting would overflow the JSON parser's stack; bytes that are no UTF-8; a huge file.
+    std::string deep(200000, '[');
+    expectDefaults(loadBytes(deep.data(), deep.size()), "deep arrays");
+    std::string deepObject = "{\"user\":";
+    for (int i = 0; i < 100000; ++i)
+        deepObject += "{\"a\":";
+    expectDefaults(loadBytes(deepObject.data(), deepObject.size()), "deep objects");
+
+    const char invalid[] = "{\"language\": \"\xc3\x28\", \"zoom\": 150}";
+    expectDefaults(loadBytes(invalid, sizeof invalid - 1), "invalid UTF-8");
+
+    std::string huge = "{\"zoom\": 150, \"author\": \"" + std::string(3 << 20, 'x') + "\"}";
+    expectDefaults(loadBytes(huge.data(), huge.size()), "3 MB");
+
+    // Brackets inside strings do not count as nesting.
+    auto p = loadText("{\"user\": {\"author\": \"" + juce::String::repeatedString("[", 100) + "\"}}");
+    EXPECT_EQ(p.author, juce::String::repeatedString("[", 100));
+}
+
+TEST_F(PrefsFile, OtherEncodingsAreRead)
+{
+    const char bom[] = "\xef\xbb\xbf{\"zoom\": 150}";
+    EXPECT_EQ(loadBytes(bom, sizeof bom - 1).zoom, 150);
+
+    const auto text = juce::String("{\"zoom\": 125, \"language\": \"en\"}");
+    juce::MemoryOutputStream utf16;
+    utf16.writeByte(static_cast<char>(0xff));
+    utf16.writeByte(static_cast<char>(0xfe));
+    for (auto c : text)
+        utf16.writeShort(static_cast<short>(c));
+    const auto p = loadBytes(utf16.getData(), utf16.getDataSize());
+    EXPECT_EQ(p.zoom, 125);
+    EXPECT_EQ(p.language, "en");
+}
+
+TEST_F(PrefsFile, EachMemberIsCheckedOnItsOwn)
+{
+    struct Case
+    {
+        const char* json;
+        std::function<bool(const ui::Prefs&)> holds;
+    };
+    const Case cases[] = {
+        { R"({"palette": "ambre"})", [](auto& p) { return p.palette == 1; } },
+        { R"({"palette": "Ambre"})", [](auto& p) { return p.palette == 0; } },
+        { R"({"palette": "graphite"})", [](auto& p) { return p.palette == 0; } },
+        { R"({"palette": 1})", [](auto& p) { return p.palette == 0; } },
+        { R"({"language": "en"})", [](auto& p) { return p.language == "en"; } },
+        { R"({"language": " en "})", [](auto& p) { return p.language == " en "; } },
+        { R"({"language": ""})", [](auto& p) { return p.language == "fr"; } },
+        { R"({"language": 7})", [](auto& p) { return p.language == "fr"; } },
+        { R"({"layers": {"curve": false, "reference": false, "phase": true, "other": false}})",
+          [](auto& p) { return !p.curve && !p.reference && p.phase && !p.other; } },
+        { R"({"layers": {"curve": 0, "phase": "true", "other": false}})",
+          [](auto& p) { return p.curve && !p.phase && !p.other; } },
+        { R"({"showStored": true})", [](auto& p) { return p.showStored; } },
+        { R"({"showStored": 1})", [](auto& p) { return !p.showStored; } },
+        { R"({"zoom": 125})", [](auto& p) { return p.zoom == 125; } },
+        { R"({"zoom": 150.0})", [](auto& p) { return p.zoom == 150; } },
+        { R"({"zoom": "150"})", [](auto& p) { return p.zoom == 150; } },
+        { R"({"zoom": 110})", [](auto& p) { return p.zoom == 100; } },
+        { R"({"zoom": 1e300})", [](auto& p) { return p.zoom == 100; } },
+        { R"({"zoom": "99999999999999999999125"})", [](auto& p) { return p.zoom == 100; } },
+        { R"({"scaleDb": 24})", [](auto& p) { return p.scaleDb == 24; } },
+        { R"({"scaleDb": 9})", [](auto& p) { return p.scaleDb == 12; } },
+        { R"({"width": 399})", [](auto& p) { return p.width == 1280; } },
+        { R"({"width": 8000, "height": 300})", [](auto& p) { return p.width == 8000 && p.height == 300; } },
+        { R"({"width": 400, "height": 8001})", [](auto& p) { return p.width == 400 && p.height == 800; } },
+        { R"({"width": -1e19, "height": 1e19})", [](auto& p) { return p.width == 1280 && p.height == 800; } },
+        { R"({"views": {"controls": false, "response": false, "schematic": false}})",
+          [](auto& p) { return !p.controls && p.response && !p.schematic; } },
+        { R"({"views": {"controls": false, "response": false, "schematic": true}})",
+          [](auto& p) { return !p.controls && !p.response && p.schematic; } },
+        { R"({"views": {"response": false}})", [](auto& p) { return p.controls && !p.response; } },
+        { R"({"series": {"resistors": "E96", "capacitors": "E6", "inductors": "E12"}})",
+          [](auto& p) { return p.resistors == 96 && p.capacitors == 6 && p.inductors == 12; } },
+        { R"({"series": {"resistors": "E 48", "capacitors": "E+24x"}})",
+          [](auto& p) { return p.resistors == 48 && p.capacitors == 24; } },
+        { R"({"series": {"resistors": "E6", "capacitors": "E48", "inductors": "E24"}})",
+          [](auto& p) { return p.resistors == 24 && p.capacitors == 12 && p.inductors == 0; } },
+        { R"({"series": {"resistors": "e12", "capacitors": 12, "inductors": "libre"}})",
+          [](auto& p) { return p.resistors == 24 && p.capacitors == 12 && p.inductors == 0; } },
+        { R"({"series": {"resistors": "E99999999999999999999"}})", [](auto& p) { return p.resistors == 24; } },
+        { R"({"schematicShare": 0.3})", [](auto& p) { return std::abs(p.schematicShare - 0.3f) < 1e-6f; } },
+        { R"({"schematicShare": 0.05})", [](auto& p) { return p.schematicShare == 0.45f; } },
+        { R"({"schematicShare": 0.95})", [](auto& p) { return p.schematicShare == 0.45f; } },
+        { R"({"schematicShare": "0.5"})", [](auto& p) { return p.schematicShare == 0.5f; } },
+        { R"({"user": {"author": "Anne", "company": 12, "contact": true}})",
+          [](auto& p) { return p.author == "Anne" && p.company == "12" && p.contact == "1"; } },
+        { R"({"user": "Anne"})", [](auto& p) { return p.author.isEmpty(); } },
+        // One bad member does not spoil the others.
+        { R"({"zoom": 110, "scaleDb": 6, "palette": [1], "language": "en"})",
+          [](auto& p) { return p.zoom == 100 && p.scaleDb == 6 && p.palette == 0 && p.language == "en"; } },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.holds(ui::Prefs::fromJson(c.json))) << c.json;
+}
+
+TEST_F(PrefsFile, UserTextsAreCutByCharacters)
+{
+    const auto author = juce::String::repeatedString(u8("é"), 250);
+    const auto contact = juce::String::repeatedString("c", 301);
+    const auto p = ui::Prefs::fromJson("{\"user\": {\"author\": \"" + author + "\", \"company\": \"" + author
+                                       + "\", \"contact\": \"" + contact + "\"}}");
+    EXPECT_EQ(p.author, author.substring(0, 200));
+    EXPECT_EQ(p.author.length(), 200);
+    EXPECT_EQ(p.author.getNumBytesAsUTF8(), 400u);
+    EXPECT_EQ(p.company.length(), 200);
+    EXPECT_EQ(p.contact, contact.substring(0, 300));
+}
+
+TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
+{
+    const ui::Prefs defaults;
+    defaults.save();
+    ASSERT_TRUE(ui::Prefs::file().existsAsFile()) << "the folder is created";
+    EXPECT_TRUE(ui::Prefs::load() == defaults);
+
+    ui::Prefs p;
+    p.palette = 1;
+    p.language = "en";
+    p.curve = false;
+    p.phase = true;
+    p.showStored = true;
+    p.author = u8("Zoë « Ω »");
+    p.company = "Orvell \"quoted\" \\ back";
+    p.contact = "line\nbreak";
+    p.zoom = 150;
+    p.scaleDb = 24;
+    p.width = 1920;
+    p.height = 1080;
+    p.controls = false;
+    p.schematic = true;
+    p.schematicShare = 0.6f;
+    p.resistors = 96;
+    p.capacitors = 6;
+    p.inductors = 12;
+    p.save();
+    const auto back = ui::Prefs::load();
+    EXPECT_TRUE(back == p);
+    EXPECT_FALSE(back == defaults);
+
+    const auto text = ui::Prefs::file().loadFileAsString();
+    EXPECT_FALSE(text.containsChar('\r'));
+    EXPECT_TRUE(text.startsWith("{\n"));
+    // Members in the file's order.
+    const char* const order[] = { "\"format\": 1", "\"palette\": \"ambre\"", "\"language\"", "\"showStored\"",
+                                  "\"user\"", "\"zoom\": 150", "\"layers\"", "\"scaleDb\": 24", "\"series\"",
+                                  "\"width\"", "\"height\"", "\"views\"", "\"schematicShare\"" };
+    int at = -1;
+    for (const char* member : order)
+    {
+        const int found = text.indexOf(member);
+        EXPECT_GT(found, at) << member;
+        at = found;
+    }
+    EXPECT_TRUE(text.contains("\"resistors\": \"E96\"") && text.contains("\"capacitors\": \"E6\"")
+                && text.contains("\"inductors\": \"E12\""));
+    ui::Prefs free;
+    EXPECT_TRUE(free.toJson().contains("\"inductors\": \"libre\""));
+}
+
+TEST_F(PrefsFile, ComparesShareWithinATolerance)
+{
+    ui::Prefs a, b;
+    b.schematicShare = a.schematicShare + 0.00005f;
+    EXPECT_TRUE(a == b);
+    b.schematicShare = a.schematicShare + 0.0002f;
+    EXPECT_FALSE(a == b);
+    b = a;
+    b.author = "x";
+    EXPECT_FALSE(a == b);
+}
+
+} // namespace

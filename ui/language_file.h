@@ -1,0 +1,25 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// What a language file holds: { "language": display name, "code": code, "strings": { key: text } }.
+// Texts are UTF-8. The reader is plain C++ (no JUCE) so that it can be fuzzed on its own.
+struct LanguageFile
+{
+    std::string code;                          // white space removed at both ends; never "" or "fr"
+    std::string name;                          // the "language" member, or the code when that is empty
+    bool hasStrings = false;                   // "strings" is an object
+    std::map<std::string, std::string> strings; // key -> text, empty unless hasStrings
+};
+
+// Reads one language file's text. Nothing (std::nullopt) when the text is not a JSON object or its
+// code is empty or "fr": French is built in and no file may replace it. A member that is not a
+// string ("code", "language", a text) is taken as its JSON text. Never throws.
+std::optional<LanguageFile> readLanguageFile(std::string_view json);
+
+} // namespace ui
