@@ -27,6 +27,15 @@ if ctest --test-dir build-tsan -N -R 'Threads' | grep -q 'Test *#'; then
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R 'Threads'
 fi
 
+step "real-time tests under RealtimeSanitizer"
+cmake -S . -B build-rtsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_RTSAN=ON >/dev/null
+if ninja -C build-rtsan -t targets all | grep -q '^qrn_rtsan_tests:'; then
+  cmake --build build-rtsan --target qrn_rtsan_tests
+  ctest --test-dir build-rtsan --output-on-failure -L rtsan
+else
+  echo "the RealtimeSanitizer runtime (libclang-rt-19-dev) is missing: real-time tests skipped"
+fi
+
 step "fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_FUZZ=ON -DQRN_WITH_JUCE=OFF >/dev/null
 cmake --build build-fuzz

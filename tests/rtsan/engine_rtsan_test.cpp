@@ -13,7 +13,7 @@
 #include "tests/sim/engine_scenario.h"
 
 extern "C" {
-void __rtsan_ensure_initialized();
+void __rtsan_init();
 void __rtsan_realtime_enter();
 void __rtsan_realtime_exit();
 }
@@ -28,7 +28,7 @@ struct RealtimeSection {
 class EngineRtsan : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        __rtsan_ensure_initialized();
+        __rtsan_init();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
     }
 };
@@ -40,7 +40,7 @@ TEST_F(EngineRtsan, CatchesAnAllocationInARealtimeSection) {
             auto* v = new std::vector<double>(100);
             delete v;
         },
-        "RealtimeSanitizer");
+        "Real-time violation");
 }
 
 TEST_F(EngineRtsan, CatchesALockInARealtimeSection) {
@@ -50,7 +50,7 @@ TEST_F(EngineRtsan, CatchesALockInARealtimeSection) {
             RealtimeSection section;
             std::lock_guard<std::mutex> lock(m);
         },
-        "RealtimeSanitizer");
+        "Real-time violation");
 }
 
 TEST_F(EngineRtsan, AllocationOutsideARealtimeSectionIsAllowed) {
