@@ -12,9 +12,15 @@ std::string asText(const nlohmann::json& value)
     if (value.is_null())
         return {};
     // Numbers, booleans, arrays and objects: their compact JSON text. dump() cannot throw here:
-    // the parser only accepts valid UTF-8.
+    // the parser only accepts valid UTF-8, and it cannot recurse deeply: nothing deeper than
+    // kMaxDepth is kept.
     return value.dump();
 }
+
+// Writing a value out as text recurses once per nesting level, so a text of a hundred thousand "["
+// would overflow the stack. A language file nests three levels (the file, "strings", a text); a
+// value nested deeper than this is dropped while parsing, as if it were not there.
+constexpr int kMaxDepth = 32;
 
 std::string trimmed(const std::string& text)
 {
@@ -31,7 +37,10 @@ std::string trimmed(const std::string& text)
 std::optional<LanguageFile> readLanguageFile(std::string_view json)
 {
     // Language files come from the user's folder: any bytes at all may arrive here.
-    const auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    const auto shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        return depth <= kMaxDepth;
+    };
+    const auto doc = nlohmann::json::parse(json.begin(), json.end(), shallow, false);
     if (doc.is_discarded() || !doc.is_object())
         return std::nullopt;
 

@@ -248,6 +248,34 @@ TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
     EXPECT_TRUE(free.toJson().contains("\"inductors\": \"libre\""));
 }
 
+// The framework's JSON writer escapes a character outside the Basic Multilingual Plane as a UTF-16
+// surrogate pair; the file must give that character back, not two broken halves.
+TEST_F(PrefsFile, TextsOutsideTheBasicPlaneComeBackAsWritten)
+{
+    ui::Prefs p;
+    p.author = u8("Anne \xf0\x9f\x8e\x9b");    // U+1F39B, a control knob
+    p.company = u8("\xf0\x9d\x84\x9e Orvell"); // U+1D11E
+    p.save();
+    const auto back = ui::Prefs::load();
+    EXPECT_EQ(back.author, p.author);
+    EXPECT_EQ(back.company, p.company);
+
+    // The same character in a file written as UTF-16: U+1F39B is the pair D83C DF9B.
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort(static_cast<short>(0xfeff));
+    for (const char c : std::string("{\"user\": {\"author\": \""))
+        utf16.writeShort(c);
+    utf16.writeShort(static_cast<short>(0xd83c));
+    utf16.writeShort(static_cast<short>(0xdf9b));
+    for (const char c : std::string("\"}}"))
+        utf16.writeShort(c);
+    EXPECT_EQ(loadBytes(utf16.getData(), utf16.getDataSize()).author, u8("\xf0\x9f\x8e\x9b"));
+
+    // A surrogate without its partner is no text: the file gives the defaults.
+    const unsigned char broken[] = { 0xff, 0xfe, '{', 0, '"', 0, 'z', 0, 0x3c, 0xd8, '"', 0, ':', 0, '1', 0, '}', 0 };
+    expectDefaults(loadBytes(broken, sizeof broken), "unpaired surrogate");
+}
+
 TEST_F(PrefsFile, ComparesShareWithinATolerance)
 {
     ui::Prefs a, b;

@@ -207,11 +207,20 @@ TEST_F(LanguageFolder, MalformedFilesAreIgnoredWithoutHarm)
     int i = 0;
     for (const char* text : bad)
         folder.getChildFile("bad" + juce::String(i++) + ".json").replaceWithData(text, std::strlen(text));
+    // A text nested two hundred thousand levels deep: taken as its JSON text, it must not take the
+    // stack with it; the file's other texts still count.
+    const std::string deep = R"({ "code": "dp", "strings": { "top.gain": )" + std::string(200000, '[')
+                           + std::string(200000, ']') + R"(, "prefs.close": "Zu" } })";
+    folder.getChildFile("deep.json").replaceWithData(deep.data(), deep.size());
     s.availableLanguages();
     s.setLanguage("yy");
     EXPECT_EQ(s.current(), "fr");
     s.setLanguage("ww");
     EXPECT_EQ(s.current(), "fr");
+
+    s.setLanguage("dp");
+    EXPECT_EQ(s.current(), "dp");
+    EXPECT_EQ(s.lookup("prefs.close"), "Zu");
 
     // Non-text members are taken as their JSON text.
     s.setLanguage("7");
