@@ -1,0 +1,206 @@
+#include "core/project_json.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "core/json_objects.h"
+
+namespace qrn {
+namespace json_objects {
+namespace {
+
+const char* const kNotJson = "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible.";
+const char* const kNotProject = "Ce fichier n'est pas un projet de Quarnel.";
+const char* const kNoFormat = "Ce projet n'a pas de num\u00E9ro de format lisible.";
+const char* const kTooNew =
+    "Ce projet vient d'une version plus r\u00E9cente de Quarnel : mettez le plug-in \u00E0 jour pour l'ouvrir.";
+const char* const kNoSchematic = "Ce projet ne dit pas sur quel sch\u00E9ma il est fait.";
+const char* const kNoMontage = "Ce projet n'a pas de montage.";
+
+constexpr int kProjectFormat = 1;
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// The header that both project readers check, in this order. A "kind" that is not a text is not a
+// project's kind.
+bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId, std::string& error)
+{
+    parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        error = kNotJson;
+        return false;
+    }
+    const Json* kind = parsed.is_object() ? member(parsed, "kind") : nullptr;
+    if (!kind || !kind->is_string() || kind->get_ref<const std::string&>() != kProjectKind) {
+        error = kNotProject;
+        return false;
+    }
+    // Only a JSON integer counts: 1.0 is no format number. Compared without narrowing, so that a
+    // huge number is simply too new.
+    const Json* format = member(parsed, "format");
+    if (!format || !format->is_number_integer()) {
+        error = kNoFormat;
+        return false;
+    }
+    const bool tooOld = format->is_number_unsigned() ? format->get<std::uint64_t>() < 1
+                                                     : format->get<std::int64_t>() < 1;
+    if (tooOld) {
+        error = kNoFormat;
+        return false;
+    }
+    const bool tooNew = format->is_number_unsigned() ? format->get<std::uint64_t>() > kProjectFormat
+                                                     : format->get<std::int64_t>() > kProjectFormat;
+    if (tooNew) {
+        error = kTooNew;
+        return false;
+    }
+    const Json* schematic = member(parsed, "schematic");
+    const Json* id = schematic && schematic->is_object() ? member(*schematic, "id") : nullptr;
+    if (!id || !id->is_string()) {
+        error = kNoSchematic;
+        return false;
+    }
+    schematicId = id->get<std::string>();
+    return true;
+}
+
+}  // namespace
+
+Json titleBlockObject(const TitleBlock& titleBlock)
+{
+    Json object = Json::object();
+    object["author"] = titleBlock.author;
+    object["company"] = titleBlock.company;
+    object["created"] = titleBlock.created;
+    object["description"] = titleBlock.description;
+    object["prefilled"] = titleBlock.prefilled;
+    object["revised"] = titleBlock.revised;
+    object["revision"] = titleBlock.revision;
+    object["site"] = titleBlock.site;
+    object["title"] = titleBlock.title;
+    return object;
+}
+
+void readTitleBlock(const Json& value, TitleBlock& titleBlock)
+{
+    if (!value.is_object())
+        return;
+    const auto text = [&](const char* key, std::string& field) {
+        if (const Json* m = member(value, key); m && m->is_string())
+            field = m->get<std::string>();
+    };
+    text("title", titleBlock.title);
+    text("description", titleBlock.description);
+    text("author", titleBlock.author);
+    text("revision", titleBlock.revision);
+    text("created", titleBlock.created);
+    text("revised", titleBlock.revised);
+    text("company", titleBlock.company);
+    text("site", titleBlock.site);
+    if (const Json* m = member(value, "prefilled"); m && m->is_boolean())
+        titleBlock.prefilled = m->get<bool>();
+}
+
+}  // namespace json_objects
+
+using json_objects::Json;
+
+std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
+                          const std::string& producer)
+{
+    Json root = Json::object();
+    root["format"] = json_objects::kProjectFormat;
+    root["kind"] = kProjectKind;
+    root["montage"] = json_objects::montageObject(schematic, montage);
+    root["producer"] = producer;
+    Json circuit = Json::object();
+    circuit["id"] = schematic.id;
+    circuit["name"] = schematic.name;
+    circuit["version"] = schematic.version;
+    root["schematic"] = std::move(circuit);
+    root["titleBlock"] = json_objects::titleBlockObject(titleBlock);
+    return json_objects::indentedDump(root) + "\n";
+}
+
+std::string withCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+bool projectSchematicId(const std::string& text, std::string& schematicId, std::string& error)
+{
+    try {
+        Json parsed;
+        return json_objects::checkHeader(text, parsed, schematicId, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage,
+                     TitleBlock& titleBlock, std::string& error)
+{
+    try {
+        Json parsed;
+        std::string id;
+        if (!json_objects::checkHeader(text, parsed, id, error))
+            return false;
+        if (id != schematic.id) {
+            error = "Ce projet est fait sur le sch\u00E9ma \u00AB " + id + " \u00BB, pas sur \u00AB " + schematic.id +
+                    " \u00BB.";
+            return false;
+        }
+        const Json* stored = json_objects::member(parsed, "montage");
+        if (!stored || !stored->is_object()) {
+            error = json_objects::kNoMontage;
+            return false;
+        }
+        // A memory saved without its own "schematic" is taken as made on the project's circuit.
+        Montage read;
+        if (!json_objects::readMontage(schematic, *stored, read, error, true))
+            return false;
+        TitleBlock block;
+        if (const Json* t = json_objects::member(parsed, "titleBlock"))
+            json_objects::readTitleBlock(*t, block);
+        montage = std::move(read);
+        titleBlock = std::move(block);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+std::string titleBlockToJson(const TitleBlock& titleBlock)
+{
+    return json_objects::compactDump(json_objects::titleBlockObject(titleBlock));
+}
+
+bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock)
+{
+    try {
+        const Json parsed = Json::parse(text, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object())
+            return false;
+        TitleBlock read;
+        json_objects::readTitleBlock(parsed, read);
+        titleBlock = std::move(read);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace qrn

@@ -1,0 +1,39 @@
+#pragma once
+
+// Project files (one memory of one circuit with its title block, "quarnel-project" format 1) and
+// the title-block JSON that the session shares. The project text is indented by two spaces and
+// ends with a line feed; the file on disk has CR LF line ends, and the readers accept either.
+
+#include <string>
+
+#include "core/schematic.h"
+#include "core/session.h"
+
+namespace qrn {
+
+inline constexpr char kProjectKind[] = "quarnel-project";
+
+// Cannot fail.
+std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
+                          const std::string& producer);
+
+// The text as the file holds it: every line feed written as CR LF (one already so is kept).
+std::string withCrLf(const std::string& text);
+
+// Checks the project header; when it is sound, true with the id of the circuit the project is made
+// on, else false with the header's message.
+bool projectSchematicId(const std::string& text, std::string& schematicId, std::string& error);
+
+// Reads a whole project for the description. On success replaces the montage and the title block;
+// on failure leaves both untouched and sets `error`.
+bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage,
+                     TitleBlock& titleBlock, std::string& error);
+
+// Cannot fail: compact dump of all nine fields.
+std::string titleBlockToJson(const TitleBlock& titleBlock);
+
+// Reads the object's fields onto a default title block and replaces the whole title block; false,
+// with no change, for a text that is not a JSON object. Never throws.
+bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock);
+
+}  // namespace qrn

@@ -1,0 +1,270 @@
+#include "core/session_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
+
+#include "core/json_objects.h"
+#include "sim/curve.h"
+
+namespace qrn {
+namespace json_objects {
+namespace {
+
+const char* const kMontageUnreadable = "montage illisible";
+const char* const kSessionUnreadable = "session illisible";
+
+constexpr double kMinGainDb = -24.0;
+constexpr double kMaxGainDb = 48.0;
+constexpr double kMaxViewZoom = 10.0;
+constexpr double kMaxViewCentre = 100000.0;
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const Json* objectMember(const Json& object, const char* key)
+{
+    const Json* m = member(object, key);
+    return m && m->is_object() ? m : nullptr;
+}
+
+bool knobSlot(const Control& control) { return !control.isSwitch && control.slot >= 0 && control.slot < kKnobSlots; }
+bool switchSlot(const Control& control) { return control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots; }
+
+Json knobsObject(const Schematic& schematic, const std::array<double, kKnobSlots>& knobs)
+{
+    Json object = Json::object();
+    for (const Control& control : schematic.controls)
+        if (knobSlot(control))
+            object[control.parameter] = knobs[control.slot];
+    return object;
+}
+
+Json switchesObject(const Schematic& schematic, const std::array<int, kSwitchSlots>& switches)
+{
+    Json object = Json::object();
+    for (const Control& control : schematic.controls)
+        if (switchSlot(control))
+            object[control.parameter] = switches[control.slot];
+    return object;
+}
+
+// A stored position as a whole number from 1 to the switch's count. The number is clamped while
+// still a double: a huge or non-finite one has no int to truncate to.
+int switchPosition(double stored, int count)
+{
+    const double whole = std::trunc(stored);
+    const int last = std::max(1, count);
+    if (!(whole >= 1.0))
+        return 1;
+    if (whole >= static_cast<double>(last))
+        return last;
+    return static_cast<int>(whole);
+}
+
+// The knob, switch and gain members of a memory or snapshot object onto targets that already hold
+// their defaults; whatever is missing or of another type keeps them.
+void readPositions(const Schematic& schematic, const Json& value, std::array<double, kKnobSlots>& knobs,
+                   std::array<int, kSwitchSlots>& switches, double& gain)
+{
+    if (!value.is_object())
+        return;
+    const Json* knobList = objectMember(value, "knobs");
+    const Json* switchList = objectMember(value, "switches");
+    for (const Control& control : schematic.controls) {
+        const Json* list = control.isSwitch ? switchList : knobList;
+        if (!list)
+            continue;
+        const Json* stored = member(*list, control.parameter.c_str());
+        if (!stored || !stored->is_number())
+            continue;
+        const double v = stored->get<double>();
+        if (switchSlot(control))
+            switches[control.slot] = switchPosition(v, control.positionCount);
+        else if (knobSlot(control) && std::isfinite(v))
+            knobs[control.slot] = std::clamp(v, 0.0, 1.0);
+    }
+    if (const Json* g = member(value, "gain"); g && g->is_number()) {
+        const double v = g->get<double>();
+        if (std::isfinite(v))
+            gain = std::clamp(v, kMinGainDb, kMaxGainDb);
+    }
+}
+
+// One memory of a session circuit: read when it can be, else the circuit's defaults, silently.
+Montage memoryOrDefault(const Schematic& schematic, const Json& circuit, const char* key)
+{
+    if (const Json* stored = member(circuit, key)) {
+        Montage read;
+        std::string ignored;
+        try {
+            if (readMontage(schematic, *stored, read, ignored))
+                return read;
+        } catch (const std::exception&) {
+        }
+    }
+    return defaultMontage(schematic);
+}
+
+}  // namespace
+
+Json montageObject(const Schematic& schematic, const Montage& montage)
+{
+    Json object = setupObject(schematic, montage.setup);
+    object["gain"] = montage.gain;
+    object["knobs"] = knobsObject(schematic, montage.setup.knobs);
+    object["switches"] = switchesObject(schematic, montage.setup.switches);
+    Json snapshots = Json::array();
+    for (const StoredSetting& s : montage.storedSettings) {
+        Json snapshot = Json::object();
+        snapshot["gain"] = s.gain;
+        snapshot["knobs"] = knobsObject(schematic, s.knobs);
+        snapshot["name"] = s.name;
+        snapshot["switches"] = switchesObject(schematic, s.switches);
+        snapshots.push_back(std::move(snapshot));
+    }
+    object["storedSettings"] = std::move(snapshots);
+    return object;
+}
+
+bool readMontage(const Schematic& schematic, const Json& value, Montage& montage, std::string& error,
+                 bool schematicOptional)
+{
+    if (!value.is_object()) {
+        error = kMontageUnreadable;
+        return false;
+    }
+    Setup setup;
+    if (!readSetup(schematic, value, setup, error, schematicOptional))
+        return false;
+
+    const Setup defaults = defaultSetup(schematic);
+    // The default gain costs a response computation: only a memory without a usable gain needs it.
+    const Json* storedGain = member(value, "gain");
+    const bool hasGain = storedGain && storedGain->is_number() && std::isfinite(storedGain->get<double>());
+    double gain = hasGain ? 0.0 : compensationGainDb(schematic, defaults);
+    readPositions(schematic, value, setup.knobs, setup.switches, gain);
+
+    std::vector<StoredSetting> snapshots;
+    if (const Json* list = member(value, "storedSettings"); list && list->is_array()) {
+        for (const Json& element : *list) {
+            if (!element.is_object())
+                continue;
+            StoredSetting s;
+            if (const Json* name = member(element, "name"); name && name->is_string())
+                s.name = name->get<std::string>();
+            s.knobs = defaults.knobs;
+            s.switches = defaults.switches;
+            s.gain = gain;
+            readPositions(schematic, element, s.knobs, s.switches, s.gain);
+            snapshots.push_back(std::move(s));
+        }
+    }
+
+    montage.setup = std::move(setup);
+    montage.gain = gain;
+    montage.storedSettings = std::move(snapshots);
+    return true;
+}
+
+}  // namespace json_objects
+
+using json_objects::Json;
+
+std::string montageToJson(const Schematic& schematic, const Montage& montage)
+{
+    return json_objects::compactDump(json_objects::montageObject(schematic, montage));
+}
+
+bool montageFromJson(const Schematic& schematic, const std::string& text, Montage& montage, std::string& error)
+{
+    try {
+        const Json parsed = Json::parse(text, nullptr, false);
+        if (parsed.is_discarded()) {
+            error = json_objects::kMontageUnreadable;
+            return false;
+        }
+        return json_objects::readMontage(schematic, parsed, montage, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+std::string sessionToJson(const Session& session, const SchematicResolver& resolve)
+{
+    Json schematics = Json::object();
+    for (const auto& [id, memories] : session.schematics) {
+        const Schematic* schematic = resolve ? resolve(id) : nullptr;
+        if (!schematic)
+            continue;
+        Json circuit = Json::object();
+        circuit["A"] = json_objects::montageObject(*schematic, memories.memories[0]);
+        circuit["B"] = json_objects::montageObject(*schematic, memories.memories[1]);
+        circuit["active"] = memories.active == 1 ? "B" : "A";
+        if (!(memories.titleBlock == TitleBlock{}))
+            circuit["titleBlock"] = json_objects::titleBlockObject(memories.titleBlock);
+        // A coordinate that is not finite would be written as null, which the reader takes for a
+        // type error of the whole session: such a view is dropped here, as the reader would drop it.
+        const SchematicView& view = memories.view;
+        if (view.zoom > 0.0 && std::isfinite(view.zoom) && std::isfinite(view.x) && std::isfinite(view.y))
+            circuit["view"] = Json{{"x", view.x}, {"y", view.y}, {"zoom", view.zoom}};
+        schematics[id] = std::move(circuit);
+    }
+    Json root = Json::object();
+    root["current"] = session.current;
+    root["format"] = 2;
+    root["schematics"] = std::move(schematics);
+    return json_objects::compactDump(root);
+}
+
+bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session,
+                     std::string& error)
+{
+    try {
+        const Json parsed = Json::parse(text, nullptr, false);
+        const Json* schematics =
+            !parsed.is_discarded() && parsed.is_object() ? json_objects::objectMember(parsed, "schematics") : nullptr;
+        if (!schematics) {
+            error = json_objects::kSessionUnreadable;
+            return false;
+        }
+        std::string current = parsed.value("current", std::string());
+
+        std::map<std::string, SchematicMemories> read;
+        for (const auto& [id, circuit] : schematics->items()) {
+            const Schematic* schematic = resolve ? resolve(id) : nullptr;
+            if (!schematic || !circuit.is_object())
+                continue;
+            SchematicMemories memories;
+            memories.memories[0] = json_objects::memoryOrDefault(*schematic, circuit, "A");
+            memories.memories[1] = json_objects::memoryOrDefault(*schematic, circuit, "B");
+            memories.active = circuit.value("active", std::string("A")) == "B" ? 1 : 0;
+            if (const Json* titleBlock = json_objects::member(circuit, "titleBlock"))
+                json_objects::readTitleBlock(*titleBlock, memories.titleBlock);
+            if (const Json* view = json_objects::objectMember(circuit, "view")) {
+                const double zoom = view->value("zoom", 0.0);
+                const double x = view->value("x", 0.0);
+                const double y = view->value("y", 0.0);
+                if (std::isfinite(zoom) && std::isfinite(x) && std::isfinite(y) &&
+                    std::fabs(x) < json_objects::kMaxViewCentre && std::fabs(y) < json_objects::kMaxViewCentre &&
+                    zoom > 0.0 && zoom <= json_objects::kMaxViewZoom)
+                    memories.view = {zoom, x, y};
+            }
+            read.emplace(id, std::move(memories));
+        }
+
+        session.current = std::move(current);
+        session.schematics = std::move(read);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace qrn

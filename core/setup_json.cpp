@@ -1,0 +1,327 @@
+#include "core/setup_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <limits>
+
+#include "core/json_objects.h"
+
+namespace qrn {
+namespace json_objects {
+namespace {
+
+const char* const kUnreadable = "\u00E9tat illisible";
+const char* const kOtherSchematic = "l'\u00E9tat ne correspond pas \u00E0 ce sch\u00E9ma";
+
+// A designator longer than this is refused when read back, unless it is the description's own.
+constexpr std::size_t kMaxRefBytes = 16;
+constexpr double kMaxSource = 10000.0;
+
+const char* taperName(Taper taper)
+{
+    switch (taper) {
+    case Taper::Log10A: return "log10A";
+    case Taper::Revlog10A: return "revlog10A";
+    default: return "lin";
+    }
+}
+
+bool taperFromName(const std::string& name, Taper& taper)
+{
+    if (name == "lin") taper = Taper::Lin;
+    else if (name == "log10A") taper = Taper::Log10A;
+    else if (name == "revlog10A") taper = Taper::Revlog10A;
+    else return false;
+    return true;
+}
+
+// "switch1" to "switch5": the key of a link, named after its first switch.
+std::string switchKey(int slot)
+{
+    std::string key = "switch";
+    key += static_cast<char>('1' + slot);
+    return key;
+}
+
+template <typename T>
+T entryOr(const std::vector<T>& list, std::size_t index, T fallback)
+{
+    return index < list.size() ? list[index] : fallback;
+}
+
+bool validSwitchSlot(const Control& control)
+{
+    return control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots;
+}
+
+// The designator written for a component. It must read back, or the whole memory holding it would
+// be lost: one that would be refused once its bad bytes are replaced gives way to the
+// description's own, which is always read back.
+std::string writtenRef(const Schematic& schematic, const Setup& setup, int component)
+{
+    const std::string& own = schematic.components[component].ref;
+    std::string ref = asWritten(refOf(schematic, setup, component));
+    if (ref == own || (!ref.empty() && ref.size() <= kMaxRefBytes))
+        return ref;
+    return own;
+}
+
+// A JSON integer that names a position from 1 to `count`; 0 for anything else, however large.
+int positionOf(const Json& element, int count)
+{
+    if (element.is_number_unsigned()) {
+        const std::uint64_t p = element.get<std::uint64_t>();
+        return p >= 1 && p <= static_cast<std::uint64_t>(count) ? static_cast<int>(p) : 0;
+    }
+    if (element.is_number_integer()) {
+        const std::int64_t p = element.get<std::int64_t>();
+        return p >= 1 && p <= count ? static_cast<int>(p) : 0;
+    }
+    return 0;
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::string compactDump(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string indentedDump(const Json& value)
+{
+    return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string asWritten(const std::string& text)
+{
+    const Json parsed = Json::parse(compactDump(Json(text)), nullptr, false);
+    return parsed.is_string() ? parsed.get<std::string>() : std::string();
+}
+
+Json setupObject(const Schematic& schematic, const Setup& setup)
+{
+    Json values = Json::object();
+    Json dcr = Json::object();
+    Json tapers = Json::object();
+    Json refs = Json::object();
+    for (std::size_t i = 0; i < schematic.components.size(); ++i) {
+        const Component& c = schematic.components[i];
+        if (c.kind == Kind::Inductor)
+            dcr[c.id] = entryOr(setup.dcr, i, c.dcr);
+        if (c.kind == Kind::Pot)
+            tapers[c.id] = taperName(entryOr(setup.tapers, i, c.taper));
+        if (c.kind != Kind::Switch) {
+            values[c.id] = entryOr(setup.values, i, c.value);
+            refs[c.id] = writtenRef(schematic, setup, static_cast<int>(i));
+        }
+    }
+
+    Json disabled = Json::object();
+    for (const Control& control : schematic.controls) {
+        if (!validSwitchSlot(control))
+            continue;
+        const std::vector<bool>& bits = setup.disabled[control.slot];
+        Json positions = Json::array();
+        for (int p = 1; p <= control.positionCount && static_cast<std::size_t>(p) <= bits.size(); ++p)
+            if (bits[p - 1])
+                positions.push_back(p);
+        if (!positions.empty())
+            disabled[control.parameter] = std::move(positions);
+    }
+
+    Json links = Json::object();
+    for (std::size_t i = 0; i < schematic.links.size(); ++i) {
+        const Schematic::Link& link = schematic.links[i];
+        if (link.slotA >= 0 && link.slotA < kSwitchSlots)
+            links[switchKey(link.slotA)] = static_cast<bool>(entryOr(setup.links, i, link.linked));
+    }
+
+    Json openWires = Json::array();
+    for (std::size_t i = 0; i < schematic.wires.size(); ++i)
+        if (entryOr(setup.openWires, i, schematic.wires[i].initiallyOpen))
+            openWires.push_back(schematic.wires[i].id);
+
+    Json object = Json::object();
+    object["dcr"] = std::move(dcr);
+    if (!disabled.empty())
+        object["disabled"] = std::move(disabled);
+    object["format"] = 1;
+    object["links"] = std::move(links);
+    object["openWires"] = std::move(openWires);
+    object["refs"] = std::move(refs);
+    if (std::isinf(setup.load))
+        object["rl"] = nullptr;
+    else
+        object["rl"] = setup.load;
+    object["rs"] = setup.source;
+    object["schematic"] = schematic.id;
+    object["seriesMode"] = setup.seriesMode;
+    object["tapers"] = std::move(tapers);
+    object["values"] = std::move(values);
+    return object;
+}
+
+bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std::string& error,
+               bool schematicOptional)
+{
+    if (!object.is_object()) {
+        error = kUnreadable;
+        return false;
+    }
+    if (!schematicOptional || object.contains("schematic")) {
+        if (object.value("schematic", std::string()) != schematic.id) {
+            error = kOtherSchematic;
+            return false;
+        }
+    }
+
+    Setup read = defaultSetup(schematic);
+
+    if (const Json* values = member(object, "values"); values && values->is_object()) {
+        for (const auto& [key, value] : values->items()) {
+            const int c = schematic.findComponent(key);
+            if (c < 0 || !value.is_number())
+                continue;
+            const double v = value.get<double>();
+            if (!(std::isfinite(v) && v > 0.0)) {
+                error = "valeur invalide pour " + key;
+                return false;
+            }
+            read.values[c] = v;
+        }
+    }
+
+    if (const Json* dcr = member(object, "dcr"); dcr && dcr->is_object()) {
+        for (const auto& [key, value] : dcr->items()) {
+            const int c = schematic.findComponent(key);
+            if (c < 0 || !value.is_number())
+                continue;
+            const double v = value.get<double>();
+            if (!(std::isfinite(v) && v >= 0.0)) {
+                error = "r\u00E9sistance de fil invalide pour " + key;
+                return false;
+            }
+            read.dcr[c] = v;
+        }
+    }
+
+    if (const Json* tapers = member(object, "tapers"); tapers && tapers->is_object()) {
+        for (const auto& [key, value] : tapers->items()) {
+            const int c = schematic.findComponent(key);
+            if (c < 0 || schematic.components[c].kind != Kind::Pot || !value.is_string())
+                continue;
+            const auto& word = value.get_ref<const std::string&>();
+            if (!taperFromName(word, read.tapers[c])) {
+                error = "loi inconnue pour " + key + " : " + word;
+                return false;
+            }
+        }
+    }
+
+    if (const Json* refs = member(object, "refs"); refs && refs->is_object()) {
+        for (const auto& [key, value] : refs->items()) {
+            const int c = schematic.findComponent(key);
+            if (c < 0 || schematic.components[c].kind == Kind::Switch || !value.is_string())
+                continue;
+            const auto& ref = value.get_ref<const std::string&>();
+            // The description's own designator always comes back, whatever its length: the writer
+            // puts it there for every untouched component.
+            if (ref != schematic.components[c].ref && (ref.empty() || ref.size() > kMaxRefBytes)) {
+                error = "rep\u00E8re invalide pour " + key;
+                return false;
+            }
+            read.refs[c] = ref;
+        }
+    }
+
+    const Json* seriesMode = member(object, "seriesMode");
+    read.seriesMode = seriesMode && seriesMode->is_boolean() && seriesMode->get<bool>();
+
+    read.openWires.assign(schematic.wires.size(), false);
+    if (const Json* open = member(object, "openWires"); open && open->is_array()) {
+        for (const Json& element : *open) {
+            if (!element.is_string())
+                continue;
+            const int w = schematic.findWire(element.get_ref<const std::string&>());
+            if (w >= 0 && schematic.wires[w].openable)
+                read.openWires[w] = true;
+        }
+    }
+
+    if (const Json* disabled = member(object, "disabled"); disabled && disabled->is_object()) {
+        for (const Control& control : schematic.controls) {
+            if (!validSwitchSlot(control) || control.positionCount < 1)
+                continue;
+            const Json* list = member(*disabled, control.parameter.c_str());
+            if (!list || !list->is_array())
+                continue;
+            std::vector<bool>& bits = read.disabled[control.slot];
+            if (bits.size() < static_cast<std::size_t>(control.positionCount))
+                bits.resize(control.positionCount, false);
+            for (const Json& element : *list)
+                if (const int p = positionOf(element, control.positionCount); p > 0)
+                    bits[p - 1] = true;
+            if (std::all_of(bits.begin(), bits.begin() + control.positionCount, [](bool b) { return b; }))
+                bits[0] = false;
+        }
+    }
+
+    if (const Json* links = member(object, "links"); links && links->is_object()) {
+        for (std::size_t i = 0; i < schematic.links.size() && i < read.links.size(); ++i) {
+            const int slot = schematic.links[i].slotA;
+            if (slot < 0 || slot >= kSwitchSlots)
+                continue;
+            const Json* on = member(*links, switchKey(slot).c_str());
+            if (on && on->is_boolean())
+                read.links[i] = on->get<bool>();
+        }
+    }
+
+    const Json* rs = member(object, "rs");
+    const double source = rs ? rs->get<double>() : 0.0;
+    read.source = source > 0.0 ? std::min(source, kMaxSource) : 0.0;
+
+    if (const Json* rl = member(object, "rl")) {
+        if (rl->is_number()) {
+            const double load = rl->get<double>();
+            read.load = load >= kMinLoadResistance ? load : kMinLoadResistance;
+        } else if (rl->is_null()) {
+            read.load = std::numeric_limits<double>::infinity();
+        }
+    }
+
+    setup = std::move(read);
+    return true;
+}
+
+}  // namespace json_objects
+
+std::string setupToJson(const Schematic& schematic, const Setup& setup)
+{
+    return json_objects::compactDump(json_objects::setupObject(schematic, setup));
+}
+
+bool setupFromJson(const Schematic& schematic, const std::string& text, Setup& setup, std::string& error)
+{
+    try {
+        const json_objects::Json parsed = json_objects::Json::parse(text, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) {
+            error = json_objects::kUnreadable;
+            return false;
+        }
+        return json_objects::readSetup(schematic, parsed, setup, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace qrn
