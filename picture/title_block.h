@@ -1,0 +1,20 @@
+#pragma once
+
+// Text fitting of the title block: its cells have fixed widths, and a text that does not fit is
+// shortened with "…" (U+2026) while the picture keeps the whole text for the field editor.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qrn {
+
+// The code points of a UTF-8 text, one string each. A sequence cut short by the end of the text
+// keeps what is left.
+std::vector<std::string> characters(std::string_view text);
+
+// The longest form of the text that fits `width` at text height `size` (0.6 x size per code point):
+// the text itself, or its first budget - 1 code points and "…" with `cut` set.
+std::string fitted(std::string_view text, double size, double width, bool& cut);
+
+}  // namespace qrn
