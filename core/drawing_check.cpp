@@ -25,6 +25,13 @@ std::string g6(double v) {
     return std::string(buf, r.ptr);
 }
 
+// Position numbers in messages, written the same whatever the process locale.
+std::string decimal(std::size_t n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, r.ptr);
+}
+
 std::string at(const Pt& p) { return "(" + g6(p.x) + ", " + g6(p.y) + ")"; }
 std::string at(double x, double y) { return at(Pt{x, y}); }
 
@@ -133,7 +140,7 @@ private:
                 if (!(why = placePin(comp.common, g.pins[0], c, "le commun")).empty()) return why;
                 for (std::size_t i = 0; i < comp.positions.size(); ++i) {
                     if (comp.positions[i] < 0) continue;
-                    const std::string name = "le contact " + std::to_string(i + 1);
+                    const std::string name = "le contact " + decimal(i + 1);
                     if (!(why = placePin(comp.positions[i], g.pins[i + 1], c, name)).empty())
                         return why;
                 }
@@ -179,7 +186,7 @@ private:
                 const Pt& contact = geometry_[m].pins[i + 1];
                 const auto it = pointAt_.find({contact.x, contact.y});
                 if (it != pointAt_.end())
-                    return "Dessin : la coupure " + std::to_string(i + 1) + " de " + q(comp.id) +
+                    return "Dessin : la coupure " + decimal(i + 1) + " de " + q(comp.id) +
                            " tombe sur le point " +
                            q(s_.points[static_cast<std::size_t>(it->second)].id) + ".";
                 openContacts_.push_back(contact);
