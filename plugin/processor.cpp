@@ -1,0 +1,259 @@
+#include "plugin/processor.h"
+
+#include <cmath>
+
+#include "sim/curve.h"
+#include "sim/structure.h"
+#include "ui/prefs.h"
+#include "ui/strings.h"
+
+namespace plugin {
+
+qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors) {
+    qrn::SeriesSet s;
+    s.resistors = resistors == 12   ? qrn::Series::E12
+                  : resistors == 48 ? qrn::Series::E48
+                  : resistors == 96 ? qrn::Series::E96
+                                    : qrn::Series::E24;
+    s.capacitors = capacitors == 6 ? qrn::Series::E6 : capacitors == 24 ? qrn::Series::E24 : qrn::Series::E12;
+    s.inductors = inductors == 12 ? qrn::Series::E12 : qrn::Series::libre;
+    s.pots = qrn::Series::usuelles;
+    return s;
+}
+
+}  // namespace plugin
+
+QuarnelProcessor::QuarnelProcessor(Descriptions list)
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      descriptions(list),
+      baseDescriptions(std::move(list)),
+      schematic(descriptions.front()),
+      setup(qrn::defaultSetup(*schematic)),
+      parameters(*this, nullptr, juce::Identifier("Quarnel"), startParameters())
+{
+    const auto prefs = ui::Prefs::load();
+    series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
+
+    for (int i = 0; i < qrn::kKnobSlots; ++i) knobValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::knobId(i));
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) switchValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::switchId(i));
+    gainValue = parameters.getRawParameterValue(plugin::kGainId);
+    bypassParameter = parameters.getParameter(plugin::kBypassId);
+    bypassValue = parameters.getRawParameterValue(plugin::kBypassId);
+    for (auto& p : peak) p.store(0.0f);
+
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
+
+    session.current = schematic->id;
+    qrn::SchematicMemories memories;
+    memories.memories[0] = qrn::defaultMontage(*schematic);
+    memories.memories[1] = memories.memories[0];
+    session.schematics[schematic->id] = memories;
+
+    storeEngineInputs();
+    rebuild();
+    startTimerHz(30);
+}
+
+QuarnelProcessor::~QuarnelProcessor()
+{
+    // First, so that no tick runs on a half-destroyed processor.
+    stopTimer();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout QuarnelProcessor::startParameters()
+{
+    const auto prefs = ui::Prefs::load();
+    ui::Strings::get().setLanguage(prefs.language);
+    refreshParameterNames();
+    return plugin::parameterLayout(*this, *schematic, qrn::compensationGainDb(*schematic, setup));
+}
+
+juce::AudioProcessorEditor* QuarnelProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void QuarnelProcessor::getStateInformation(juce::MemoryBlock&) {}
+
+void QuarnelProcessor::setStateInformation(const void*, int) {}
+
+bool QuarnelProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    const auto out = layout.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo()) return false;
+    return layout.getMainInputChannelSet() == out;
+}
+
+// ---- Host parameter names ----------------------------------------------------------------------
+
+void QuarnelProcessor::refreshParameterNames()
+{
+    std::shared_ptr<const qrn::Schematic> current;
+    {
+        const juce::ScopedLock lock(stateLock);
+        current = schematic;
+    }
+    auto names = plugin::parameterNamesFor(*current, ui::Strings::get());
+    {
+        const juce::SpinLock::ScopedLockType lock(nameLock);
+        parameterNames.swap(names);
+    }
+    // The old map is freed here, outside the spin lock.
+    updateHostDisplay(ChangeDetails().withParameterInfoChanged(true));
+}
+
+juce::String QuarnelProcessor::parameterName(const juce::String& id) const
+{
+    const juce::SpinLock::ScopedLockType lock(nameLock);
+    const auto found = parameterNames.find(id);
+    return found == parameterNames.end() ? id : found->second;
+}
+
+// ---- Audio path --------------------------------------------------------------------------------
+
+void QuarnelProcessor::prepareToPlay(double sampleRate, int)
+{
+    const int outputs = getMainBusNumOutputChannels();
+    engine.prepare(sampleRate, outputs < 2 ? 1 : outputs);
+    if (engine.latency != getLatencySamples()) setLatencySamples(engine.latency);
+    storeEngineInputs();
+    rebuild();
+}
+
+void QuarnelProcessor::storeEngineInputs()
+{
+    for (int i = 0; i < qrn::kKnobSlots; ++i) {
+        engine.potTargets[std::size_t(i)].store(double(knobValues[std::size_t(i)]->load()));
+    }
+    engine.gainDb.store(double(gainValue->load()));
+    engine.bypass.store(plugin::bypassOn(bypassValue->load()));
+}
+
+void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int length = buffer.getNumSamples();
+
+    const int outputs = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int c = getTotalNumInputChannels(); c < outputs; ++c) buffer.clear(c, 0, length);
+
+    storeEngineInputs();
+    if (bypassed) engine.bypass.store(true);
+
+    // Offline, the message thread's timer may never run during the render: this thread empties
+    // the retire slots (so that the engine can take a new structure at once) and rebuilds a stale
+    // circuit itself. Both allocate or free, which is allowed only here.
+    const bool offline = isNonRealtime();
+    engine.offlineRendering.store(offline);
+    if (offline) {
+        engine.collectRetired();
+        if (structureIsStale()) rebuild();
+    }
+
+    const int n = std::min(buffer.getNumChannels(), getMainBusNumOutputChannels());
+    engine.process(buffer.getArrayOfWritePointers(), n, length);
+
+    for (int c = 0; c < std::min(n, 2); ++c) {
+        const float magnitude = buffer.getMagnitude(c, 0, length);
+        auto& meter = peak[std::size_t(c)];
+        float seen = meter.load();
+        while (magnitude > seen && !meter.compare_exchange_weak(seen, magnitude)) {
+        }
+        if (magnitude >= 1.0f) clip.store(true);
+    }
+}
+
+// ---- Structure rebuild and timer ---------------------------------------------------------------
+
+int QuarnelProcessor::switchParameter(int slot) const
+{
+    return int(std::lrint(switchValues[std::size_t(slot)]->load()));
+}
+
+qrn::Setup QuarnelProcessor::currentSetup() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return setup;
+}
+
+qrn::Setup QuarnelProcessor::setupWithParameters() const
+{
+    qrn::Setup live = currentSetup();
+    for (int i = 0; i < qrn::kKnobSlots; ++i) live.knobs[std::size_t(i)] = double(knobValues[std::size_t(i)]->load());
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) live.switches[std::size_t(i)] = switchParameter(i);
+    return live;
+}
+
+void QuarnelProcessor::rebuild()
+{
+    // Read first: a change committed while this build runs leaves the counters apart, and the
+    // next tick builds again.
+    const int count = editCounter.load();
+    qrn::Setup heard = setupWithParameters();
+    std::shared_ptr<const qrn::Schematic> description;
+    qrn::SeriesSet chosen;
+    {
+        const juce::ScopedLock lock(stateLock);
+        // A preview of another circuit (another number of values) is not heard.
+        if (previewActive && previewSetup.values.size() == heard.values.size()) qrn::copyStructure(previewSetup, heard);
+        description = schematic;
+        chosen = series;
+    }
+    engine.submit(qrn::buildStructure(*description, qrn::heardSetup(*description, heard, chosen)));
+    builtCounter.exchange(count);
+}
+
+bool QuarnelProcessor::structureIsStale() const
+{
+    if (builtCounter.load() != editCounter.load()) return true;
+    const qrn::Setup live = setupWithParameters();
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock lock(stateLock);
+        description = schematic;
+    }
+    const auto built = engine.latestPositions();
+    for (const qrn::Control& c : description->controls) {
+        if (!c.isSwitch || c.slot < 0 || c.slot >= qrn::kSwitchSlots) continue;
+        if (qrn::effectivePosition(*description, live, c.slot) != built[std::size_t(c.slot)]) return true;
+    }
+    return false;
+}
+
+void QuarnelProcessor::timerCallback()
+{
+    engine.collectRetired();
+
+    qrn::Setup copied;
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock lock(stateLock);
+        copied = setup;
+        description = schematic;
+    }
+
+    // Linked switches: the one that moved since the last tick leads; the first of the pair wins
+    // when both moved (or neither, e.g. after a state change).
+    for (std::size_t i = 0; i < description->links.size(); ++i) {
+        if (i >= copied.links.size() || !copied.links[i]) continue;
+        const int a = description->links[i].slotA;
+        const int b = description->links[i].slotB;
+        if (a < 0 || a >= qrn::kSwitchSlots || b < 0 || b >= qrn::kSwitchSlots) continue;
+        const int posA = switchParameter(a);
+        const int posB = switchParameter(b);
+        if (posA == posB) continue;
+        const bool bMoved = posB != lastSwitch[std::size_t(b)].load();
+        const bool aMoved = posA != lastSwitch[std::size_t(a)].load();
+        const bool secondLeads = bMoved && !aMoved;
+        const int target = secondLeads ? a : b;
+        const int position = secondLeads ? posB : posA;
+        if (auto* parameter = parameters.getParameter(plugin::switchId(target))) {
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(float(position)));
+        }
+    }
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
+
+    if (structureIsStale()) rebuild();
+}

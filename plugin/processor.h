@@ -1,0 +1,139 @@
+#pragma once
+
+// The plug-in processor: one per instance, owner of everything the instance keeps (descriptions,
+// the current circuit and its setup, the session, the host parameters and their names, the level
+// meters and the real-time engine). Member order matters: members are destroyed in reverse, the
+// engine (last) first, so that no structure outlives the descriptions it was built from.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/edit_history.h"
+#include "core/schematic.h"
+#include "core/series.h"
+#include "core/session.h"
+#include "core/setup.h"
+#include "plugin/parameters.h"
+#include "sim/engine.h"
+
+using Descriptions = std::vector<std::shared_ptr<const qrn::Schematic>>;
+
+class QuarnelProcessor : public juce::AudioProcessor, public juce::Timer
+{
+public:
+    // The first description becomes current; the list must hold at least one.
+    explicit QuarnelProcessor(Descriptions list);
+    ~QuarnelProcessor() override;
+
+    const juce::String getName() const override { return "Quarnel"; }
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { run(buffer, false); }
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { run(buffer, true); }
+    double getTailLengthSeconds() const override { return 0.5; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    void timerCallback() override;
+
+    // Host parameter names.
+    void refreshParameterNames();
+    juce::String parameterName(const juce::String& id) const;
+
+    // Audio path. `run` is the block routine; in real-time rendering it never allocates, frees,
+    // locks or blocks.
+    void run(juce::AudioBuffer<float>& buffer, bool bypassed);
+    float takePeak(int channel) { return peak[std::size_t(channel)].exchange(0.0f); }
+    void clearClip() { clip.store(false); }
+
+    // Structure rebuild.
+    void rebuild();
+    bool structureIsStale() const;
+    qrn::Setup currentSetup() const;
+    qrn::Setup setupWithParameters() const;
+
+    // Model state, guarded by stateLock.
+    Descriptions descriptions;       // in the interface language
+    Descriptions baseDescriptions;   // as read from the resources, never changed
+    std::string languageCode = "fr";
+    std::map<std::string, Descriptions> localizedDescriptions;
+    std::shared_ptr<const qrn::Schematic> schematic;
+    qrn::Setup setup;
+    qrn::Session session;
+    std::map<std::string, std::array<qrn::EditHistory, 2>> histories;
+    qrn::SeriesSet series;
+    std::vector<qrn::StoredSetting> snapshots;
+    std::map<std::string, std::array<juce::File, 2>> projectFiles;
+    int memorySlot = 0;
+    juce::CriticalSection stateLock;
+
+    std::atomic<int> editCounter{0};
+    std::atomic<int> titleBlockCounter{0};
+    bool previewActive = false;  // guarded by stateLock
+    qrn::Setup previewSetup = [] { qrn::Setup s; s.load = std::numeric_limits<double>::infinity(); return s; }();
+    std::atomic<int> builtCounter{-1};
+    // Switch positions seen at the last timer tick. Atomic: the timer writes them on the message
+    // thread, and memory and state changes may do so from a host thread.
+    std::array<std::atomic<int>, qrn::kSwitchSlots> lastSwitch{};
+
+    mutable juce::SpinLock nameLock;
+    plugin::ParameterNames parameterNames;  // guarded by nameLock
+
+    juce::AudioProcessorValueTreeState parameters;
+    // Raw parameter values, looked up once so that the audio thread reads them without a lookup,
+    // lock or allocation.
+    std::array<std::atomic<float>*, qrn::kKnobSlots> knobValues{};
+    std::array<std::atomic<float>*, qrn::kSwitchSlots> switchValues{};
+    std::atomic<float>* gainValue = nullptr;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
+
+    // Written by the audio thread only upwards; taken and reset by the editor's timer.
+    std::array<std::atomic<float>, 2> peak{};
+    std::atomic<bool> clip{false};  // set by the audio thread, cleared by the user
+
+    qrn::QuarnelEngine engine;  // last: destroyed first
+
+private:
+    // Construction steps that must happen before the parameter tree exists: the settings'
+    // language, the parameter names and the layout.
+    juce::AudioProcessorValueTreeState::ParameterLayout startParameters();
+    void storeEngineInputs();
+    int switchParameter(int slot) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelProcessor)
+};
+
+namespace plugin {
+
+// The seven built-in descriptions, read from the embedded resources in the circuit menu's order:
+// the kit first.
+Descriptions builtInDescriptions();
+
+// One description from an embedded resource. Its reader's verdict is not consulted: the built-in
+// texts are fixed and accepted (a test reads each of them).
+std::shared_ptr<const qrn::Schematic> loadEmbedded(const char* data, int size);
+
+// The series the settings choose per kind (resistors 12/24/48/96, capacitors 6/12/24, inductors
+// 12 or free; anything else the default); pots always take the usual values.
+qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors);
+
+}  // namespace plugin

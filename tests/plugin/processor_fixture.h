@@ -1,0 +1,77 @@
+#pragma once
+
+// What the processor tests share: a headless JUCE with a home folder of its own (see
+// tests/ui/headless.h), a small bench circuit that shows each naming and linking rule, and a
+// processor made from it.
+
+#include "tests/ui/headless.h"
+
+#include <memory>
+#include <string>
+
+#include "core/description_reader.h"
+#include "plugin/processor.h"
+
+namespace qrn_test {
+
+// Two RC stages with switched capacitors (FREQ aigu, linked, three positions each), four pots
+// at the output or between the stages: LEVEL aigu, FREQ élevé, one with a host name, one
+// without a section.
+inline const char* const kBenchJson = R"({
+  "format": 1,
+  "points": [
+    {"id": "in"}, {"id": "out"}, {"id": "gnd", "ground": true}, {"id": "a"}, {"id": "b"},
+    {"id": "p1"}, {"id": "p2"}, {"id": "p3"}, {"id": "q1"}, {"id": "q2"}, {"id": "q3"}
+  ],
+  "schematic": {"id": "banc", "name": "Banc", "version": "1", "input": "in", "output": "out", "ground": "gnd"},
+  "wires": [],
+  "components": [
+    {"id": "R1", "type": "resistor", "pins": ["in", "a"], "value": 10000},
+    {"id": "C1", "type": "capacitor", "pins": ["p1", "gnd"], "value": 1e-8},
+    {"id": "C2", "type": "capacitor", "pins": ["p2", "gnd"], "value": 2.2e-8},
+    {"id": "C3", "type": "capacitor", "pins": ["p3", "gnd"], "value": 4.7e-8},
+    {"id": "K1", "type": "switch", "common": "a", "positions": ["p1", "p2", "p3"]},
+    {"id": "R2", "type": "resistor", "pins": ["a", "b"], "value": 10000},
+    {"id": "C4", "type": "capacitor", "pins": ["q1", "gnd"], "value": 1e-8},
+    {"id": "C5", "type": "capacitor", "pins": ["q2", "gnd"], "value": 2.2e-8},
+    {"id": "C6", "type": "capacitor", "pins": ["q3", "gnd"], "value": 4.7e-8},
+    {"id": "K2", "type": "switch", "common": "b", "positions": ["q1", "q2", "q3"]},
+    {"id": "P1", "type": "pot", "pins": ["b", "out", "gnd"], "value": 100000},
+    {"id": "P2", "type": "pot", "pins": ["a", "b", "gnd"], "value": 100000},
+    {"id": "P3", "type": "pot", "pins": ["b", "out", "gnd"], "value": 1000000},
+    {"id": "P4", "type": "pot", "pins": ["b", "out", "gnd"], "value": 1000000}
+  ],
+  "controls": [
+    {"parameter": "knob1", "label": "LEVEL", "section": "Aigu", "role": "level", "elements": ["P1"], "default": 0.7},
+    {"parameter": "switch1", "label": "FREQ", "section": "Aigu", "elements": ["K1"], "default": 2},
+    {"parameter": "switch2", "label": "FREQ", "section": "Aigu", "elements": ["K2"], "default": 2},
+    {"parameter": "knob2", "label": "FREQ", "section": "Élevé", "role": "frequency", "elements": ["P2"], "default": 0.5},
+    {"parameter": "knob3", "label": "FIN", "section": "Élevé", "hostName": "Réglage fin", "elements": ["P3"], "default": 0.25},
+    {"parameter": "knob4", "label": "TRIM", "elements": ["P4"], "default": 1}
+  ],
+  "links": [{"switches": ["switch1", "switch2"], "initial": "linked"}]
+})";
+
+inline std::shared_ptr<const qrn::Schematic> bench()
+{
+    static const auto description = [] {
+        auto read = qrn::loadSchematic(kBenchJson);
+        if (!read.ok) ADD_FAILURE() << "bench circuit refused: " << read.error;
+        return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
+    }();
+    return description;
+}
+
+inline std::unique_ptr<QuarnelProcessor> benchProcessor()
+{
+    return std::make_unique<QuarnelProcessor>(Descriptions{bench()});
+}
+
+// Sets a host parameter to a plain value (not normalised), as a host would.
+inline void setParameter(QuarnelProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.parameters.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+}  // namespace qrn_test
