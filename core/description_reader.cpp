@@ -379,11 +379,11 @@ struct Reader {
         if (k.kind == Kind::Pot) {
             const std::string law = text(e, "taper", c, "lin", false);
             if (law == "lin")
-                k.taper = Taper::Lin;
+                k.taper = Taper::lin;
             else if (law == "log10A")
-                k.taper = Taper::Log10A;
+                k.taper = Taper::log10A;
             else if (law == "revlog10A")
-                k.taper = Taper::Revlog10A;
+                k.taper = Taper::revlog10A;
             else
                 refuse(c + " : loi inconnue " + guillemets(law) + " ; lois permises : lin, log10A, revlog10A.");
         } else if (has(e, "taper")) {

@@ -69,9 +69,9 @@ std::vector<std::vector<int>> Schematic::controlsBySection() const {
 double taperValue(Taper taper, double rotation) noexcept {
     const double x = clampUnit(rotation);
     switch (taper) {
-        case Taper::Lin:
+        case Taper::lin:
             return x;
-        case Taper::Revlog10A:
+        case Taper::revlog10A:
             return 1.0 - logLaw(clampUnit(1.0 - x));
         default:
             return logLaw(x);

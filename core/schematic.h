@@ -15,7 +15,16 @@ namespace qrn {
 
 enum class Kind : int { Resistor = 0, Capacitor = 1, Inductor = 2, Pot = 3, Switch = 4 };
 
-enum class Taper : int { Lin = 0, Log10A = 1, Revlog10A = 2 };
+// The value parsers, the value texts and the series code name the laws by their format words
+// (lin, log10A, revlog10A); the capitalised spellings are the same three values.
+enum class Taper : int {
+    lin = 0,
+    log10A = 1,
+    revlog10A = 2,
+    Lin = lin,
+    Log10A = log10A,
+    Revlog10A = revlog10A
+};
 
 struct Point {
     std::string id;
@@ -57,7 +66,7 @@ struct Component {
     double value = 0.0;
     double dcr = 0.0;
     bool editable = true;
-    Taper taper = Taper::Lin;
+    Taper taper = Taper::lin;
     int common = -1;
     std::vector<int> positions;
 

@@ -170,8 +170,8 @@ double deviationPercent(double reference, double value) { return (value / refere
 const char* taperWord(Taper taper)
 {
     switch (taper) {
-    case Taper::Lin: return "lin";
-    case Taper::Log10A: return "log";
+    case Taper::lin: return "lin";
+    case Taper::log10A: return "log";
     default: return "revlog";
     }
 }

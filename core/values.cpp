@@ -209,7 +209,7 @@ ParsedValue parseValue(Kind kind, std::string_view input)
         static constexpr struct {
             std::string_view word;
             Taper taper;
-        } kWords[] = {{"revlog", Taper::Revlog10A}, {"log", Taper::Log10A}, {"lin", Taper::Lin}};
+        } kWords[] = {{"revlog", Taper::revlog10A}, {"log", Taper::log10A}, {"lin", Taper::lin}};
         for (const auto& w : kWords) {
             if (endsWith(low, w.word)) {
                 text.resize(text.size() - w.word.size());

@@ -25,7 +25,7 @@ struct ParsedValue {
     double value = 0.0;
     // Set as soon as a pot's taper word is found, whatever the final status.
     bool hasTaper = false;
-    Taper taper = Taper::Lin;
+    Taper taper = Taper::lin;
 };
 
 // The range an edit may give a component of this kind (0..0 for a switch and unknown kinds).
