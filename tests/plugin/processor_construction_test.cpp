@@ -54,7 +54,9 @@ TEST(ProcessorParameters, ThirteenInHostOrderWithTheirRangesAndDefaults)
         EXPECT_FLOAT_EQ(range.end, e.max) << e.id;
         EXPECT_FLOAT_EQ(range.interval, e.step) << e.id;
         EXPECT_FLOAT_EQ(range.skew, 1.0f) << e.id;
-        EXPECT_NEAR(parameter->convertFrom0to1(parameter->getDefaultValue()), e.def, 1e-4) << e.id;
+        // The gain's default is rounded to its 0.01 dB step.
+        const float tolerance = juce::String(e.id) == "gain" ? 0.005f : 1e-4f;
+        EXPECT_NEAR(parameter->convertFrom0to1(parameter->getDefaultValue()), e.def, tolerance) << e.id;
         EXPECT_EQ(parameter->getVersionHint(), 1) << e.id;
         EXPECT_TRUE(parameter->isAutomatable()) << e.id;
         EXPECT_FALSE(parameter->isMetaParameter()) << e.id;

@@ -75,3 +75,13 @@ inline void setParameter(QuarnelProcessor& p, const juce::String& id, float valu
 }
 
 }  // namespace qrn_test
+
+namespace qrn_test {
+
+// A processor as the factory makes it: the seven built-in descriptions, the kit current.
+inline std::unique_ptr<QuarnelProcessor> kitProcessor()
+{
+    return std::make_unique<QuarnelProcessor>(plugin::builtInDescriptions());
+}
+
+}  // namespace qrn_test
