@@ -1,0 +1,227 @@
+// The processor's timer, ticked by hand: what makes it build a new structure and what does not,
+// linked switches following each other, the audio preview, and offline renders that never hear
+// a stale circuit although no tick runs.
+
+#include "tests/plugin/processor_fixture.h"
+
+namespace {
+
+using qrn_test::benchProcessor;
+using qrn_test::setParameter;
+
+// A prepared bench processor whose first structure the audio thread has taken, so that the
+// incoming slot is empty: a build shows as a structure waiting there.
+struct Ticking {
+    std::unique_ptr<QuarnelProcessor> p = benchProcessor();
+    juce::AudioBuffer<float> buffer{2, 64};
+    juce::MidiBuffer midi;
+
+    Ticking()
+    {
+        p->prepareToPlay(48000.0, 64);
+        block();
+    }
+    void block()
+    {
+        buffer.clear();
+        p->processBlock(buffer, midi);
+    }
+    // One tick; true when it handed a structure over. The block after it takes the structure.
+    bool tickBuilds()
+    {
+        p->timerCallback();
+        const bool built = p->engine.incoming.load() != nullptr;
+        block();
+        return built;
+    }
+    int switchPosition(int slot) const { return int(p->switchValues[std::size_t(slot)]->load()); }
+};
+
+TEST(ProcessorTimer, BuildsOnlyForSwitchesAndCommittedEdits)
+{
+    Ticking t;
+    EXPECT_EQ(t.p->engine.incoming.load(), nullptr);
+    EXPECT_FALSE(t.tickBuilds()) << "nothing changed since construction";
+    EXPECT_FALSE(t.tickBuilds());
+
+    for (int i = 0; i < 30; ++i) {
+        setParameter(*t.p, "knob1", float(i) / 30.0f);
+        setParameter(*t.p, "gain", float(i) - 10.0f);
+        EXPECT_FALSE(t.tickBuilds()) << "knobs and gain reach the engine without a structure";
+    }
+
+    setParameter(*t.p, "switch1", 3.0f);
+    EXPECT_TRUE(t.tickBuilds());
+    EXPECT_EQ(t.p->engine.current->switchPositions[0], 3);
+    EXPECT_FALSE(t.tickBuilds()) << "once";
+
+    ++t.p->editCounter;  // an edit committed by a command that did not build
+    EXPECT_TRUE(t.tickBuilds());
+    EXPECT_EQ(t.p->builtCounter.load(), t.p->editCounter.load());
+    EXPECT_FALSE(t.tickBuilds());
+
+    setParameter(*t.p, "switch3", 7.0f);  // no control in that slot
+    EXPECT_FALSE(t.tickBuilds());
+}
+
+TEST(ProcessorTimer, DisabledPositionResolvingToTheBuiltOneBuildsNothing)
+{
+    Ticking t;
+    {
+        const juce::ScopedLock lock(t.p->stateLock);
+        t.p->setup.disabled[0] = {false, false, true};  // position 3 of switch 1
+    }
+    ++t.p->editCounter;
+    EXPECT_TRUE(t.tickBuilds());
+    setParameter(*t.p, "switch1", 3.0f);
+    EXPECT_FALSE(t.tickBuilds()) << "position 3 is disabled and resolves to the 2 already built";
+    EXPECT_EQ(t.p->engine.current->switchPositions[0], 2);
+}
+
+TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
+{
+    // switch1 leads switch2 in the bench circuit; both start at 2.
+    struct Case {
+        const char* what;
+        int first, second;        // set before the tick (0: left alone)
+        int firstAfter, secondAfter;
+    };
+    const Case cases[] = {
+        {"only the second moved", 0, 3, 3, 3},
+        {"only the first moved", 1, 0, 1, 1},
+        {"both moved: the first wins", 3, 1, 3, 3},
+        {"both moved to the same position", 3, 3, 3, 3},
+    };
+    for (const auto& c : cases) {
+        Ticking t;
+        if (c.first != 0) setParameter(*t.p, "switch1", float(c.first));
+        if (c.second != 0) setParameter(*t.p, "switch2", float(c.second));
+        t.p->timerCallback();
+        EXPECT_EQ(t.switchPosition(0), c.firstAfter) << c.what;
+        EXPECT_EQ(t.switchPosition(1), c.secondAfter) << c.what;
+        EXPECT_EQ(t.p->lastSwitch[0].load(), c.firstAfter) << c.what;
+        EXPECT_EQ(t.p->lastSwitch[1].load(), c.secondAfter) << c.what;
+    }
+
+    Ticking unlinked;
+    {
+        const juce::ScopedLock lock(unlinked.p->stateLock);
+        unlinked.p->setup.links[0] = false;
+    }
+    setParameter(*unlinked.p, "switch2", 3.0f);
+    unlinked.p->timerCallback();
+    EXPECT_EQ(unlinked.switchPosition(0), 2) << "an unlinked pair does not follow";
+    EXPECT_EQ(unlinked.switchPosition(1), 3);
+
+    Ticking shortList;
+    {
+        const juce::ScopedLock lock(shortList.p->stateLock);
+        shortList.p->setup.links.clear();  // a setup saved before the link existed
+    }
+    setParameter(*shortList.p, "switch2", 1.0f);
+    shortList.p->timerCallback();
+    EXPECT_EQ(shortList.switchPosition(0), 2) << "a link the setup has no flag for is not followed";
+}
+
+TEST(ProcessorTimer, FollowingTellsTheHostWithoutAGesture)
+{
+    Ticking t;
+    struct Listener : juce::AudioProcessorParameter::Listener {
+        int changes = 0, gestures = 0;
+        void parameterValueChanged(int, float) override { ++changes; }
+        void parameterGestureChanged(int, bool) override { ++gestures; }
+    } listener;
+    auto* first = t.p->parameters.getParameter("switch1");
+    first->addListener(&listener);
+    setParameter(*t.p, "switch2", 1.0f);
+    t.p->timerCallback();
+    first->removeListener(&listener);
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(listener.gestures, 0);
+}
+
+TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
+{
+    Ticking t;
+    const int c1 = t.p->schematic->findComponent("C1");
+    auto heardC1 = [&] {
+        for (const auto& e : t.p->engine.current->reactiveElements) {
+            if (e.id == 2 * c1 + 1) return e.value;
+        }
+        return 0.0;
+    };
+    setParameter(*t.p, "switch1", 1.0f);  // C1 in circuit
+    setParameter(*t.p, "switch2", 1.0f);
+    EXPECT_TRUE(t.tickBuilds());
+    EXPECT_DOUBLE_EQ(heardC1(), 1e-8);
+
+    {
+        const juce::ScopedLock lock(t.p->stateLock);
+        t.p->previewSetup = t.p->setup;
+        t.p->previewSetup.values[std::size_t(c1)] = 3.3e-8;
+        t.p->previewActive = true;
+    }
+    t.p->rebuild();
+    t.block();
+    EXPECT_DOUBLE_EQ(heardC1(), 3.3e-8) << "the preview's values";
+    EXPECT_EQ(t.p->engine.current->switchPositions[0], 1) << "with the live switch positions";
+
+    {
+        const juce::ScopedLock lock(t.p->stateLock);
+        t.p->previewSetup.values.push_back(1.0);  // another circuit's setup
+    }
+    t.p->rebuild();
+    t.block();
+    EXPECT_DOUBLE_EQ(heardC1(), 1e-8) << "a preview of another circuit is ignored";
+
+    {
+        const juce::ScopedLock lock(t.p->stateLock);
+        t.p->previewActive = false;
+    }
+    t.p->rebuild();
+    t.block();
+    EXPECT_DOUBLE_EQ(heardC1(), 1e-8);
+}
+
+TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
+{
+    // No tick runs during the whole render: nothing empties the retire slots but the render.
+    auto p = benchProcessor();
+    p->setNonRealtime(true);
+    p->prepareToPlay(44100.0, 128);
+    juce::AudioBuffer<float> buffer(2, 128);
+    juce::MidiBuffer midi;
+    juce::Random random(3);
+    int changes = 0;
+    for (int b = 0; b < 1000; ++b) {
+        if (b % 3 == 0) {
+            setParameter(*p, "switch1", float(1 + random.nextInt(3)));
+            setParameter(*p, "switch2", float(1 + random.nextInt(3)));
+            ++changes;
+        }
+        if (b % 17 == 0) setParameter(*p, "knob2", random.nextFloat());
+        for (int i = 0; i < 128; ++i) buffer.setSample(0, i, random.nextFloat() - 0.5f);
+        buffer.copyFrom(1, 0, buffer, 0, 0, 128);
+        p->processBlock(buffer, midi);
+
+        const qrn::Setup live = p->setupWithParameters();
+        ASSERT_NE(p->engine.current, nullptr);
+        for (int slot = 0; slot < 2; ++slot) {
+            ASSERT_EQ(p->engine.current->switchPositions[std::size_t(slot)],
+                      qrn::effectivePosition(*p->schematic, live, slot))
+                << "block " << b << ", switch " << slot + 1;
+        }
+        ASSERT_TRUE(std::isfinite(buffer.getSample(0, 127)));
+    }
+    EXPECT_GT(changes, 300);
+
+    // The same render in real time does go stale without a tick: the check above can fail.
+    auto realtime = benchProcessor();
+    realtime->prepareToPlay(44100.0, 128);
+    realtime->processBlock(buffer, midi);
+    setParameter(*realtime, "switch1", 1.0f);
+    realtime->processBlock(buffer, midi);
+    EXPECT_EQ(realtime->engine.current->switchPositions[0], 2);
+}
+
+}  // namespace
