@@ -1,47 +1,26 @@
 // Cost of the analysis path (build, compile, a 512-point curve) and of the audio-thread path
 // (assembly and discretisation) on an equaliser-sized circuit: 38 components, 16 capacitors and
 // inductors, four pots and a switch. Targets on one core: a curve under 2 ms, one assembly and
-// discretisation under 50 us.
+// discretisation under 50 us. Then the editor worker's whole answer on a circuit of the same size
+// with four 6-position switches: the frequency of every position and the activity of every
+// control, under 100 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/bench_circuits.h"
 #include "sim/curve.h"
 #include "sim/model.h"
 #include "sim/structure.h"
-#include "tests/sim/model_test_circuits.h"
+#include "sim/switch_frequency.h"
 
 namespace {
 
-using qrn::Taper;
+using qrn::bench::equaliserSizedCircuit;
 using qrn::testing::CircuitBuilder;
-
-CircuitBuilder equaliserSizedCircuit()
-{
-    CircuitBuilder c;
-    c.resistor("R0", "in", "bus", 1000);
-    c.resistor("R99", "bus", "gnd", 100000);
-    // Eight parallel-resonant shunts hanging on the bus.
-    for (int i = 0; i < 8; ++i) {
-        const std::string n = "n" + std::to_string(i);
-        c.resistor("RS" + std::to_string(i), "bus", n, 470 + 220 * i);
-        c.inductor("L" + std::to_string(i), n, "gnd", 0.5 / (1 << i), 2.0 + i);
-        c.capacitor("C" + std::to_string(i), n, "gnd", 1e-7 * (1 + i));
-    }
-    c.pot("P1", "bus", "w1", "gnd", 10000, Taper::Log10A, 0);
-    c.pot("P2", "bus", "w2", "gnd", 25000, Taper::Lin, 1);
-    c.pot("P3", "n0", "w3", "n1", 50000, Taper::Revlog10A, 2);
-    c.pot("P4", "n2", "w4", "n3", 100000, Taper::Lin, 3);
-    for (int i = 1; i <= 4; ++i)
-        c.resistor("RW" + std::to_string(i), "w" + std::to_string(i), "out", 10000);
-    c.resistor("RO", "out", "gnd", 10000);
-    c.switchComponent("S1", "out", {"o1", "o2"}, 0);
-    c.resistor("RO1", "o1", "gnd", 4700);
-    c.resistor("RO2", "o2", "gnd", 22000);
-    return c;
-}
 
 void fullCurve(benchmark::State& state)
 {
@@ -90,6 +69,35 @@ void assembleAndDiscretize(benchmark::State& state)
     state.counters["terminals"] = structure->terminalCount;
 }
 BENCHMARK(assembleAndDiscretize)->Unit(benchmark::kMicrosecond);
+
+// What the editor's worker computes for one request: every position of every switch, then the
+// control activity.
+void switchFrequenciesAndActivity(benchmark::State& state)
+{
+    const CircuitBuilder c = qrn::bench::fourSwitchEqualiser();
+    const qrn::Setup st = c.setup(600, 100000);
+    const auto structure = qrn::buildStructure(c.s, st);
+    if (!structure->ok || c.s.components.size() != 38) {
+        state.SkipWithError("the four-switch circuit must build with 38 components");
+        return;
+    }
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (int slot = 0; slot < 4; ++slot)
+            for (int position = 1; position <= 6; ++position) {
+                const double f = qrn::switchFrequency(c.s, st, slot, position);
+                found += f > 0.0 ? 1 : 0;
+                benchmark::DoNotOptimize(f);
+            }
+        const std::vector<bool> active = qrn::controlActivity(c.s, st);
+        benchmark::DoNotOptimize(active);
+    }
+    state.counters["positionsFound"] = found;
+    if (found != 24)
+        state.SkipWithError("some switch position measured no frequency");
+}
+BENCHMARK(switchFrequenciesAndActivity)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,65 +4,121 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 namespace qrn {
 
 namespace {
 
-constexpr int kStride = kMaxStates;
 constexpr int kImpulseLength = 4096;
 constexpr double kAttenuationDb = 80.0;
 
-// A power of two at least n, so that a handful of fixed loop lengths covers every model.
-int widthFor(int n) {
-    if (n <= 0) return 0;
-    if (n <= 2) return 2;
-    if (n <= 4) return 4;
-    if (n <= 8) return 8;
-    return 16;
-}
-
 double clampTransition(double t) { return std::clamp(t, 0.01, 0.24); }
 
-// v = b·(u_prev + u) + Σ_k A[.][k]·row[k], added in order of k for every state; the padding
-// columns and rows are zero, so they add exact zeros.
-template <int W>
-inline void stateUpdate(const double* at, const double* b, const double* row, double s, double* v) {
-    for (int j = 0; j < W; ++j) v[j] = b[j] * s;
-    for (int k = 0; k < W; ++k) {
-        const double rk = row[k];
-        const double* col = at + k * kStride;
-        for (int j = 0; j < W; ++j) v[j] += col[j] * rk;
+using Pair = QuarnelEngine::Pair;
+using StepModel = QuarnelEngine::StepModel;
+
+// The model step for a state count N known at compile time, so that every loop has a fixed length
+// and unrolls. V is double (one row, lane 0 of the coefficients) or Pair (both rows at once).
+// v_j = B_j·(u_prev + u) + Σ_k A_jk·r_k, the A terms added in order of k; y = D·u + Σ_j C_j·v_j.
+template <int N, typename V>
+struct Step {
+    static V coef(const Pair& p) {
+        if constexpr (std::is_same_v<V, double>) {
+            return p[0];
+        } else {
+            return p;
+        }
     }
+
+    // The new states into v, from the old row r and s = u_prev + u.
+    static void states(const StepModel& m, const V* r, V s, V* v) {
+        for (int j = 0; j < N; ++j) {
+            const Pair* a = m.a + j * N;
+            V sum = coef(m.b[j]) * s;
+            for (int k = 0; k < N; ++k) sum += coef(a[k]) * r[k];
+            v[j] = sum;
+        }
+    }
+
+    static V run(const StepModel& m, V* r, V s, V u) {
+        V v[N > 0 ? N : 1];
+        states(m, r, s, v);
+        V y = coef(m.d) * u;
+        for (int j = 0; j < N; ++j) y += coef(m.c[j]) * v[j];
+        for (int j = 0; j < N; ++j) r[j] = v[j];
+        return y;
+    }
+
+    // Interpolated coefficients: v_j = v_pre + F·(v_cur − v_pre), both formed on the same old row;
+    // y = (D_pre + F·(D_cur − D_pre))·u + Σ_j (C_pre,j + F·(C_cur,j − C_pre,j))·v_j.
+    static V blend(const StepModel& pre, const StepModel& cur, V* r, V s, V u, V f) {
+        V vPre[N > 0 ? N : 1];
+        V vCur[N > 0 ? N : 1];
+        states(pre, r, s, vPre);
+        states(cur, r, s, vCur);
+        V y = (coef(pre.d) + f * (coef(cur.d) - coef(pre.d))) * u;
+        for (int j = 0; j < N; ++j) {
+            const V v = vPre[j] + f * (vCur[j] - vPre[j]);
+            y += (coef(pre.c[j]) + f * (coef(cur.c[j]) - coef(pre.c[j]))) * v;
+            r[j] = v;
+        }
+        return y;
+    }
+};
+
+// A one-channel row is used in place; the two rows of a pair are gathered into lanes and the new
+// states scattered back, a cost of order n next to the n² of the step.
+template <int N>
+double stepOne(const StepModel& m, double* row, double u) {
+    return Step<N, double>::run(m, row, row[kMaxStates] + u, u);
 }
 
-template <int W>
-inline double stepFixed(const double* at, const double* b, const double* c, double d, double* row, double u) {
-    alignas(32) double v[W];
-    stateUpdate<W>(at, b, row, row[kMaxStates] + u, v);
-    double y = d * u;
-    for (int j = 0; j < W; ++j) y += c[j] * v[j];
-    for (int j = 0; j < W; ++j) row[j] = v[j];
+template <int N>
+Pair stepTwo(const StepModel& m, double* row0, double* row1, Pair u) {
+    Pair r[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
+    const Pair y = Step<N, Pair>::run(m, r, Pair{row0[kMaxStates], row1[kMaxStates]} + u, u);
+    for (int k = 0; k < N; ++k) {
+        row0[k] = r[k][0];
+        row1[k] = r[k][1];
+    }
     return y;
 }
 
-template <int W>
-inline double stepBlend(const double* atPre, const double* bPre, const double* cPre, double dPre,
-                        const double* atCur, const double* bCur, const double* cCur, double dCur,
-                        double* row, double u, double f) {
-    alignas(32) double vPre[W];
-    alignas(32) double vCur[W];
-    const double s = row[kMaxStates] + u;
-    stateUpdate<W>(atPre, bPre, row, s, vPre);
-    stateUpdate<W>(atCur, bCur, row, s, vCur);
-    double y = (dPre + f * (dCur - dPre)) * u;
-    for (int j = 0; j < W; ++j) {
-        const double v = vPre[j] + f * (vCur[j] - vPre[j]);
-        y += (cPre[j] + f * (cCur[j] - cPre[j])) * v;
-        row[j] = v;
+template <int N>
+double blendOne(const StepModel& pre, const StepModel& cur, double* row, double u, double f) {
+    return Step<N, double>::blend(pre, cur, row, row[kMaxStates] + u, u, f);
+}
+
+template <int N>
+Pair blendTwo(const StepModel& pre, const StepModel& cur, double* row0, double* row1, Pair u, double f) {
+    Pair r[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
+    const Pair y = Step<N, Pair>::blend(pre, cur, r, Pair{row0[kMaxStates], row1[kMaxStates]} + u, u, Pair{f, f});
+    for (int k = 0; k < N; ++k) {
+        row0[k] = r[k][0];
+        row1[k] = r[k][1];
     }
     return y;
 }
+
+// One entry per state count 0 to 16.
+template <int... N>
+constexpr auto stepOneTable(std::integer_sequence<int, N...>) { return std::array{&stepOne<N>...}; }
+template <int... N>
+constexpr auto stepTwoTable(std::integer_sequence<int, N...>) { return std::array{&stepTwo<N>...}; }
+template <int... N>
+constexpr auto blendOneTable(std::integer_sequence<int, N...>) { return std::array{&blendOne<N>...}; }
+template <int... N>
+constexpr auto blendTwoTable(std::integer_sequence<int, N...>) { return std::array{&blendTwo<N>...}; }
+
+using Counts = std::make_integer_sequence<int, kMaxStates + 1>;
+constexpr auto kStepOne = stepOneTable(Counts{});
+constexpr auto kStepTwo = stepTwoTable(Counts{});
+constexpr auto kBlendOne = blendOneTable(Counts{});
+constexpr auto kBlendTwo = blendTwoTable(Counts{});
 
 }  // namespace
 
@@ -282,46 +338,33 @@ void QuarnelEngine::beginSubBlock() {
 void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to) {
     const int n = std::clamp(from.n, 0, kMaxStates);
     to.n = n;
-    to.width = widthFor(n);
-    to.at.fill(0.0);
-    to.b.fill(0.0);
-    to.c.fill(0.0);
     for (int j = 0; j < n; ++j) {
-        for (int k = 0; k < n; ++k) to.at[k * kStride + j] = from.A[j * kStride + k];
-        to.b[j] = from.B[j];
-        to.c[j] = from.C[j];
+        for (int k = 0; k < n; ++k) {
+            const double a = from.A[std::size_t(j * kMaxStates + k)];
+            to.a[j * n + k] = Pair{a, a};
+        }
+        to.b[j] = Pair{from.B[std::size_t(j)], from.B[std::size_t(j)]};
+        to.c[j] = Pair{from.C[std::size_t(j)], from.C[std::size_t(j)]};
     }
-    to.d = from.D;
+    to.d = Pair{from.D, from.D};
 }
 
 double QuarnelEngine::step(const StepModel& m, double* row, double u) {
-    const double* at = m.at.data();
-    const double* b = m.b.data();
-    const double* c = m.c.data();
-    switch (m.width) {
-        case 2: return stepFixed<2>(at, b, c, m.d, row, u);
-        case 4: return stepFixed<4>(at, b, c, m.d, row, u);
-        case 8: return stepFixed<8>(at, b, c, m.d, row, u);
-        case 16: return stepFixed<16>(at, b, c, m.d, row, u);
-        default: return m.d * u;
-    }
+    return kStepOne[std::size_t(m.n)](m, row, u);
+}
+
+void QuarnelEngine::stepStereo(const StepModel& m, double* row0, double* row1, Pair u, Pair& y) {
+    y = kStepTwo[std::size_t(m.n)](m, row0, row1, u);
 }
 
 double QuarnelEngine::stepInterpolated(const StepModel& pre, const StepModel& cur, double* row, double u,
                                        double f) {
-    const double* a0 = pre.at.data();
-    const double* b0 = pre.b.data();
-    const double* c0 = pre.c.data();
-    const double* a1 = cur.at.data();
-    const double* b1 = cur.b.data();
-    const double* c1 = cur.c.data();
-    switch (cur.width) {
-        case 2: return stepBlend<2>(a0, b0, c0, pre.d, a1, b1, c1, cur.d, row, u, f);
-        case 4: return stepBlend<4>(a0, b0, c0, pre.d, a1, b1, c1, cur.d, row, u, f);
-        case 8: return stepBlend<8>(a0, b0, c0, pre.d, a1, b1, c1, cur.d, row, u, f);
-        case 16: return stepBlend<16>(a0, b0, c0, pre.d, a1, b1, c1, cur.d, row, u, f);
-        default: return (pre.d + f * (cur.d - pre.d)) * u;
-    }
+    return kBlendOne[std::size_t(cur.n)](pre, cur, row, u, f);
+}
+
+void QuarnelEngine::stepInterpolatedStereo(const StepModel& pre, const StepModel& cur, double* row0,
+                                           double* row1, Pair u, double f, Pair& y) {
+    y = kBlendTwo[std::size_t(cur.n)](pre, cur, row0, row1, u, f);
 }
 
 void QuarnelEngine::processWet(int channel, double x, double& out) {
@@ -365,6 +408,58 @@ void QuarnelEngine::processWet(int channel, double x, double& out) {
     }
 }
 
+void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double& out1) {
+    double u[2][4] = {{x0, 0.0, 0.0, 0.0}, {x1, 0.0, 0.0, 0.0}};
+    for (int ch = 0; ch < 2; ++ch) {
+        if (stages == 1) {
+            filters[kUpOuter][ch].up(u[ch][0], u[ch][0], u[ch][1]);
+        } else if (stages == 2) {
+            double a = 0.0, b = 0.0;
+            filters[kUpOuter][ch].up(u[ch][0], a, b);
+            filters[kUpInner][ch].up(a, u[ch][0], u[ch][1]);
+            filters[kUpInner][ch].up(b, u[ch][2], u[ch][3]);
+        }
+    }
+
+    const double span = double(kSubBlock * factor);
+    for (int i = 0; i < factor; ++i) {
+        const Pair in = {u[0][i], u[1][i]};
+        Pair y;
+        if (interpolating) {
+            stepInterpolatedStereo(stepPreChange, stepCurrent, states[0], states[1], in,
+                                   (subPos * factor + i + 1) / span, y);
+        } else {
+            stepStereo(stepCurrent, states[0], states[1], in, y);
+        }
+        states[0][kMaxStates] = in[0];
+        states[1][kMaxStates] = in[1];
+        if (crossfading) {
+            Pair yOld;
+            stepStereo(stepPrevious, prevStates[0], prevStates[1], in, yOld);
+            prevStates[0][kMaxStates] = in[0];
+            prevStates[1][kMaxStates] = in[1];
+            const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
+            const double sm = w * w * (3.0 - 2.0 * w);
+            y = sm * y + (1.0 - sm) * yOld;
+        }
+        u[0][i] = y[0];
+        u[1][i] = y[1];
+    }
+
+    double* out[2] = {&out0, &out1};
+    for (int ch = 0; ch < 2; ++ch) {
+        if (stages == 0) {
+            *out[ch] = u[ch][0];
+        } else if (stages == 1) {
+            *out[ch] = filters[kDownOuter][ch].down(u[ch][0], u[ch][1]);
+        } else {
+            const double p = filters[kDownInner][ch].down(u[ch][0], u[ch][1]);
+            const double q = filters[kDownInner][ch].down(u[ch][2], u[ch][3]);
+            *out[ch] = filters[kDownOuter][ch].down(p, q);
+        }
+    }
+}
+
 void QuarnelEngine::process(float* const* channelData, int numChannels, int numSamples) {
     // Before `prepare` there is no dry line to read: leave the block as the host gave it.
     if (numSamples <= 0 || channelData == nullptr || dry[0].empty() || dry[1].empty()) return;
@@ -384,16 +479,23 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
         }
 
         if (processed > 0) {
-            const int readIdx = (writeIdx + length - latency) % length;
+            // (writeIdx + length − latency) mod length, without a division per sample.
+            const int readIdx = writeIdx + 1 < length ? writeIdx + 1 : writeIdx + 1 - length;
             const double sm = ramp * ramp * (3.0 - 2.0 * ramp);
+            double wet[2] = {0.0, 0.0};
+            if (current != nullptr) {
+                if (processed == 2) {
+                    processWetStereo(channelData[0][s], channelData[1][s], wet[0], wet[1]);
+                } else {
+                    processWet(0, double(channelData[0][s]), wet[0]);
+                }
+            }
             for (int c = 0; c < processed; ++c) {
                 float* samples = channelData[c];
                 const float x = samples[s];
                 dry[c][writeIdx] = x;
                 const double d = dry[c][readIdx];
-                double wet = 0.0;
-                if (current != nullptr) processWet(c, double(x), wet);
-                const double y = sm * d + (1.0 - sm) * wet * g;
+                const double y = sm * d + (1.0 - sm) * wet[c] * g;
                 // Tested after the conversion: a finite double beyond the float range would
                 // otherwise reach the host as an infinity.
                 const float written = static_cast<float>(y);
@@ -406,8 +508,8 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
             xfadePos += factor;
             if (xfadePos >= xfadeLen) crossfading = false;
         }
-        writeIdx = (writeIdx + 1) % length;
-        subPos = (subPos + 1) % kSubBlock;
+        writeIdx = writeIdx + 1 < length ? writeIdx + 1 : 0;
+        subPos = subPos + 1 < kSubBlock ? subPos + 1 : 0;
     }
 
     if (nonFinite) {

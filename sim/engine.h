@@ -102,26 +102,40 @@ public:
     // when it finds them full (freeing is allowed when rendering offline).
     std::atomic<bool> offlineRendering{false};
 
-private:
-    // The running models in the layout the per-sample step wants: the state matrix transposed
-    // and zero-padded up to `width` (a power of two), so that the step runs fixed-size loops
-    // over whole columns that the compiler can vectorise without changing the order of the
-    // additions of any one state.
+    // Both channels run the same model, so a step works on the pair (left, right) held in one
+    // SIMD register: every coefficient is loaded once for both channels, and each lane does
+    // exactly the arithmetic of a one-channel step, in the same order. GCC and Clang vector
+    // extensions: SSE2 on x86-64, NEON on arm64, no instruction set beyond the baseline.
+    using Pair = double __attribute__((vector_size(16)));
+
+    // A running model in the layout the step wants: every coefficient duplicated into both lanes,
+    // A row-major with row stride n so that a small model is also a compact one. Public, like the
+    // steps below, so that the benchmark can set them beside a plain scalar loop.
     struct StepModel {
         int n = 0;
-        int width = 0;
-        alignas(32) std::array<double, kMaxStates * kMaxStates> at{};  // at[k * 16 + j] = A[j][k]
-        alignas(32) std::array<double, kMaxStates> b{};
-        alignas(32) std::array<double, kMaxStates> c{};
-        double d = 0.0;
+        Pair a[kMaxStates * kMaxStates]{};
+        Pair b[kMaxStates]{};
+        Pair c[kMaxStates]{};
+        Pair d{};
     };
 
-    void assembleCurrent();
-    void silence();
     static void load(const FixedDiscrete& from, StepModel& to);
+    // One step on one row (lane 0 of the coefficients); the row's last input is left to the caller.
     static double step(const StepModel& m, double* row, double u);
+    // The same step on the rows of both channels at once.
+    static void stepStereo(const StepModel& m, double* row0, double* row1, Pair u, Pair& y);
+    // Steps with coefficients interpolated from `pre` to `cur` at fraction f (same state count).
     static double stepInterpolated(const StepModel& pre, const StepModel& cur, double* row, double u,
                                    double f);
+    static void stepInterpolatedStereo(const StepModel& pre, const StepModel& cur, double* row0,
+                                       double* row1, Pair u, double f, Pair& y);
+
+private:
+    void assembleCurrent();
+    void silence();
+    // processWet of both channels in one pass: the same filters, steps and crossfade, with the
+    // model steps of the two channels paired.
+    void processWetStereo(double x0, double x1, double& out0, double& out1);
 
     StepModel stepCurrent;
     StepModel stepPrevious;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace qdsp {
@@ -26,47 +27,55 @@ public:
 
     // One lower-rate sample in, two higher-rate samples out, `first` the earlier.
     void up(double x, double& first, double& second) {
-        const std::size_t count = coefs.size();
-        if (count == 0) {
+        if (coefs.empty()) {
             first = x;
             second = x;
             return;
         }
-        double paths[2] = {x, x};
-        const double* c = coefs.data();
-        double* x1 = upX.data();
-        double* y1 = upY.data();
-        for (std::size_t i = 0; i < count; ++i) {
-            double& v = paths[i & 1];
-            const double y = c[i] * (v - y1[i]) + x1[i];
-            x1[i] = v;
-            y1[i] = y;
-            v = y;
-        }
-        first = paths[0];
-        second = paths[1];
+        double a = x;
+        double b = x;
+        run(upX.data(), upY.data(), a, b);
+        first = a;
+        second = b;
     }
 
     // Two higher-rate samples in, `x0` the earlier, one lower-rate sample out.
     double down(double x0, double x1) {
         const double previous = held;
         held = x1;
-        const std::size_t count = coefs.size();
-        if (count == 0) {
+        if (coefs.empty()) {
             return (x0 + previous) * 0.5;
         }
-        double paths[2] = {x0, previous};
+        double a = x0;
+        double b = previous;
+        run(downX.data(), downY.data(), a, b);
+        return (a + b) * 0.5;
+    }
+
+private:
+    // Section i with coefficient c maps x to y = c·(x − y1) + x1 and keeps x1 := x, y1 := y. The
+    // sections run in index order, even ones on path A and odd ones on path B; the two path values
+    // stay in registers, so each path is one short chain of dependent operations per sample.
+    void run(double* px, double* py, double& a, double& b) const {
+        const std::size_t count = coefs.size();
         const double* c = coefs.data();
-        double* px = downX.data();
-        double* py = downY.data();
-        for (std::size_t i = 0; i < count; ++i) {
-            double& v = paths[i & 1];
-            const double y = c[i] * (v - py[i]) + px[i];
-            px[i] = v;
-            py[i] = y;
-            v = y;
+        std::size_t i = 0;
+        for (; i + 1 < count; i += 2) {
+            const double ya = c[i] * (a - py[i]) + px[i];
+            px[i] = a;
+            py[i] = ya;
+            a = ya;
+            const double yb = c[i + 1] * (b - py[i + 1]) + px[i + 1];
+            px[i + 1] = b;
+            py[i + 1] = yb;
+            b = yb;
         }
-        return (paths[0] + paths[1]) * 0.5;
+        if (i < count) {
+            const double ya = c[i] * (a - py[i]) + px[i];
+            px[i] = a;
+            py[i] = ya;
+            a = ya;
+        }
     }
 };
 

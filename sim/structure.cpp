@@ -1,6 +1,7 @@
 #include "sim/structure.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -136,6 +137,15 @@ double dcrOf(const Schematic& s, const Setup& st, size_t i)
 Taper taperOf(const Schematic& s, const Setup& st, size_t i)
 {
     return i < st.tapers.size() ? st.tapers[i] : s.components[i].taper;
+}
+
+// A count in plain decimal digits for a refusal text, whatever the process locale.
+template <typename Integer>
+std::string decimal(Integer value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
 }
 
 bool validPoint(const Schematic& s, int p)
@@ -548,8 +558,8 @@ private:
             return branches_[static_cast<size_t>(x)].component < branches_[static_cast<size_t>(y)].component;
         });
         if (reactive_.size() > static_cast<size_t>(kMaxReactive))
-            return fail("Trop d'éléments réactifs en service à la fois : " + std::to_string(reactive_.size())
-                        + ", pour " + std::to_string(kMaxReactive) + " au plus.");
+            return fail("Trop d'éléments réactifs en service à la fois : " + decimal(reactive_.size())
+                        + ", pour " + decimal(kMaxReactive) + " au plus.");
         return true;
     }
 
@@ -619,8 +629,8 @@ private:
                 terminalOf_[node] = terminals++;
         }
         if (terminals > kMaxTerminals)
-            return fail("Trop de bornes après réduction : " + std::to_string(terminals) + ", pour "
-                        + std::to_string(kMaxTerminals) + " au plus.");
+            return fail("Trop de bornes après réduction : " + decimal(terminals) + ", pour "
+                        + decimal(kMaxTerminals) + " au plus.");
         out_.terminalCount = terminals;
         return true;
     }

@@ -256,6 +256,51 @@ TEST(EngineBlock, CrossfadeStartsFromTheOldOutputWithoutAJump) {
     engine.collectRetired();
 }
 
+TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines) {
+    // Stereo runs both channels' model steps as one pair; each channel must still get, bit for
+    // bit, what a one-channel engine computes: through the fade-in, knob interpolation, a
+    // crossfade between state counts, and at every oversampling factor.
+    for (double rate : {44100.0, 96000.0, 192000.0}) {
+        QuarnelEngine stereo;
+        QuarnelEngine monoLeft;
+        QuarnelEngine monoRight;
+        QuarnelEngine* all[] = {&stereo, &monoLeft, &monoRight};
+        stereo.prepare(rate, 2);
+        monoLeft.prepare(rate, 1);
+        monoRight.prepare(rate, 1);
+        int n = 0;
+        auto feed = [&](int count) {
+            std::vector<float> left(static_cast<std::size_t>(count));
+            std::vector<float> right(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i, ++n) {
+                left[std::size_t(i)] = float(0.5 * std::sin(0.013 * n) + 0.1 * std::sin(0.7 * n));
+                right[std::size_t(i)] = float(0.4 * std::cos(0.021 * n));
+            }
+            std::vector<float> l2 = left;
+            std::vector<float> r2 = right;
+            float* both[] = {left.data(), right.data()};
+            float* onlyLeft[] = {l2.data()};
+            float* onlyRight[] = {r2.data()};
+            stereo.process(both, 2, count);
+            monoLeft.process(onlyLeft, 1, count);
+            monoRight.process(onlyRight, 1, count);
+            ASSERT_EQ(left, l2) << rate << " Hz, block ending at " << n;
+            ASSERT_EQ(right, r2) << rate << " Hz, block ending at " << n;
+        };
+        for (QuarnelEngine* e : all) e->submit(circuits::ladder(16, true));
+        feed(1500);
+        for (QuarnelEngine* e : all) e->potTargets[0].store(0.8);
+        feed(700);
+        for (QuarnelEngine* e : all) e->submit(circuits::rlcBandPass());
+        feed(300);
+        for (QuarnelEngine* e : all) e->submit(circuits::ladder(7, true));
+        for (QuarnelEngine* e : all) e->potTargets[0].store(0.1);
+        feed(3000);
+        EXPECT_EQ(stereo.model.n, 7);
+        for (QuarnelEngine* e : all) e->collectRetired();
+    }
+}
+
 TEST(EngineBlock, MonoEngineLeavesTheSecondChannelUntouched) {
     QuarnelEngine engine;
     engine.prepare(48000.0, 1);

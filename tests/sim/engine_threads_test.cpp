@@ -50,11 +50,17 @@ using qrn::QuarnelEngine;
 namespace circuits = qrn::testing;
 
 TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently) {
+    // The three threads start together, and the submitter goes on until the other two have
+    // really run beside it: a submitter that finished before the audio thread started would
+    // prove nothing about the hand-over.
     constexpr long kStructures = 3000;
+    constexpr long kBlocks = 200;
+    constexpr long kRounds = 200;
+    std::atomic<bool> go{false};
     std::atomic<bool> submitting{true};
+    std::atomic<long> collectedRounds{0};
+    std::atomic<long> blocks{0};
     long submitted = 0;
-    long collectedRounds = 0;
-    long blocks = 0;
     {
         counting = true;
         QuarnelEngine engine;
@@ -62,7 +68,8 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently) {
 
         std::thread submitter([&] {
             counting = true;
-            for (long i = 0; i < kStructures; ++i) {
+            while (!go.load()) std::this_thread::yield();
+            for (long i = 0; i < kStructures || blocks.load() < kBlocks || collectedRounds.load() < kRounds; ++i) {
                 switch (i % 4) {
                     case 0: engine.submit(circuits::rcLowPass()); break;
                     case 1: engine.submit(circuits::rlcBandPass()); break;
@@ -76,6 +83,7 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently) {
         });
         std::thread collector([&] {
             counting = true;
+            while (!go.load()) std::this_thread::yield();
             while (submitting.load()) {
                 engine.collectRetired();
                 ++collectedRounds;
@@ -86,23 +94,25 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently) {
             std::vector<float> left(64, 0.1f);
             std::vector<float> right(64, -0.1f);
             float* data[] = {left.data(), right.data()};
+            while (!go.load()) std::this_thread::yield();
             while (submitting.load()) {
-                engine.potTargets[0].store((blocks % 10) * 0.1);
+                engine.potTargets[0].store(double(blocks.load() % 10) * 0.1);
                 engine.process(data, 2, 64);
                 ++blocks;
             }
         });
+        go = true;
         submitter.join();
         collector.join();
         audio.join();
-        EXPECT_GT(blocks, 0);
-        EXPECT_GT(collectedRounds, 0);
+        EXPECT_GE(blocks.load(), kBlocks);
+        EXPECT_GE(collectedRounds.load(), kRounds);
         // The engine's destructor frees what is left: waiting, current and retired.
     }
     counting = false;
-    EXPECT_EQ(submitted, kStructures);
-    EXPECT_EQ(structuresMade.load(), kStructures);
-    EXPECT_EQ(structuresFreed.load(), kStructures);
+    EXPECT_GE(submitted, kStructures);
+    EXPECT_EQ(structuresMade.load(), submitted);
+    EXPECT_EQ(structuresFreed.load(), submitted);
 }
 
 }  // namespace

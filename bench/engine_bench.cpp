@@ -1,0 +1,238 @@
+// Cost of the real-time engine on the audio thread: steady-state processing of circuits with 2, 8
+// and 16 states at 44.1, 48 and 96 kHz, stereo, in 512-sample host blocks, at rest and with a knob
+// moving all the time (a re-assembly with coefficient interpolation at every 32-sample sub-block).
+// Beside it, the per-sample model step that dominates that cost, in the engine's form and as a
+// plain scalar loop of the same arithmetic, so that the gain of the fixed-size loops is measured
+// side by side in one run.
+//
+// Counters: "time/frame" is the CPU time per host sample frame (both channels), "xRealtime" the
+// seconds of audio processed per second of one core. Targets: 16 states at 48 kHz stereo at
+// least 40x real time at rest and 20x with a knob moving; 8 states at least 120x.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "bench/bench_circuits.h"
+#include "sim/engine.h"
+#include "sim/model.h"
+#include "sim/structure.h"
+#include "tests/sim/engine_circuits.h"
+
+namespace {
+
+using qrn::QuarnelEngine;
+
+// The processor turns denormals off on the audio thread; a decaying circuit would otherwise
+// measure the slow path of the FPU instead of the engine.
+void denormalsOff()
+{
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);  // flush to zero, denormals are zero
+#endif
+}
+
+// 2 and 8 states: RC/RL ladders with a pot on knob slot 0 as their first series element.
+// 16 states: the equaliser-sized circuit through the structure builder, whose knob slot 0 turns a
+// log pot, so that assembly solves a network of realistic size.
+std::unique_ptr<qrn::Structure> circuitWithStates(int states)
+{
+    if (states == 16) {
+        const auto c = qrn::bench::equaliserSizedCircuit();
+        return qrn::buildStructure(c.s, c.setup(600, 100000));
+    }
+    return qrn::testing::ladder(states, true);
+}
+
+void setCounters(benchmark::State& state, double rate)
+{
+    const double frames = double(state.iterations());
+    state.counters["time/frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["xRealtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+}
+
+// One iteration is one 512-sample stereo host block.
+void engineProcess(benchmark::State& state)
+{
+    denormalsOff();
+    const int states = int(state.range(0));
+    const double rate = double(state.range(1));
+    const bool knobMoving = state.range(2) != 0;
+    constexpr int kBlock = 512;
+
+    auto structure = circuitWithStates(states);
+    if (!structure->ok || int(structure->reactiveElements.size()) != states) {
+        state.SkipWithError("the circuit does not build with the asked state count");
+        return;
+    }
+    auto engine = std::make_unique<QuarnelEngine>();
+    engine->prepare(rate, 2);
+    engine->potTargets[0].store(0.5);
+    engine->submit(std::move(structure));
+
+    std::vector<float> source(kBlock * 64);
+    for (std::size_t n = 0; n < source.size(); ++n)
+        source[n] = float(0.3 * std::sin(0.031 * double(n)) + 0.1 * std::sin(0.47 * double(n)));
+    std::vector<float> left(kBlock), right(kBlock);
+    float* data[] = {left.data(), right.data()};
+    std::size_t offset = 0;
+    double phase = 0.0;
+    auto block = [&]() {
+        std::copy(source.begin() + long(offset), source.begin() + long(offset + kBlock), left.begin());
+        std::copy(source.begin() + long(offset), source.begin() + long(offset + kBlock), right.begin());
+        offset = (offset + kBlock) % source.size();
+        if (knobMoving) {
+            phase += 0.05;
+            engine->potTargets[0].store(0.5 + 0.45 * std::sin(phase));
+        }
+        engine->process(data, 2, kBlock);
+    };
+
+    // One second to take the structure, fade it in and settle, so only the steady state counts.
+    for (int i = 0; i < int(rate) / kBlock; ++i)
+        block();
+    if (engine->current == nullptr || engine->crossfading || engine->ramp != 0.0) {
+        state.SkipWithError("the engine did not settle on the circuit");
+        return;
+    }
+    if (knobMoving) {
+        // The knob must really cost a re-assembly at every sub-block: check one block's worth.
+        int reassemblies = 0;
+        for (int sub = 0; sub < kBlock / QuarnelEngine::kSubBlock; ++sub) {
+            const double before = engine->lastAssembled[0];
+            std::copy(source.begin(), source.begin() + QuarnelEngine::kSubBlock, left.begin());
+            std::copy(source.begin(), source.begin() + QuarnelEngine::kSubBlock, right.begin());
+            engine->potTargets[0].store(0.5 + 0.45 * std::sin(phase += 0.05 / 16));
+            engine->process(data, 2, QuarnelEngine::kSubBlock);
+            reassemblies += engine->lastAssembled[0] != before ? 1 : 0;
+        }
+        if (reassemblies != kBlock / QuarnelEngine::kSubBlock) {
+            state.SkipWithError("the moving knob does not re-assemble at every sub-block");
+            return;
+        }
+    }
+
+    for (auto _ : state) {
+        block();
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+    const double frames = double(state.iterations()) * kBlock;
+    state.counters["time/frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["xRealtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
+    if (!std::isfinite(left[0]) || !std::isfinite(right[0]))
+        state.SkipWithError("non-finite output");
+}
+BENCHMARK(engineProcess)
+    ->ArgNames({"states", "rate", "knob"})
+    ->ArgsProduct({{2, 8, 16}, {44100, 48000, 96000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The discrete model of a circuit at 48 kHz x 4, as the engine runs it.
+qrn::FixedDiscrete discreteModel(int states)
+{
+    const auto structure = circuitWithStates(states);
+    qrn::Workspace workspace;
+    qrn::FixedModel continuous;
+    qrn::FixedDiscrete discrete;
+    if (structure->ok && qrn::assemble(*structure, qrn::KnobPositions{0.5, 0.5, 0.5, 0.5, 0, 0}, workspace, continuous))
+        qrn::discretize(continuous, 4 * 48000.0, discrete);
+    return discrete;
+}
+
+// The baseline: the model step written as the plain loops of its definition, n known only at
+// run time.
+double scalarStep(const qrn::FixedDiscrete& m, double* row, double u)
+{
+    const int n = m.n;
+    double v[qrn::kMaxStates];
+    const double s = row[qrn::kMaxStates] + u;
+    for (int j = 0; j < n; ++j) {
+        double sum = m.B[std::size_t(j)] * s;
+        for (int k = 0; k < n; ++k)
+            sum += m.A[std::size_t(j * qrn::kMaxStates + k)] * row[k];
+        v[j] = sum;
+    }
+    double y = m.D * u;
+    for (int j = 0; j < n; ++j)
+        y += m.C[std::size_t(j)] * v[j];
+    for (int j = 0; j < n; ++j)
+        row[j] = v[j];
+    row[qrn::kMaxStates] = u;
+    return y;
+}
+
+std::vector<double> stepInput()
+{
+    std::vector<double> u(4096);
+    for (std::size_t n = 0; n < u.size(); ++n)
+        u[n] = 0.3 * std::sin(0.0077 * double(n)) + 0.05 * std::sin(0.11 * double(n));
+    return u;
+}
+
+// One iteration is the model work of one host frame at 48 kHz stereo: four oversampled steps on
+// each of two channels.
+void modelStepScalar(benchmark::State& state)
+{
+    denormalsOff();
+    const qrn::FixedDiscrete m = discreteModel(int(state.range(0)));
+    if (m.n != int(state.range(0))) {
+        state.SkipWithError("no model");
+        return;
+    }
+    const std::vector<double> u = stepInput();
+    double rows[2][qrn::kMaxStates + 1] = {};
+    std::size_t i = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (int o = 0; o < 4; ++o) {
+            const double x = u[i++ & 4095];
+            sum += scalarStep(m, rows[0], x);
+            sum += scalarStep(m, rows[1], -x);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    setCounters(state, 48000.0);
+}
+BENCHMARK(modelStepScalar)->ArgName("states")->Arg(2)->Arg(8)->Arg(16);
+
+void modelStepEngine(benchmark::State& state)
+{
+    denormalsOff();
+    const qrn::FixedDiscrete m = discreteModel(int(state.range(0)));
+    if (m.n != int(state.range(0))) {
+        state.SkipWithError("no model");
+        return;
+    }
+    auto step = std::make_unique<QuarnelEngine::StepModel>();
+    QuarnelEngine::load(m, *step);
+    const std::vector<double> u = stepInput();
+    double rows[2][qrn::kMaxStates + 1] = {};
+    std::size_t i = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (int o = 0; o < 4; ++o) {
+            const double x = u[i++ & 4095];
+            QuarnelEngine::Pair y;
+            QuarnelEngine::stepStereo(*step, rows[0], rows[1], QuarnelEngine::Pair{x, -x}, y);
+            rows[0][qrn::kMaxStates] = x;
+            rows[1][qrn::kMaxStates] = -x;
+            sum += y[0] + y[1];
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    setCounters(state, 48000.0);
+}
+BENCHMARK(modelStepEngine)->ArgName("states")->Arg(2)->Arg(8)->Arg(16);
+
+}  // namespace
+
+BENCHMARK_MAIN();
