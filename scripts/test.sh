@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up, then builds and runs every test: the full build through CTest, the circuit
 # core again under ASan+UBSan, the threading tests under TSan, the real-time tests under
-# RealtimeSanitizer, and each fuzz target for a short bounded time on its seed corpus.
+# RealtimeSanitizer (in the full build), and each fuzz target for a short bounded time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,7 +10,9 @@ fuzz_seconds=${QRN_FUZZ_SECONDS:-20}
 step() { echo; echo "=== $* ==="; }
 
 step "build and test (release, with the plug-in)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The real-time tests (label rtsan) run here too, linked against the RealtimeSanitizer runtime
+# when libclang-rt-19-dev provides it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_RTSAN=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
@@ -25,15 +27,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_J
 cmake --build build-tsan
 if ctest --test-dir build-tsan -N -R 'Threads' | grep -q 'Test *#'; then
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R 'Threads'
-fi
-
-step "real-time tests under RealtimeSanitizer"
-cmake -S . -B build-rtsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_RTSAN=ON >/dev/null
-if ninja -C build-rtsan -t targets all | grep -q '^qrn_rtsan_tests:'; then
-  cmake --build build-rtsan --target qrn_rtsan_tests
-  ctest --test-dir build-rtsan --output-on-failure -L rtsan
-else
-  echo "the RealtimeSanitizer runtime (libclang-rt-19-dev) is missing: real-time tests skipped"
 fi
 
 step "fuzz targets (${fuzz_seconds} s each)"
