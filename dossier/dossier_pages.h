@@ -1,0 +1,14 @@
+#pragma once
+
+// The page writers of the dossier, called by writeDossier in page order. Each appends its pages'
+// tags to the result as it creates them and raises the result's counts.
+
+#include "dossier/pdf_frame.h"
+
+namespace qrn {
+
+// The parts list grouped by kind with its total, then the switch tables, on portrait pages
+// tagged "composants" and "composants (suite)".
+void partsPages(Pdf& pdf, DossierContext& dossier);
+
+}  // namespace qrn

@@ -1,0 +1,154 @@
+#include "dossier/pdf_frame.h"
+
+#include <cmath>
+
+namespace qrn {
+
+namespace {
+
+constexpr double kSame = 1e-9;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+void Pdf::newPage(bool isLandscape)
+{
+    page = HPDF_AddPage(doc);
+    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, isLandscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
+    pageWidth = HPDF_Page_GetWidth(page);
+    pageHeight = HPDF_Page_GetHeight(page);
+    pages.push_back(page);
+    landscape.push_back(isLandscape);
+    fontIndex = -1;
+    charSpace = 0.0;
+    HPDF_Page_SetLineCap(page, HPDF_ROUND_END);
+    HPDF_Page_SetLineJoin(page, HPDF_ROUND_JOIN);
+}
+
+void Pdf::setFont(int font, double size)
+{
+    if (font != fontIndex || std::fabs(size - fontSize) > kSame) {
+        HPDF_Page_SetFontAndSize(page, fonts[static_cast<std::size_t>(font)], static_cast<HPDF_REAL>(size));
+        fontIndex = font;
+        fontSize = size;
+    }
+}
+
+void Pdf::text(int font, double size, double x, double y, const std::string& text, int align, double gray,
+               double spacing)
+{
+    if (text.empty())
+        return;
+    const std::string shown = adapt(font, text);
+    setFont(font, size);
+    if (std::fabs(spacing - charSpace) > kSame) {
+        HPDF_Page_SetCharSpace(page, static_cast<HPDF_REAL>(spacing));
+        charSpace = spacing;
+    }
+    const double w = HPDF_Page_TextWidth(page, shown.c_str());
+    if (align > 0)
+        x -= w;
+    else if (align == 0)
+        x -= w / 2.0;
+    HPDF_Page_SetGrayFill(page, static_cast<HPDF_REAL>(gray));
+    HPDF_Page_BeginText(page);
+    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(pageHeight - y), shown.c_str());
+    HPDF_Page_EndText(page);
+}
+
+double Pdf::width(int font, double size, const std::string& text)
+{
+    if (text.empty())
+        return 0.0;
+    setFont(font, size);
+    if (std::fabs(charSpace) > kSame) {
+        HPDF_Page_SetCharSpace(page, 0);
+        charSpace = 0.0;
+    }
+    return HPDF_Page_TextWidth(page, adapt(font, text).c_str());
+}
+
+std::vector<std::string> Pdf::wrap(int font, double size, const std::string& text, double maxWidth)
+{
+    std::vector<std::string> lines;
+    if (text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line;
+        std::size_t i = 0;
+        while (i < paragraph.size()) {
+            while (i < paragraph.size() && isSpace(paragraph[i]))
+                ++i;
+            std::size_t j = i;
+            while (j < paragraph.size() && !isSpace(paragraph[j]))
+                ++j;
+            if (j == i)
+                break;
+            const std::string word = paragraph.substr(i, j - i);
+            i = j;
+            const std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && width(font, size, candidate) > maxWidth) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Pdf::adapt(int font, std::string text)
+{
+    // The monospaced families draw the ohm sign; Jost and Courier Prime have the Greek letter.
+    if (font == kFontMono || font == kFontMonoMedium)
+        text = replaceAll(std::move(text), "\u03A9", "\u2126");
+    else
+        text = replaceAll(std::move(text), "\u2126", "\u03A9");
+    return replaceAll(std::move(text), "\u202F", "\u00A0");
+}
+
+void Pdf::rule(double lineWidth, double gray, double x1, double x2, double y)
+{
+    HPDF_Page_SetLineWidth(page, static_cast<HPDF_REAL>(lineWidth));
+    HPDF_Page_SetGrayStroke(page, static_cast<HPDF_REAL>(gray));
+    HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x1), static_cast<HPDF_REAL>(pageHeight - y));
+    HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x2), static_cast<HPDF_REAL>(pageHeight - y));
+    HPDF_Page_Stroke(page);
+}
+
+std::string shortenToFit(Pdf& pdf, int font, double size, std::string text, double room)
+{
+    if (text.size() < 4 || pdf.width(font, size, text) <= room)
+        return text;
+    // Cutting goes on until the cut text fits together with its ellipsis: stopping as soon as the
+    // bare cut text fits would, in a monospaced font, always end without the ellipsis.
+    while (!text.empty()) {
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty())
+            text.pop_back();
+        if (pdf.width(font, size, text + "\u2026") <= room)
+            break;
+    }
+    return text + "\u2026";
+}
+
+void Pdf::onError(HPDF_STATUS errorNo, HPDF_STATUS detailNo, void* userData)
+{
+    auto* pdf = static_cast<Pdf*>(userData);
+    if (pdf != nullptr && pdf->errorNo == 0) {
+        pdf->errorNo = errorNo;
+        pdf->errorDetail = detailNo;
+    }
+}
+
+}  // namespace qrn
