@@ -1,0 +1,92 @@
+#pragma once
+
+// The editor window's layout: a pure computation from the content size, the views shown and the
+// front panel's shape to every zone of the top bar, the front panel's sections, the lower views
+// and the smallest content size that still holds them. All numbers are content units (the window
+// divided by the zoom). No component is touched here, so the whole layout is testable as tables.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// One control of the front panel: a knob, or a column of switch positions.
+struct FacadeItem
+{
+    int control = -1;            // index in the description's controls
+    bool isSwitch = false;
+    int slot = 0;                // knob 0..5, switch 0..4
+    std::vector<int> positions;  // a switch's shown positions, ascending from 1; empty for a knob
+    int link = -1;               // the description link joining this switch with the next item, -1 none
+};
+
+struct FacadeSection
+{
+    std::string name;  // as the description gives it; empty when it names fewer sections
+    std::vector<FacadeItem> items;
+};
+
+struct LayoutInput
+{
+    std::vector<FacadeSection> sections;
+    float width = 1280.0f;
+    float height = 800.0f;
+    bool showControls = true;
+    bool showResponse = true;
+    bool showSchematic = false;
+    float schematicShare = 0.45f;
+    float titleWidth = 190.0f;      // measured texts of the top bar
+    float compensateWidth = 60.0f;
+    float gainLabelWidth = 28.0f;
+    bool showStored = false;
+    float storedWidth = 60.0f;
+};
+
+struct LayoutResult
+{
+    using Rect = juce::Rectangle<float>;
+
+    struct Section
+    {
+        Rect bounds;
+        std::vector<Rect> items;  // one per item, in item order
+        std::vector<Rect> links;  // one per link button, in order
+    };
+
+    bool compact = false;
+    // The top bar's zones.
+    Rect logo, maker, bar, title, schematic, preset, gainLabel, gainSlider, gainValue, compensate,
+        memories, meter, clip, menu, stored;
+    Rect storedPanel;
+    std::vector<Section> sections;
+    float controlsHeight = 0.0f;
+    Rect responseArea, splitterArea, schematicArea, viewBarArea;
+    float minWidth = 1024.0f;
+    float minHeight = 0.0f;
+    float viewsTop = 0.0f;
+    float viewsHeight = 0.0f;
+};
+
+// Fixed heights of the window's strips.
+inline constexpr float kTopBarHeight = 52.0f;
+inline constexpr float kViewBarHeight = 40.0f;
+inline constexpr float kSplitterHeight = 12.0f;
+
+// Widths the front panel gives its items, and the number of position rows a switch column needs.
+float facadeItemWidth(const FacadeItem& item);
+int facadeItemRows(const FacadeItem& item);
+float facadeSectionWidth(const FacadeSection& section);
+
+LayoutResult computeLayout(const LayoutInput& input);
+
+// The schematic share that a splitter dragged to centre y (content units) gives, or nothing when
+// the two views have no room to share.
+std::optional<float> splitterShare(const LayoutResult& layout, float y);
+
+// A rectangle rounded coordinate by coordinate, ties to even, as every child receives it.
+juce::Rectangle<int> roundedForChild(juce::Rectangle<float> r);
+
+}  // namespace ui
