@@ -35,9 +35,9 @@ struct Step {
     // The new states into v, from the old row r and s = u_prev + u.
     static void states(const StepModel& m, const V* r, V s, V* v) {
         for (int j = 0; j < N; ++j) {
-            const Pair* a = m.a + j * N;
+            const Pair* a = m.a + QuarnelEngine::coefIndex(N, j, 0);
             V sum = coef(m.b[j]) * s;
-            for (int k = 0; k < N; ++k) sum += coef(a[k]) * r[k];
+            for (int k = 0; k < N; ++k) sum += coef(a[2 * k]) * r[k];
             v[j] = sum;
         }
     }
@@ -104,6 +104,77 @@ Pair blendTwo(const StepModel& pre, const StepModel& cur, double* row0, double* 
     return y;
 }
 
+#if defined(__x86_64__)
+// Where the processor has AVX, a 256-bit register holds two states of both channels, so one
+// multiply and one add serve four lanes. Each lane still does exactly the multiplies and adds of
+// the one-channel step, in the same order (AVX without FMA: nothing is fused), so the output is
+// the same to the bit; only the number of instructions changes. Chosen once at start-up.
+using Quad = double __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) inline Quad loadQuad(const Pair* p) {
+    Quad q;
+    __builtin_memcpy(&q, p, sizeof q);
+    return q;
+}
+
+// States 2q and 2q + 1 in one register: their coefficients lie side by side (see coefIndex), and
+// a state count that is odd pairs its last state with zero coefficients whose result is dropped.
+template <int N>
+__attribute__((target("avx"))) inline void wideStates(const StepModel& m, const Pair* r, Pair s, Pair* v) {
+    Quad rq[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) rq[k] = Quad{r[k][0], r[k][1], r[k][0], r[k][1]};
+    const Quad sq = {s[0], s[1], s[0], s[1]};
+    for (int q = 0; 2 * q < N; ++q) {
+        const Pair* a = m.a + QuarnelEngine::coefIndex(N, 2 * q, 0);
+        Quad sum = loadQuad(m.b + 2 * q) * sq;
+        for (int k = 0; k < N; ++k) sum += loadQuad(a + 2 * k) * rq[k];
+        v[2 * q] = Pair{sum[0], sum[1]};
+        if (2 * q + 1 < N) v[2 * q + 1] = Pair{sum[2], sum[3]};
+    }
+}
+
+template <int N>
+__attribute__((target("avx"))) Pair stepTwoWide(const StepModel& m, double* row0, double* row1, Pair u) {
+    Pair r[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
+    Pair v[N > 0 ? N : 1];
+    wideStates<N>(m, r, Pair{row0[kMaxStates], row1[kMaxStates]} + u, v);
+    Pair y = m.d * u;
+    for (int j = 0; j < N; ++j) y += m.c[j] * v[j];
+    for (int j = 0; j < N; ++j) {
+        row0[j] = v[j][0];
+        row1[j] = v[j][1];
+    }
+    return y;
+}
+
+template <int N>
+__attribute__((target("avx"))) Pair blendTwoWide(const StepModel& pre, const StepModel& cur, double* row0,
+                                                 double* row1, Pair u, double fraction) {
+    Pair r[N > 0 ? N : 1];
+    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
+    const Pair s = Pair{row0[kMaxStates], row1[kMaxStates]} + u;
+    const Pair f = {fraction, fraction};
+    Pair vPre[N > 0 ? N : 1];
+    Pair vCur[N > 0 ? N : 1];
+    wideStates<N>(pre, r, s, vPre);
+    wideStates<N>(cur, r, s, vCur);
+    Pair y = (pre.d + f * (cur.d - pre.d)) * u;
+    for (int j = 0; j < N; ++j) {
+        const Pair v = vPre[j] + f * (vCur[j] - vPre[j]);
+        y += (pre.c[j] + f * (cur.c[j] - pre.c[j])) * v;
+        row0[j] = v[0];
+        row1[j] = v[1];
+    }
+    return y;
+}
+
+bool wideStepsAvailable() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+#endif
+
 // One entry per state count 0 to 16.
 template <int... N>
 constexpr auto stepOneTable(std::integer_sequence<int, N...>) { return std::array{&stepOne<N>...}; }
@@ -116,9 +187,20 @@ constexpr auto blendTwoTable(std::integer_sequence<int, N...>) { return std::arr
 
 using Counts = std::make_integer_sequence<int, kMaxStates + 1>;
 constexpr auto kStepOne = stepOneTable(Counts{});
-constexpr auto kStepTwo = stepTwoTable(Counts{});
 constexpr auto kBlendOne = blendOneTable(Counts{});
+
+#if defined(__x86_64__)
+template <int... N>
+constexpr auto stepTwoWideTable(std::integer_sequence<int, N...>) { return std::array{&stepTwoWide<N>...}; }
+template <int... N>
+constexpr auto blendTwoWideTable(std::integer_sequence<int, N...>) { return std::array{&blendTwoWide<N>...}; }
+const bool kWide = wideStepsAvailable();
+const auto kStepTwo = kWide ? stepTwoWideTable(Counts{}) : stepTwoTable(Counts{});
+const auto kBlendTwo = kWide ? blendTwoWideTable(Counts{}) : blendTwoTable(Counts{});
+#else
+constexpr auto kStepTwo = stepTwoTable(Counts{});
 constexpr auto kBlendTwo = blendTwoTable(Counts{});
+#endif
 
 }  // namespace
 
@@ -337,11 +419,12 @@ void QuarnelEngine::beginSubBlock() {
 
 void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to) {
     const int n = std::clamp(from.n, 0, kMaxStates);
+    to = StepModel{};  // the unused lanes of an odd state count must hold zeros
     to.n = n;
     for (int j = 0; j < n; ++j) {
         for (int k = 0; k < n; ++k) {
             const double a = from.A[std::size_t(j * kMaxStates + k)];
-            to.a[j * n + k] = Pair{a, a};
+            to.a[coefIndex(n, j, k)] = Pair{a, a};
         }
         to.b[j] = Pair{from.B[std::size_t(j)], from.B[std::size_t(j)]};
         to.c[j] = Pair{from.C[std::size_t(j)], from.C[std::size_t(j)]};

@@ -109,8 +109,10 @@ public:
     using Pair = double __attribute__((vector_size(16)));
 
     // A running model in the layout the step wants: every coefficient duplicated into both lanes,
-    // A row-major with row stride n so that a small model is also a compact one. Public, like the
-    // steps below, so that the benchmark can set them beside a plain scalar loop.
+    // A by rows taken two at a time, their coefficients interleaved (coefIndex), so that a small
+    // model is also a compact one and two states' coefficients can be read as one. Public, like
+    // the steps below, so that the benchmark can set them beside a plain scalar loop.
+    static constexpr int coefIndex(int n, int j, int k) { return (j / 2) * 2 * n + 2 * k + j % 2; }
     struct StepModel {
         int n = 0;
         Pair a[kMaxStates * kMaxStates]{};
