@@ -1,0 +1,233 @@
+// The response view's curves on the built-in kit: the other curve offered only for values outside
+// their series and on the right side of the series mode, the reference of the default values, the
+// output gain added to every level but not to the phase, a previewed candidate heard in place of
+// the applied values, and the keys that decide when anything is recomputed.
+
+#include "headless.h"
+
+#include "ui/response_curves.h"
+
+#include <BinaryData.h>
+
+#include "core/description_reader.h"
+#include "core/setup.h"
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<const qrn::Schematic> kit()
+{
+    static const auto description = [] {
+        auto read = qrn::loadSchematic(std::string(BinaryData::quarnelkit_json,
+                                                   static_cast<std::size_t>(BinaryData::quarnelkit_jsonSize)));
+        EXPECT_TRUE(read.ok) << read.error;
+        return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
+    }();
+    return description;
+}
+
+int firstOf(const qrn::Schematic& s, qrn::Kind kind)
+{
+    for (std::size_t i = 0; i < s.components.size(); ++i)
+        if (s.components[i].kind == kind) return static_cast<int>(i);
+    return -1;
+}
+
+// The kit with its first resistor moved off every series (4.71 times its value is no E24 value).
+qrn::Setup offSeries(const qrn::Schematic& s, bool seriesMode)
+{
+    auto setup = qrn::defaultSetup(s);
+    setup.values[static_cast<std::size_t>(firstOf(s, qrn::Kind::Resistor))] *= 1.0371;
+    setup.seriesMode = seriesMode;
+    return setup;
+}
+
+double largestDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    double d = 0.0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::abs(a[i] - b[i]));
+    return d;
+}
+
+const qrn::SeriesSet kSeries{};
+
+TEST(ResponseCurves, KitAtItsDefaultsHasCurveAndReferenceButNoOther)
+{
+    const auto s = kit();
+    const auto setup = qrn::defaultSetup(*s);
+    ASSERT_FALSE(qrn::anyOutOfSeries(*s, setup, kSeries));
+    const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    ASSERT_TRUE(r.curveValid);
+    EXPECT_EQ(r.frequencies.size(), 512u);
+    EXPECT_EQ(r.curve.size(), 512u);
+    EXPECT_EQ(r.phase.size(), 512u);
+    EXPECT_FALSE(r.hasOther);
+    EXPECT_TRUE(r.other.empty());
+    ASSERT_TRUE(r.referenceValid);
+    // The default values are the reference.
+    EXPECT_LT(largestDifference(r.curve, r.reference), 1e-9);
+}
+
+TEST(ResponseCurves, OtherCurveIsTheValuesTakenTheOtherWay)
+{
+    const auto s = kit();
+    struct Case { bool seriesMode; bool otherIsExact; };
+    for (const auto c : {Case{true, true}, Case{false, false}})
+    {
+        SCOPED_TRACE(c.seriesMode ? "series mode on" : "series mode off");
+        const auto setup = offSeries(*s, c.seriesMode);
+        ASSERT_TRUE(qrn::anyOutOfSeries(*s, setup, kSeries));
+        const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, false);
+        ASSERT_TRUE(r.curveValid);
+        ASSERT_TRUE(r.hasOther);
+        EXPECT_EQ(r.otherIsExact, c.otherIsExact);
+        EXPECT_GT(largestDifference(r.curve, r.other), 1e-4);  // the off-series value is audible
+
+        // The same setup with the series mode inverted swaps the two curves.
+        auto flipped = setup;
+        flipped.seriesMode = !setup.seriesMode;
+        const auto f = ui::computeResponseCurves(*s, flipped, nullptr, kSeries, 0.0, false);
+        ASSERT_TRUE(f.hasOther);
+        EXPECT_LT(largestDifference(r.curve, f.other), 1e-9);
+        EXPECT_LT(largestDifference(r.other, f.curve), 1e-9);
+    }
+
+    // Snapped, the heard curve is that of the default kit (the value snaps back to its own).
+    const auto snapped = ui::computeResponseCurves(*s, offSeries(*s, true), nullptr, kSeries, 0.0, false);
+    const auto defaults = ui::computeResponseCurves(*s, qrn::defaultSetup(*s), nullptr, kSeries, 0.0, false);
+    EXPECT_LT(largestDifference(snapped.curve, defaults.curve), 1e-9);
+
+    // With the resistors free, the same value is in its series: no other curve.
+    qrn::SeriesSet free = kSeries;
+    free.resistors = qrn::Series::libre;
+    EXPECT_FALSE(ui::computeResponseCurves(*s, offSeries(*s, true), nullptr, free, 0.0, false).hasOther);
+}
+
+TEST(ResponseCurves, GainShiftsEveryLevelButNotThePhase)
+{
+    const auto s = kit();
+    const auto setup = offSeries(*s, false);
+    const auto flat = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    const auto raised = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 6.0, true);
+    ASSERT_TRUE(raised.curveValid && raised.referenceValid && raised.hasOther);
+    for (std::size_t i = 0; i < flat.curve.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ(raised.curve[i], flat.curve[i] + 6.0) << i;
+        EXPECT_DOUBLE_EQ(raised.other[i], flat.other[i] + 6.0) << i;
+        EXPECT_DOUBLE_EQ(raised.reference[i], flat.reference[i] + 6.0) << i;
+        EXPECT_DOUBLE_EQ(raised.phase[i], flat.phase[i]) << i;
+    }
+}
+
+TEST(ResponseCurves, ReferenceKeepsTheDefaultValuesWithTheSetupsPositions)
+{
+    const auto s = kit();
+    auto setup = qrn::defaultSetup(*s);
+    setup.values[static_cast<std::size_t>(firstOf(*s, qrn::Kind::Resistor))] *= 3.3;
+    setup.knobs[0] = 0.1;
+    const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    ASSERT_TRUE(r.referenceValid);
+    EXPECT_GT(largestDifference(r.curve, r.reference), 1e-3);
+
+    auto positionsOnly = qrn::defaultSetup(*s);
+    positionsOnly.knobs[0] = 0.1;
+    const auto expected = ui::computeResponseCurves(*s, positionsOnly, nullptr, kSeries, 0.0, false);
+    EXPECT_LT(largestDifference(r.reference, expected.curve), 1e-9);
+
+    // Off, nothing is computed or shown.
+    const auto off = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, false);
+    EXPECT_FALSE(off.referenceValid);
+    EXPECT_TRUE(off.reference.empty());
+}
+
+TEST(ResponseCurves, PreviewIsHeardWithTheSetupsPositions)
+{
+    const auto s = kit();
+    const auto applied = qrn::defaultSetup(*s);
+    auto candidate = applied;
+    candidate.values[static_cast<std::size_t>(firstOf(*s, qrn::Kind::Resistor))] *= 2.2;
+    auto candidateWithOtherKnobs = candidate;
+    candidateWithOtherKnobs.knobs[0] = 0.9;
+
+    const auto previewed = ui::computeResponseCurves(*s, applied, &candidateWithOtherKnobs, kSeries, 0.0, true);
+    const auto direct = ui::computeResponseCurves(*s, candidate, nullptr, kSeries, 0.0, true);
+    ASSERT_TRUE(previewed.curveValid);
+    EXPECT_LT(largestDifference(previewed.curve, direct.curve), 1e-9);
+    EXPECT_LT(largestDifference(previewed.reference, direct.reference), 1e-9);
+    const auto plain = ui::computeResponseCurves(*s, applied, nullptr, kSeries, 0.0, true);
+    EXPECT_GT(largestDifference(previewed.curve, plain.curve), 1e-3);
+}
+
+TEST(ResponseCurves, CircuitThatDoesNotBuildGivesEmptyData)
+{
+    const auto s = kit();
+    auto setup = qrn::defaultSetup(*s);
+    for (auto& v : setup.values) v = std::nan("");
+    const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    EXPECT_FALSE(r.curveValid);
+    EXPECT_FALSE(r.referenceValid);  // never without the heard curve
+    EXPECT_FALSE(r.hasOther);
+    EXPECT_TRUE(r.frequencies.empty() && r.curve.empty() && r.phase.empty() && r.reference.empty());
+}
+
+TEST(UpdateKeys, EveryInputOfACurveChangesItsKey)
+{
+    const auto s = kit();
+    const auto setup = qrn::defaultSetup(*s);
+    const auto base = ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 12, 0);
+    EXPECT_EQ(base, ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 12, 0));
+    EXPECT_TRUE(base.startsWith(ui::addressKey(s.get()) + "|3|1.5|1|"));
+    EXPECT_TRUE(base.endsWith("|-1|24120"));
+
+    auto knob = setup;
+    knob.knobs[2] += 0.001;
+    auto position = setup;
+    position.switches[1] += 1;
+    const juce::String changed[] = {
+        ui::curveKey(nullptr, 3, 1.5, true, setup, -1, 24, 12, 0),
+        ui::curveKey(s.get(), 4, 1.5, true, setup, -1, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.51, true, setup, -1, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, false, setup, -1, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, knob, -1, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, position, -1, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, 0, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 48, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 6, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 12, 12),
+    };
+    for (const auto& key : changed) EXPECT_NE(key, base) << key;
+}
+
+TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndPictureKeyStoredOnes)
+{
+    const auto s = kit();
+    const auto setup = qrn::defaultSetup(*s);
+    const auto request = ui::requestKey(*s, 0, setup, 24, 12, 0, -1);
+    EXPECT_EQ(request, ui::addressKey(s.get()) + "|0|3,3,3,3,|24120|-1");
+    EXPECT_EQ(ui::pictureKey(s.get(), 0, setup), ui::addressKey(s.get()) + "|0|3,3,3,3,1,");
+
+    auto moved = setup;
+    moved.switches[0] = 1;
+    EXPECT_NE(ui::requestKey(*s, 0, moved, 24, 12, 0, -1), request);
+    EXPECT_NE(ui::requestKey(*s, 0, setup, 24, 12, 0, 2), request);
+    EXPECT_NE(ui::requestKey(*s, 1, setup, 24, 12, 0, -1), request);
+
+    // A stored position beyond the switch's range is heard clamped: the worker's inputs do not
+    // change, the picture's do.
+    auto beyond = setup;
+    beyond.switches[0] = 12;
+    auto last = setup;
+    last.switches[0] = s->controls[static_cast<std::size_t>(s->switchControl(0))].positionCount;
+    EXPECT_EQ(ui::requestKey(*s, 0, beyond, 24, 12, 0, -1), ui::requestKey(*s, 0, last, 24, 12, 0, -1));
+    EXPECT_NE(ui::pictureKey(s.get(), 0, beyond), ui::pictureKey(s.get(), 0, last));
+}
+
+TEST(UpdateKeys, AddressIsLowerCaseHexWithoutPrefix)
+{
+    EXPECT_EQ(ui::addressKey(reinterpret_cast<const void*>(std::uintptr_t{0xABC0})), "abc0");
+    EXPECT_EQ(ui::addressKey(nullptr), "0");
+}
+
+}  // namespace

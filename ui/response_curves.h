@@ -1,0 +1,57 @@
+#pragma once
+
+// The curves of the response view: the circuit as heard, the same circuit with its values taken
+// the other way (exact instead of series-snapped, or the reverse) when some value lies outside
+// its series, and the reference of the description's default values. All three are levels after
+// the plug-in's output gain. Pure: the editor calls it on the message thread while the frequency
+// worker runs other analysis functions.
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+#include "core/schematic.h"
+#include "core/series.h"
+#include "core/setup.h"
+
+namespace ui {
+
+struct ResponseCurves
+{
+    std::vector<double> frequencies;  // Hz
+    std::vector<double> curve;        // dB, gain included
+    std::vector<double> phase;        // degrees, no offset
+    std::vector<double> reference;    // dB, gain included
+    bool curveValid = false;
+    bool referenceValid = false;
+    std::vector<double> other;        // dB, gain included
+    bool hasOther = false;
+    bool otherIsExact = false;        // the other curve is the exact-values one
+};
+
+// `setup` is the edited setup with the host's knob and switch positions; `preview`, when not null,
+// replaces everything but those positions (a pop-over's candidate being heard).
+ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& setup,
+                                     const qrn::Setup* preview, const qrn::SeriesSet& series,
+                                     double gainDb, bool withReference);
+
+// The texts that tell the editor whether a costly result is still up to date: built from
+// everything the result depends on, compared whole, never parsed or shown.
+
+// An address in lower-case hexadecimal without prefix or leading zeros.
+juce::String addressKey(const void* address);
+
+// `previewCounter` is -1 when no preview is engaged; the three series numbers are the settings'.
+juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
+                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors,
+                      int inductors);
+
+// The worker's request: the switches' effective positions (a host move of a linked leader moves
+// its follower too) rather than the stored ones.
+juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup,
+                        int resistors, int capacitors, int inductors, int previewCounter);
+
+// The schematic picture: the stored switch positions draw the blades.
+juce::String pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup);
+
+}  // namespace ui
