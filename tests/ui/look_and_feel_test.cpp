@@ -1,0 +1,251 @@
+#include "headless.h"
+#include "view_events.h"
+
+#include "ui/fonts.h"
+#include "ui/look_and_feel.h"
+#include "ui/palette.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct PaletteGuard
+{
+    PaletteGuard(int palette, int memory)
+    {
+        ui::setCurrentPalette(palette);
+        ui::setCurrentMemory(memory);
+    }
+    ~PaletteGuard()
+    {
+        ui::setCurrentPalette(0);
+        ui::setCurrentMemory(0);
+    }
+};
+
+TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
+{
+    struct Id { int id; int slot; const char* name; };
+    const Id ids[] = {
+        { juce::PopupMenu::textColourId, 5, "menu text" },
+        { juce::PopupMenu::headerTextColourId, 6, "menu header" },
+        { juce::PopupMenu::highlightedBackgroundColourId, 9, "menu highlight" },
+        { juce::PopupMenu::highlightedTextColourId, 10, "menu highlighted text" },
+        { juce::AlertWindow::backgroundColourId, 1, "alert background" },
+        { juce::AlertWindow::textColourId, 5, "alert text" },
+        { juce::AlertWindow::outlineColourId, 3, "alert outline" },
+        { juce::TextButton::buttonColourId, 2, "button" },
+        { juce::TextButton::textColourOffId, 5, "button text" },
+        { juce::ResizableWindow::backgroundColourId, 0, "window background" },
+        { juce::TextEditor::backgroundColourId, 2, "field background" },
+        { juce::TextEditor::textColourId, 5, "field text" },
+        { juce::CaretComponent::caretColourId, 8, "caret" },
+    };
+    for (int palette = 0; palette < 2; ++palette)
+        for (int memory = 0; memory < 2; ++memory)
+        {
+            PaletteGuard guard(palette, memory);
+            ui::QuarnelLookAndFeel laf;
+            const auto& p = ui::table(palette, memory);
+            for (const auto& c : ids)
+                EXPECT_EQ(laf.findColour(c.id).getARGB(), p[c.slot].getARGB())
+                    << c.name << ", palette " << palette << " memory " << memory;
+            EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId).getARGB(),
+                      p[2].withAlpha(static_cast<juce::uint8>(0xfe)).getARGB());
+        }
+}
+
+TEST(LookAndFeel, SwitchingToMemoryBNeedsARefreshAndChangesOnlyTheAccents)
+{
+    ui::QuarnelLookAndFeel laf;
+    const auto background = laf.findColour(juce::ResizableWindow::backgroundColourId);
+    {
+        PaletteGuard guard(0, 1);
+        EXPECT_EQ(laf.findColour(juce::CaretComponent::caretColourId).getARGB(), 0xff5cc2c9u) << "no refresh yet";
+        laf.refresh();
+        EXPECT_EQ(laf.findColour(juce::CaretComponent::caretColourId).getARGB(), 0xff6fa8e4u);
+        EXPECT_EQ(laf.findColour(juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xff47739fu);
+        EXPECT_EQ(laf.findColour(juce::ResizableWindow::backgroundColourId), background);
+    }
+}
+
+TEST(LookAndFeel, UsesTheInterfaceFontsAndMenuSizes)
+{
+    ui::QuarnelLookAndFeel laf;
+    juce::TextButton button;
+    struct Case { juce::Font font; float size; bool medium; const char* name; };
+    const Case cases[] = {
+        { laf.getTextButtonFont(button, 80), 13.0f, false, "text button" },
+        { laf.getAlertWindowTitleFont(), 15.0f, true, "alert title" },
+        { laf.getAlertWindowMessageFont(), 13.0f, false, "alert message" },
+        { laf.getAlertWindowFont(), 13.0f, false, "alert" },
+        { laf.getPopupMenuFont(), 13.0f, false, "menu" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(c.font.getTypefacePtr() == ui::fonts::sans(c.size, c.medium).getTypefacePtr()) << c.name;
+        EXPECT_NEAR(c.font.getHeightInPoints(), c.size, 0.01f) << c.name;
+    }
+    EXPECT_EQ(laf.getPopupMenuBorderSize(), 6);
+
+    int w = 0, h = 0;
+    laf.getIdealPopupMenuItemSize("ignored", true, 40, w, h);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, 9);
+    const juce::String text = juce::String::fromUTF8("Ouvrir un projet…");
+    laf.getIdealPopupMenuItemSize(text, false, 40, w, h);
+    EXPECT_EQ(h, 28) << "the framework's standard height is not used";
+    EXPECT_EQ(w, static_cast<int>(std::ceil(ui::textWidth(text, ui::fonts::sans(13.0f)))) + 58);
+}
+
+// Painting one menu item over the menu's background.
+juce::Image menuItem(ui::QuarnelLookAndFeel& laf, bool separator, bool active, bool highlighted, bool ticked,
+                     bool subMenu, const juce::Colour* textColour = nullptr, int height = 28)
+{
+    juce::Image image(juce::Image::ARGB, 200, height, true);
+    juce::Graphics g(image);
+    g.fillAll(ui::currentPalette()[2]);
+    laf.drawPopupMenuItem(g, { 0, 0, 200, height }, separator, active, highlighted, ticked, subMenu, "Graphite", "",
+                          nullptr, textColour);
+    return image;
+}
+
+bool near(juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// Every pixel of the text's area lies between the background and `ink`, and at least one reaches it.
+void expectTextIn(const juce::Image& image, juce::Colour background, juce::Colour ink, const char* what)
+{
+    int reached = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 28; x < 186; ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; };
+            ASSERT_TRUE(between(c.getRed(), background.getRed(), ink.getRed())
+                        && between(c.getGreen(), background.getGreen(), ink.getGreen())
+                        && between(c.getBlue(), background.getBlue(), ink.getBlue()))
+                << what << " at " << x << "," << y;
+            reached += near(c, ink, 12) ? 1 : 0;
+        }
+    EXPECT_GT(reached, 0) << what;
+}
+
+TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
+{
+    ui::QuarnelLookAndFeel laf;
+    const auto& p = ui::currentPalette();
+    const auto inactive = menuItem(laf, false, false, true, false, false);
+    EXPECT_TRUE(near(inactive.getPixelAt(8, 14), p[2])) << "a highlighted inactive item gets no highlight";
+    expectTextIn(inactive, p[2], p[7], "inactive text");
+
+    const auto active = menuItem(laf, false, true, true, false, false);
+    const auto highlight = p[2].overlaidWith(p[9].withAlpha(static_cast<juce::uint8>(0x8c)));
+    EXPECT_TRUE(near(active.getPixelAt(8, 14), highlight));
+    EXPECT_TRUE(near(active.getPixelAt(2, 14), p[2])) << "the highlight starts 4 px in";
+    expectTextIn(active.getClippedImage({ 0, 4, 200, 20 }), highlight, p[5], "highlighted text");
+
+    const auto red = juce::Colour(0xffff0000);
+    const auto coloured = menuItem(laf, false, true, false, false, false, &red);
+    expectTextIn(coloured, p[2], p[2].overlaidWith(red.withAlpha(static_cast<juce::uint8>(0xeb))), "menu's own colour");
+}
+
+TEST(LookAndFeel, MenuItemMarksAndSeparator)
+{
+    ui::QuarnelLookAndFeel laf;
+    const auto& p = ui::currentPalette();
+    // Whether some pixel of the area is (nearly) the colour.
+    auto anyIn = [](const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (near(image.getPixelAt(x, y), colour, 24))
+                    return true;
+        return false;
+    };
+    const juce::Rectangle<int> tickArea { 10, 9, 12, 10 }, arrowArea { 182, 9, 6, 10 };
+    const auto ticked = menuItem(laf, false, true, false, true, false);
+    EXPECT_TRUE(anyIn(ticked, tickArea, p[8])) << "tick";
+    const auto plain = menuItem(laf, false, true, false, false, false);
+    EXPECT_FALSE(anyIn(plain, tickArea, p[8])) << "no tick";
+    const auto sub = menuItem(laf, false, true, false, false, true);
+    EXPECT_TRUE(anyIn(sub, arrowArea, p[6])) << "submenu arrow";
+    EXPECT_FALSE(anyIn(plain, arrowArea, p[6]));
+
+    // An odd height puts the 1-px line on a whole pixel row: (29 - 1) / 2 = 14.
+    const auto separator = menuItem(laf, true, true, true, true, true, nullptr, 29);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const bool line = y == 14 && x >= 12 && x < 188;
+            ASSERT_TRUE(near(separator.getPixelAt(x, y), line ? p[3] : p[2])) << x << "," << y;
+        }
+}
+
+TEST(LookAndFeel, MenuBackgroundIsRoundedAndOutlined)
+{
+    ui::QuarnelLookAndFeel laf;
+    const auto& p = ui::currentPalette();
+    juce::Image image(juce::Image::ARGB, 120, 80, true);
+    {
+        juce::Graphics g(image);
+        laf.drawPopupMenuBackground(g, 120, 80);
+    }
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "rounded corner";
+    EXPECT_EQ(image.getPixelAt(60, 40).getARGB(), p[2].getARGB()) << "opaque, not the id's 0xfe alpha";
+    EXPECT_TRUE(near(image.getPixelAt(60, 0), p[3], 30)) << "outline";
+}
+
+TEST(LookAndFeel, DrawsAWholeMenu)
+{
+    PaletteGuard guard(1, 0);
+    ui::QuarnelLookAndFeel laf;
+    struct Item { const char* text; bool separator, active, highlighted, ticked, sub; };
+    const Item items[] = {
+        { "Nouveau projet", false, true, false, false, false },
+        { "Ouvrir un projet\u2026", false, true, true, false, false },
+        { "", true, true, false, false, false },
+        { "Palette", false, true, false, false, true },
+        { "Graphite", false, true, false, true, false },
+        { "Renuméroter les repères", false, false, true, false, false },
+    };
+    int width = 0, height = 12, w = 0, h = 0;
+    for (const auto& item : items)
+    {
+        laf.getIdealPopupMenuItemSize(juce::String::fromUTF8(item.text), item.separator, 24, w, h);
+        width = std::max(width, w);
+        height += h;
+    }
+    juce::Image image(juce::Image::ARGB, width + 12, height, true);
+    {
+        juce::Graphics g(image);
+        laf.drawPopupMenuBackground(g, image.getWidth(), image.getHeight());
+        int y = 6;
+        for (const auto& item : items)
+        {
+            laf.getIdealPopupMenuItemSize(juce::String::fromUTF8(item.text), item.separator, 24, w, h);
+            laf.drawPopupMenuItem(g, { 6, y, width, h }, item.separator, item.active, item.highlighted, item.ticked,
+                                  item.sub, juce::String::fromUTF8(item.text), "", nullptr, nullptr);
+            y += h;
+        }
+    }
+    if (const char* dir = std::getenv("QRN_VIEW_PNG_DIR"))
+        if (juce::FileOutputStream out(juce::File(juce::String::fromUTF8(dir)).getChildFile("menu.png")); out.openedOk())
+        {
+            out.setPosition(0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream(image, out);
+        }
+    const auto& p = ui::table(1, 0);
+    EXPECT_TRUE(near(image.getPixelAt(12, 6 + 28 + 14), p[2].overlaidWith(p[9].withAlpha(static_cast<juce::uint8>(0x8c)))))
+        << "the highlighted item";
+    EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[2])) << "the highlighted inactive item";
+}
+
+} // namespace

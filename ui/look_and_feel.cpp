@@ -1,0 +1,155 @@
+#include "ui/look_and_feel.h"
+
+#include "ui/fonts.h"
+#include "ui/palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+QuarnelLookAndFeel::QuarnelLookAndFeel()
+{
+    refresh();
+}
+
+QuarnelLookAndFeel::~QuarnelLookAndFeel() = default;
+
+void QuarnelLookAndFeel::refresh()
+{
+    const auto& p = currentPalette();
+    // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
+    // taking the menu window for an opaque one, which would leave its rounded corners black.
+    setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
+    setColour(juce::PopupMenu::textColourId, p[5]);
+    setColour(juce::PopupMenu::headerTextColourId, p[6]);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, p[9]);
+    setColour(juce::PopupMenu::highlightedTextColourId, p[10]);
+    setColour(juce::AlertWindow::backgroundColourId, p[1]);
+    setColour(juce::AlertWindow::textColourId, p[5]);
+    setColour(juce::AlertWindow::outlineColourId, p[3]);
+    setColour(juce::TextButton::buttonColourId, p[2]);
+    setColour(juce::TextButton::textColourOffId, p[5]);
+    setColour(juce::ResizableWindow::backgroundColourId, p[0]);
+    setColour(juce::TextEditor::backgroundColourId, p[2]);
+    setColour(juce::TextEditor::textColourId, p[5]);
+    setColour(juce::CaretComponent::caretColourId, p[8]);
+}
+
+juce::Font QuarnelLookAndFeel::getTextButtonFont(juce::TextButton&, int)
+{
+    return fonts::sans(13.0f);
+}
+
+juce::Font QuarnelLookAndFeel::getAlertWindowTitleFont()
+{
+    return fonts::sans(15.0f, true);
+}
+
+juce::Font QuarnelLookAndFeel::getAlertWindowMessageFont()
+{
+    return fonts::sans(13.0f);
+}
+
+juce::Font QuarnelLookAndFeel::getAlertWindowFont()
+{
+    return fonts::sans(13.0f);
+}
+
+void QuarnelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
+{
+    const auto& p = currentPalette();
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    g.setColour(p[2]);
+    g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
+    g.setColour(p[3]);
+    g.drawRoundedRectangle(0.5f, 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f), 8.0f, 1.0f);
+}
+
+void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area,
+                                           bool isSeparator, bool isActive, bool isHighlighted,
+                                           bool isTicked, bool hasSubMenu, const juce::String& text,
+                                           const juce::String&, const juce::Drawable*,
+                                           const juce::Colour* textColour)
+{
+    const auto& p = currentPalette();
+    const auto x = static_cast<float>(area.getX());
+    const auto y = static_cast<float>(area.getY());
+    const auto w = static_cast<float>(area.getWidth());
+    const auto h = static_cast<float>(area.getHeight());
+
+    if (isSeparator)
+    {
+        g.setColour(p[3]);
+        g.fillRect(x + 12.0f, y + (h - 1.0f) / 2.0f, w - 24.0f, 1.0f);
+        return;
+    }
+
+    // A disabled item never lights up, even under the mouse: it cannot be chosen.
+    if (isActive && isHighlighted)
+    {
+        g.setColour(p[9].withAlpha(static_cast<juce::uint8>(0x8c)));
+        g.fillRoundedRectangle(x + 4.0f, y + 2.0f, std::max(w - 8.0f, 0.0f), std::max(h - 4.0f, 0.0f), 5.0f);
+    }
+
+    const float c = y + h / 2.0f;
+    if (isTicked)
+    {
+        juce::Path tick;
+        tick.startNewSubPath(x + 11.0f, c);
+        tick.lineTo(x + 14.0f, c + 3.5f);
+        tick.lineTo(x + 20.0f, c - 4.0f);
+        g.setColour(p[8]);
+        g.strokePath(tick, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    if (hasSubMenu)
+    {
+        const float m = x + w - 14.0f;
+        juce::Path arrow;
+        arrow.addTriangle(m - 3.0f, c - 4.0f, m - 3.0f, c + 4.0f, m + 2.0f, c);
+        g.setColour(p[6]);
+        g.fillPath(arrow);
+    }
+
+    juce::Colour colour = p[7];
+    if (isActive)
+    {
+        colour = textColour != nullptr ? *textColour : p[5];
+        colour = colour.withAlpha(static_cast<juce::uint8>(isHighlighted ? 0xff : 0xeb));
+    }
+
+    const float right = hasSubMenu ? 26.0f : 14.0f;
+    const auto textArea = juce::Rectangle<float>(x + 28.0f, y, std::max(std::max(w - 28.0f, 0.0f) - right, 0.0f), h)
+                              .toNearestInt();
+    g.setColour(colour);
+    g.setFont(fonts::sans(13.0f));
+    g.drawFittedText(text, textArea, juce::Justification::centredLeft, 1);
+}
+
+juce::Font QuarnelLookAndFeel::getPopupMenuFont()
+{
+    return fonts::sans(13.0f);
+}
+
+void QuarnelLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int,
+                                                   int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        idealWidth = 50;
+        idealHeight = 9;
+        return;
+    }
+    // Room for the tick on the left (28) and the submenu arrow on the right.
+    idealWidth = static_cast<int>(std::ceil(textWidth(text, fonts::sans(13.0f)))) + 58;
+    idealHeight = 28;
+}
+
+int QuarnelLookAndFeel::getPopupMenuBorderSize()
+{
+    return 6;
+}
+
+} // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui {
+
+// The window's look and feel: wherever JUCE draws on its own (popup menus, alert windows, text
+// buttons, text editors, the window background) it takes the palette in force and the interface
+// fonts. The views paint themselves straight from the palette and never come through here.
+//
+// The editor owns one, sets it on its window so that every child inherits it, and calls refresh()
+// whenever the palette or the active memory changes.
+class QuarnelLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    QuarnelLookAndFeel();
+    ~QuarnelLookAndFeel() override;
+
+    // Copies the palette in force into JUCE's colour ids. Nothing is notified: menus, alert windows
+    // and fields take the new colours when they are next created or painted.
+    void refresh();
+
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                           const juce::String& text, const juce::String& shortcutKeyText,
+                           const juce::Drawable* icon, const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                   int& idealWidth, int& idealHeight) override;
+    int getPopupMenuBorderSize() override;
+};
+
+} // namespace ui
