@@ -1,0 +1,453 @@
+#include "ui/response_view.h"
+
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+const char* const kLayerKeys[3] = { "layer.curve", "layer.reference", "layer.phase" };
+
+namespace {
+
+constexpr float kPlotLeft = 44.0f;
+constexpr float kPlotTop = 40.0f;
+constexpr double kLn1000 = 6.907755278982137; // 20 Hz to 20 kHz is three decades
+
+constexpr double kGridHz[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+
+juce::Colour layerColour(const Palette& p, int layer)
+{
+    switch (layer)
+    {
+    case 1: return p[12];
+    case 2: return p[13];
+    default: return p[8]; // the curve, and the other curve, which strokeLayer fades
+    }
+}
+
+bool layerOn(const CurveView::Layers& layers, int layer)
+{
+    switch (layer)
+    {
+    case 0: return layers.curve;
+    case 1: return layers.reference;
+    case 2: return layers.phase;
+    default: return layers.other;
+    }
+}
+
+void toggleLayer(CurveView::Layers& layers, int layer)
+{
+    switch (layer)
+    {
+    case 0: layers.curve = !layers.curve; break;
+    case 1: layers.reference = !layers.reference; break;
+    case 2: layers.phase = !layers.phase; break;
+    default: layers.other = !layers.other; break;
+    }
+}
+
+juce::Font labelFont()
+{
+    return fonts::sans(11.0f);
+}
+
+} // namespace
+
+CurveView::CurveView()
+{
+    setName("CurveView");
+}
+
+CurveView::~CurveView() = default;
+
+juce::Rectangle<float> CurveView::plotBounds() const
+{
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    return { kPlotLeft, kPlotTop, std::max(w - 84.0f, 10.0f), std::max(h - 62.0f, 10.0f) };
+}
+
+juce::Rectangle<float> CurveView::scaleBox() const
+{
+    return { static_cast<float>(getWidth()) - 104.0f, 8.0f, 80.0f, 22.0f };
+}
+
+juce::String CurveView::layerLabel(int layer) const
+{
+    if (layer == 3)
+        return Strings::get().lookup(otherIsExact ? "layer.exact" : "layer.series");
+    return Strings::get().lookup(kLayerKeys[layer]);
+}
+
+std::vector<CurveView::LayerBox> CurveView::layerBoxes() const
+{
+    std::vector<int> order { 0 };
+    if (hasOther)
+        order.push_back(3);
+    order.push_back(1);
+    order.push_back(2);
+
+    const auto font = labelFont();
+    std::vector<float> widths;
+    float total = 0.0f;
+    for (int layer : order)
+    {
+        widths.push_back(textWidth(layerLabel(layer), font) + 39.0f);
+        total += widths.back();
+    }
+    total += 18.0f * static_cast<float>(order.size() - 1);
+
+    std::vector<LayerBox> boxes;
+    float x = static_cast<float>(getWidth()) - 136.0f - total;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        boxes.push_back({ { x, 8.0f, widths[i], 22.0f }, order[i] });
+        x += widths[i] + 18.0f;
+    }
+    return boxes;
+}
+
+void CurveView::strokeLayer(juce::Graphics& g, const juce::Path& path, int layer, juce::Colour colour)
+{
+    using Stroke = juce::PathStrokeType;
+    switch (layer)
+    {
+    case 0:
+        g.setColour(colour);
+        g.strokePath(path, Stroke(2.6f, Stroke::curved, Stroke::rounded));
+        break;
+    case 1: {
+        const float dashes[] = { 5.0f, 4.0f };
+        juce::Path dashed;
+        Stroke stroke(1.4f, Stroke::curved, Stroke::butt);
+        stroke.createDashedStroke(dashed, path, dashes, 2);
+        g.setColour(colour);
+        g.fillPath(dashed);
+        break;
+    }
+    case 2: {
+        const float dashes[] = { 1.2f, 3.2f };
+        juce::Path dashed;
+        Stroke stroke(1.1f, Stroke::curved, Stroke::rounded);
+        stroke.createDashedStroke(dashed, path, dashes, 2);
+        g.setColour(colour);
+        g.fillPath(dashed);
+        break;
+    }
+    default: {
+        const int alpha = std::min(255, juce::roundToInt(colour.getAlpha() * 0.55));
+        g.setColour(colour.withAlpha(static_cast<juce::uint8>(alpha)));
+        g.strokePath(path, Stroke(1.3f, Stroke::curved, Stroke::rounded));
+        break;
+    }
+    }
+}
+
+void CurveView::gridSteps(int scaleDb, double& lineStep, double& labelStep)
+{
+    if (scaleDb < 7)
+    {
+        lineStep = 1.5;
+        labelStep = 3.0;
+    }
+    else if (scaleDb <= 18)
+    {
+        lineStep = 3.0;
+        labelStep = 6.0;
+    }
+    else
+    {
+        lineStep = 6.0;
+        labelStep = 12.0;
+    }
+}
+
+double CurveView::phaseRange(const Data& data)
+{
+    double largest = 0.0;
+    const size_t n = std::min(data.frequencies.size(), data.phase.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double f = data.frequencies[i];
+        const double v = data.phase[i];
+        if (f >= 20.0 && f <= 20000.0 && std::isfinite(v))
+            largest = std::max(largest, std::abs(v));
+    }
+    if (largest <= 90.0)
+        return 90.0;
+    if (largest <= 180.0)
+        return 180.0;
+    return std::ceil(largest / 360.0) * 360.0;
+}
+
+double CurveView::levelAt(const Data& data, double hz)
+{
+    const auto& f = data.frequencies;
+    const auto& v = data.curve;
+    if (f.size() < 2 || v.size() < f.size())
+        return 0.0;
+    if (f.front() >= hz)
+        return v.front();
+    for (size_t i = 1; i < f.size(); ++i)
+    {
+        if (f[i] < hz)
+            continue;
+        const double span = std::log(f[i]) - std::log(f[i - 1]);
+        // Two points at one frequency (or a frequency that is not positive) leave nothing to
+        // interpolate: the later point stands.
+        if (!(span > 0.0) || !std::isfinite(span))
+            return v[i];
+        const double t = (std::log(hz) - std::log(f[i - 1])) / span;
+        return v[i - 1] + (v[i] - v[i - 1]) * t;
+    }
+    return v[f.size() - 1];
+}
+
+juce::String CurveView::cursorText(double hz, double db)
+{
+    const auto& texts = Strings::get();
+    juce::String frequency;
+    if (hz >= 999.5)
+    {
+        const double k = hz / 1000.0;
+        frequency = texts.number(k, k >= 9.995 ? 1 : 2) + " " + texts.lookup("unit.khz");
+    }
+    else
+    {
+        frequency = texts.number(hz, hz >= 99.95 ? 0 : hz >= 9.995 ? 1 : 2) + " " + texts.lookup("unit.hz");
+    }
+    const auto level = texts.signedNumber(db, 1) + " " + texts.lookup("unit.db");
+    return Strings::replaceArgs(texts.lookup("curve.cursor"), frequency, level);
+}
+
+void CurveView::paint(juce::Graphics& g)
+{
+    const auto& p = currentPalette();
+    const auto& texts = Strings::get();
+    const auto w = static_cast<float>(getWidth());
+    const auto bounds = getLocalBounds().toFloat();
+    const auto plot = plotBounds();
+    const float plotW = plot.getWidth(), plotH = plot.getHeight();
+    const int s = layers.scaleDb;
+    const double sd = s;
+
+    auto xOf = [&](double hz) { return kPlotLeft + plotW * static_cast<float>(std::log(hz / 20.0) / kLn1000); };
+    auto yOf = [&](double v) { return kPlotTop + plotH * static_cast<float>((sd - v) / (2.0 * sd)); };
+
+    // 1. Frame.
+    g.setColour(p[1]);
+    g.fillRoundedRectangle(bounds, 8.0f);
+    g.setColour(p[3]);
+    g.drawRoundedRectangle(bounds.reduced(0.5f), 8.0f, 1.0f);
+
+    // 2. Title.
+    drawText(g, texts.lookup("curve.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
+             juce::Justification::centredLeft, p[6]);
+
+    // 3. Layer boxes: a check square, a sample of the stroke and the label.
+    for (const auto& lb : layerBoxes())
+    {
+        const auto& b = lb.box;
+        const auto colour = layerColour(p, lb.layer);
+        const bool on = layerOn(layers, lb.layer);
+        const float sx = b.getX(), sy = b.getY() + b.getHeight() / 2.0f - 5.5f;
+        g.setColour(colour);
+        if (on)
+            g.fillRoundedRectangle(sx, sy, 11.0f, 11.0f, 2.0f);
+        g.drawRoundedRectangle(sx + 0.5f, sy + 0.5f, 10.0f, 10.0f, 2.0f, 1.0f);
+        juce::Path sample;
+        sample.startNewSubPath(b.getX() + 17.0f, b.getCentreY());
+        sample.lineTo(b.getX() + 33.0f, b.getCentreY());
+        strokeLayer(g, sample, lb.layer, on ? colour : colour.withAlpha(static_cast<juce::uint8>(0x73)));
+        drawText(g, layerLabel(lb.layer), labelFont(), { b.getX() + 37.0f, b.getY(), b.getWidth() - 37.0f, b.getHeight() },
+                 juce::Justification::centredLeft, p[6]);
+    }
+
+    // 4. Scale box.
+    g.setColour(p[2]);
+    g.fillRoundedRectangle(w - 104.0f, 8.0f, 80.0f, 22.0f, 4.0f);
+    g.setColour(p[3]);
+    g.drawRoundedRectangle(w - 103.5f, 8.5f, 79.0f, 21.0f, 4.0f, 1.0f);
+    drawText(g, texts.tr("curve.scale", juce::String(s)), fonts::mono(11.0f), { w - 98.0f, 8.0f, 54.0f, 22.0f },
+             juce::Justification::centred, p[5]);
+    drawChevron(g, { w - 38.0f, 19.0f }, p[6]);
+
+    // 5 and 6. Level grid with its labels.
+    double lineStep = 0.0, labelStep = 0.0;
+    gridSteps(s, lineStep, labelStep);
+    const auto scaleFont = fonts::mono(10.0f);
+    for (double v = -sd; v <= sd + 1e-9; v += lineStep)
+    {
+        const float y = yOf(v);
+        const bool zero = std::abs(v) < 1e-9;
+        g.setColour(zero ? p[3] : p[4]);
+        g.fillRect(kPlotLeft, static_cast<float>(juce::roundToInt(y)), plotW, 1.0f);
+        if (std::abs(std::fmod(std::abs(v), labelStep)) < 1e-9)
+            drawText(g, zero ? juce::String("0") : texts.signedNumber(v, 0), scaleFont, { 0.0f, y - 7.0f, 36.0f, 14.0f },
+                     juce::Justification::centredRight, p[7]);
+    }
+
+    // 7. Frequency grid.
+    for (double hz : kGridHz)
+    {
+        const float x = xOf(hz);
+        g.setColour(p[4]);
+        g.fillRect(static_cast<float>(juce::roundToInt(x)), kPlotTop, 1.0f, plotH);
+        const auto label = hz < 1000.0 ? juce::String(juce::roundToInt(hz))
+                                       : texts.tr("axis.kilo", juce::String(juce::roundToInt(hz / 1000.0)));
+        drawText(g, label, scaleFont, { x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f }, juce::Justification::centred, p[7]);
+    }
+
+    // 8 and 9. Phase scale on the right, in the phase colour.
+    const double range = phaseRange(data);
+    if (layers.phase && data.curveValid)
+    {
+        for (double v = -sd; v <= sd + 1e-9; v += labelStep)
+        {
+            const double angle = v / sd * range;
+            const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0))
+                            + texts.lookup("unit.degree");
+            drawText(g, text, scaleFont, { kPlotLeft + plotW + 6.0f, yOf(v) - 7.0f, 34.0f, 14.0f },
+                     juce::Justification::centredLeft, p[13]);
+        }
+    }
+
+    // 10. Curves, clipped to the plot; the response last so that it lies on top.
+    auto pathOf = [&](const std::vector<double>& values, double factor) {
+        juce::Path path;
+        bool started = false;
+        const size_t n = std::min(values.size(), data.frequencies.size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double f = data.frequencies[i];
+            const double v = values[i];
+            if (!(f >= 18.0 && f <= 22000.0) || !std::isfinite(v))
+                continue;
+            const double clamped = std::clamp(v * factor, -4.0 * sd, 4.0 * sd);
+            const juce::Point<float> pt { xOf(f), yOf(clamped) };
+            if (!started)
+                path.startNewSubPath(pt);
+            else
+                path.lineTo(pt);
+            started = true;
+        }
+        return path;
+    };
+    {
+        juce::Graphics::ScopedSaveState saved(g);
+        g.reduceClipRegion(plot.toNearestInt());
+        if (layers.phase && data.curveValid)
+            strokeLayer(g, pathOf(data.phase, sd / range), 2, p[13]);
+        if (layers.reference && data.referenceValid)
+            strokeLayer(g, pathOf(data.reference, 1.0), 1, p[12]);
+        if (hasOther && layers.other)
+            strokeLayer(g, pathOf(data.other, 1.0), 3, p[8]);
+        if (layers.curve && data.curveValid)
+            strokeLayer(g, pathOf(data.curve, 1.0), 0, p[8]);
+    }
+
+    // 11. Cursor with its readout.
+    if (cursorHz >= 20.0 && cursorHz <= 20000.0 && data.curveValid)
+    {
+        const double level = levelAt(data, cursorHz);
+        const float x = xOf(cursorHz);
+        const float y = std::clamp(yOf(level), kPlotTop, kPlotTop + plotH);
+
+        const float dashes[] = { 2.0f, 3.0f };
+        g.setColour(p[6]);
+        g.drawDashedLine({ x, kPlotTop, x, kPlotTop + plotH }, dashes, 2, 1.0f);
+
+        const juce::Rectangle<float> dot { x - 4.0f, y - 4.0f, 8.0f, 8.0f };
+        g.setColour(p[0]);
+        g.fillEllipse(dot);
+        g.setColour(p[5]);
+        g.drawEllipse(dot, 1.5f);
+
+        const auto label = cursorText(cursorHz, level);
+        const auto font = fonts::mono(11.0f);
+        const float bw = textWidth(label, font) + 18.0f;
+        const float bx = x + 10.0f + bw > kPlotLeft + plotW ? x - 10.0f - bw : x + 10.0f;
+        const float by = y - 34.0f < kPlotTop ? y + 10.0f : y - 34.0f;
+        const juce::Rectangle<float> box { bx, by, bw, 24.0f };
+        g.setColour(p[2]);
+        g.fillRoundedRectangle(box, 4.0f);
+        g.setColour(p[3]);
+        g.drawRoundedRectangle(box.reduced(0.5f), 4.0f, 1.0f);
+        drawText(g, label, font, box.reduced(8.0f, 0.0f), juce::Justification::centred, p[5]);
+    }
+}
+
+void CurveView::mouseMove(const juce::MouseEvent& e)
+{
+    const auto plot = plotBounds();
+    const auto pos = e.position;
+    double hz = 0.0;
+    if (pos.x >= plot.getX() && pos.y >= plot.getY() && pos.x < plot.getRight() && pos.y < plot.getBottom())
+        hz = 20.0 * std::pow(1000.0, static_cast<double>((pos.x - kPlotLeft) / plot.getWidth()));
+    if (std::abs(hz - cursorHz) > 1e-9)
+    {
+        cursorHz = hz;
+        repaint();
+    }
+
+    bool overControl = scaleBox().contains(pos);
+    for (const auto& lb : layerBoxes())
+        overControl = overControl || lb.box.contains(pos);
+    setMouseCursor(overControl ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void CurveView::mouseExit(const juce::MouseEvent&)
+{
+    if (cursorHz > 0.0)
+    {
+        cursorHz = 0.0;
+        repaint();
+    }
+}
+
+void CurveView::layersChanged()
+{
+    repaint();
+    if (onLayersChanged)
+        onLayersChanged(layers);
+}
+
+void CurveView::mouseUp(const juce::MouseEvent& e)
+{
+    for (const auto& lb : layerBoxes())
+        if (lb.box.contains(e.position))
+        {
+            toggleLayer(layers, lb.layer);
+            layersChanged();
+            return;
+        }
+    if (scaleBox().contains(e.position))
+        showScaleMenu();
+}
+
+void CurveView::showScaleMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&getLookAndFeel());
+    for (int id : { 6, 12, 18, 24 })
+        menu.addItem(id, Strings::get().tr("curve.scale", juce::String(id)), true, id == layers.scaleDb);
+
+    const juce::Rectangle<int> area { juce::roundToInt(static_cast<float>(getWidth()) - 104.0f), 8, 80, 22 };
+    const auto options = juce::PopupMenu::Options()
+                             .withParentComponent(getTopLevelComponent())
+                             .withTargetComponent(this)
+                             .withTargetScreenArea(localAreaToGlobal(area));
+    menu.showMenuAsync(options, [view = juce::Component::SafePointer<CurveView>(this)](int result) {
+        if (view == nullptr || result <= 0)
+            return;
+        view->layers.scaleDb = result;
+        view->layersChanged();
+    });
+}
+
+} // namespace ui

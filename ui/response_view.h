@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+// The label keys of the curve, reference and phase layers; the fourth layer's label depends on
+// which "other" curve the editor shows.
+extern const char* const kLayerKeys[3];
+
+// The response graph: magnitude in dB over 20 Hz to 20 kHz (logarithmic), with up to four layers
+// (the response as heard, the "other" curve with exact or series values, the reference of the
+// description's default setup, the phase), a scale of ±6 to ±24 dB and a readout that follows the
+// mouse. It computes nothing: the editor fills `data` and decides whether the other layer is
+// offered; the view reports layer and scale changes through onLayersChanged.
+class CurveView : public juce::Component
+{
+public:
+    struct Data
+    {
+        std::vector<double> frequencies; // Hz
+        std::vector<double> curve;       // dB
+        std::vector<double> phase;       // degrees
+        std::vector<double> reference;   // dB
+        bool curveValid = false;
+        bool referenceValid = false;
+        std::vector<double> other;       // dB
+    };
+
+    struct Layers
+    {
+        bool curve = true;
+        bool reference = true;
+        bool phase = false;
+        int scaleDb = 12; // 6, 12, 18 or 24
+        bool other = true;
+    };
+
+    struct LayerBox
+    {
+        juce::Rectangle<float> box;
+        int layer = 0; // 0 curve, 1 reference, 2 phase, 3 other
+    };
+
+    std::function<void(const Layers&)> onLayersChanged;
+    Data data;
+    bool hasOther = false;
+    bool otherIsExact = false;
+    Layers layers;
+    double cursorHz = 0.0; // 0 while the mouse is not over the plot
+
+    CurveView();
+    ~CurveView() override;
+
+    // The layer check boxes in the order curve, other (when offered), reference, phase; the row ends
+    // 32 px left of the scale box.
+    std::vector<LayerBox> layerBoxes() const;
+    // Strokes a path in a layer's style; the other layer (3) takes the colour at 55 % of its alpha.
+    static void strokeLayer(juce::Graphics& g, const juce::Path& path, int layer, juce::Colour colour);
+
+    // The plot rectangle: left 44, top 40, at least 10 x 10.
+    juce::Rectangle<float> plotBounds() const;
+    juce::Rectangle<float> scaleBox() const;
+    // Grid steps of a scale: the spacing of the level lines and of their labels, in dB.
+    static void gridSteps(int scaleDb, double& lineStep, double& labelStep);
+    // The phase extent that fills the plot: 90, 180 or a multiple of 360 degrees, from the largest
+    // phase magnitude between 20 Hz and 20 kHz.
+    static double phaseRange(const Data& data);
+    // The curve's level at a frequency, interpolated in log frequency; 0 with fewer than two points.
+    static double levelAt(const Data& data, double hz);
+    // The cursor readout, e.g. "1,00 kHz  +3,2 dB".
+    static juce::String cursorText(double hz, double db);
+
+    void paint(juce::Graphics& g) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+
+private:
+    juce::String layerLabel(int layer) const;
+    void showScaleMenu();
+    void layersChanged();
+};
+
+} // namespace ui
