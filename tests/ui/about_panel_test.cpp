@@ -1,0 +1,109 @@
+#include "headless.h"
+#include "view_events.h"
+
+#include "ui/about_panel.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct About
+{
+    ui::AboutView view;
+    int closes = 0;
+
+    explicit About(int w = 1024, int h = 700)
+    {
+        view.setBounds(0, 0, w, h);
+        view.onClose = [this] { ++closes; };
+    }
+    void releaseAt(float x, float y) { view.mouseUp(qrn_test::mouseAt(view, x, y)); }
+};
+
+TEST(AboutPanel, CardIsCentredAndItsCloseButtonFollowsTheLabel)
+{
+    for (const char* language : { "fr", "en" })
+    {
+        ui::Strings::get().setLanguage(language);
+        About about;
+        EXPECT_EQ(about.view.getName(), "AboutView");
+        EXPECT_TRUE(about.view.getWantsKeyboardFocus());
+        EXPECT_EQ(about.view.cardBounds(), juce::Rectangle<float>(232, 154, 560, 392));
+        const auto close = about.view.closeBounds();
+        const float label = ui::textWidth(ui::Strings::get().lookup("prefs.close"), ui::fonts::sans(12.0f));
+        EXPECT_FLOAT_EQ(close.getWidth(), label + 32.0f) << language;
+        EXPECT_FLOAT_EQ(close.getHeight(), 28.0f);
+        EXPECT_FLOAT_EQ(close.getRight(), 232.0f + 560.0f - 26.0f) << language;
+        EXPECT_FLOAT_EQ(close.getBottom(), 154.0f + 392.0f - 26.0f);
+    }
+    ui::Strings::get().setLanguage("fr");
+
+    About small(500, 301);
+    EXPECT_EQ(small.view.cardBounds(), juce::Rectangle<float>(-30.0f, -45.5f, 560.0f, 392.0f)) << "not rounded";
+    const auto image = qrn_test::render(small.view, "about_small");
+    EXPECT_EQ(image.getPixelAt(250, 150).getARGB(), ui::table(0, 0)[2].getARGB());
+}
+
+TEST(AboutPanel, ClosesOnAReleaseOutsideTheCardOrOnTheButton)
+{
+    About about;
+    about.releaseAt(300.0f, 230.0f); // the product name
+    about.releaseAt(232.0f, 154.0f); // the card's corner
+    EXPECT_EQ(about.closes, 0);
+    about.releaseAt(231.0f, 300.0f); // one pixel left of the card
+    EXPECT_EQ(about.closes, 1);
+    about.releaseAt(500.0f, 546.0f); // the bottom edge lies outside
+    EXPECT_EQ(about.closes, 2);
+    const auto close = about.view.closeBounds().getCentre();
+    about.releaseAt(close.x, close.y);
+    EXPECT_EQ(about.closes, 3);
+}
+
+TEST(AboutPanel, ReturnAndEscapeCloseOnlyWithoutModifiers)
+{
+    About about;
+    using K = juce::KeyPress;
+    struct Case { K key; bool used; const char* what; };
+    const Case cases[] = {
+        { K(K::escapeKey), true, "escape" },
+        { K(K::returnKey), true, "return" },
+        { K(K::escapeKey, juce::ModifierKeys::commandModifier, 0), false, "command escape" },
+        { K(K::returnKey, juce::ModifierKeys::shiftModifier, 0), false, "shift return" },
+        { K(K::escapeKey, juce::ModifierKeys::altModifier, 0), false, "alt escape" },
+        { K(K::spaceKey), false, "space" },
+    };
+    int expected = 0;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(about.view.keyPressed(c.key), c.used) << c.what;
+        expected += c.used ? 1 : 0;
+        EXPECT_EQ(about.closes, expected) << c.what;
+    }
+}
+
+TEST(AboutPanel, CloseButtonLightsUnderThePointer)
+{
+    ui::Strings::get().setLanguage("fr");
+    About about;
+    const auto& p = ui::table(0, 0);
+    const auto close = about.view.closeBounds();
+    const juce::Point<int> corner { juce::roundToInt(close.getX()) + 4, juce::roundToInt(close.getY()) + 8 };
+
+    auto image = qrn_test::render(about.view, "about");
+    EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[9].getARGB());
+    about.view.mouseMove(qrn_test::mouseAt(about.view, close.getCentreX(), close.getCentreY()));
+    EXPECT_TRUE(about.view.closeHovered);
+    image = qrn_test::render(about.view, "about_hover");
+    EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[8].getARGB());
+    about.view.mouseMove(qrn_test::mouseAt(about.view, 10.0f, 10.0f));
+    EXPECT_FALSE(about.view.closeHovered);
+
+    ui::Strings::get().setLanguage("en");
+    qrn_test::render(about.view, "about_en");
+    ui::Strings::get().setLanguage("fr");
+}
+
+} // namespace
