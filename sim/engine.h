@@ -105,7 +105,8 @@ public:
     // Both channels run the same model, so a step works on the pair (left, right) held in one
     // SIMD register: every coefficient is loaded once for both channels, and each lane does
     // exactly the arithmetic of a one-channel step, in the same order. GCC and Clang vector
-    // extensions: SSE2 on x86-64, NEON on arm64, no instruction set beyond the baseline.
+    // extensions: SSE2 on x86-64, NEON on arm64; on an x86-64 processor with AVX, two states of
+    // both channels share one 256-bit register (chosen at start-up, same results to the bit).
     using Pair = double __attribute__((vector_size(16)));
 
     // A running model in the layout the step wants: every coefficient duplicated into both lanes,
