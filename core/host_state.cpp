@@ -1,0 +1,96 @@
+#include "core/host_state.h"
+
+#include <utility>
+
+#include "core/setup_json.h"
+
+namespace qrn {
+
+namespace {
+
+std::shared_ptr<const Schematic> findIn(const DescriptionList& list, const std::string& id) {
+    for (const auto& d : list)
+        if (d && d->id == id)
+            return d;
+    return nullptr;
+}
+
+std::shared_ptr<const Schematic> firstOf(const DescriptionList& list) {
+    for (const auto& d : list)
+        if (d)
+            return d;
+    return nullptr;
+}
+
+// A state written before the session existed: one circuit, one setup, the parameters' positions.
+Session oldFormSession(const StateTexts& texts, const StateParameters& parameters, const Schematic& description) {
+    Montage memory = defaultMontage(description);
+    if (!texts.setup.empty()) {
+        std::string ignored;
+        // A failed reading leaves the defaults; whatever it may have touched is discarded anyway.
+        if (!setupFromJson(description, texts.setup, memory.setup, ignored))
+            memory.setup = defaultSetup(description);
+    }
+    memory.setup.knobs = parameters.knobs;
+    memory.setup.switches = parameters.switches;
+    memory.gain = parameters.gain;
+
+    SchematicMemories entry;
+    entry.memories[1] = memory;
+    entry.memories[0] = std::move(memory);
+    entry.active = 0;
+
+    Session session;
+    session.current = description.id;
+    session.schematics.emplace(description.id, std::move(entry));
+    return session;
+}
+
+}  // namespace
+
+SchematicResolver resolverOver(const DescriptionList& list) {
+    return [&list](const std::string& id) -> const Schematic* { return findIn(list, id).get(); };
+}
+
+RestoredSession sessionFromState(const StateTexts& texts, const StateParameters& parameters,
+                                 const DescriptionList& list) {
+    RestoredSession restored;
+    bool read = false;
+    if (!texts.session.empty()) {
+        std::string ignored;
+        read = sessionFromJson(texts.session, resolverOver(list), restored.session, ignored);
+    }
+    if (read) {
+        restored.current = findIn(list, restored.session.current);
+    } else {
+        restored.oldForm = true;
+        // A missing "schematic" is an empty id: the first circuit, like an unknown one.
+        restored.current = findIn(list, texts.schematic);
+        if (!restored.current)
+            restored.current = firstOf(list);
+        if (restored.current)
+            restored.session = oldFormSession(texts, parameters, *restored.current);
+    }
+    if (!restored.current)
+        restored.current = firstOf(list);
+    if (restored.current)
+        restored.session.current = restored.current->id;
+    return restored;
+}
+
+Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live) {
+    const int active = slot == 1 ? 1 : 0;
+    auto found = session.schematics.find(current.id);
+    if (found == session.schematics.end()) {
+        SchematicMemories entry;
+        entry.memories[0] = defaultMontage(current);
+        entry.memories[1] = entry.memories[0];
+        found = session.schematics.emplace(current.id, std::move(entry)).first;
+    }
+    found->second.memories[std::size_t(active)] = live;
+    found->second.active = active;
+    session.current = current.id;
+    return session;
+}
+
+}  // namespace qrn

@@ -1,0 +1,61 @@
+#pragma once
+
+// The text side of the plug-in state that the host keeps: which session a saved state brings back.
+// The framework's wrapper (binary XML, the parameter elements) stays in the plug-in; what it finds
+// on the root (the "schematic", "session" and old "setup" texts) and the parameter values it
+// restored are read here, without the framework, so that this reading can be fuzzed on its own.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/schematic.h"
+#include "core/session.h"
+#include "core/session_json.h"
+#include "core/setup.h"
+
+namespace qrn {
+
+using DescriptionList = std::vector<std::shared_ptr<const Schematic>>;
+
+// The description with that id in `list`, the first match from its start, or null. The resolver
+// refers to `list`, which must outlive it: callers hand it a copy of their list taken under their
+// own lock, never a list that another thread may replace.
+SchematicResolver resolverOver(const DescriptionList& list);
+
+// The root's texts, each empty when the property is missing.
+struct StateTexts {
+    std::string schematic;  // "schematic": the current circuit's id
+    std::string session;    // "session": the session JSON text, format 2
+    std::string setup;      // "setup": the setup JSON text of states written before the session
+};
+
+// The host parameter values as the state's parameter elements restored them.
+struct StateParameters {
+    std::array<double, kKnobSlots> knobs{};
+    std::array<int, kSwitchSlots> switches{1, 1, 1, 1, 1};  // rounded
+    double gain = 0.0;                                        // dB
+};
+
+struct RestoredSession {
+    Session session;
+    // The description to make current: the session's current circuit when `list` holds it, else
+    // the first of `list`. The session's `current` names it.
+    std::shared_ptr<const Schematic> current;
+    bool oldForm = false;  // read from "schematic" and "setup", the session text missing or unreadable
+};
+
+// The session a saved state brings back. A readable "session" text gives that session; otherwise
+// the old form: one circuit (the one "schematic" names, else the first of the list) whose two
+// memories are its "setup" (the circuit's defaults when that is missing or unreadable) at the
+// restored parameter positions and gain. Never fails; `list` must not be empty.
+RestoredSession sessionFromState(const StateTexts& texts, const StateParameters& parameters,
+                                 const DescriptionList& list);
+
+// The session as saved: `session` (a copy) whose entry for the current description (made with the
+// circuit's defaults when missing) holds the live memory at `slot`, which becomes the entry's
+// active one, and whose `current` is that description's id. Slots other than 0 and 1 count as A.
+Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live);
+
+}  // namespace qrn
