@@ -2,7 +2,9 @@
 
 namespace qrn {
 
-EditHistory::~EditHistory() {
+EditHistory::~EditHistory() { clear(); }
+
+void EditHistory::clear() {
     undoSteps.clear();
     redoSteps.clear();
 }

@@ -28,6 +28,9 @@ public:
     bool undo(Setup& setup, std::vector<StoredSetting>& storedSettings);
     bool redo(Setup& setup, std::vector<StoredSetting>& storedSettings);
 
+    // Forgets every step (a memory copied over this one).
+    void clear();
+
     bool canUndo() const { return !undoSteps.empty(); }
     bool canRedo() const { return !redoSteps.empty(); }
 

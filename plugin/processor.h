@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -69,6 +70,70 @@ public:
     bool structureIsStale() const;
     qrn::Setup currentSetup() const;
     qrn::Setup setupWithParameters() const;
+
+    // ---- Edit commands, memories, circuits, snapshots, undo, preview, language, title block ----
+    // (processor_commands.cpp and processor_session.cpp). Message thread only. The state lock is
+    // taken for copies and commits only: it is released before any host parameter is set, before
+    // the parameter names are refreshed and before a structure is built.
+
+    // The one gate of every circuit edit: `edit` changes a copy of the setup and reports whether it
+    // changed it. A copy that differs from the setup in more than the knob and switch positions is
+    // committed (an undo step, the edit counter raised); the structure is rebuilt at once unless
+    // only designators changed. Anything else leaves no trace.
+    using SetupEdit = std::function<bool(const qrn::Schematic&, qrn::Setup&)>;
+    void editStructure(const SetupEdit& edit);
+    void setSourceLoad(double source, double load);
+    void toggleWire(int wire);
+    int togglePosition(int switchSlot, int position);  // qrn::kToggleDone, kToggleRefused, kToggleInvalid
+    void setComponent(int component, double value, qrn::Taper taper, double dcr);
+    void resetComponent(int component);
+    void resetCircuit();
+    void setSeriesMode(bool on);
+    void adoptSeriesValues();
+    void renumber();
+    void setLinked(int link, bool on);
+    void setSeries(const qrn::SeriesSet& chosen);  // not part of the setup: no undo step
+
+    // The live memory and the session.
+    qrn::Montage captureMontage() const;
+    std::vector<qrn::StoredSetting> storedSettings() const;
+    qrn::SchematicView schematicView() const;
+    void setSchematicView(const qrn::SchematicView& view);
+    bool canUndo() const;
+    bool canRedo() const;
+    void applyMontage(const qrn::Montage& montage);
+    void useSchematic(std::shared_ptr<const qrn::Schematic> description);
+    void selectSchematic(const std::string& id);
+    void useLanguage(const std::string& code);
+    void selectMemory(int slot);           // 0 A, 1 B; anything else does nothing
+    void copyMemory(int from, int to);     // A onto B or B onto A; anything else does nothing
+    void undo();
+    void redo();
+    void compensate();
+    void setAudioPreview(const qrn::Setup& preview);
+    void clearAudioPreview();
+    void openProject(const std::string& id, const qrn::Montage& montage, const qrn::TitleBlock& block,
+                     const juce::File& file);
+
+    // The snapshot list changes only through editStored, with one undo step per change.
+    using SnapshotEdit = std::function<bool(std::vector<qrn::StoredSetting>&)>;
+    void editStored(const SnapshotEdit& edit);
+    int addStoredSetting(const std::string& name);  // the new snapshot's index
+    void renameStoredSetting(int index, const std::string& name);
+    void updateStoredSetting(int index);
+    void deleteStoredSetting(int index);
+    void moveStoredSetting(int from, int to);
+
+    // The title block of the current circuit, shared by its two memories.
+    qrn::TitleBlock titleBlock() const;
+    void setTitleBlock(const qrn::TitleBlock& block);
+    void setTitleField(int field, const std::string& text);  // 0 title .. 7 revised
+    void prefillTitleBlock(const std::string& author, const std::string& company, const std::string& site);
+
+    // Sets a host parameter to a plain value inside a change gesture, unless its normalised value
+    // is already within 1e-7 of the target. Call without the state lock.
+    void setParameterInGesture(const juce::String& id, double value);
+    // ---- end of the edit commands and session operations ----
 
     // Model state, guarded by stateLock.
     Descriptions descriptions;       // in the interface language
