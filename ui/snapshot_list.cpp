@@ -1,0 +1,390 @@
+#include "ui/snapshot_list.h"
+
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+const char* const kButtonKeys[5] = { "stored.add", "stored.delete", "stored.up", "stored.down", "stored.update" };
+
+namespace {
+
+constexpr float kTop = 34.0f;      // first row's top, below the title
+constexpr float kRowHeight = 24.0f;
+constexpr float kBottom = 36.0f;   // the button strip under the rows
+
+juce::String nameOf(const qrn::StoredSetting& s)
+{
+    return juce::String::fromUTF8(s.name.data(), static_cast<int>(s.name.size()));
+}
+
+// Only what the list shows or recalls decides whether it changed; the gain alone does not.
+bool sameShown(const std::vector<qrn::StoredSetting>& a, const std::vector<qrn::StoredSetting>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].knobs != b[i].knobs || a[i].switches != b[i].switches)
+            return false;
+    return true;
+}
+
+} // namespace
+
+StoredView::StoredView()
+{
+    setName("StoredView");
+    renameField.setVisible(false);
+    renameField.onReturnKey = [this] { finishRenaming(true); };
+    renameField.onFocusLost = [this] { finishRenaming(true); };
+    renameField.onEscapeKey = [this] { finishRenaming(false); };
+    addChildComponent(renameField);
+}
+
+StoredView::~StoredView()
+{
+    // Hiding a focused field on the way out must not report a rename to a half-destroyed editor.
+    renameField.onFocusLost = nullptr;
+}
+
+int StoredView::visibleRows() const
+{
+    const float room = std::max(std::max(static_cast<float>(getHeight()) - kTop, 0.0f) - kBottom, 0.0f);
+    return std::max(1, static_cast<int>(std::floor(room / kRowHeight)));
+}
+
+int StoredView::maxFirstRow() const
+{
+    return std::max(static_cast<int>(items.size()) - visibleRows(), 0);
+}
+
+juce::Rectangle<float> StoredView::rowBounds(int index) const
+{
+    if (index < firstRow || index >= firstRow + visibleRows() || index >= static_cast<int>(items.size()))
+        return {};
+    return { 10.0f, kTop + kRowHeight * static_cast<float>(index - firstRow),
+             std::max(static_cast<float>(getWidth()) - 20.0f, 0.0f), kRowHeight };
+}
+
+juce::Rectangle<float> StoredView::buttonBounds(int button) const
+{
+    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+    return { (w - 174.0f) / 2.0f + 36.0f * static_cast<float>(button), h - 32.0f, 30.0f, 24.0f };
+}
+
+bool StoredView::buttonEnabled(int button) const
+{
+    const int size = static_cast<int>(items.size());
+    switch (button)
+    {
+        case 0: return true;
+        case 1:
+        case 4: return selectedRow >= 0;
+        case 2: return selectedRow >= 1;
+        case 3: return selectedRow >= 0 && selectedRow + 1 < size;
+        default: return false;
+    }
+}
+
+int StoredView::rowAt(juce::Point<float> point) const
+{
+    for (int i = firstRow; i < static_cast<int>(items.size()); ++i)
+    {
+        const auto r = rowBounds(i);
+        if (r.isEmpty())
+            break;
+        if (r.contains(point))
+            return i;
+    }
+    return -1;
+}
+
+int StoredView::buttonAt(juce::Point<float> point) const
+{
+    for (int i = 0; i < 5; ++i)
+        if (buttonBounds(i).contains(point))
+            return i;
+    return -1;
+}
+
+void StoredView::setList(const std::vector<qrn::StoredSetting>& list)
+{
+    if (sameShown(list, items))
+        return;
+    items = list;
+    const int size = static_cast<int>(items.size());
+    if (selectedRow >= size)
+        selectedRow = size - 1;
+    firstRow = std::clamp(firstRow, 0, maxFirstRow());
+    // An open rename stays where it is; finishing it checks that its row still exists.
+    repaint();
+}
+
+void StoredView::select(int row)
+{
+    const int size = static_cast<int>(items.size());
+    selectedRow = std::clamp(row, -1, size - 1);
+    if (selectedRow >= 0)
+    {
+        const int visible = visibleRows();
+        if (selectedRow < firstRow)
+            firstRow = selectedRow;
+        else if (selectedRow >= firstRow + visible)
+            firstRow = selectedRow - visible + 1;
+    }
+    repaint();
+}
+
+void StoredView::placeRenameField()
+{
+    if (renamingRow < 0)
+        return;
+    auto r = rowBounds(renamingRow);
+    if (!r.isEmpty())
+        r = r.withTrimmedLeft(2.0f).withTrimmedRight(2.0f);
+    renameField.setBounds(r.toNearestInt());
+}
+
+void StoredView::resized()
+{
+    firstRow = std::clamp(firstRow, 0, maxFirstRow());
+    placeRenameField();
+}
+
+void StoredView::startRenaming(int row)
+{
+    if (row < 0 || row >= static_cast<int>(items.size()))
+        return;
+    select(row);
+    renamingRow = row;
+
+    const auto& p = currentPalette();
+    renameField.setFont(fonts::sans(12.5f));
+    renameField.setColour(juce::TextEditor::backgroundColourId, p[1]);
+    renameField.setColour(juce::TextEditor::textColourId, p[5]);
+    renameField.setColour(juce::TextEditor::outlineColourId, p[9]);
+    renameField.setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
+    renameField.setIndents(6, 3);
+    renameField.setText(nameOf(items[static_cast<size_t>(row)]), false);
+    placeRenameField();
+    renameField.setVisible(true);
+    renameField.grabKeyboardFocus();
+    renameField.selectAll();
+    repaint();
+}
+
+void StoredView::finishRenaming(bool commit)
+{
+    if (renamingRow < 0)
+        return;
+    // Cleared first: hiding the focused field loses its focus, which calls back here.
+    const int index = renamingRow;
+    renamingRow = -1;
+    const auto text = renameField.getText().trim();
+    renameField.setVisible(false);
+    if (commit && text.isNotEmpty() && index < static_cast<int>(items.size())
+        && text != nameOf(items[static_cast<size_t>(index)]) && onRename)
+        onRename(index, text);
+    repaint();
+}
+
+void StoredView::paint(juce::Graphics& g)
+{
+    const auto& p = currentPalette();
+    const auto& texts = Strings::get();
+    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+    const float rowWidth = std::max(w - 20.0f, 0.0f);
+    const auto left = juce::Justification::centredLeft;
+
+    g.setColour(p[1]);
+    g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
+    g.setColour(p[3]);
+    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(0.5f), 8.0f, 1.0f);
+
+    drawText(g, texts.lookup("stored.title"), fonts::sans(11.0f, true, 2.5f), { 18.0f, 11.0f, w - 36.0f, 16.0f },
+             left, p[6], Fit::ellipsis);
+
+    if (items.empty())
+    {
+        const float helpWidth = std::max(rowWidth - 8.0f, 0.0f);
+        drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), { 14.0f, 40.0f, helpWidth, 18.0f }, left, p[6],
+                 Fit::ellipsis);
+        const char* const more[3] = { "stored.empty2", "stored.empty3", "stored.empty4" };
+        for (int i = 0; i < 3; ++i)
+            drawText(g, texts.lookup(more[i]), fonts::sans(11.0f),
+                     { 14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f }, left, p[7], Fit::ellipsis);
+    }
+
+    const int size = static_cast<int>(items.size());
+    const int visible = visibleRows();
+    for (int i = firstRow; i < std::min(size, firstRow + visible); ++i)
+    {
+        const float top = rowBounds(i).getY();
+        const juce::Rectangle<float> band { 10.0f, top + 1.0f, rowWidth, 22.0f };
+        if (i == selectedRow)
+        {
+            g.setColour(p[9].withAlpha(static_cast<juce::uint8>(0x47)));
+            g.fillRoundedRectangle(band, 4.0f);
+        }
+        else if (i == hoverRow)
+        {
+            g.setColour(p[2]);
+            g.fillRoundedRectangle(band, 4.0f);
+        }
+        if (i != renamingRow)
+            drawText(g, nameOf(items[static_cast<size_t>(i)]), fonts::sans(12.5f),
+                     { 20.0f, top, std::max(w - 32.0f, 0.0f), kRowHeight }, left,
+                     i == selectedRow ? p[8] : p[5].withAlpha(static_cast<juce::uint8>(0xd9)), Fit::ellipsis);
+    }
+
+    if (visible < size)
+    {
+        const float e = std::max(std::max(h - kTop, 0.0f) - kBottom, 0.0f);
+        const float n = static_cast<float>(size);
+        g.setColour(p[3]);
+        g.fillRoundedRectangle(rowWidth + 13.0f, kTop + e * static_cast<float>(firstRow) / n, 3.0f,
+                               e * static_cast<float>(visible) / n, 1.5f);
+    }
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto b = buttonBounds(i);
+        const bool enabled = buttonEnabled(i), hovered = i == hoverButton;
+        const auto outline = !enabled ? p[3].withAlpha(static_cast<juce::uint8>(0x66)) : hovered ? p[8] : p[3];
+        g.setColour(outline);
+        g.drawRoundedRectangle(b.getX() + 0.5f, b.getY() + 0.5f, 29.0f, 23.0f, 5.0f, 1.0f);
+        g.setColour(!enabled ? p[7] : hovered ? p[8] : p[5]);
+
+        const float cx = b.getX() + 15.0f, cy = b.getY() + 12.0f;
+        switch (i)
+        {
+            case 0:
+                g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
+                g.fillRect(cx - 0.75f, cy - 5.0f, 1.5f, 10.0f);
+                break;
+            case 1:
+                g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
+                break;
+            case 2:
+            case 3:
+            {
+                const float base = i == 2 ? 3.0f : -3.0f, apex = i == 2 ? -3.5f : 3.5f;
+                juce::Path triangle;
+                triangle.addTriangle(cx - 5.0f, cy + base, cx + 5.0f, cy + base, cx, cy + apex);
+                g.fillPath(triangle);
+                break;
+            }
+            default:
+            {
+                // A circular arrow: the arc runs clockwise from the top, its head at the arc's start.
+                juce::Path arc;
+                arc.addCentredArc(cx, cy, 5.0f, 5.0f, 0.0f, 0.6f, 5.6f, true);
+                g.strokePath(arc, juce::PathStrokeType(1.4f, juce::PathStrokeType::mitered,
+                                                       juce::PathStrokeType::butt));
+                const float px = cx + 2.8232124f, py = cy - 4.126678f;
+                juce::Path head;
+                head.addTriangle(px - 3.2f, py - 2.2f, px + 1.6f, py - 0.4f, px - 1.2f, py + 2.8f);
+                g.fillPath(head);
+                break;
+            }
+        }
+    }
+
+    if (hoverButton >= 0 && hoverButton < 5)
+        drawText(g, texts.lookup(kButtonKeys[hoverButton]), fonts::sans(11.0f),
+                 { 0.45f * w, 11.0f, 0.55f * w - 18.0f, 16.0f }, juce::Justification::centredRight, p[8],
+                 Fit::ellipsis);
+}
+
+void StoredView::mouseMove(const juce::MouseEvent& e)
+{
+    const int button = buttonAt(e.position);
+    const int row = rowAt(e.position);
+    if (button != hoverButton || row != hoverRow)
+    {
+        hoverButton = button;
+        hoverRow = row;
+        repaint();
+    }
+    const bool pointing = (button >= 0 && buttonEnabled(button)) || row >= 0;
+    setMouseCursor(pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void StoredView::mouseExit(const juce::MouseEvent&)
+{
+    hoverRow = -1;
+    hoverButton = -1;
+    repaint();
+}
+
+void StoredView::mouseUp(const juce::MouseEvent& e)
+{
+    if (e.mouseWasDraggedSinceMouseDown())
+        return;
+    const int size = static_cast<int>(items.size());
+    const int selected = selectedRow;
+    switch (buttonAt(e.position))
+    {
+        case 0:
+            if (onAdd)
+                onAdd();
+            return;
+        case 1:
+            if (selected >= 0 && onDelete)
+                onDelete(selected);
+            return;
+        case 2:
+            if (selected >= 1 && onMove)
+            {
+                onMove(selected, selected - 1);
+                select(selected - 1);
+            }
+            return;
+        case 3:
+            if (selected >= 0 && selected + 1 < size && onMove)
+            {
+                onMove(selected, selected + 1);
+                select(selected + 1);
+            }
+            return;
+        case 4:
+            if (selected >= 0 && onReplace)
+                onReplace(selected);
+            return;
+        default:
+            break;
+    }
+    const int row = rowAt(e.position);
+    if (row >= 0)
+    {
+        select(row);
+        if (onRecall)
+            onRecall(row);
+    }
+}
+
+void StoredView::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    const int row = rowAt(e.position);
+    if (row >= 0)
+        startRenaming(row);
+}
+
+void StoredView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    if (wheel.deltaY == 0.0f)
+        return;
+    const int moved = std::clamp(firstRow + (wheel.deltaY < 0.0f ? 1 : -1), 0, maxFirstRow());
+    if (moved == firstRow)
+        return;
+    firstRow = moved;
+    // The field would now sit over another row: keep what was typed.
+    finishRenaming(true);
+    repaint();
+}
+
+} // namespace ui

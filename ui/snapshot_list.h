@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/session.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+// The hint keys of the five buttons, in their order: add, delete, up, down, replace.
+extern const char* const kButtonKeys[5];
+
+// The snapshot panel at the left of the front panel: the named snapshots of the current circuit and
+// memory, one row each. A click recalls a snapshot, a double-click renames it in place, five
+// buttons store, delete, move and replace. It holds no processor: every action is reported through
+// the callbacks, and the editor pushes the processor's list back in with setList.
+class StoredView : public juce::Component
+{
+public:
+    std::function<void(int)> onRecall;                     // a row was clicked (after it was selected)
+    std::function<void(int, const juce::String&)> onRename; // index, new name (trimmed, not empty)
+    std::function<void()> onAdd;
+    std::function<void(int)> onDelete;  // the selected index
+    std::function<void(int)> onReplace; // the selected index
+    std::function<void(int, int)> onMove; // from, to
+    std::vector<qrn::StoredSetting> items;
+    int selectedRow = -1;
+    int renamingRow = -1;
+    int hoverRow = -1;
+    int hoverButton = -1; // 0 add, 1 delete, 2 up, 3 down, 4 replace
+    int firstRow = 0;
+    juce::TextEditor renameField;
+
+    StoredView();
+    ~StoredView() override;
+
+    // Replaces the list unless it shows the same snapshots (names, knobs and switches); keeps the
+    // selection within the new list and the scroll position within its range.
+    void setList(const std::vector<qrn::StoredSetting>& list);
+    // Selects a row (-1 for none, clamped to the list) and scrolls it into view.
+    void select(int row);
+    void startRenaming(int row);
+    void finishRenaming(bool commit);
+
+    // Rows that fit between the title and the buttons, at least one.
+    int visibleRows() const;
+    // The largest first row that still fills the view.
+    int maxFirstRow() const;
+    // Row `index` of the list; empty when it is not visible.
+    juce::Rectangle<float> rowBounds(int index) const;
+    juce::Rectangle<float> buttonBounds(int button) const;
+    bool buttonEnabled(int button) const;
+
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+private:
+    int rowAt(juce::Point<float> point) const;
+    int buttonAt(juce::Point<float> point) const;
+    void placeRenameField();
+};
+
+} // namespace ui
