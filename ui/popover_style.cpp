@@ -61,6 +61,17 @@ void styleField(juce::TextEditor& field)
     field.setJustification(juce::Justification::centredLeft);
 }
 
+void useOhmSign(juce::TextEditor& field)
+{
+    const juce::juce_wchar omega = 0x03a9, ohm = 0x2126;
+    const auto text = field.getText();
+    if (! text.containsChar(omega))
+        return;
+    const int caret = field.getCaretPosition();
+    field.setText(text.replaceCharacter(omega, ohm), false);
+    field.setCaretPosition(caret);
+}
+
 juce::String errorText(qrn::ParseError status, qrn::Kind kind, qrn::Limits limits)
 {
     auto& strings = Strings::get();

@@ -20,6 +20,11 @@ juce::String readableValue(qrn::Kind kind, double x);
 // indents and a centred-left justification. The opener calls it before writing the field.
 void styleField(juce::TextEditor& field);
 
+// The fields are monospaced, and the monospaced font has the ohm sign U+2126 but no Greek omega
+// U+03A9, which readableValue writes and a keyboard may type: a field's omegas become ohm signs,
+// the caret staying where it was. Both read the same to the value parsers.
+void useOhmSign(juce::TextEditor& field);
+
 // The message of a failed parse: too large or too small naming the limit, unreadable with an
 // example of what reads (a pot's example shows the taper words); ok and empty give no message.
 juce::String errorText(qrn::ParseError status, qrn::Kind kind, qrn::Limits limits);

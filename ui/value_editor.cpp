@@ -121,6 +121,8 @@ void ValueBubble::textChanged()
         return;
 
     auto& strings = Strings::get();
+    useOhmSign(valueField);
+    useOhmSign(dcrField);
     const auto limits = qrn::limitsFor(kind);
     const auto read = qrn::parseValue(kind, valueField.getText().toStdString());
     valid = read.status == qrn::ParseError::ok;

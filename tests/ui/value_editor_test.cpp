@@ -244,10 +244,11 @@ TEST(ValueBubble, TypedValueIsReadProposedAndHeard)
     EXPECT_NEAR(b.bubble.proposals.nearest, 4700.0, 1e-9);
     EXPECT_DOUBLE_EQ(b.previewed.back(), 4800.0);
 
-    // "," reads as a decimal mark too.
-    b.type("2,2k");
+    // "," reads as a decimal mark too, and a typed omega reads and shows as the ohm sign.
+    b.type("2,2k\u03a9");
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_DOUBLE_EQ(b.bubble.value, 2200.0);
+    EXPECT_EQ(b.bubble.valueField.getText(), u8("2,2k\u2126"));
 }
 
 TEST(ValueBubble, RefusedInputShowsItsMessageClearsTheProposalsAndEndsThePreview)

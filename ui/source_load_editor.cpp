@@ -1,0 +1,156 @@
+#include "ui/source_load_editor.h"
+
+#include "core/values.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/popover_style.h"
+#include "ui/strings.h"
+
+namespace ui {
+namespace {
+
+// The source is an output resistance of 0 to 10 kΩ; the load at least kMinLoadResistance, up to
+// 1 TΩ or no load at all.
+constexpr qrn::Limits kSourceLimits { 0.0, 10000.0 };
+constexpr qrn::Limits kLoadLimits { 500.0, 1e12 };
+
+} // namespace
+
+SourceLoadBubble::SourceLoadBubble()
+{
+    setName("SourceLoadBubble");
+    setWantsKeyboardFocus(true);
+    setSize(330, 172);
+    addAndMakeVisible(sourceField);
+    addAndMakeVisible(loadField);
+
+    for (auto* field : { &sourceField, &loadField })
+    {
+        field->onTextChange = [this] { textChanged(); };
+        field->onReturnKey = [this] {
+            textChanged();
+            if (valid && isVisible())
+                apply();
+        };
+        field->onEscapeKey = [this] {
+            if (! isVisible())
+                return;
+            setVisible(false);
+            endPreview();
+        };
+    }
+}
+
+SourceLoadBubble::~SourceLoadBubble() = default;
+
+void SourceLoadBubble::textChanged()
+{
+    auto& strings = Strings::get();
+    useOhmSign(sourceField);
+    useOhmSign(loadField);
+    const auto s = qrn::parseResistance(sourceField.getText().toStdString(), kSourceLimits.min, kSourceLimits.max, false);
+    const auto l = qrn::parseResistance(loadField.getText().toStdString(), kLoadLimits.min, kLoadLimits.max, true);
+    valid = s.status == qrn::ParseError::ok && l.status == qrn::ParseError::ok;
+
+    status = {};
+    if (s.status != qrn::ParseError::ok)
+        status = strings.lookup("sl.source") + " : " + errorText(s.status, qrn::Kind::Resistor, kSourceLimits);
+    else if (l.status != qrn::ParseError::ok)
+        status = strings.lookup("sl.load") + " : " + errorText(l.status, qrn::Kind::Resistor, kLoadLimits);
+    // An empty field is plainly unfinished: no message for it, nor for the other one meanwhile.
+    if (s.status == qrn::ParseError::empty || l.status == qrn::ParseError::empty)
+        status = {};
+
+    if (valid)
+    {
+        source = s.value;
+        load = l.value;
+        if (onPreview)
+            onPreview(&source, &load);
+    }
+    else
+    {
+        endPreview();
+    }
+    repaint();
+}
+
+juce::Rectangle<float> SourceLoadBubble::applyBounds() const
+{
+    return popoverApplyBounds(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+}
+
+void SourceLoadBubble::apply()
+{
+    setVisible(false);
+    endPreview();
+    if (onApply)
+        onApply(source, load);
+}
+
+void SourceLoadBubble::endPreview()
+{
+    if (onPreview)
+        onPreview(nullptr, nullptr);
+}
+
+void SourceLoadBubble::mouseMove(const juce::MouseEvent& e)
+{
+    const bool over = applyBounds().contains(e.position);
+    setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    if (over != hover)
+    {
+        hover = over;
+        repaint();
+    }
+}
+
+void SourceLoadBubble::mouseUp(const juce::MouseEvent& e)
+{
+    if (! applyBounds().contains(e.position))
+        return;
+    textChanged();
+    if (valid && isVisible())
+        apply();
+}
+
+void SourceLoadBubble::paint(juce::Graphics& g)
+{
+    auto& strings = Strings::get();
+    const auto& p = currentPalette();
+    drawPopoverFrame(g, getLocalBounds().toFloat());
+
+    drawText(g, strings.lookup("sl.title"), fonts::sans(12.5f, true), { 12.0f, 12.0f, 306.0f, 18.0f },
+             juce::Justification::centredLeft, p[5], Fit::ellipsis);
+
+    const struct
+    {
+        const juce::TextEditor& field;
+        const char* label;
+        const char* range;
+    } rows[] = { { sourceField, "sl.source", "sl.sourceRange" }, { loadField, "sl.load", "sl.loadRange" } };
+    for (const auto& row : rows)
+    {
+        const auto f = row.field.getBounds().toFloat();
+        drawText(g, strings.lookup(row.label), fonts::sans(11.5f), { 12.0f, f.getY(), 76.0f, f.getHeight() },
+                 juce::Justification::centredLeft, p[6], Fit::ellipsis);
+        const float x = f.getRight() + 8.0f;
+        drawText(g, strings.lookup(row.range), fonts::sans(10.5f), { x, f.getY(), 318.0f - x, f.getHeight() },
+                 juce::Justification::centredLeft, p[7], Fit::ellipsis);
+    }
+
+    if (status.isNotEmpty())
+        drawText(g, status, fonts::sans(11.0f),
+                 { 12.0f, static_cast<float>(loadField.getBottom()) + 6.0f, 306.0f, 16.0f },
+                 juce::Justification::centredLeft, p[17], Fit::ellipsis);
+
+    textButton(g, *this, applyBounds(), strings.lookup("value.apply"), hover, valid);
+}
+
+void SourceLoadBubble::resized()
+{
+    sourceField.setBounds(92, 42, 110, 26);
+    loadField.setBounds(92, 76, 110, 26);
+}
+
+} // namespace ui

@@ -1,0 +1,113 @@
+#include "ui/text_editor_popover.h"
+
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/popover_style.h"
+#include "ui/strings.h"
+
+namespace ui {
+
+TextBubble::TextBubble()
+{
+    setName("TextBubble");
+    setWantsKeyboardFocus(true);
+    setSize(420, 118);
+    addAndMakeVisible(textField);
+
+    textField.onTextChange = [this] {
+        validate();
+        repaint();
+    };
+    textField.onReturnKey = [this] { applyTyped(); };
+    textField.onEscapeKey = [this] {
+        if (isVisible())
+            setVisible(false);
+    };
+}
+
+TextBubble::~TextBubble() = default;
+
+void TextBubble::validate()
+{
+    if (isDateField())
+    {
+        valid = Strings::get().parseDate(textField.getText(), isoDate);
+    }
+    else
+    {
+        valid = true;
+        isoDate.clear();
+    }
+}
+
+void TextBubble::applyTyped()
+{
+    if (! isVisible())
+        return;
+    validate();
+    repaint();
+    if (! valid)
+        return;
+    setVisible(false);
+    if (onApply)
+        onApply(field, isDateField() ? juce::String::fromUTF8(isoDate.c_str()) : textField.getText().trim());
+}
+
+juce::Rectangle<float> TextBubble::applyBounds() const
+{
+    return popoverApplyBounds(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+}
+
+void TextBubble::mouseMove(const juce::MouseEvent& e)
+{
+    const bool over = applyBounds().contains(e.position);
+    setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    if (over != hover)
+    {
+        hover = over;
+        repaint();
+    }
+}
+
+void TextBubble::mouseUp(const juce::MouseEvent& e)
+{
+    if (applyBounds().contains(e.position))
+        applyTyped();
+}
+
+void TextBubble::paint(juce::Graphics& g)
+{
+    auto& strings = Strings::get();
+    const auto& p = currentPalette();
+    const float w = static_cast<float>(getWidth());
+    drawPopoverFrame(g, getLocalBounds().toFloat());
+
+    drawText(g, strings.tr("titleblock.bubble", label), fonts::sans(12.5f, true), { 12.0f, 12.0f, w - 24.0f, 18.0f },
+             juce::Justification::centredLeft, p[5], Fit::ellipsis);
+
+    const auto apply = applyBounds();
+    juce::String hint;
+    auto colour = p[6];
+    if (! isDateField())
+        hint = strings.lookup("titleblock.hint");
+    else if (! valid)
+    {
+        hint = strings.lookup("titleblock.dateError");
+        colour = p[17];
+    }
+    else if (textField.getText().trim().isNotEmpty())
+        hint = strings.tr("titleblock.dateHint", strings.lookup("date.format"));
+    else
+        hint = strings.lookup("titleblock.dateAuto");
+    drawText(g, hint, fonts::sans(11.0f), { 12.0f, apply.getY(), apply.getX() - 22.0f, 24.0f },
+             juce::Justification::centredLeft, colour, Fit::ellipsis);
+
+    textButton(g, *this, apply, strings.lookup("value.apply"), hover, valid);
+}
+
+void TextBubble::resized()
+{
+    textField.setBounds(12, 38, getWidth() - 24, 26);
+}
+
+} // namespace ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// The pop-over that edits one field of the title block drawn in the schematic. The two date fields
+// are typed in the language's date pattern and handed over as ISO dates; an empty date is valid
+// (the dossier export fills it in later).
+//
+// The editor opens it: it sets field and label, styles textField, restricts its length, writes the
+// field's text, computes valid, then places and shows it.
+class TextBubble : public juce::Component
+{
+public:
+    std::function<void(int field, const juce::String& text)> onApply;
+    juce::TextEditor textField;
+    juce::String label;
+    int field = -1;      // 0 title ... 5 revision, 6 created, 7 revised
+    bool hover = false;  // the pointer is over Apply
+    bool valid = true;
+    std::string isoDate; // the date read from a date field, "YYYY-MM-DD", or empty
+
+    TextBubble();
+    ~TextBubble() override;
+
+    bool isDateField() const { return field == 6 || field == 7; }
+    // Fields 0..5 are always valid; a date field when its text reads as a date (or is blank).
+    void validate();
+    void applyTyped();
+    juce::Rectangle<float> applyBounds() const;
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+};
+
+} // namespace ui
