@@ -1,0 +1,117 @@
+#pragma once
+
+// The circuit's front panel: one titled section view per section of the description, holding a
+// knob for every knob control and a column of position cells for every switch control, with a
+// link button between two neighbouring columns whose switches can be linked. Knobs are bound to
+// their host parameters with change gestures; a click on a cell sets the switch's host parameter
+// (and its linked partner's); the link button links or unlinks through the processor. The editor
+// feeds positions, link states, frequencies and activity at every update and places the views
+// from its layout. Message thread only.
+//
+// These views live beside the processor (not in qrn_ui) because they hold it and call it.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/schematic.h"
+#include "ui/layout.h"
+
+class QuarnelProcessor;
+
+namespace ui {
+
+class Knob : public juce::Component
+{
+public:
+    // Bound to `parameter` (a knob's, 0..1); the knob's value is the parameter's from the start.
+    Knob(juce::RangedAudioParameter& parameter, const qrn::Control& control);
+
+    void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    juce::ParameterAttachment attachment;
+    juce::String label;
+    juce::String scaleLow, scaleHigh;  // drawn at the two ends of the arc
+    float value = 0.0f;                // the host parameter's, changed only by the attachment
+    float neutral = 0.0f;
+    float defaultValue = 0.0f;
+    float dragStart = 0.0f;
+    bool dragging = false;
+    bool inactive = false;
+    int slot = 0;
+
+private:
+    juce::RangedAudioParameter& parameter;
+    void setDuringGesture(float newValue);
+};
+
+class FreqColumn : public juce::Component
+{
+public:
+    FreqColumn(QuarnelProcessor& processor, const qrn::Control& control, const FacadeItem& item);
+
+    void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+
+    // The cell of a shown position in the column's coordinates (empty when it is not shown), and
+    // the shown position under a point (-1 for none).
+    juce::Rectangle<float> cellOf(int position) const;
+    int positionAt(juce::Point<float> point) const;
+
+    QuarnelProcessor& processor;
+    juce::String label;
+    int switchIndex = 0;  // the switch's slot 0..4
+    int position = 1;     // effective position, written by the editor's update
+    int hover = -1;
+    bool inactive = false;
+    std::vector<int> positions;       // shown, ascending
+    std::vector<double> frequencies;  // Hz, entry p-1 for position p
+};
+
+class LinkButton : public juce::Component
+{
+public:
+    LinkButton(QuarnelProcessor& processor, int link);
+
+    void paint(juce::Graphics& g) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+
+    QuarnelProcessor& processor;
+    int link = -1;
+    bool linked = true;  // written by the editor's update from the setup
+};
+
+class SectionView : public juce::Component
+{
+public:
+    // Builds the section's knobs, columns and link buttons from `section` (read from
+    // `schematic`), each visible. The view itself stays hidden until the layout shows it.
+    SectionView(QuarnelProcessor& processor, const qrn::Schematic& schematic, const FacadeSection& section);
+
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+
+    // The section's rectangle and its children's, from the layout (content coordinates; each
+    // rounded as every child of the window is).
+    void place(const LayoutResult::Section& area);
+
+    std::vector<Knob*> knobs;
+    std::vector<FreqColumn*> columns;
+    std::vector<LinkButton*> linkButtons;
+    std::vector<std::pair<FreqColumn*, FreqColumn*>> linkPairs;  // one per link button
+    juce::String title;
+    std::vector<std::unique_ptr<juce::Component>> children;  // owns every knob, column and button
+    std::vector<juce::Component*> items;                     // knobs and columns in item order
+};
+
+}  // namespace ui

@@ -1,0 +1,90 @@
+#pragma once
+
+// The strip across the top of the editor: logo and title (the about panel), the current circuit
+// (its menu), the source-and-load box (its presets), the output gain (slider or boxed value, numeric
+// drag, typed entry), Compensate, the memories A and B, the snapshots button, two level meters
+// with the clip light and the main-menu button. It computes no geometry: every zone is a rectangle
+// of the editor's layout, copied in at each relayout. It holds the processor and calls its
+// commands itself; the main menu, the custom source-and-load entry, the snapshot panel and the
+// about panel go to the editor through callbacks. Message thread only.
+//
+// It lives beside the processor (not in qrn_ui) because it holds it and calls it.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+#include "ui/layout.h"
+
+class QuarnelProcessor;
+
+namespace ui {
+
+class TopBar : public juce::Component
+{
+public:
+    enum class Zone { none, circuit, preset, slider, value, compensate, memoryA, memoryB, clip, menu, snapshots, about };
+
+    explicit TopBar(QuarnelProcessor& processor);
+    ~TopBar() override;
+
+    // The zone under a point of the bar, tested in a fixed order (menu first, circuit last).
+    Zone hitAt(juce::Point<float> point) const;
+
+    void paint(juce::Graphics& g) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+
+    // The inline gain entry and the two menus of the bar, run from the mouse handlers.
+    void editGain();
+    void showSchematicMenu();
+    void showPresetMenu();
+
+    // The menus' contents and what their results do, apart from showing them.
+    juce::PopupMenu schematicMenu() const;
+    void schematicChosen(int result);
+    juce::PopupMenu presetMenu() const;
+    void presetChosen(int result);
+
+    // The result handler of the menu behind a zone (circuit, preset or menu): it ignores a
+    // dismissed menu (0) and does nothing once the bar is gone, since menus answer
+    // asynchronously.
+    std::function<void(int)> menuResult(Zone zone);
+
+    std::function<void(juce::PopupMenu&)> onFillMainMenu;
+    std::function<void(int)> onMainMenuResult;
+    std::function<void(juce::Rectangle<float>)> onCustomSourceLoad;
+    std::function<void()> onToggleSnapshots;
+    std::function<void()> onAbout;
+    std::unique_ptr<juce::Drawable> logo;
+    bool storedShown = false;
+
+private:
+    QuarnelProcessor& processor;
+
+public:
+    juce::ParameterAttachment gainAttachment;
+    float gainDb = 0.0f;
+    float dragStartDb = 0.0f;
+    bool dragging = false;
+    bool editing = false;
+    LayoutResult layout;
+    float meterDb[2] = {-100.0f, -100.0f};
+    bool stereo = true;
+    bool clipLit = false;
+    std::unique_ptr<juce::TextEditor> gainEditor;
+
+private:
+    juce::RangedAudioParameter& gainParameter;
+
+    void setGainDuringGesture(float db);
+    void showMenu(const juce::PopupMenu& menu, Zone zone);
+    void closeGainEditor(bool commit);
+};
+
+}  // namespace ui
