@@ -75,9 +75,7 @@ juce::AudioProcessorEditor* QuarnelProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor(*this);
 }
 
-void QuarnelProcessor::getStateInformation(juce::MemoryBlock&) {}
-
-void QuarnelProcessor::setStateInformation(const void*, int) {}
+// getStateInformation and setStateInformation: host_state.cpp.
 
 bool QuarnelProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {

@@ -71,6 +71,14 @@ public:
     qrn::Setup currentSetup() const;
     qrn::Setup setupWithParameters() const;
 
+    // Project files (project_files.cpp). The file remembered for the current circuit and memory,
+    // or no path; the default folder (Documents/Orvell/Quarnel, not created here); writing the
+    // live memory with its title block, which fails only with "Le projet n'a pas pu être écrit : "
+    // and the path, leaving any previous file intact.
+    juce::File currentProjectFile() const;
+    static juce::File defaultProjectFolder();
+    bool saveProject(const juce::File& file, std::string& error);
+
     // ---- Edit commands, memories, circuits, snapshots, undo, preview, language, title block ----
     // (processor_commands.cpp and processor_session.cpp). Message thread only. The state lock is
     // taken for copies and commits only: it is released before any host parameter is set, before

@@ -1,0 +1,73 @@
+// The processor's side of project files: the default folder, the file remembered for each circuit
+// and memory, and writing the live memory with its title block as a project file. Message thread
+// only; the remembered files are read and written under the state lock, the file without it.
+
+#include "plugin/processor.h"
+
+#include "core/project_json.h"
+
+namespace {
+
+constexpr const char* kProducer = "Quarnel 1.0 (5.9.7)";
+
+// Replaces the target's content with `bytes` through a temporary file beside it, moved over the
+// target only once every byte is on disk: a write that fails half-way (a full disk, a quota)
+// leaves the previous file as it was. The framework's own replaceWithData does not check the
+// write before moving the temporary file over the target.
+bool replaceWhole(const juce::File& target, const std::string& bytes)
+{
+    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk()) return false;
+        if (!out.write(bytes.data(), bytes.size())) return false;
+        out.flush();
+        if (out.getStatus().failed()) return false;
+    }
+    // A short write is not reported as an error by the stream: the size tells.
+    if (temporary.getFile().getSize() != juce::int64(bytes.size())) return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+}  // namespace
+
+juce::File QuarnelProcessor::currentProjectFile() const
+{
+    const juce::ScopedLock lock(stateLock);
+    const auto found = projectFiles.find(schematic->id);
+    return found == projectFiles.end() ? juce::File() : found->second[std::size_t(memorySlot)];
+}
+
+juce::File QuarnelProcessor::defaultProjectFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+        .getChildFile("Orvell")
+        .getChildFile("Quarnel");
+}
+
+bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
+{
+    std::shared_ptr<const qrn::Schematic> description;
+    qrn::TitleBlock block;
+    qrn::Montage montage;
+    int slot = 0;
+    {
+        // One hold for the three copies, so that they belong to one circuit and one memory.
+        const juce::ScopedLock lock(stateLock);
+        description = schematic;
+        block = titleBlock();
+        montage = captureMontage();
+        slot = memorySlot;
+    }
+    const std::string text = qrn::withCrLf(qrn::projectToJson(*description, montage, block, kProducer));
+
+    const bool written = file != juce::File() && file.getParentDirectory().createDirectory().wasOk()
+                         && !file.isDirectory() && replaceWhole(file, text);
+    if (!written) {
+        error = "Le projet n'a pas pu être écrit : " + file.getFullPathName().toStdString();
+        return false;
+    }
+    const juce::ScopedLock lock(stateLock);
+    projectFiles[description->id][std::size_t(slot)] = file;
+    return true;
+}

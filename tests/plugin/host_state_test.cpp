@@ -1,0 +1,514 @@
+// The state the host saves with its project and gives back: what a saved state carries, a round
+// trip into a fresh instance, states written before the session existed, the parameters a state
+// leaves out, root tags, damaged and hostile bytes, and saving from a host thread while the
+// interface language changes.
+
+#include "tests/plugin/processor_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "core/host_state.h"
+#include "core/session_json.h"
+#include "core/setup_json.h"
+
+namespace {
+
+using qrn_test::kitProcessor;
+using qrn_test::setParameter;
+
+constexpr const char* kBell = "briquecloche";
+
+juce::MemoryBlock save(QuarnelProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+void restore(QuarnelProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), int(block.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize()));
+}
+
+juce::MemoryBlock wrap(const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(xml, block);
+    return block;
+}
+
+// The binary wrapper around any text, with its length field as the framework writes it.
+juce::MemoryBlock wrapText(const std::string& text)
+{
+    juce::MemoryBlock block;
+    const std::uint32_t magic = juce::ByteOrder::swapIfBigEndian(std::uint32_t(0x21324356));
+    const std::uint32_t length = juce::ByteOrder::swapIfBigEndian(std::uint32_t(text.size()));
+    block.append(&magic, 4);
+    block.append(&length, 4);
+    block.append(text.data(), text.size());
+    block.append("", 1);
+    return block;
+}
+
+float plain(QuarnelProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.parameters.getParameter(id);
+    return parameter->convertFrom0to1(parameter->getValue());
+}
+
+std::shared_ptr<const qrn::Schematic> described(QuarnelProcessor& p, const std::string& id)
+{
+    for (const auto& d : p.descriptions)
+        if (d->id == id) return d;
+    ADD_FAILURE() << "no description " << id;
+    return p.descriptions.front();
+}
+
+int firstResistor(const qrn::Schematic& s)
+{
+    for (std::size_t i = 0; i < s.components.size(); ++i)
+        if (s.components[i].kind == qrn::Kind::Resistor) return int(i);
+    return -1;
+}
+
+// An instance with something kept everywhere: the kit with an edited value, a snapshot, a title
+// and a view in memory A, a moved knob in memory B; then the bell, memory B live, with an edit,
+// the gain and the bypass on.
+std::unique_ptr<QuarnelProcessor> workedInstance()
+{
+    auto p = kitProcessor();
+    p->setComponent(firstResistor(*p->schematic), 8200.0, qrn::Taper::lin, 0.0);
+    p->addStoredSetting("Voix");
+    p->setTitleField(0, "Pupitre");
+    p->setSchematicView({2.5, -14.0, 33.5});
+    p->selectMemory(1);
+    setParameter(*p, "knob1", 0.3f);
+    p->selectSchematic(kBell);
+    p->selectMemory(1);
+    p->setComponent(firstResistor(*p->schematic), 1500.0, qrn::Taper::lin, 0.0);
+    setParameter(*p, "knob2", 0.8f);
+    setParameter(*p, "gain", 3.5f);
+    setParameter(*p, "bypass", 1.0f);
+    p->addStoredSetting("");
+    return p;
+}
+
+TEST(HostState, RoundTripIntoAFreshInstanceBringsEverythingBackAndSavesTheSameBytes)
+{
+    auto p = workedInstance();
+    ASSERT_TRUE(p->canUndo());
+    const int counter = p->editCounter.load();
+    const std::string sessionBefore = qrn::sessionToJson(p->session, qrn::resolverOver(p->descriptions));
+    const juce::MemoryBlock first = save(*p);
+    ASSERT_GT(first.getSize(), 8u);
+    // Saving changes nothing in the processor.
+    EXPECT_EQ(p->editCounter.load(), counter);
+    EXPECT_EQ(qrn::sessionToJson(p->session, qrn::resolverOver(p->descriptions)), sessionBefore);
+    EXPECT_EQ(save(*p), first);
+
+    auto q = kitProcessor();
+    restore(*q, first);
+    EXPECT_EQ(q->schematic->id, kBell);
+    EXPECT_EQ(q->memorySlot, 1);
+    EXPECT_EQ(q->captureMontage(), p->captureMontage());
+    EXPECT_EQ(q->titleBlock(), p->titleBlock());
+    EXPECT_FALSE(q->canUndo()) << "the undo histories are not part of the state";
+    for (auto* parameter : p->getParameters()) {
+        const int index = parameter->getParameterIndex();
+        EXPECT_FLOAT_EQ(q->getParameters()[index]->getValue(), parameter->getValue()) << index;
+    }
+    // The kit as it was left: memory B live when it was left, A with its snapshot, title and view.
+    q->selectSchematic("quarnelkit");
+    EXPECT_EQ(q->memorySlot, 1);
+    EXPECT_FLOAT_EQ(plain(*q, "knob1"), 0.3f);
+    q->selectMemory(0);
+    EXPECT_EQ(q->setup.values[std::size_t(firstResistor(*q->schematic))], 8200.0);
+    ASSERT_EQ(q->storedSettings().size(), 1u);
+    EXPECT_EQ(q->storedSettings()[0].name, "Voix");
+    EXPECT_EQ(q->titleBlock().title, "Pupitre");
+    EXPECT_EQ(q->schematicView(), (qrn::SchematicView{2.5, -14.0, 33.5}));
+
+    auto r = kitProcessor();
+    restore(*r, first);
+    EXPECT_EQ(save(*r), first) << "saved, restored and saved again";
+}
+
+TEST(HostState, SavedRootCarriesCircuitSessionAndBuildButNeverTheOldSetup)
+{
+    auto p = kitProcessor();
+    // An old-form state first, so that the processor's tree holds a "setup" property.
+    juce::XmlElement old("Quarnel");
+    old.setAttribute("schematic", kBell);
+    old.setAttribute("setup", qrn::setupToJson(*described(*p, kBell), qrn::defaultSetup(*described(*p, kBell))));
+    restore(*p, wrap(old));
+    ASSERT_EQ(p->schematic->id, kBell);
+
+    const auto xml = xmlOf(save(*p));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "Quarnel");
+    EXPECT_EQ(xml->getStringAttribute("schematic"), kBell);
+    EXPECT_EQ(xml->getStringAttribute("devVersion"), "5.9.7");
+    EXPECT_FALSE(xml->hasAttribute("setup"));
+    const auto session = nlohmann::json::parse(xml->getStringAttribute("session").toStdString());
+    EXPECT_EQ(session.at("format"), 2);
+    EXPECT_EQ(session.at("current"), kBell);
+    EXPECT_EQ(xml->getNumChildElements(), 13);
+}
+
+// A state written before the session: one circuit, its setup, the parameter elements.
+struct OldForm {
+    const char* name;
+    const char* schematic;         // null: no property
+    std::string setup;             // empty: no property
+    const char* session;           // null: no property
+    const char* expectedCircuit;
+    bool expectEdited;             // the setup's edited value, else the circuit's defaults
+};
+
+TEST(HostState, OldFormWithoutSessionRestoresCircuitSetupAndParameterPositions)
+{
+    auto probe = kitProcessor();
+    const auto bell = described(*probe, kBell);
+    const auto kit = described(*probe, "quarnelkit");
+    const auto edited = [](const qrn::Schematic& s) {
+        qrn::Setup setup = qrn::defaultSetup(s);
+        setup.values[std::size_t(firstResistor(s))] = 3300.0;
+        return qrn::setupToJson(s, setup);
+    };
+    const OldForm cases[] = {
+        {"known circuit and its setup", kBell, edited(*bell), nullptr, kBell, true},
+        {"unreadable session text", kBell, edited(*bell), "{\"schematics\":", kBell, true},
+        {"unknown circuit, setup of the kit", "inconnu", edited(*kit), nullptr, "quarnelkit", true},
+        {"unknown circuit, setup of another", "inconnu", edited(*bell), nullptr, "quarnelkit", false},
+        {"no circuit and no setup", nullptr, "", nullptr, "quarnelkit", false},
+        {"unreadable setup", kBell, "{\"values\":", nullptr, kBell, false},
+        {"setup refused by a check", kBell,
+         R"({"schematic":"briquecloche","values":{")" + bell->components[std::size_t(firstResistor(*bell))].id + R"(":-1}})",
+         nullptr, kBell, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        juce::XmlElement xml("Quarnel");
+        if (c.schematic != nullptr) xml.setAttribute("schematic", c.schematic);
+        if (!c.setup.empty()) xml.setAttribute("setup", c.setup);
+        if (c.session != nullptr) xml.setAttribute("session", c.session);
+        const std::pair<const char*, double> elements[] = {{"knob1", 0.25}, {"switch1", 3}, {"gain", -6.5}, {"bypass", 0}};
+        for (const auto& [id, value] : elements) {
+            auto* e = xml.createNewChildElement("PARAM");
+            e->setAttribute("id", id);
+            e->setAttribute("value", value);
+        }
+
+        auto p = kitProcessor();
+        p->selectSchematic("briquecreux");  // somewhere else, with a history
+        p->setComponent(firstResistor(*p->schematic), 1000.0, qrn::Taper::lin, 0.0);
+        restore(*p, wrap(xml));
+
+        ASSERT_EQ(p->schematic->id, c.expectedCircuit);
+        EXPECT_EQ(p->session.schematics.size(), 1u) << "the old form holds one circuit";
+        const auto& entry = p->session.schematics.at(c.expectedCircuit);
+        EXPECT_EQ(entry.memories[0], entry.memories[1]);
+        EXPECT_EQ(p->memorySlot, 0);
+        EXPECT_FALSE(p->canUndo());
+
+        const qrn::Montage live = p->captureMontage();
+        qrn::Setup expected = qrn::defaultSetup(*p->schematic);
+        if (c.expectEdited) expected.values[std::size_t(firstResistor(*p->schematic))] = 3300.0;
+        expected.knobs = live.setup.knobs;
+        expected.switches = live.setup.switches;
+        EXPECT_EQ(live.setup, expected);
+        EXPECT_EQ(entry.memories[0].setup.knobs[0], 0.25);
+        EXPECT_EQ(entry.memories[0].setup.switches[0], 3);
+        EXPECT_EQ(entry.memories[0].gain, -6.5);
+        EXPECT_FLOAT_EQ(plain(*p, "knob1"), 0.25f);
+        EXPECT_FLOAT_EQ(plain(*p, "switch1"), 3.0f);
+        EXPECT_FLOAT_EQ(plain(*p, "gain"), -6.5f);
+    }
+}
+
+// JUCE 7 leaves a parameter that the restored tree has no element for at whatever value it had:
+// a state must bring every parameter back, to its default when the state does not name it.
+TEST(HostState, ParametersTheStateLeavesOutTakeTheirDefaults)
+{
+    auto source = kitProcessor();
+    const juce::MemoryBlock saved = save(*source);
+    auto withoutElements = [&](std::initializer_list<const char*> dropped) {
+        auto xml = xmlOf(saved);
+        for (const char* id : dropped) {
+            for (auto* e : xml->getChildIterator()) {
+                if (e->getStringAttribute("id") == id) {
+                    xml->removeChildElement(e, true);
+                    break;
+                }
+            }
+        }
+        return wrap(*xml);
+    };
+
+    auto p = kitProcessor();
+    setParameter(*p, "bypass", 1.0f);
+    restore(*p, withoutElements({"bypass"}));
+    EXPECT_EQ(plain(*p, "bypass"), 0.0f) << "the session brings no bypass: its default";
+
+    // The old form takes its positions from the parameters: a missing knob is the default's.
+    auto q = kitProcessor();
+    const float knob2Default = plain(*q, "knob2");
+    setParameter(*q, "knob2", knob2Default > 0.5f ? 0.1f : 0.9f);
+    juce::XmlElement old("Quarnel");
+    old.setAttribute("schematic", "quarnelkit");
+    restore(*q, wrap(old));
+    EXPECT_FLOAT_EQ(plain(*q, "knob2"), knob2Default);
+    EXPECT_FLOAT_EQ(float(q->session.schematics.at("quarnelkit").memories[0].setup.knobs[1]), knob2Default);
+}
+
+struct ParameterChanges : juce::AudioProcessorListener {
+    std::vector<std::pair<int, float>> changes;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        changes.emplace_back(index, value);
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+TEST(HostState, BypassStoredBetweenOffAndOnIsSnappedAndTheHostTold)
+{
+    for (const auto& [stored, expected] : {std::pair{0.7, 1.0f}, std::pair{0.3, 0.0f}, std::pair{0.5, 1.0f}}) {
+        SCOPED_TRACE(stored);
+        auto p = kitProcessor();
+        auto xml = xmlOf(save(*p));
+        for (auto* e : xml->getChildIterator())
+            if (e->getStringAttribute("id") == "bypass") e->setAttribute("value", stored);
+        if (expected == 0.0f) setParameter(*p, "bypass", 1.0f);
+        ParameterChanges listener;
+        p->addListener(&listener);
+        restore(*p, wrap(*xml));
+        p->removeListener(&listener);
+        EXPECT_EQ(p->bypassParameter->getValue(), expected);
+        const int index = p->bypassParameter->getParameterIndex();
+        ASSERT_FALSE(listener.changes.empty());
+        bool told = false;
+        for (const auto& [i, v] : listener.changes) told = told || (i == index && v == expected);
+        EXPECT_TRUE(told);
+    }
+}
+
+TEST(HostState, RootTagIsComparedIgnoringCaseAndWrittenBackAsQuarnel)
+{
+    auto source = kitProcessor();
+    source->selectSchematic(kBell);
+    const juce::MemoryBlock saved = save(*source);
+
+    auto lower = xmlOf(saved);
+    lower->setTagName("quarnel");
+    auto p = kitProcessor();
+    restore(*p, wrap(*lower));
+    EXPECT_EQ(p->schematic->id, kBell);
+    const auto again = xmlOf(save(*p));
+    EXPECT_EQ(again->getTagName(), "Quarnel");
+    EXPECT_EQ(save(*p), saved);
+}
+
+// States that must leave the processor exactly as it was: nothing saved differs afterwards and no
+// edit was counted.
+TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
+{
+    auto source = kitProcessor();
+    source->selectSchematic(kBell);
+    const juce::MemoryBlock valid = save(*source);
+    auto other = xmlOf(valid);
+    other->setTagName("AutreGreffon");
+
+    std::string deep = "<Quarnel schematic=\"briquecloche\">";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    std::string invalidUtf8 = "<Quarnel schematic=\"briquecloche\" devVersion=\"\xC3\x28\"/>";
+
+    juce::MemoryBlock zeroLength = valid, negativeLength = valid, wrongMagic = valid;
+    std::memset(static_cast<char*>(zeroLength.getData()) + 4, 0, 4);
+    std::memset(static_cast<char*>(negativeLength.getData()) + 4, 0xff, 4);
+    static_cast<char*>(wrongMagic.getData())[0] = 'W';
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"another plug-in's root", wrap(*other)},
+        {"eight bytes", juce::MemoryBlock(valid.getData(), 8)},
+        {"empty", juce::MemoryBlock()},
+        {"wrong magic", wrongMagic},
+        {"length zero", zeroLength},
+        {"negative length", negativeLength},
+        {"not XML", wrapText("Quarnel schematic=briquecloche")},
+        {"nested without end", wrapText(deep)},
+        {"not UTF-8", wrapText(invalidUtf8)},
+    };
+    for (const auto& [name, block] : cases) {
+        SCOPED_TRACE(name);
+        auto p = kitProcessor();
+        p->selectMemory(1);
+        const juce::MemoryBlock before = save(*p);
+        const int counter = p->editCounter.load();
+        restore(*p, block);
+        EXPECT_EQ(p->editCounter.load(), counter);
+        EXPECT_EQ(save(*p), before);
+    }
+    auto p = kitProcessor();
+    p->setStateInformation(nullptr, 100);
+    EXPECT_EQ(p->schematic->id, "quarnelkit");
+}
+
+TEST(HostState, LengthFieldBeyondTheDataIsCutToTheData)
+{
+    auto source = kitProcessor();
+    source->selectSchematic(kBell);
+    juce::MemoryBlock block = save(*source);
+    const std::uint32_t huge = juce::ByteOrder::swapIfBigEndian(std::uint32_t(0x7fffffff));
+    std::memcpy(static_cast<char*>(block.getData()) + 4, &huge, 4);
+    auto p = kitProcessor();
+    restore(*p, block);
+    EXPECT_EQ(p->schematic->id, kBell);
+}
+
+TEST(HostState, SessionDecidesCircuitAndMemoryWhateverWasLive)
+{
+    // Saved on the kit's memory A; restored into an instance that has memory B live.
+    auto source = kitProcessor();
+    setParameter(*source, "knob1", 0.125f);
+    const juce::MemoryBlock saved = save(*source);
+    auto p = kitProcessor();
+    p->selectMemory(1);
+    setParameter(*p, "knob1", 0.875f);
+    restore(*p, saved);
+    EXPECT_EQ(p->memorySlot, 0);
+    EXPECT_FLOAT_EQ(plain(*p, "knob1"), 0.125f);
+
+    // A session whose current circuit the list does not hold: the first description.
+    auto bellSource = kitProcessor();
+    bellSource->selectSchematic(kBell);
+    auto xml = xmlOf(save(*bellSource));
+    auto session = nlohmann::json::parse(xml->getStringAttribute("session").toStdString());
+    session["current"] = "inconnu";
+    xml->setAttribute("session", juce::String::fromUTF8(session.dump().c_str()));
+    xml->setAttribute("schematic", kBell);  // only the old form reads it
+    auto q = kitProcessor();
+    q->selectSchematic("briquecreux");
+    restore(*q, wrap(*xml));
+    EXPECT_EQ(q->schematic->id, "quarnelkit");
+    EXPECT_EQ(q->session.current, "quarnelkit");
+    EXPECT_EQ(q->session.schematics.count(kBell), 1u) << "the bell's entry is kept";
+    EXPECT_EQ(q->session.schematics.count("briquecreux"), 0u) << "the session replaces the old one";
+}
+
+// The host saves and restores on a thread of its own while the interface switches language, which
+// replaces the list of descriptions: every saved state must still name every visited circuit.
+TEST(HostState, HostThreadSavesAndRestoresWhileTheLanguageChanges)
+{
+    auto p = kitProcessor();
+    p->selectSchematic(kBell);
+    p->selectSchematic("quarnelkit");
+    std::atomic<bool> done{false};
+    std::atomic<int> incomplete{0};
+    std::thread host([&] {
+        for (int i = 0; i < 300; ++i) {
+            const juce::MemoryBlock block = save(*p);
+            const auto xml = xmlOf(block);
+            if (xml == nullptr) {
+                ++incomplete;
+                continue;
+            }
+            const auto session = nlohmann::json::parse(xml->getStringAttribute("session").toStdString());
+            if (session.at("schematics").size() != 2) ++incomplete;
+            if (i % 20 == 0) restore(*p, block);
+        }
+        done = true;
+    });
+    bool english = false;
+    while (!done) {
+        english = !english;
+        p->useLanguage(english ? "en" : "fr");
+    }
+    host.join();
+    EXPECT_EQ(incomplete.load(), 0);
+}
+
+// Whatever bytes a host hands over, the call returns and leaves a processor that works: random
+// bytes, and valid states damaged byte-wise, in their length field, or in their XML text.
+TEST(HostState, RandomAndMutatedStatesNeverBreakTheProcessor)
+{
+    auto source = workedInstance();
+    const juce::MemoryBlock valid = save(*source);
+    const std::string validText = xmlOf(valid)->toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
+
+    std::mt19937 random(20240611);
+    const auto below = [&](std::size_t n) { return n == 0 ? std::size_t(0) : std::size_t(random() % n); };
+    auto p = kitProcessor();
+    int restoredCount = 0;
+    int installed = 0;  // rounds whose state was taken (its session, or the old form)
+    for (int round = 0; round < 3000; ++round) {
+        juce::MemoryBlock block;
+        const int kind = round % 5;
+        if (kind == 0) {
+            std::string bytes(below(400), '\0');
+            for (auto& b : bytes) b = char(random());
+            if (round % 2 == 0 && bytes.size() >= 8) std::memcpy(bytes.data(), "VC2!", 4);
+            block = juce::MemoryBlock(bytes.data(), bytes.size());
+        } else if (kind == 1) {
+            block = valid;
+            auto* bytes = static_cast<unsigned char*>(block.getData());
+            for (std::size_t k = 0, n = 1 + below(8); k < n; ++k) bytes[below(block.getSize())] = static_cast<unsigned char>(random());
+        } else if (kind == 2) {
+            block = valid;
+            if (round % 4 == 0) {
+                const std::uint32_t length = std::uint32_t(random());
+                std::memcpy(static_cast<char*>(block.getData()) + 4, &length, 4);
+            } else {
+                block.setSize(below(block.getSize()));
+            }
+        } else {
+            // Text-level damage, wrapped properly so that the XML reader and the JSON readers
+            // behind it see it: characters replaced, removed or repeated.
+            std::string text = validText;
+            for (std::size_t k = 0, n = 1 + below(6); k < n && !text.empty(); ++k) {
+                const std::size_t at = below(text.size());
+                switch (random() % 3) {
+                    case 0: text[at] = "<>\"'{}[],:0-9.eAa\\/ &;#"[below(23)]; break;
+                    case 1: text.erase(at, 1 + below(20)); break;
+                    default: text.insert(at, text.substr(at, below(40))); break;
+                }
+            }
+            block = wrapText(text);
+        }
+        const int counter = p->editCounter.load();
+        restore(*p, block);
+        if (p->editCounter.load() != counter) ++installed;
+
+        ASSERT_NE(p->schematic, nullptr);
+        const auto& id = p->schematic->id;
+        ASSERT_EQ(p->session.current, id) << "round " << round;
+        ASSERT_EQ(p->session.schematics.count(id), 1u) << "round " << round;
+        ASSERT_EQ(p->setup.values.size(), p->schematic->components.size()) << "round " << round;
+        ASSERT_TRUE(p->memorySlot == 0 || p->memorySlot == 1);
+        if (round % 100 == 0) {
+            // Still a working instance: what it saves restores, and saves the same from then on.
+            const juce::MemoryBlock once = save(*p);
+            auto q = kitProcessor();
+            restore(*q, once);
+            const juce::MemoryBlock twice = save(*q);
+            auto r = kitProcessor();
+            restore(*r, twice);
+            ASSERT_EQ(save(*r), twice) << "round " << round;
+            ++restoredCount;
+        }
+    }
+    EXPECT_EQ(restoredCount, 30);
+    // Damage that only the wrapper refuses would leave the readers behind it untested.
+    EXPECT_GT(installed, 300);
+}
+
+}  // namespace
