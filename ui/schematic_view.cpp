@@ -62,8 +62,10 @@ bool isWireRegion(const qrn::Picture::Hit& h) { return h.wire >= 0; }
 bool isFieldRegion(const qrn::Picture::Hit& h) { return h.wire < 0 && h.position < 1 && h.field >= 0; }
 bool isComponentRegion(const qrn::Picture::Hit& h) { return h.wire < 0 && h.position < 1 && h.field < 0; }
 
-// The colour of a primitive by its role and flags; the first rule that applies wins.
-juce::Colour colourOf(const qrn::Prim& prim, const Palette& p)
+} // namespace
+
+// The first rule that applies wins.
+juce::Colour SchematicView::primitiveColour(const qrn::Prim& prim, const Palette& p)
 {
     using qrn::Prim;
     const auto alpha = [](juce::Colour c, int a) { return c.withAlpha(static_cast<juce::uint8>(a)); };
@@ -103,8 +105,6 @@ juce::Colour colourOf(const qrn::Prim& prim, const Palette& p)
     }
     return alpha(p[5], 199);
 }
-
-} // namespace
 
 SchematicView::SchematicView()
 {
@@ -721,7 +721,7 @@ void SchematicView::paintPicture(juce::Graphics& g)
 
     for (const auto& prim : picture.prims)
     {
-        const auto colour = colourOf(prim, p);
+        const auto colour = primitiveColour(prim, p);
         switch (prim.kind)
         {
             case Prim::Polyline:

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/setup.h"
 #include "picture/picture.h"
+#include "ui/palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -90,6 +91,10 @@ public:
     // A click on the region acts: a wire, a position that is not the last enabled one, a
     // title-block field, a component that is not a switch.
     bool isClickable(int hit) const;
+
+    // The colour a primitive is painted in, from its role and flags: what the user changed stands
+    // out, what carries no signal is dimmed, an open wire is dashed in the colour of its state.
+    static juce::Colour primitiveColour(const qrn::Prim& prim, const Palette& palette);
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;

@@ -502,6 +502,57 @@ TEST(SchematicView, NoDescriptionOrNoDrawingShowsNothingToClick)
     EXPECT_TRUE(v.view.picture.hits.empty());
 }
 
+TEST(SchematicView, PrimitivesTakeTheColourOfTheirStateAndRole)
+{
+    using qrn::Prim;
+    struct Case
+    {
+        const char* what;
+        int role;
+        bool open, changed, inactive, enabled;
+        int slot;
+        int alpha; // -1: the slot's own
+    };
+    const Case cases[] = {
+        { "wire opened by the user", Prim::WireLine, true, true, false, false, 17, -1 },
+        { "wire open by default", Prim::WireLine, true, false, false, false, 7, -1 },
+        { "wire closed by the user", Prim::WireLine, false, true, false, false, 11, -1 },
+        { "lever closed by the user", Prim::Lever, false, true, true, false, 11, -1 },
+        { "changed value", Prim::ValueText, false, true, false, false, 11, -1 },
+        { "changed value carrying no signal", Prim::ValueText, false, true, true, false, 11, 140 },
+        { "unchanged value carrying no signal", Prim::ValueText, false, false, true, false, 7, -1 },
+        { "changed symbol carrying no signal", Prim::SymbolStroke, false, true, true, false, 7, -1 },
+        { "plain wire", Prim::WireLine, false, false, false, false, 5, 199 },
+        { "blade", Prim::Blade, false, false, false, false, 8, -1 },
+        { "node label", Prim::PointLabel, false, false, false, false, 8, -1 },
+        { "reference", Prim::RefText, false, false, false, false, 6, -1 },
+        { "link dashes", Prim::LinkDash, false, false, false, false, 6, -1 },
+        { "enabled position", Prim::PositionBox, false, false, false, true, 9, -1 },
+        { "disabled position", Prim::PositionBox, false, false, false, false, 7, -1 },
+        { "value", Prim::ValueText, false, false, false, false, 5, -1 },
+        { "other reading", Prim::AltValueText, false, false, false, false, 7, -1 },
+        { "title rules", Prim::TitleRule, false, false, false, false, 5, 115 },
+        { "title value", Prim::TitleFieldValue, false, false, false, false, 5, -1 },
+        { "title label", Prim::TitleFieldLabel, false, false, false, false, 6, -1 },
+        { "product", Prim::TitleProduct, false, false, false, false, 7, -1 },
+        { "junction", Prim::Junction, false, false, false, false, 5, 199 },
+    };
+    const auto& palette = ui::table(1, 1);
+    for (const auto& c : cases)
+    {
+        qrn::Prim prim;
+        prim.role = c.role;
+        prim.open = c.open;
+        prim.changed = c.changed;
+        prim.inactive = c.inactive;
+        prim.enabled = c.enabled;
+        auto expected = palette[c.slot];
+        if (c.alpha >= 0)
+            expected = expected.withAlpha(static_cast<juce::uint8>(c.alpha));
+        EXPECT_EQ(ui::SchematicView::primitiveColour(prim, palette), expected) << c.what;
+    }
+}
+
 TEST(SchematicView, Renders)
 {
     auto setup = qrn::defaultSetup(qrn_test::kitDescription());
@@ -528,6 +579,9 @@ TEST(SchematicView, Renders)
     v.view.storeView(2.0, v.view.toGrid(v.pointOn(v.componentRegion("K301"))));
     v.move(v.pointOn(v.positionRegion(slot, 3)));
     qrn_test::render(v.view, "schematic_zoomed");
+    ui::setCurrentPalette(1);
+    qrn_test::render(v.view, "schematic_zoomed_ambre");
+    ui::setCurrentPalette(0);
 
     View english(900, 480);
     ui::Strings::get().setLanguage("en");
