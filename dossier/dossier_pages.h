@@ -7,6 +7,14 @@
 
 namespace qrn {
 
+// The cover, portrait, tagged "garde": logo and maker, product, title, description and the
+// title-block fields.
+void coverPage(Pdf& pdf, DossierContext& dossier);
+
+// The circuit's picture fitted to one page tagged "schema", landscape when the drawing is at least
+// as wide as high.
+void schematicPage(Pdf& pdf, DossierContext& dossier);
+
 // The parts list grouped by kind with its total, then the switch tables, on portrait pages
 // tagged "composants" and "composants (suite)".
 void partsPages(Pdf& pdf, DossierContext& dossier);

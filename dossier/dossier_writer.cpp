@@ -162,6 +162,8 @@ DossierResult writeDossier(const DossierInput& input, const std::string& path, s
                               ? engineeringValue(Kind::Resistor, dossier.setup.load, input.decimal)
                               : dossier.texts("dossier.loadInfinite"));
 
+    coverPage(pdf, dossier);
+    schematicPage(pdf, dossier);
     partsPages(pdf, dossier);
 
     drawFooters(pdf, dossier);
