@@ -19,4 +19,8 @@ void schematicPage(Pdf& pdf, DossierContext& dossier);
 // tagged "composants" and "composants (suite)".
 void partsPages(Pdf& pdf, DossierContext& dossier);
 
+// The response graphs planned per front-panel section and from the description's own dossier
+// graphs, on portrait pages tagged "courbes" and "courbes (suite)"; nothing when none is planned.
+void curvePages(Pdf& pdf, DossierContext& dossier);
+
 }  // namespace qrn

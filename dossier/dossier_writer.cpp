@@ -165,6 +165,7 @@ DossierResult writeDossier(const DossierInput& input, const std::string& path, s
     coverPage(pdf, dossier);
     schematicPage(pdf, dossier);
     partsPages(pdf, dossier);
+    curvePages(pdf, dossier);
 
     drawFooters(pdf, dossier);
     result.landscape = pdf.landscape;

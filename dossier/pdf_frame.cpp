@@ -40,6 +40,24 @@ void Pdf::text(int font, double size, double x, double y, const std::string& tex
 {
     if (text.empty())
         return;
+    show(font, size, x, y, text, align, spacing, [this, gray] { HPDF_Page_SetGrayFill(page, static_cast<HPDF_REAL>(gray)); });
+}
+
+void Pdf::colourText(int font, double size, double x, double y, const std::string& text, int align, double red,
+                     double green, double blue)
+{
+    if (text.empty())
+        return;
+    show(font, size, x, y, text, align, 0.0, [=, this] {
+        HPDF_Page_SetRGBFill(page, static_cast<HPDF_REAL>(red), static_cast<HPDF_REAL>(green),
+                             static_cast<HPDF_REAL>(blue));
+    });
+}
+
+template <typename Fill>
+void Pdf::show(int font, double size, double x, double y, const std::string& text, int align, double spacing,
+               Fill fill)
+{
     const std::string shown = adapt(font, text);
     setFont(font, size);
     if (std::fabs(spacing - charSpace) > kSame) {
@@ -51,7 +69,7 @@ void Pdf::text(int font, double size, double x, double y, const std::string& tex
         x -= w;
     else if (align == 0)
         x -= w / 2.0;
-    HPDF_Page_SetGrayFill(page, static_cast<HPDF_REAL>(gray));
+    fill();
     HPDF_Page_BeginText(page);
     HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(pageHeight - y), shown.c_str());
     HPDF_Page_EndText(page);

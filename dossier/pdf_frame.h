@@ -42,6 +42,10 @@ struct Pdf {
     void text(int font, double size, double x, double y, const std::string& text, int align, double gray,
               double charSpace);
 
+    // The same line filled in a colour (red, green, blue from 0 to 1), without spacing.
+    void colourText(int font, double size, double x, double y, const std::string& text, int align, double red,
+                    double green, double blue);
+
     // Width in points, measured at character spacing 0.
     double width(int font, double size, const std::string& text);
 
@@ -62,6 +66,9 @@ struct Pdf {
 
 private:
     void setFont(int font, double size);
+    template <typename Fill>
+    void show(int font, double size, double x, double y, const std::string& text, int align, double spacing,
+              Fill fill);
 };
 
 // The text, or when it is wider than the room (and has 4 bytes or more) the longest beginning of
