@@ -23,4 +23,12 @@ void partsPages(Pdf& pdf, DossierContext& dossier);
 // graphs, on portrait pages tagged "courbes" and "courbes (suite)"; nothing when none is planned.
 void curvePages(Pdf& pdf, DossierContext& dossier);
 
+// One portrait page tagged "reglages": every stored snapshot's response in one graph and, as far
+// as the page holds them, its control positions. Made only when there are snapshots.
+void snapshotPage(Pdf& pdf, DossierContext& dossier);
+
+// One portrait page tagged "notes": insertion loss, intended source and load, the general build
+// notes and the description's own notes.
+void notesPage(Pdf& pdf, DossierContext& dossier);
+
 }  // namespace qrn

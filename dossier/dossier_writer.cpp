@@ -166,6 +166,9 @@ DossierResult writeDossier(const DossierInput& input, const std::string& path, s
     schematicPage(pdf, dossier);
     partsPages(pdf, dossier);
     curvePages(pdf, dossier);
+    if (!input.storedSettings.empty())
+        snapshotPage(pdf, dossier);
+    notesPage(pdf, dossier);
 
     drawFooters(pdf, dossier);
     result.landscape = pdf.landscape;
