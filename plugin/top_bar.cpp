@@ -94,8 +94,11 @@ TopBar::Zone TopBar::hitAt(juce::Point<float> p) const
 {
     const Rect m = layout.memories;
     if (inside(layout.menu, p)) return Zone::menu;
+    // Logo, title and maker's name answer as one block, the gaps between them included.
+    Rect about;
     for (const Rect r : {layout.logo, layout.maker, layout.title})
-        if (hasArea(r) && inside(r, p)) return Zone::about;
+        if (hasArea(r)) about = about.isEmpty() ? r : about.getUnion(r);
+    if (hasArea(about) && inside(about, p)) return Zone::about;
     if (inside(layout.clip.expanded(4.0f), p)) return Zone::clip;
     if (inside({m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}, p)) return Zone::memoryA;
     if (inside({m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}, p)) return Zone::memoryB;

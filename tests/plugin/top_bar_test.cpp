@@ -100,6 +100,7 @@ TEST(TopBar, Zones)
             {centre(l.logo), Zone::about, "logo"},
             {centre(l.title), Zone::about, "title"},
             {centre(l.maker), Zone::about, "maker"},
+            {{l.logo.getRight() + 4.0f, l.logo.getCentreY()}, Zone::about, "between logo and title"},
             {centre(l.clip), Zone::clip, "clip"},
             {l.clip.getTopLeft() - juce::Point<float>(3.5f, 3.5f), Zone::clip, "clip grown by 4"},
             {{l.memories.getX() + 16.0f, l.memories.getCentreY()}, Zone::memoryA, "A"},
