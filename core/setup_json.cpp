@@ -195,7 +195,10 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
                 error = "valeur invalide pour " + key;
                 return false;
             }
-            read.values[c] = v;
+            // A switch keeps the description's value: the writer leaves it out, so a number taken
+            // here would be lost at the next save.
+            if (schematic.components[c].kind != Kind::Switch)
+                read.values[c] = v;
         }
     }
 
@@ -209,7 +212,10 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
                 error = "r\u00E9sistance de fil invalide pour " + key;
                 return false;
             }
-            read.dcr[c] = v;
+            // Only an inductor has a winding; a number kept for any other part would never be
+            // written back, so the memory read would differ from the same memory saved and read.
+            if (schematic.components[c].kind == Kind::Inductor)
+                read.dcr[c] = v;
         }
     }
 
