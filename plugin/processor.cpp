@@ -1,5 +1,7 @@
 #include "plugin/processor.h"
 
+#include "plugin/editor.h"
+
 #include <cmath>
 
 #include "sim/curve.h"
@@ -72,7 +74,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuarnelProcessor::startParam
 
 juce::AudioProcessorEditor* QuarnelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new QuarnelEditor(*this);
 }
 
 // getStateInformation and setStateInformation: host_state.cpp.
@@ -189,11 +191,14 @@ void QuarnelProcessor::rebuild()
     // Read first: a change committed while this build runs leaves the counters apart, and the
     // next tick builds again.
     const int count = editCounter.load();
-    qrn::Setup heard = setupWithParameters();
+    qrn::Setup heard;
     std::shared_ptr<const qrn::Schematic> description;
     qrn::SeriesSet chosen;
     {
+        // The setup and the description are copied in one hold of the (recursive) lock: an offline
+        // rebuild on the audio thread must never pair one circuit's setup with another's description.
         const juce::ScopedLock lock(stateLock);
+        heard = setupWithParameters();
         // A preview of another circuit (another number of values) is not heard.
         if (previewActive && previewSetup.values.size() == heard.values.size()) qrn::copyStructure(previewSetup, heard);
         description = schematic;
@@ -206,10 +211,11 @@ void QuarnelProcessor::rebuild()
 bool QuarnelProcessor::structureIsStale() const
 {
     if (builtCounter.load() != editCounter.load()) return true;
-    const qrn::Setup live = setupWithParameters();
+    qrn::Setup live;
     std::shared_ptr<const qrn::Schematic> description;
     {
         const juce::ScopedLock lock(stateLock);
+        live = setupWithParameters();
         description = schematic;
     }
     const auto built = engine.latestPositions();

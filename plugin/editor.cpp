@@ -1,0 +1,736 @@
+#include "plugin/editor.h"
+
+#include <BinaryData.h>
+
+#include "ui/facade.h"
+#include "ui/fonts.h"
+#include "ui/palette.h"
+#include "ui/response_curves.h"
+#include "ui/strings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kInactiveAlpha = 0.38f;
+
+int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;  // a NaN counts as a change
+    return true;
+}
+
+}  // namespace
+
+// ---- Construction and destruction ----
+
+QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
+    : juce::AudioProcessorEditor(processor),
+      processorRef(processor),
+      prefs(ui::Prefs::load()),
+      topBar(processor)
+{
+    lookAndFeel.refresh();
+    topBar.setName("TopBar");
+    if (auto logo = juce::Drawable::createFromImageData(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize))
+    {
+        // The maker's logo is drawn black; the bar shows it white.
+        logo->replaceColour(juce::Colours::black, juce::Colours::white);
+        topBar.logo = std::move(logo);
+    }
+
+    curveView.setName("CurveView");
+    splitter.setName("Splitter");
+    splitter.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+    viewBar.setName("ViewBar");
+    preferencesView.setName("PreferencesView");
+    preferencesView.setWantsKeyboardFocus(true);
+    aboutView.setName("AboutView");
+    aboutView.setWantsKeyboardFocus(true);
+
+    worker.startThread(juce::Thread::Priority::low);
+
+    ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
+    ui::Strings::get().setLanguage(prefs.language);
+    lookAndFeel.refresh();
+    setLookAndFeel(&lookAndFeel);
+
+    // Children, later ones above earlier ones. The content takes no click itself.
+    content.setInterceptsMouseClicks(false, true);
+    addAndMakeVisible(content);
+    content.addAndMakeVisible(topBar);
+    content.addAndMakeVisible(curveView);
+    content.addChildComponent(splitter);
+    // The schematic view is added here, hidden until the layout shows it, with its callbacks
+    // (view changed, wire and position clicks, undo, redo); then the value and source-and-load
+    // pop-overs with theirs, and the title-block pop-over. Not built yet: the schematic area
+    // stays empty.
+
+    topBar.onAbout = [this] { openAbout(); };
+    // The top bar's custom source-and-load entry opens the source-and-load pop-over once it
+    // exists; until then the entry does nothing (the callback is left empty).
+
+    processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
+
+    content.addChildComponent(aboutView);
+    aboutView.onClose = [this] {
+        aboutView.setVisible(false);
+        grabKeyboardFocus();
+    };
+    content.addChildComponent(preferencesView);
+    preferencesView.onChange = [this](const ui::Prefs& changed) { applySettings(changed); };
+    preferencesView.onClose = [this] {
+        preferencesView.setVisible(false);
+        grabKeyboardFocus();
+    };
+    // The snapshot list is added here, hidden, with its recall, rename, replace, move, delete and
+    // add callbacks, once it exists.
+    topBar.onToggleSnapshots = [this] { toggleSnapshots(); };
+
+    content.addAndMakeVisible(viewBar);
+    // The main menu (filled and handled by the editor) joins the top bar's onFillMainMenu and
+    // onMainMenuResult once it exists; until then the menu button shows an empty menu.
+
+    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
+    curveView.repaint();
+    curveView.onLayersChanged = [this](const ui::CurveView::Layers& layers) {
+        prefs.curve = layers.curve;
+        prefs.reference = layers.reference;
+        prefs.phase = layers.phase;
+        prefs.other = layers.other;
+        prefs.scaleDb = layers.scaleDb;
+        curveKey.clear();
+        settingsChanged();
+    };
+    viewBar.onToggle = [this](int index) { toggleView(index); };
+    splitter.onDrag = [this](float y) {
+        if (const auto share = ui::splitterShare(layout, y))
+        {
+            prefs.schematicShare = *share;
+            relayout();
+        }
+    };
+    splitter.onDragEnd = [this] { settingsChanged(); };
+
+    // Opening the editor does not count as a language or palette change.
+    seenRevision = ui::Strings::get().revision();
+    seenPalette = ui::current.load();
+
+    rebuildFacadeIfNeeded();
+    setResizable(true, false);
+    const int storedWidth = prefs.width;
+    const int storedHeight = prefs.height;
+    relayout();
+
+    resizeGrip = std::make_unique<ui::ResizeGrip>(this, getConstrainer());
+    addAndMakeVisible(*resizeGrip);
+    resizeGrip->setAlwaysOnTop(true);
+
+    constructing = false;
+
+    const float scale = zoomScale();
+    setSize(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))),
+            std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))));
+
+    updateNow();
+    startTimerHz(30);
+}
+
+QuarnelEditor::~QuarnelEditor()
+{
+    stopTimer();
+    if (settingsDirty) prefs.save();
+    setLookAndFeel(nullptr);
+    // Members go in reverse order: the content first, then the worker (which waits for its
+    // thread), the views and the look and feel last. A running audio preview stays in force in
+    // the processor.
+}
+
+void QuarnelEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(ui::table(ui::current.load(), ui::currentMemory.load())[0]);
+}
+
+bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code > 255) return false;
+    const int flags = key.getModifiers().withoutMouseButtons().getRawFlags();
+    const int command = juce::ModifierKeys::commandModifier;
+    const int commandShift = command | juce::ModifierKeys::shiftModifier;
+    const bool z = code == 'z' || code == 'Z';
+    const bool y = code == 'y' || code == 'Y';
+
+    if (z && flags == command)
+        processorRef.undo();
+    else if ((y && flags == command) || (z && flags == commandShift))
+        processorRef.redo();
+    else
+        return false;
+    updateNow();
+    return true;
+}
+
+void QuarnelEditor::settingsChanged()
+{
+    settingsDirty = true;
+    quietTicks = 0;
+}
+
+// ---- Pop-overs and panels ----
+
+void QuarnelEditor::openAbout()
+{
+    // The three pop-overs are closed here first (the value and source-and-load editors ending
+    // their previews) once they exist.
+    aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    aboutView.open();
+    aboutView.grabKeyboardFocus();
+}
+
+void QuarnelEditor::openPreferences()
+{
+    // The pop-overs are closed here as for the about panel once they exist.
+    preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    preferencesView.prefs = prefs;
+    const auto& palette = ui::table(ui::current.load(), ui::currentMemory.load());
+    const std::pair<juce::TextEditor*, juce::String> fields[] = {
+        {&preferencesView.authorField, prefs.author},
+        {&preferencesView.companyField, prefs.company},
+        {&preferencesView.contactField, prefs.contact},
+    };
+    for (const auto& [field, text] : fields)
+    {
+        field->setColour(juce::TextEditor::backgroundColourId, palette[2]);
+        field->setColour(juce::TextEditor::textColourId, palette[5]);
+        field->setColour(juce::TextEditor::outlineColourId, palette[3]);
+        field->setColour(juce::TextEditor::focusedOutlineColourId, palette[8]);
+        field->setIndents(8, 5);
+        field->setText(text, juce::dontSendNotification);
+    }
+    preferencesView.setVisible(true);
+    preferencesView.toFront(true);
+    preferencesView.resized();
+    preferencesView.repaint();
+}
+
+void QuarnelEditor::applySettings(const ui::Prefs& changed)
+{
+    const int oldZoom = std::clamp(prefs.zoom, 100, 150);
+    const int newZoom = changed.zoom;
+    prefs = changed;
+
+    if (std::abs(newZoom / 100.0 - oldZoom / 100.0) > 1e-4)
+    {
+        const double ratio = static_cast<double>(newZoom) / oldZoom;
+        setSize(roundHalfEven(getWidth() * ratio), roundHalfEven(getHeight() * ratio));
+    }
+    settingsChanged();
+
+    ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
+    ui::Strings::get().setLanguage(prefs.language);
+    processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
+
+    languageOrPaletteChanged();
+    updateNow();
+    preferencesView.repaint();
+}
+
+void QuarnelEditor::toggleSnapshots()
+{
+    if (prefs.showStored && !prefs.controls)
+        prefs.controls = true;
+    else if (prefs.showStored)
+        prefs.showStored = false;
+    else
+    {
+        prefs.showStored = true;
+        prefs.controls = true;
+    }
+    settingsChanged();
+    relayout();
+    repaint();
+}
+
+// ---- Layout ----
+
+float QuarnelEditor::zoomScale() const { return static_cast<float>(std::clamp(prefs.zoom, 100, 150)) / 100.0f; }
+
+ui::LayoutInput QuarnelEditor::layoutInput() const
+{
+    ui::LayoutInput in;
+    in.sections = facadeSections;
+    const float scale = zoomScale();
+    in.width = static_cast<float>(getWidth()) / scale;
+    in.height = static_cast<float>(getHeight()) / scale;
+    if (in.width <= 0.0f || in.height <= 0.0f)
+    {
+        in.width = 1280.0f;
+        in.height = 800.0f;
+    }
+    in.showControls = prefs.controls;
+    in.showResponse = prefs.response;
+    in.showSchematic = prefs.schematic;
+    in.schematicShare = prefs.schematicShare;
+    in.showStored = prefs.showStored && prefs.controls;
+
+    const auto& texts = ui::Strings::get();
+    in.titleWidth = ui::textWidth(texts.lookup("app.title"), ui::fonts::sans(15.0f, true, 3.0f));
+    in.compensateWidth = ui::textWidth(texts.lookup("top.compensate"), ui::fonts::sans(12.0f));
+    in.gainLabelWidth = ui::textWidth(texts.lookup("top.gain"), ui::fonts::sans(10.0f, false, 1.5f));
+    in.storedWidth = ui::textWidth(texts.lookup("top.stored"), ui::fonts::sans(12.0f));
+    return in;
+}
+
+void QuarnelEditor::relayout()
+{
+    const float scale = zoomScale();
+    const auto input = layoutInput();
+    const auto result = ui::computeLayout(input);
+    layout = result;
+
+    const int mw = static_cast<int>(std::ceil(result.minWidth * scale));
+    const int mh = static_cast<int>(std::ceil(result.minHeight * scale));
+    const bool tooSmall = getWidth() > 0 && (getWidth() < mw || getHeight() < mh);
+    if (tooSmall && !resizingItself)
+    {
+        // Growing calls resized, and so relayout, again with the new size.
+        resizingItself = true;
+        setSize(std::max(getWidth(), mw), std::max(getHeight(), mh));
+        resizingItself = false;
+        if (lastLimits != std::array<int, 2>{mw, mh})
+        {
+            lastLimits = {mw, mh};
+            setResizeLimits(mw, mh, 10000, 10000);
+        }
+        return;
+    }
+    if (!tooSmall && lastLimits != std::array<int, 2>{mw, mh})
+    {
+        lastLimits = {mw, mh};
+        const auto before = getBounds();
+        // The framework fits the window into the new limits at once; a window it grew has been
+        // laid out again through resized, so this older result must not be applied over it.
+        setResizeLimits(mw, mh, 10000, 10000);
+        if (getBounds() != before) return;
+    }
+    applyLayout(input, result, scale);
+}
+
+void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale)
+{
+    content.setTransform(juce::AffineTransform::scale(scale));
+    content.setBounds(0, 0, static_cast<int>(std::ceil(input.width)), static_cast<int>(std::ceil(input.height)));
+
+    topBar.setBounds(ui::roundedForChild(result.bar));
+    topBar.layout = result;
+    topBar.repaint();
+
+    for (std::size_t i = 0; i < sectionViews.size(); ++i)
+    {
+        auto& view = *sectionViews[i];
+        const bool visible = prefs.controls && i < result.sections.size();
+        view.setVisible(visible);
+        if (visible) view.place(result.sections[i]);
+    }
+
+    curveView.setVisible(prefs.response);
+    curveView.setBounds(ui::roundedForChild(result.responseArea));
+    // The schematic view, once it exists, is shown with the schematic flag and placed in
+    // result.schematicArea.
+
+    if (preferencesView.isVisible()) preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    if (aboutView.isVisible()) aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
+
+    const bool storedShown = result.storedPanel.getWidth() > 0.0f && result.storedPanel.getHeight() > 0.0f;
+    // The snapshot list, once it exists, is shown with storedShown and placed in result.storedPanel.
+    if (topBar.storedShown != storedShown)
+    {
+        topBar.storedShown = storedShown;
+        topBar.repaint();
+    }
+
+    splitter.setVisible(prefs.response && prefs.schematic);
+    splitter.setBounds(ui::roundedForChild(result.splitterArea));
+    viewBar.setBounds(ui::roundedForChild(result.viewBarArea));
+    const bool shown[3] = {prefs.controls, prefs.response, prefs.schematic};
+    if (!std::equal(std::begin(shown), std::end(shown), std::begin(viewBar.shown)))
+    {
+        std::copy(std::begin(shown), std::end(shown), std::begin(viewBar.shown));
+        viewBar.repaint();
+    }
+    repaint();
+}
+
+void QuarnelEditor::resized()
+{
+    relayout();
+    repaintCountdown = {3, 9, 18};
+    if (resizeGrip != nullptr)
+        resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
+                              ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
+
+    if (!constructing && getWidth() >= static_cast<int>(layout.minWidth)
+        && getHeight() >= static_cast<int>(layout.minHeight)
+        && (getWidth() != prefs.width || getHeight() != prefs.height))
+    {
+        prefs.width = getWidth();
+        prefs.height = getHeight();
+        settingsChanged();
+    }
+}
+
+void QuarnelEditor::toggleView(int index)
+{
+    if (index < 0 || index > 2) return;
+    bool shown[3] = {prefs.controls, prefs.response, prefs.schematic};
+    const bool was = shown[index];
+    shown[index] = !shown[index];
+    if (!shown[0] && !shown[1] && !shown[2]) return;
+
+    const float heights[3] = {layout.controlsHeight, layout.responseArea.getHeight(), layout.schematicArea.getHeight()};
+    const auto i = static_cast<std::size_t>(index);
+    float d = 0.0f;
+    if (was)
+    {
+        lastHeights[i] = heights[i];
+        d = -(heights[i] + 12.0f);
+    }
+    else
+    {
+        const float height = lastHeights[i] > 0.0f ? lastHeights[i] : (index == 0 ? layout.controlsHeight : 300.0f);
+        d = height + 12.0f;
+    }
+
+    prefs.controls = shown[0];
+    prefs.response = shown[1];
+    prefs.schematic = shown[2];
+
+    if (!was && index > 0 && shown[1] && shown[2])
+    {
+        const float hr = index == 1 ? d - 12.0f : heights[1];
+        const float hs = index == 2 ? d - 12.0f : heights[2];
+        if (hr + hs > 0.0f) prefs.schematicShare = std::clamp(hs / (hr + hs), 0.05f, 0.95f);
+    }
+    settingsChanged();
+    curveKey.clear();
+
+    resizingItself = true;
+    const int rememberedHeight = getHeight();
+    relayout();
+    resizingItself = false;
+
+    const float scale = zoomScale();
+    const int target = roundHalfEven(scale * d + static_cast<float>(rememberedHeight));
+    const int minimum = static_cast<int>(std::ceil(layout.minHeight * scale));
+    int h = std::max(target, minimum);
+    if (d > 0.0f && isShowing())
+    {
+        // Growing stops at the bottom of the display that holds most of the window.
+        const auto screen = getScreenBounds();
+        const juce::Displays::Display* best = nullptr;
+        int bestArea = -1;
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        {
+            const auto overlap = display.totalArea.getIntersection(screen);
+            const int area = overlap.getWidth() * overlap.getHeight();
+            if (area >= bestArea)
+            {
+                bestArea = area;
+                best = &display;
+            }
+        }
+        if (best != nullptr)
+        {
+            const int room = best->userArea.getBottom() - screen.getY() - 8;
+            if (room > 0 && room < h) h = std::max(room, minimum);
+        }
+    }
+    if (h != getHeight()) setSize(getWidth(), h);
+}
+
+// ---- Timer ----
+
+void QuarnelEditor::timerCallback()
+{
+    for (auto& countdown : repaintCountdown)
+        if (countdown > 0 && --countdown == 0) repaint();
+
+    updateNow();
+    updateMeters();
+
+    if (settingsDirty)
+    {
+        const int quiet = quietTicks++;
+        if (quiet >= 30)
+        {
+            prefs.save();
+            settingsDirty = false;
+        }
+    }
+}
+
+void QuarnelEditor::updateMeters()
+{
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const float peak = processorRef.takePeak(channel);
+        const float level = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
+        auto& shown = meterLevels[static_cast<std::size_t>(channel)];
+        shown = std::max(shown - 1.5f, level);
+    }
+    const auto* bus = processorRef.getBus(false, 0);
+    const bool stereo = bus != nullptr && bus->getNumberOfChannels() >= 2;
+    const bool clip = processorRef.clip.load();
+
+    if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f && std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f
+        && stereo == topBar.stereo && clip == topBar.clipLit)
+        return;
+    topBar.meterDb[0] = meterLevels[0];
+    topBar.meterDb[1] = meterLevels[1];
+    topBar.stereo = stereo;
+    topBar.clipLit = clip;
+
+    // Only the meters and the clip light are repainted, not the whole bar.
+    auto area = topBar.layout.meter;
+    const auto clipZone = topBar.layout.clip;
+    if (clipZone.getWidth() > 0.0f && clipZone.getHeight() > 0.0f)
+        area = area.getWidth() > 0.0f && area.getHeight() > 0.0f ? area.getUnion(clipZone) : clipZone;
+    const float x = std::nearbyint(area.getX() - 2.0f);
+    const float y = std::nearbyint(area.getY() - 2.0f);
+    const float w = std::nearbyint(std::max(0.0f, area.getWidth() + 4.0f));
+    const float h = std::nearbyint(std::max(0.0f, area.getHeight() + 4.0f));
+    const int x0 = static_cast<int>(std::max(x, 0.0f));
+    const int y0 = static_cast<int>(std::max(y, 0.0f));
+    const int x1 = static_cast<int>(std::min(x + w, static_cast<float>(topBar.getWidth())));
+    const int y1 = static_cast<int>(std::min(y + h, static_cast<float>(topBar.getHeight())));
+    if (x1 > x0 && y1 > y0) topBar.repaint(x0, y0, x1 - x0, y1 - y0);
+}
+
+// ---- Update loop ----
+
+void QuarnelEditor::updateNow()
+{
+    // 1-2. The memory, the language and the palette are process-wide: another instance or the
+    // host may have changed them since the last tick.
+    if (ui::currentMemory.load() != processorRef.memorySlot)
+    {
+        ui::setCurrentMemory(processorRef.memorySlot > 0 ? 1 : 0);
+        languageOrPaletteChanged();
+    }
+    auto& texts = ui::Strings::get();
+    if (texts.revision() != seenRevision || ui::current.load() != seenPalette) languageOrPaletteChanged();
+
+    // 3. The front panel.
+    rebuildFacadeIfNeeded();
+
+    // 4-5. Positions and links.
+    const qrn::Setup setup = processorRef.setupWithParameters();
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    if (description == nullptr) return;
+    updateSectionViews(*description, setup);
+    description.reset();
+
+    // 6. Curves.
+    updateCurve(setup);
+
+    // 7. The worker's request: the circuit as heard, with a previewed candidate in place of the
+    // applied values.
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    const auto key = ui::requestKey(*description, processorRef.editCounter.load(), setup, prefs.resistors,
+                                    prefs.capacitors, prefs.inductors, audioPreview ? previewCounter : -1);
+    qrn::Setup working = setup;
+    if (audioPreview) qrn::copyStructure(*audioPreview, working);
+    qrn::SeriesSet series;
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        series = processorRef.series;
+    }
+    const qrn::Setup heard = qrn::heardSetup(*description, working, series);
+    if (key != requestKey)
+    {
+        requestKey = key;
+        ++generation;
+        worker.post(description, heard, generation);
+    }
+
+    // 8. The worker's answer, when it answers the latest request.
+    takeWorkerResult(*description);
+
+    // 9-12, 14-15. The schematic view's stored zoom and centre, undo and redo, the snapshot list,
+    // the drawing's series, its title block and its picture are brought up to date here once the
+    // schematic view and the snapshot list exist.
+
+    // 13. The title block takes the user's details once per circuit.
+    processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+
+    // 16.
+    description.reset();
+    topBar.repaint();
+}
+
+void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup)
+{
+    for (auto& view : sectionViews)
+    {
+        for (auto* column : view->columns)
+        {
+            const int p = qrn::effectivePosition(schematic, setup, column->switchIndex);
+            if (p != column->position)
+            {
+                column->position = p;
+                column->repaint();
+            }
+        }
+        for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i)
+        {
+            auto* button = view->linkButtons[i];
+            const int link = schematic.linkOfSwitch(view->linkPairs[i].first->switchIndex);
+            const bool linked = link >= 0 && static_cast<std::size_t>(link) < setup.links.size()
+                             && setup.links[static_cast<std::size_t>(link)];
+            if (linked != button->linked)
+            {
+                button->linked = linked;
+                button->repaint();
+            }
+        }
+        view->repaint();
+    }
+}
+
+void QuarnelEditor::takeWorkerResult(const qrn::Schematic& schematic)
+{
+    ui::FrequencyWorker::Result result;
+    int answered = -1;
+    if (!worker.take(result, answered) || answered != generation) return;
+
+    const auto inactive = [&](int control) {
+        return control >= 0 && static_cast<std::size_t>(control) < result.active.size()
+            && !result.active[static_cast<std::size_t>(control)];
+    };
+    for (auto& view : sectionViews)
+    {
+        for (auto* column : view->columns)
+        {
+            const auto index = static_cast<std::size_t>(column->switchIndex);
+            if (column->switchIndex < 0 || index >= result.frequencies.size()) continue;
+            if (!sameFrequencies(result.frequencies[index], column->frequencies))
+            {
+                column->frequencies = result.frequencies[index];
+                column->repaint();
+            }
+            const bool off = inactive(schematic.switchControl(column->switchIndex));
+            if (off != column->inactive)
+            {
+                column->inactive = off;
+                column->setAlpha(off ? kInactiveAlpha : 1.0f);
+                column->repaint();
+            }
+        }
+        for (auto* knob : view->knobs)
+        {
+            const bool off = inactive(schematic.knobControl(knob->slot));
+            if (off != knob->inactive)
+            {
+                knob->inactive = off;
+                knob->setAlpha(off ? kInactiveAlpha : 1.0f);
+            }
+        }
+        view->repaint();
+    }
+}
+
+void QuarnelEditor::languageOrPaletteChanged()
+{
+    auto& texts = ui::Strings::get();
+    seenRevision = texts.revision();
+    seenPalette = ui::current.load();
+    lookAndFeel.refresh();
+    processorRef.useLanguage(texts.current().toStdString());
+    processorRef.refreshParameterNames();
+    if (!constructing) rebuildFacadeIfNeeded();
+    curveKey.clear();
+    // The schematic view's picture key is emptied and its picture rebuilt here once it exists.
+    relayout();
+    for (auto* child : getChildren()) child->repaint();
+    for (auto* child : content.getChildren()) child->repaint();
+    repaint();
+}
+
+void QuarnelEditor::rebuildFacadeIfNeeded()
+{
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    if (description == nullptr) return;
+    auto sections = ui::facadeSections(*description, processorRef.currentSetup());
+    auto key = ui::facadeKey(sections);
+    if (description == facadeSchematic && key == facadeKey) return;
+
+    facadeSchematic = description;
+    facadeKey = key;
+    facadeSections = std::move(sections);
+
+    while (!sectionViews.empty()) sectionViews.pop_back();  // last first, with their children
+    for (const auto& section : facadeSections)
+    {
+        auto view = std::make_unique<ui::SectionView>(processorRef, *description, section);
+        content.addChildComponent(*view, 0);  // behind every other child
+        sectionViews.push_back(std::move(view));
+    }
+    // The new columns have no frequencies yet and the curves may depend on the new description.
+    requestKey.clear();
+    curveKey.clear();
+    relayout();
+}
+
+void QuarnelEditor::updateCurve(const qrn::Setup& setup)
+{
+    if (!prefs.response) return;
+
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    if (description == nullptr) return;
+    const double gainDb = processorRef.gainValue != nullptr ? static_cast<double>(processorRef.gainValue->load()) : 0.0;
+    const bool withReference = curveView.layers.reference;
+    const auto key = ui::curveKey(description.get(), processorRef.editCounter.load(), gainDb, withReference, setup,
+                                  audioPreview ? previewCounter : -1, prefs.resistors, prefs.capacitors,
+                                  prefs.inductors);
+    if (key == curveKey) return;
+    curveKey = key;
+
+    qrn::SeriesSet series;
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        series = processorRef.series;
+    }
+    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr, series,
+                                            gainDb, withReference);
+    curveView.data.frequencies = std::move(curves.frequencies);
+    curveView.data.curve = std::move(curves.curve);
+    curveView.data.phase = std::move(curves.phase);
+    curveView.data.reference = std::move(curves.reference);
+    curveView.data.curveValid = curves.curveValid;
+    curveView.data.referenceValid = curves.referenceValid;
+    curveView.data.other = std::move(curves.other);
+    curveView.hasOther = curves.hasOther;
+    curveView.otherIsExact = curves.otherIsExact;
+    curveView.repaint();
+}

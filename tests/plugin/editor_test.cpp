@@ -1,0 +1,302 @@
+// The editor window on a real processor, headless: its size from the settings and the zoom, the
+// undo and redo keys, the level meters and the settings saving of its tick, showing and hiding
+// views, the front panel built from the description with the worker's frequencies, the response
+// curves following the gain. One test renders the window into a PNG to look at (not compared).
+
+#include "processor_fixture.h"
+
+#include "plugin/editor.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using qrn_test::benchProcessor;
+using qrn_test::kitProcessor;
+
+// The settings file as a user left it; removed again by each test that writes it.
+void writeSettings(const juce::String& json)
+{
+    const auto file = ui::Prefs::file();
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE(file.replaceWithText(json));
+}
+
+void removeSettings() { ui::Prefs::file().deleteFile(); }
+
+// Ticks until the worker's answer reaches the front panel, or gives up after ten seconds.
+bool tickUntilFrequencies(QuarnelEditor& editor)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        editor.timerCallback();
+        bool all = !editor.sectionViews.empty();
+        for (auto& view : editor.sectionViews)
+            for (auto* column : view->columns) all = all && !column->frequencies.empty();
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
+{
+    struct Case { int zoom; int width, height; };
+    for (const auto c : {Case{100, 1280, 800}, Case{150, 1280, 800}, Case{125, 3000, 2000}})
+    {
+        removeSettings();
+        writeSettings("{\"format\": 1, \"zoom\": " + juce::String(c.zoom) + ", \"width\": " + juce::String(c.width)
+                      + ", \"height\": " + juce::String(c.height) + "}");
+        auto processor = benchProcessor();
+        QuarnelEditor editor(*processor);
+        const float scale = static_cast<float>(c.zoom) / 100.0f;
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom));
+        EXPECT_EQ(editor.getWidth(), std::max(c.width, static_cast<int>(std::ceil(editor.layout.minWidth * scale))));
+        EXPECT_EQ(editor.getHeight(), std::max(c.height, static_cast<int>(std::ceil(editor.layout.minHeight * scale))));
+        // The content is the window in content units.
+        EXPECT_EQ(editor.content.getWidth(), static_cast<int>(std::ceil(editor.getWidth() / scale)));
+        EXPECT_FLOAT_EQ(editor.layout.bar.getWidth(), editor.getWidth() / scale);
+        EXPECT_FALSE(editor.constructing);
+    }
+    removeSettings();
+}
+
+TEST(EditorWindow, AtZoom150TheMinimumWidthWins)
+{
+    removeSettings();
+    writeSettings("{\"format\": 1, \"zoom\": 150, \"width\": 1280, \"height\": 800}");
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    EXPECT_EQ(editor.getWidth(), 1536);  // 1024 x 1.5
+    removeSettings();
+}
+
+TEST(EditorKeys, CommandZUndoesCommandYAndShiftZRedoOthersDoNothing)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    const auto value = [&] { return processor->currentSetup().values[0]; };
+    const double original = value();
+    processor->setComponent(0, 4700.0, qrn::Taper::lin, 0.0);
+    ASSERT_DOUBLE_EQ(value(), 4700.0);
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    struct Case { const char* what; juce::KeyPress key; bool handled; double after; };
+    const Case cases[] = {
+        {"option-Z", juce::KeyPress('z', juce::ModifierKeys(juce::ModifierKeys::altModifier), 0), false, 4700.0},
+        {"command-option-Z", juce::KeyPress('z', juce::ModifierKeys(command | juce::ModifierKeys::altModifier), 0), false, 4700.0},
+        {"plain Z", juce::KeyPress('z'), false, 4700.0},
+        {"command-Z undoes", juce::KeyPress('z', juce::ModifierKeys(command), 0), true, original},
+        {"command-Y redoes", juce::KeyPress('y', juce::ModifierKeys(command), 0), true, 4700.0},
+        {"command-Z in upper case", juce::KeyPress('Z', juce::ModifierKeys(command), 0), true, original},
+        {"command-shift-Z redoes", juce::KeyPress('Z', juce::ModifierKeys(command | shift), 0), true, 4700.0},
+        {"a key code above 255", juce::KeyPress(0x17a, juce::ModifierKeys(command), 0), false, 4700.0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(editor.keyPressed(c.key), c.handled) << c.what;
+        EXPECT_DOUBLE_EQ(value(), c.after) << c.what;
+    }
+    removeSettings();
+}
+
+TEST(EditorTick, MetersJumpUpAndFall1Point5DbPerTick)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    processor->peak[0].store(1.0f);
+    processor->peak[1].store(0.5e-6f);
+    editor.timerCallback();
+    EXPECT_FLOAT_EQ(editor.meterLevels[0], 0.0f);
+    EXPECT_FLOAT_EQ(editor.meterLevels[1], -101.5f);  // 1e-6 or less reads -120: the meter falls
+    EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], 0.0f);
+    for (const float expected : {-1.5f, -3.0f, -4.5f})
+    {
+        editor.timerCallback();
+        EXPECT_FLOAT_EQ(editor.meterLevels[0], expected);
+        EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], expected);
+    }
+    for (int i = 0; i < 100; ++i) editor.timerCallback();
+    EXPECT_FLOAT_EQ(editor.meterLevels[0], -120.0f);
+    EXPECT_TRUE(editor.topBar.stereo);
+
+    processor->clip.store(true);
+    editor.timerCallback();
+    EXPECT_TRUE(editor.topBar.clipLit);
+    EXPECT_TRUE(processor->clip.load());  // only the top bar clears it
+    removeSettings();
+}
+
+TEST(EditorTick, SettingsAreSavedOnce31TicksAfterTheLastChange)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    const auto file = ui::Prefs::file();
+    ASSERT_FALSE(file.exists());
+
+    for (int change = 0; change < 3; ++change)
+    {
+        editor.prefs.scaleDb = 6 * (change + 2);
+        editor.settingsChanged();
+        for (int i = 0; i < 10; ++i) editor.timerCallback();
+        EXPECT_FALSE(file.exists()) << change;
+    }
+    for (int i = 10; i < 30; ++i) editor.timerCallback();
+    EXPECT_FALSE(file.exists());
+    editor.timerCallback();  // the 31st after the third change
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(ui::Prefs::load().scaleDb, 24);
+    EXPECT_FALSE(editor.settingsDirty);
+    removeSettings();
+}
+
+TEST(EditorTick, ClosingSavesOnlyChangedSettings)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    {
+        QuarnelEditor editor(*processor);
+    }
+    EXPECT_FALSE(ui::Prefs::file().exists());
+    {
+        QuarnelEditor editor(*processor);
+        editor.prefs.phase = true;
+        editor.settingsChanged();
+    }
+    ASSERT_TRUE(ui::Prefs::file().exists());
+    EXPECT_TRUE(ui::Prefs::load().phase);
+    removeSettings();
+}
+
+TEST(EditorViews, HidingAViewShrinksTheWindowAndShowingItRestoresIt)
+{
+    removeSettings();
+    writeSettings("{\"format\": 1, \"zoom\": 125, \"width\": 1600, \"height\": 1200, \"views\": {\"schematic\": true}}");
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    const int height = editor.getHeight();
+    const float response = editor.layout.responseArea.getHeight();
+    ASSERT_GT(response, 0.0f);
+
+    editor.toggleView(1);
+    EXPECT_FALSE(editor.prefs.response);
+    EXPECT_NEAR(editor.getHeight(), height - 1.25f * (response + 12.0f), 1.0);
+    EXPECT_TRUE(editor.layout.responseArea.isEmpty());
+    EXPECT_FALSE(editor.curveView.isVisible());
+    EXPECT_FALSE(editor.splitter.isVisible());
+    EXPECT_FALSE(editor.viewBar.shown[1]);
+
+    editor.toggleView(1);
+    EXPECT_TRUE(editor.prefs.response);
+    EXPECT_NEAR(editor.getHeight(), height, 1);
+    EXPECT_NEAR(editor.layout.responseArea.getHeight(), response, 1.0f);
+    EXPECT_TRUE(editor.settingsDirty);
+
+    // Hiding the last shown view does nothing.
+    editor.toggleView(0);
+    editor.toggleView(2);
+    const int before = editor.getHeight();
+    editor.toggleView(1);
+    EXPECT_TRUE(editor.prefs.response);
+    EXPECT_EQ(editor.getHeight(), before);
+    removeSettings();
+}
+
+TEST(EditorViews, WindowMadeTooSmallGrowsBackToTheMinimum)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    editor.setSize(600, 300);
+    EXPECT_EQ(editor.getWidth(), static_cast<int>(std::ceil(editor.layout.minWidth)));
+    EXPECT_EQ(editor.getHeight(), static_cast<int>(std::ceil(editor.layout.minHeight)));
+    removeSettings();
+}
+
+TEST(EditorUpdate, FrontPanelFollowsTheDescriptionAndTakesTheWorkersFrequencies)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    // Sections of the bench: "Aigu" (a knob and two linked columns), "Élevé" (two knobs), and the
+    // unsectioned knob that joins the first.
+    ASSERT_EQ(editor.sectionViews.size(), editor.facadeSections.size());
+    ASSERT_FALSE(editor.sectionViews.empty());
+    EXPECT_TRUE(editor.sectionViews[0]->isVisible());
+    EXPECT_EQ(editor.sectionViews[0]->getBounds(), ui::roundedForChild(editor.layout.sections[0].bounds));
+    ASSERT_TRUE(tickUntilFrequencies(editor));
+    for (auto& view : editor.sectionViews)
+        for (auto* column : view->columns)
+        {
+            EXPECT_EQ(column->frequencies.size(), 3u);
+            EXPECT_EQ(column->position, 2);
+        }
+
+    // Disabling a position rebuilds the panel: the column shows two positions and waits for the
+    // worker again.
+    const auto oldKey = editor.facadeKey;
+    ASSERT_EQ(processor->togglePosition(0, 3), qrn::kToggleDone);
+    editor.updateNow();
+    EXPECT_NE(editor.facadeKey, oldKey);
+    ASSERT_FALSE(editor.sectionViews[0]->columns.empty());
+    EXPECT_EQ(editor.sectionViews[0]->columns[0]->positions, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(tickUntilFrequencies(editor));
+
+    // A host move of the leading switch moves the linked follower's effective position too.
+    qrn_test::setParameter(*processor, "switch1", 1.0f);
+    editor.updateNow();
+    for (auto* column : editor.sectionViews[0]->columns) EXPECT_EQ(column->position, 1);
+    removeSettings();
+}
+
+TEST(EditorUpdate, CurvesFollowTheGainAndStopWhileTheResponseIsHidden)
+{
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    qrn_test::setParameter(*processor, "gain", 0.0f);
+    editor.updateNow();
+    ASSERT_TRUE(editor.curveView.data.curveValid);
+    const auto before = editor.curveView.data.curve;
+    qrn_test::setParameter(*processor, "gain", 6.0f);
+    editor.updateNow();
+    ASSERT_EQ(editor.curveView.data.curve.size(), before.size());
+    EXPECT_NEAR(editor.curveView.data.curve[100] - before[100], 6.0, 1e-4);
+
+    editor.toggleView(1);
+    const auto key = editor.curveKey;
+    qrn_test::setParameter(*processor, "gain", 0.0f);
+    editor.updateNow();
+    EXPECT_EQ(editor.curveKey, key);  // nothing computed while hidden
+    editor.toggleView(1);
+    editor.updateNow();
+    EXPECT_NE(editor.curveKey, key);
+    removeSettings();
+}
+
+TEST(EditorPicture, KitWindowRendersIntoAnImage)
+{
+    removeSettings();
+    auto processor = kitProcessor();
+    QuarnelEditor editor(*processor);
+    tickUntilFrequencies(editor);
+    const auto image = editor.createComponentSnapshot(editor.getLocalBounds());
+    EXPECT_EQ(image.getWidth(), editor.getWidth());
+    const auto out = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("quarnel-editor.png");
+    juce::FileOutputStream stream(out);
+    if (stream.openedOk())
+    {
+        stream.setPosition(0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    removeSettings();
+}
+
+}  // namespace
