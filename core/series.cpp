@@ -20,22 +20,6 @@ constexpr double kE96[96] = {
     4.64, 4.75, 4.87, 4.99, 5.11, 5.23, 5.36, 5.49, 5.62, 5.76, 5.90, 6.04, 6.19, 6.34, 6.49, 6.65,
     6.81, 6.98, 7.15, 7.32, 7.50, 7.68, 7.87, 8.06, 8.25, 8.45, 8.66, 8.87, 9.09, 9.31, 9.53, 9.76};
 
-// The double nearest 10^d: pow() need not be correctly rounded, and a candidate a few ulps off
-// would miss the 0.1 % tests only by luck, but it would change which of two equidistant values
-// wins. from_chars reads "1e<d>" exactly and does not depend on the locale.
-double powerOfTen(int d)
-{
-    char text[16];
-    text[0] = '1';
-    text[1] = 'e';
-    const auto end = std::to_chars(text + 2, text + sizeof text, d).ptr;
-    double out = 0.0;
-    const auto result = std::from_chars(text, end, out);
-    if (result.ec == std::errc::result_out_of_range)
-        return d < 0 ? 0.0 : HUGE_VAL;
-    return out;
-}
-
 // The series values of three decades around the value, ascending.
 std::vector<double> around(double value, Series series)
 {
@@ -63,6 +47,22 @@ bool withinTolerance(double value, const std::vector<double>& candidates)
 }
 
 }  // namespace
+
+// pow() need not be correctly rounded, and a candidate a few ulps off would miss the 0.1 % tests
+// only by luck, but it would change which of two equidistant values wins. from_chars reads "1e<d>"
+// exactly and does not depend on the locale.
+double powerOfTen(int d)
+{
+    char text[16] = {};
+    text[0] = '1';
+    text[1] = 'e';
+    const auto end = std::to_chars(text + 2, text + sizeof text, d).ptr;
+    double out = 0.0;
+    const auto result = std::from_chars(text, end, out);
+    if (result.ec == std::errc::result_out_of_range)
+        return d < 0 ? 0.0 : HUGE_VAL;
+    return out;
+}
 
 const char* seriesName(Series series)
 {

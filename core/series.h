@@ -37,6 +37,9 @@ const char* seriesName(Series series);
 // Ascending mantissas in [1, 10); empty for libre and any value out of range.
 const std::vector<double>& seriesMantissas(Series series);
 
+// The double nearest 10^d (0 or +infinity beyond the range of double), whatever the locale.
+double powerOfTen(int d);
+
 // Within 0.1 % of a series value. Always true for libre; never for a value that is zero,
 // negative or not finite otherwise.
 bool inSeries(double value, Series series);

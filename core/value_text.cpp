@@ -11,17 +11,6 @@ namespace {
 constexpr const char* kOhmSign = "\xE2\x84\xA6";  // U+2126, not the Greek capital omega
 constexpr const char* kMicro = "\xC2\xB5";        // U+00B5
 
-double powerOfTen(int d)
-{
-    char text[16];
-    text[0] = '1';
-    text[1] = 'e';
-    const auto end = std::to_chars(text + 2, text + sizeof text, d).ptr;
-    double out = 0.0;
-    std::from_chars(text, end, out);
-    return out;
-}
-
 // NaN and +infinity have no marking; -infinity falls under "zero and below", like any negative.
 bool unmarkable(double x) { return std::isnan(x) || x == HUGE_VAL; }
 
