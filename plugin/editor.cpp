@@ -47,11 +47,19 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     curveView.setName("CurveView");
     splitter.setName("Splitter");
     splitter.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+    schematicView.setName("SchematicView");
     viewBar.setName("ViewBar");
+    storedView.setName("StoredView");
     preferencesView.setName("PreferencesView");
     preferencesView.setWantsKeyboardFocus(true);
     aboutView.setName("AboutView");
     aboutView.setWantsKeyboardFocus(true);
+    valueBubble.setName("ValueBubble");
+    valueBubble.setWantsKeyboardFocus(true);
+    sourceLoadBubble.setName("SourceLoadBubble");
+    sourceLoadBubble.setWantsKeyboardFocus(true);
+    textBubble.setName("TextBubble");
+    textBubble.setWantsKeyboardFocus(true);
 
     worker.startThread(juce::Thread::Priority::low);
 
@@ -66,14 +74,60 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     content.addAndMakeVisible(topBar);
     content.addAndMakeVisible(curveView);
     content.addChildComponent(splitter);
-    // The schematic view is added here, hidden until the layout shows it, with its callbacks
-    // (view changed, wire and position clicks, undo, redo); then the value and source-and-load
-    // pop-overs with theirs, and the title-block pop-over. Not built yet: the schematic area
-    // stays empty.
+    content.addChildComponent(schematicView);
 
+    schematicView.onViewChanged = [this](const qrn::SchematicView& view) { processorRef.setSchematicView(view); };
+    schematicView.onWireClicked = [this](int wire) {
+        processorRef.toggleWire(wire);
+        updateNow();
+    };
+    schematicView.onPositionClicked = [this](int slot, int position) {
+        processorRef.togglePosition(slot, position);
+        updateNow();
+    };
+    schematicView.onUndo = [this] {
+        processorRef.undo();
+        updateNow();
+    };
+    schematicView.onRedo = [this] {
+        processorRef.redo();
+        updateNow();
+    };
+
+    content.addChildComponent(valueBubble);
+    content.addChildComponent(sourceLoadBubble);
+    sourceLoadBubble.setSize(330, 172);
+    schematicView.onComponentClicked = [this](int component, juce::Rectangle<float> box) {
+        openValueEditor(component, box);
+    };
+    valueBubble.onApply = [this](int component, double value, qrn::Taper taper, double dcr) {
+        processorRef.setComponent(component, value, taper, dcr);
+        updateNow();
+    };
+    valueBubble.onReset = [this](int component) {
+        processorRef.resetComponent(component);
+        updateNow();
+    };
+    valueBubble.onPreview = [this](const qrn::Setup* setup) { previewValue(setup); };
+    sourceLoadBubble.onApply = [this](double source, double load) {
+        processorRef.setSourceLoad(source, load);
+        updateNow();
+    };
+    sourceLoadBubble.onPreview = [this](const double* source, const double* load) { previewSourceLoad(source, load); };
+    topBar.onCustomSourceLoad = [this](juce::Rectangle<float> box) { openSourceLoadEditor(box); };
     topBar.onAbout = [this] { openAbout(); };
-    // The top bar's custom source-and-load entry opens the source-and-load pop-over once it
-    // exists; until then the entry does nothing (the callback is left empty).
+
+    content.addChildComponent(textBubble);
+    textBubble.setSize(420, 118);
+    schematicView.onTitleFieldClicked = [this](int field, juce::Rectangle<float> box) { openTitleEditor(field, box); };
+    textBubble.onApply = [this](int field, const juce::String& text) {
+        processorRef.setTitleField(field, text.toStdString());
+        updateNow();
+    };
+    schematicView.onSeriesMode = [this](bool on) {
+        processorRef.setSeriesMode(on);
+        updateNow();
+    };
 
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
 
@@ -88,13 +142,34 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
         preferencesView.setVisible(false);
         grabKeyboardFocus();
     };
-    // The snapshot list is added here, hidden, with its recall, rename, replace, move, delete and
-    // add callbacks, once it exists.
-    topBar.onToggleSnapshots = [this] { toggleSnapshots(); };
 
+    content.addChildComponent(storedView);
+    topBar.onToggleSnapshots = [this] { toggleSnapshots(); };
+    storedView.onRecall = [this](int row) { recallSnapshot(row); };
+    storedView.onRename = [this](int row, const juce::String& name) {
+        processorRef.renameStoredSetting(row, name.toStdString());
+        updateNow();
+    };
+    storedView.onReplace = [this](int row) {
+        processorRef.updateStoredSetting(row);
+        updateNow();
+    };
+    storedView.onMove = [this](int from, int to) {
+        processorRef.moveStoredSetting(from, to);
+        storedView.setList(processorRef.storedSettings());
+    };
+    storedView.onDelete = [this](int row) {
+        processorRef.deleteStoredSetting(row);
+        const auto list = processorRef.storedSettings();
+        storedView.setList(list);
+        storedView.select(std::min(row, static_cast<int>(list.size()) - 1));
+    };
+    storedView.onAdd = [this] { addSnapshot(); };
+
+    addMouseListener(&outsideClicks, true);
     content.addAndMakeVisible(viewBar);
-    // The main menu (filled and handled by the editor) joins the top bar's onFillMainMenu and
-    // onMainMenuResult once it exists; until then the menu button shows an empty menu.
+    topBar.onFillMainMenu = [this](juce::PopupMenu& menu) { fillMainMenu(menu); };
+    topBar.onMainMenuResult = [this](int id) { mainMenuResult(id); };
 
     curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
     curveView.repaint();
@@ -144,6 +219,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
+    removeMouseListener(&outsideClicks);
     if (settingsDirty) prefs.save();
     setLookAndFeel(nullptr);
     // Members go in reverse order: the content first, then the worker (which waits for its
@@ -184,10 +260,29 @@ void QuarnelEditor::settingsChanged()
 
 // ---- Pop-overs and panels ----
 
+void QuarnelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e)
+{
+    const auto outside = [&e](const juce::Component& popover) {
+        if (!popover.isVisible()) return false;
+        for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+            if (c == &popover) return false;
+        return true;
+    };
+    if (outside(editor->valueBubble)) editor->hideValueBubble();
+    if (outside(editor->sourceLoadBubble)) editor->hideSourceLoadBubble();
+    if (outside(editor->textBubble)) editor->textBubble.setVisible(false);
+}
+
+void QuarnelEditor::closePopovers()
+{
+    hideValueBubble();
+    hideSourceLoadBubble();
+    textBubble.setVisible(false);
+}
+
 void QuarnelEditor::openAbout()
 {
-    // The three pop-overs are closed here first (the value and source-and-load editors ending
-    // their previews) once they exist.
+    closePopovers();
     aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
     aboutView.open();
     aboutView.grabKeyboardFocus();
@@ -195,7 +290,7 @@ void QuarnelEditor::openAbout()
 
 void QuarnelEditor::openPreferences()
 {
-    // The pop-overs are closed here as for the about panel once they exist.
+    closePopovers();
     preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
     preferencesView.prefs = prefs;
     const auto& palette = ui::table(ui::current.load(), ui::currentMemory.load());
@@ -341,14 +436,15 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
 
     curveView.setVisible(prefs.response);
     curveView.setBounds(ui::roundedForChild(result.responseArea));
-    // The schematic view, once it exists, is shown with the schematic flag and placed in
-    // result.schematicArea.
+    schematicView.setVisible(prefs.schematic);
+    schematicView.setBounds(ui::roundedForChild(result.schematicArea));
 
     if (preferencesView.isVisible()) preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
     if (aboutView.isVisible()) aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
 
     const bool storedShown = result.storedPanel.getWidth() > 0.0f && result.storedPanel.getHeight() > 0.0f;
-    // The snapshot list, once it exists, is shown with storedShown and placed in result.storedPanel.
+    storedView.setVisible(storedShown);
+    if (storedShown) storedView.setBounds(ui::roundedForChild(result.storedPanel));
     if (topBar.storedShown != storedShown)
     {
         topBar.storedShown = storedShown;

@@ -28,6 +28,11 @@
 #include "ui/prefs_panel.h"
 #include "ui/resize_grip.h"
 #include "ui/response_view.h"
+#include "ui/schematic_view.h"
+#include "ui/snapshot_list.h"
+#include "ui/source_load_editor.h"
+#include "ui/text_editor_popover.h"
+#include "ui/value_editor.h"
 #include "ui/view_bar.h"
 
 class QuarnelEditor : public juce::AudioProcessorEditor, public juce::Timer
@@ -54,6 +59,9 @@ public:
     void relayout();
     void toggleView(int index);  // 0 controls, 1 response, 2 schematic
     void openAbout();
+    // Closes the three pop-overs as a press outside them does (the value and source-and-load
+    // editors ending their previews).
+    void closePopovers();
     void openPreferences();
     void toggleSnapshots();
     void applySettings(const ui::Prefs& changed);
@@ -70,8 +78,7 @@ public:
     std::array<int, 2> lastLimits{-1, -1};
     ui::CurveView curveView;
     ui::Splitter splitter;
-    // The schematic view takes its place here, between the splitter and the view bar, once it
-    // exists; until then the schematic area stays empty.
+    ui::SchematicView schematicView;
     ui::ViewBar viewBar;
     ui::LayoutResult layout;
     std::vector<ui::FacadeSection> facadeSections;
@@ -79,17 +86,28 @@ public:
     juce::String facadeKey;
     juce::String curveKey;
     juce::String requestKey;
-    // viewSchematic (the description whose stored zoom and centre the schematic view last took)
-    // and the snapshot list come with their views.
+    // The description whose stored zoom and centre the schematic view last took; compared by
+    // address only, never followed.
+    const qrn::Schematic* viewSchematic = nullptr;
+    ui::StoredView storedView;
     ui::PreferencesView preferencesView;
     ui::AboutView aboutView;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    // The value, source-and-load and title-block pop-overs come here with their views.
+    ui::ValueBubble valueBubble;
+    ui::SourceLoadBubble sourceLoadBubble;
+    ui::TextBubble textBubble;
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
     std::optional<qrn::Setup> audioPreview;
     int previewCounter = 0;
-    // The watcher that closes an open pop-over on a press elsewhere (and ends its preview) is
-    // registered here with the pop-overs.
+
+    // Closes an open pop-over on a press anywhere else in the window (ending its preview).
+    struct OutsideClicks : juce::MouseListener
+    {
+        explicit OutsideClicks(QuarnelEditor& owner) : editor(&owner) {}
+        void mouseDown(const juce::MouseEvent& e) override;
+        QuarnelEditor* editor;
+    };
+    OutsideClicks outsideClicks{*this};
     int generation = 0;
     ui::FrequencyWorker worker;
     int seenRevision = -1;
@@ -101,6 +119,42 @@ public:
     bool constructing = true;
     std::array<float, 3> lastHeights{0.0f, 0.0f, 0.0f};
     juce::Component content;
+
+    // ---- Main menu, project files and dossier export (editor_menu.cpp) ----
+    void fillMainMenu(juce::PopupMenu& menu);
+    void mainMenuResult(int id);
+    // Save: to the project file of this circuit and memory when it has one (and not save-as),
+    // else through the save dialog.
+    void saveProject(bool saveAs);
+    // The dossier written whole to the file; false with the error text on failure.
+    bool exportDossier(const juce::File& file, juce::String& error);
+    void chooseProjectToOpen();
+    void chooseDossierFile();
+    // What the dialogs do with the file chosen; false with the message their alert shows.
+    bool openProjectFile(const juce::File& file, juce::String& error);
+    bool saveProjectTo(const juce::File& chosen, juce::String& error);
+    // Where the save and dossier dialogs start; the name is the title block's title, else the
+    // circuit's name.
+    juce::String projectName() const;
+    juce::File proposedProjectFile() const;
+    juce::File proposedDossierFile() const;
+    // ---- end of the main menu ----
+
+    // ---- Pop-overs, audio preview and snapshots (editor_callbacks.cpp) ----
+    // The pop-overs open beside the box the view reports, in its own coordinates.
+    void openValueEditor(int component, juce::Rectangle<float> box);
+    void openSourceLoadEditor(juce::Rectangle<float> box);
+    void openTitleEditor(int field, juce::Rectangle<float> box);
+    // Hides a shown pop-over and ends its preview.
+    void hideValueBubble();
+    void hideSourceLoadBubble();
+    // What a pop-over asks to hear (null ends the preview); ignored while it is hidden.
+    void previewValue(const qrn::Setup* setup);
+    void previewSourceLoad(const double* source, const double* load);
+    void previewChanged();
+    void recallSnapshot(int row);
+    void addSnapshot();
+    // ---- end of the pop-overs, preview and snapshots ----
 
 private:
     float zoomScale() const;

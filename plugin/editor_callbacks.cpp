@@ -1,0 +1,296 @@
+// The editor's callbacks that do more than one processor command: opening the three pop-over
+// editors beside what was clicked, the audio preview a pop-over asks for, recalling and adding
+// snapshots. Message thread only.
+
+#include "plugin/editor.h"
+
+#include "core/value_text.h"
+#include "ui/fonts.h"
+#include "ui/popover_style.h"
+#include "ui/strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+juce::String fromUtf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+// Pop-overs keep 8 px from the content's edges, and land on whole pixels.
+int clampInside(float v, float size, float room)
+{
+    return static_cast<int>(std::clamp(v, 8.0f, std::max(8.0f, room - 8.0f - size)));
+}
+
+} // namespace
+
+// ---- Pop-overs ----
+
+void QuarnelEditor::hideValueBubble()
+{
+    if (!valueBubble.isVisible())
+        return;
+    valueBubble.setVisible(false);
+    if (valueBubble.onPreview)
+        valueBubble.onPreview(nullptr);
+}
+
+void QuarnelEditor::hideSourceLoadBubble()
+{
+    if (!sourceLoadBubble.isVisible())
+        return;
+    sourceLoadBubble.setVisible(false);
+    if (sourceLoadBubble.onPreview)
+        sourceLoadBubble.onPreview(nullptr, nullptr);
+}
+
+void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
+{
+    // Held to the end: the bubble keeps a plain pointer, which the processor keeps alive for its
+    // whole life, language changes included.
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock lock(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    if (description == nullptr || component < 0 || component >= static_cast<int>(description->components.size()))
+        return;
+    hideSourceLoadBubble();
+
+    const qrn::Setup setup = processorRef.currentSetup();
+    const auto& part = description->components[static_cast<std::size_t>(component)];
+    const auto index = static_cast<std::size_t>(component);
+    const auto series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
+
+    auto& bubble = valueBubble;
+    bubble.schematic = description.get();
+    bubble.setup = setup;
+    bubble.component = component;
+    bubble.series = { series.resistors, series.capacitors, series.inductors };
+    bubble.kind = part.kind;
+    bubble.taper = index < setup.tapers.size() ? setup.tapers[index] : part.taper;
+    bubble.dcr = index < setup.dcr.size() ? setup.dcr[index] : part.dcr;
+    ui::styleField(bubble.valueField);
+    ui::styleField(bubble.dcrField);
+    bubble.dcrField.setVisible(part.kind == qrn::Kind::Inductor);
+
+    // Taller with the proposal row (a pot always, a resistor, capacitor or inductor when its series
+    // is not free) and with the taper or winding-resistance row.
+    const auto kindSeries = [&] {
+        switch (part.kind)
+        {
+            case qrn::Kind::Resistor: return series.resistors;
+            case qrn::Kind::Capacitor: return series.capacitors;
+            case qrn::Kind::Inductor: return series.inductors;
+            default: return qrn::Series::libre;
+        }
+    }();
+    float rows = 92.0f;
+    if (part.kind == qrn::Kind::Pot)
+        rows = 126.0f;
+    else if ((part.kind == qrn::Kind::Resistor || part.kind == qrn::Kind::Capacitor || part.kind == qrn::Kind::Inductor)
+             && kindSeries != qrn::Series::libre)
+        rows = 126.0f;
+    const float extra = part.kind == qrn::Kind::Inductor || part.kind == qrn::Kind::Pot ? 34.0f : 0.0f;
+    bubble.setSize(330, static_cast<int>(std::ceil(rows + extra + 36.0f)));
+
+    const double value = index < setup.values.size() ? setup.values[index] : part.value;
+    bubble.writeField(value, bubble.taper);
+    if (part.kind == qrn::Kind::Inductor)
+    {
+        const bool was = bubble.writing;
+        bubble.writing = true;
+        bubble.dcrField.setText(fromUtf8(qrn::formatSchematicDcr(bubble.dcr)), false);
+        bubble.writing = was;
+    }
+    // Validated while still hidden: the preview this asks for is ignored, so opening alone is never
+    // heard.
+    bubble.textChanged();
+
+    const auto at = box + schematicView.getPosition().toFloat();
+    const float w = static_cast<float>(bubble.getWidth()), h = static_cast<float>(bubble.getHeight());
+    const float W = static_cast<float>(content.getWidth()), H = static_cast<float>(content.getHeight());
+    float x = at.getRight() + 10.0f;
+    if (x + w > W - 8.0f)
+        x = at.getX() - 10.0f - w;
+    bubble.setTopLeftPosition(clampInside(x, w, W), clampInside(at.getY() - 8.0f, h, H));
+
+    bubble.setVisible(true);
+    bubble.toFront(false);
+    bubble.valueField.grabKeyboardFocus();
+    bubble.valueField.selectAll();
+}
+
+void QuarnelEditor::openSourceLoadEditor(juce::Rectangle<float> box)
+{
+    const qrn::Setup setup = processorRef.currentSetup();
+    hideValueBubble();
+
+    auto& bubble = sourceLoadBubble;
+    ui::styleField(bubble.sourceField);
+    ui::styleField(bubble.loadField);
+    const juce::String noBreak = juce::String::charToString(static_cast<juce::juce_wchar>(0x00A0));
+    bubble.sourceField.setText(ui::readableValue(qrn::Kind::Resistor, setup.source).removeCharacters(noBreak), false);
+    bubble.loadField.setText(std::isinf(setup.load)
+                                 ? juce::String::charToString(static_cast<juce::juce_wchar>(0x221E))
+                                 : ui::readableValue(qrn::Kind::Resistor, setup.load).removeCharacters(noBreak),
+                             false);
+    bubble.textChanged();
+
+    const auto at = box + topBar.getPosition().toFloat();
+    const float w = static_cast<float>(bubble.getWidth());
+    bubble.setTopLeftPosition(clampInside(at.getX(), w, static_cast<float>(content.getWidth())),
+                              static_cast<int>(at.getBottom() + 6.0f));
+
+    bubble.setVisible(true);
+    bubble.toFront(false);
+    bubble.sourceField.grabKeyboardFocus();
+    bubble.sourceField.selectAll();
+}
+
+void QuarnelEditor::openTitleEditor(int field, juce::Rectangle<float> box)
+{
+    if (field < 0 || field > 7)
+        return;
+    hideValueBubble();
+    hideSourceLoadBubble();
+
+    const auto block = processorRef.titleBlock();
+    const char* const labelKeys[8] = { "titleblock.title", "titleblock.description", "titleblock.author",
+                                       "titleblock.company", "titleblock.site", "titleblock.revision",
+                                       "titleblock.created", "titleblock.revised" };
+    const std::string* const values[8] = { &block.title, &block.description, &block.author, &block.company,
+                                           &block.site, &block.revision, &block.created, &block.revised };
+    const int longest[8] = { 120, 240, 120, 120, 120, 12, 20, 20 };
+    const auto& texts = ui::Strings::get();
+
+    auto& bubble = textBubble;
+    bubble.field = field;
+    bubble.label = texts.lookup(labelKeys[field]);
+    ui::styleField(bubble.textField);
+    bubble.textField.applyFontToAllText(ui::fonts::sans(13.0f));
+    bubble.textField.setInputRestrictions(longest[field]);
+    const bool isDate = field == 6 || field == 7;
+    const auto value = isDate ? texts.date(*values[field]) : fromUtf8(*values[field]);
+    bubble.textField.setText(value.substring(0, longest[field]), false);
+    bubble.validate();
+
+    const auto at = box + schematicView.getPosition().toFloat();
+    const float w = static_cast<float>(bubble.getWidth()), h = static_cast<float>(bubble.getHeight());
+    const float H = static_cast<float>(content.getHeight());
+    float y = at.getBottom() + 6.0f;
+    if (y + h > H - 8.0f)
+        y = at.getY() - 6.0f - h;
+    bubble.setTopLeftPosition(clampInside(at.getX(), w, static_cast<float>(content.getWidth())), clampInside(y, h, H));
+
+    bubble.setVisible(true);
+    bubble.toFront(false);
+    bubble.textField.grabKeyboardFocus();
+    bubble.textField.selectAll();
+    bubble.repaint();
+}
+
+// ---- Audio preview ----
+
+void QuarnelEditor::previewValue(const qrn::Setup* setup)
+{
+    // A hidden bubble is being filled by its opener: what it asks to hear is not the user's.
+    if (setup != nullptr && !valueBubble.isVisible())
+        return;
+    if (setup != nullptr)
+        audioPreview = *setup;
+    else
+        audioPreview.reset();
+    previewChanged();
+}
+
+void QuarnelEditor::previewSourceLoad(const double* source, const double* load)
+{
+    const bool both = source != nullptr && load != nullptr;
+    if (both && !sourceLoadBubble.isVisible())
+        return;
+    if (both)
+    {
+        auto setup = processorRef.currentSetup();
+        setup.source = *source;
+        setup.load = *load;
+        audioPreview = setup;
+    }
+    else
+        audioPreview.reset();
+    previewChanged();
+}
+
+void QuarnelEditor::previewChanged()
+{
+    ++previewCounter;
+    updateCurve(processorRef.setupWithParameters());
+    if (audioPreview)
+        processorRef.setAudioPreview(*audioPreview);
+    else
+        processorRef.clearAudioPreview();
+}
+
+// ---- Snapshots ----
+
+void QuarnelEditor::recallSnapshot(int row)
+{
+    // Host parameters only: a recall is no edit, so it leaves no undo step.
+    const auto list = processorRef.storedSettings();
+    if (row >= 0 && row < static_cast<int>(list.size()))
+    {
+        const auto& snapshot = list[static_cast<std::size_t>(row)];
+        std::shared_ptr<const qrn::Schematic> description;
+        {
+            const juce::ScopedLock lock(processorRef.stateLock);
+            description = processorRef.schematic;
+        }
+        if (description != nullptr)
+            for (const auto& control : description->controls)
+            {
+                if (control.slot < 0)
+                    continue;
+                const auto slot = static_cast<std::size_t>(control.slot);
+                if (control.isSwitch && slot < snapshot.switches.size())
+                    processorRef.setParameterInGesture(
+                        plugin::switchId(control.slot),
+                        std::clamp(snapshot.switches[slot], 1, std::max(1, control.positionCount)));
+                else if (!control.isSwitch && slot < snapshot.knobs.size())
+                    processorRef.setParameterInGesture(plugin::knobId(control.slot),
+                                                       std::clamp(snapshot.knobs[slot], 0.0, 1.0));
+            }
+        processorRef.setParameterInGesture(plugin::kGainId, snapshot.gain);
+
+        // As when a memory is made live: the positions just set are the ones seen (so the timer
+        // does not take them for a move of one switch of a linked pair), and the engine hears the
+        // knobs and the gain at once. A changed switch is rebuilt by the processor's next tick.
+        for (int i = 0; i < qrn::kSwitchSlots; ++i)
+            processorRef.lastSwitch[static_cast<std::size_t>(i)].store(
+                static_cast<int>(std::lrint(processorRef.switchValues[static_cast<std::size_t>(i)]->load())));
+        for (int i = 0; i < qrn::kKnobSlots; ++i)
+            processorRef.engine.potTargets[static_cast<std::size_t>(i)].store(
+                static_cast<double>(processorRef.knobValues[static_cast<std::size_t>(i)]->load()));
+        processorRef.engine.gainDb.store(static_cast<double>(processorRef.gainValue->load()));
+        processorRef.engine.bypass.store(plugin::bypassOn(processorRef.bypassValue->load()));
+    }
+    updateNow();
+}
+
+void QuarnelEditor::addSnapshot()
+{
+    const auto list = processorRef.storedSettings();
+    std::string name;
+    for (int n = 1;; ++n)
+    {
+        name = ui::Strings::get().tr("stored.defaultName", juce::String(n)).toStdString();
+        if (std::none_of(list.begin(), list.end(), [&](const qrn::StoredSetting& s) { return s.name == name; }))
+            break;
+    }
+    const int index = processorRef.addStoredSetting(name);
+    storedView.setList(processorRef.storedSettings());
+    storedView.startRenaming(index);
+}

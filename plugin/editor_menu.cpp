@@ -1,0 +1,423 @@
+// The main menu behind the top bar's menu button, the project open and save dialogs and the
+// dossier export. Everything here runs on the message thread, the dossier writer included: the
+// interface waits while the document is drawn.
+
+#include "plugin/editor.h"
+
+#include <BinaryData.h>
+
+#include "core/project_json.h"
+#include "core/setup.h"
+#include "dossier/dossier_writer.h"
+#include "picture/renumber.h"
+#include "ui/dossier_texts.h"
+#include "ui/strings.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+enum MenuId : int
+{
+    kOpenId = 1001,
+    kSaveId = 1002,
+    kSaveAsId = 1003,
+    kDossierId = 1004,
+    kAdoptSeriesId = 900,
+    kResetCircuitId = 800,
+    kRenumberId = 810,
+    kCopyAToBId = 300,
+    kCopyBToAId = 301,
+    kViewControlsId = 1201,
+    kViewResponseId = 1202,
+    kViewSchematicId = 1203,
+    kPreferencesId = 1100,
+    kAboutId = 400,
+};
+
+// The product text the dossier prints: name, version and build.
+constexpr const char* kProductText = "Quarnel 1.0 (5.9.7)";
+
+juce::String fromUtf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string bytesOf(const char* data, int size)
+{
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
+// Today as the title block stores dates, from the local calendar; the digits are written by hand so
+// that no locale can reach them.
+std::string isoToday()
+{
+    const auto now = juce::Time::getCurrentTime();
+    return (juce::String(now.getYear()).paddedLeft('0', 4) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2)
+            + "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
+        .toStdString();
+}
+
+// Replaces the target whole through a temporary file beside it, moved over the target only once
+// every byte is on disk; the temporary file goes in any case. The framework's own replaceWithData
+// would move a temporary file whose writing failed (a full disk) over the target. No bytes at all
+// delete the target.
+bool replaceWhole(const juce::File& target, const std::string& bytes)
+{
+    if (bytes.empty())
+        return target.deleteFile();
+    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile(), 8192);
+        if (!out.openedOk() || !out.write(bytes.data(), bytes.size()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    if (temporary.getFile().getSize() != static_cast<juce::int64>(bytes.size()))
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void showError(const char* titleKey, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                           ui::Strings::get().lookup(titleKey), message);
+}
+
+// The extension a chosen file must carry (compared without case), given or put in place of another.
+juce::File withExtension(const juce::File& file, const char* extension)
+{
+    return file.hasFileExtension(extension) ? file : file.withFileExtension(extension);
+}
+
+// Renumbering by drawing position would change some component's designator.
+bool renumberingChanges(const qrn::Schematic& description, const qrn::Setup& setup)
+{
+    const auto renumbered = qrn::renumberedRefs(description, setup);
+    for (std::size_t i = 0; i < renumbered.size() && i < description.components.size(); ++i)
+        if (renumbered[i] != qrn::refOf(description, setup, static_cast<int>(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- The menu ----
+
+void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
+{
+    const auto& texts = ui::Strings::get();
+    menu.addItem(kOpenId, texts.lookup("menu.open"));
+    menu.addItem(kSaveId, texts.lookup("menu.save"));
+    menu.addItem(kSaveAsId, texts.lookup("menu.saveAs"));
+    menu.addItem(kDossierId, texts.lookup("menu.dossier"));
+    menu.addSeparator();
+
+    // The circuit commands are offered only when they would change something; the tests run on
+    // copies taken under the lock, outside it.
+    std::shared_ptr<const qrn::Schematic> description;
+    qrn::SeriesSet series;
+    {
+        const juce::ScopedLock lock(processorRef.stateLock);
+        description = processorRef.schematic;
+        series = processorRef.series;
+    }
+    const qrn::Setup setup = processorRef.currentSetup();
+    bool outOfSeries = false, resettable = false, renumberable = false;
+    if (description != nullptr)
+    {
+        outOfSeries = qrn::anyOutOfSeries(*description, setup, series);
+        qrn::Setup reset = setup;
+        qrn::resetCircuit(*description, reset);
+        resettable = !qrn::sameStructure(reset, setup);
+        renumberable = renumberingChanges(*description, setup);
+    }
+    menu.addItem(kAdoptSeriesId, texts.lookup("menu.adoptSeries"), outOfSeries);
+    menu.addItem(kResetCircuitId, texts.lookup("menu.resetCircuit"), resettable);
+    menu.addItem(kRenumberId, texts.lookup("menu.renumber"), renumberable);
+    menu.addSeparator();
+
+    menu.addItem(kCopyAToBId, texts.lookup("menu.copyAToB"));
+    menu.addItem(kCopyBToAId, texts.lookup("menu.copyBToA"));
+    menu.addSeparator();
+
+    // The last view shown cannot be hidden.
+    const bool shown[3] = { prefs.controls, prefs.response, prefs.schematic };
+    const int shownCount = int(shown[0]) + int(shown[1]) + int(shown[2]);
+    const char* const viewKeys[3] = { "menu.view.controls", "menu.view.response", "menu.view.schematic" };
+    for (int i = 0; i < 3; ++i)
+        menu.addItem(kViewControlsId + i, texts.lookup(viewKeys[i]), !(shown[i] && shownCount == 1), shown[i]);
+    menu.addSeparator();
+
+    menu.addItem(kPreferencesId, texts.lookup("menu.preferences"));
+    menu.addItem(kAboutId, texts.lookup("about.windowTitle"));
+}
+
+void QuarnelEditor::mainMenuResult(int id)
+{
+    switch (id)
+    {
+        case kOpenId: chooseProjectToOpen(); break;
+        case kSaveId: saveProject(false); break;
+        case kSaveAsId: saveProject(true); break;
+        case kDossierId: chooseDossierFile(); break;
+        case kAdoptSeriesId:
+            processorRef.adoptSeriesValues();
+            updateNow();
+            break;
+        case kResetCircuitId:
+            processorRef.resetCircuit();
+            updateNow();
+            break;
+        case kRenumberId:
+            processorRef.renumber();
+            updateNow();
+            break;
+        case kCopyAToBId:
+            processorRef.copyMemory(0, 1);
+            topBar.repaint();
+            break;
+        case kCopyBToAId:
+            processorRef.copyMemory(1, 0);
+            topBar.repaint();
+            break;
+        case kViewControlsId:
+        case kViewResponseId:
+        case kViewSchematicId: toggleView(id - kViewControlsId); break;
+        case kPreferencesId: openPreferences(); break;
+        case kAboutId: openAbout(); break;
+        default: break;
+    }
+}
+
+// ---- Project files ----
+
+juce::String QuarnelEditor::projectName() const
+{
+    const auto block = processorRef.titleBlock();
+    if (!block.title.empty())
+        return fromUtf8(block.title);
+    const juce::ScopedLock lock(processorRef.stateLock);
+    return processorRef.schematic != nullptr ? fromUtf8(processorRef.schematic->name) : juce::String();
+}
+
+juce::File QuarnelEditor::proposedProjectFile() const
+{
+    const auto current = processorRef.currentProjectFile();
+    if (current != juce::File())
+        return current;
+    return QuarnelProcessor::defaultProjectFolder().getChildFile(
+        juce::File::createLegalFileName(projectName() + ".quarnel"));
+}
+
+juce::File QuarnelEditor::proposedDossierFile() const
+{
+    const auto project = processorRef.currentProjectFile();
+    const auto folder = project != juce::File() ? project.getParentDirectory() : QuarnelProcessor::defaultProjectFolder();
+    return folder.getChildFile(juce::File::createLegalFileName(projectName() + ".pdf"));
+}
+
+bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
+{
+    // The raw bytes: the project text is UTF-8 whatever the system's idea of text files is. An
+    // unreadable file reads as empty and fails as unreadable.
+    juce::MemoryBlock data;
+    file.loadFileAsData(data);
+    const std::string text(static_cast<const char*>(data.getData()), data.getSize());
+
+    std::string id, message;
+    if (!qrn::projectSchematicId(text, id, message))
+    {
+        error = fromUtf8(message);
+        return false;
+    }
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock lock(processorRef.stateLock);
+        const auto found = std::find_if(processorRef.descriptions.begin(), processorRef.descriptions.end(),
+                                        [&](const auto& d) { return d != nullptr && d->id == id; });
+        if (found != processorRef.descriptions.end())
+            description = *found;
+    }
+    if (description == nullptr)
+    {
+        error = fromUtf8("Ce projet est fait sur le sch\u00E9ma \u00AB " + id
+                         + " \u00BB, que ce plug-in ne conna\u00EEt pas.");
+        return false;
+    }
+    qrn::Montage montage;
+    qrn::TitleBlock block;
+    if (!qrn::projectFromJson(*description, text, montage, block, message))
+    {
+        error = fromUtf8(message);
+        return false;
+    }
+    processorRef.openProject(id, montage, block, file);
+    return true;
+}
+
+bool QuarnelEditor::saveProjectTo(const juce::File& chosen, juce::String& error)
+{
+    std::string message;
+    if (processorRef.saveProject(withExtension(chosen, ".quarnel"), message))
+        return true;
+    error = fromUtf8(message);
+    return false;
+}
+
+void QuarnelEditor::chooseProjectToOpen()
+{
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    fileChooser = std::make_unique<juce::FileChooser>(ui::Strings::get().lookup("project.openTitle"), folder,
+                                                      "*.quarnel");
+    fileChooser->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [editor = juce::Component::SafePointer<QuarnelEditor>(this)](const juce::FileChooser& chooser) {
+            const auto file = chooser.getResult();
+            if (editor == nullptr || file == juce::File())
+                return;
+            juce::String error;
+            if (!editor->openProjectFile(file, error))
+                showError("project.errorTitle", error);
+            editor->updateNow();
+        });
+}
+
+void QuarnelEditor::saveProject(bool saveAs)
+{
+    processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+    const auto current = processorRef.currentProjectFile();
+    if (!saveAs && current != juce::File())
+    {
+        juce::String error;
+        if (!saveProjectTo(current, error))
+            showError("project.errorTitle", error);
+        return;
+    }
+
+    QuarnelProcessor::defaultProjectFolder().createDirectory();
+    fileChooser = std::make_unique<juce::FileChooser>(ui::Strings::get().lookup("project.saveTitle"),
+                                                      proposedProjectFile(), "*.quarnel");
+    fileChooser->launchAsync(
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+            | juce::FileBrowserComponent::warnAboutOverwriting,
+        [editor = juce::Component::SafePointer<QuarnelEditor>(this)](const juce::FileChooser& chooser) {
+            const auto file = chooser.getResult();
+            if (editor == nullptr || file == juce::File())
+                return;
+            juce::String error;
+            if (!editor->saveProjectTo(file, error))
+                showError("project.errorTitle", error);
+        });
+}
+
+// ---- Dossier ----
+
+void QuarnelEditor::chooseDossierFile()
+{
+    const auto start = proposedDossierFile();
+    start.getParentDirectory().createDirectory();
+    fileChooser = std::make_unique<juce::FileChooser>(ui::Strings::get().lookup("dossier.saveTitle"), start, "*.pdf");
+    fileChooser->launchAsync(
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+            | juce::FileBrowserComponent::warnAboutOverwriting,
+        [editor = juce::Component::SafePointer<QuarnelEditor>(this)](const juce::FileChooser& chooser) {
+            const auto chosen = chooser.getResult();
+            if (editor == nullptr || chosen == juce::File())
+                return;
+            const auto file = withExtension(chosen, ".pdf");
+            juce::String error;
+            if (editor->exportDossier(file, error))
+            {
+                if (file.existsAsFile())
+                    juce::Process::openDocument(file.getFullPathName(), {});
+            }
+            else
+                showError("dossier.errorTitle", error);
+            // The title block may have a new creation date.
+            editor->updateNow();
+        });
+}
+
+bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
+{
+    std::shared_ptr<const qrn::Schematic> description;
+    {
+        const juce::ScopedLock lock(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+
+    // An empty creation date becomes today's for good; an empty revision date only in this dossier.
+    const std::string today = isoToday();
+    if (processorRef.titleBlock().created.empty())
+        processorRef.setTitleField(6, today);
+    auto block = processorRef.titleBlock();
+    if (block.revised.empty())
+        block.revised = today;
+
+    const auto& texts = ui::Strings::get();
+    qrn::DossierInput input;
+    input.schematic = description;
+    input.setup = processorRef.setupWithParameters();
+    input.titleBlock = block;
+
+    auto& title = input.titleText;
+    title.show = true;
+    title.title = block.title;
+    title.description = block.description;
+    title.author = block.author;
+    title.company = block.company;
+    title.site = block.site;
+    title.revision = block.revision;
+    title.created = texts.date(block.created).toStdString();
+    title.revised = texts.date(block.revised).toStdString();
+    title.titleLabel = texts.lookup("titleblock.title").toStdString();
+    title.descriptionLabel = texts.lookup("titleblock.description").toStdString();
+    title.authorLabel = texts.lookup("titleblock.author").toStdString();
+    title.companyLabel = texts.lookup("titleblock.company").toStdString();
+    title.siteLabel = texts.lookup("titleblock.site").toStdString();
+    title.revisionLabel = texts.lookup("titleblock.revision").toStdString();
+    title.createdLabel = texts.lookup("titleblock.created").toStdString();
+    title.revisedLabel = texts.lookup("titleblock.revised").toStdString();
+    title.schematicLabel = texts.lookup("titleblock.schematic").toStdString();
+
+    input.storedSettings = processorRef.storedSettings();
+    if (const auto* gain = processorRef.parameters.getRawParameterValue(plugin::kGainId))
+        input.gainDb = static_cast<double>(gain->load());
+    input.scaleDb = prefs.scaleDb;
+    const auto series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
+    input.series = { series.resistors, series.capacitors, series.inductors, qrn::Series::usuelles };
+    for (const auto& entry : qrn::dossierFrenchText())
+        input.texts[entry.first] = texts.lookup(entry.first).toStdString();
+    const auto mark = texts.lookup("number.decimal");
+    input.decimal = mark.isEmpty() ? ',' : static_cast<char>(static_cast<unsigned>(mark[0]) & 0xffu);
+    input.product = kProductText;
+    input.logoSvg = bytesOf(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize);
+    input.fontData = {
+        bytesOf(BinaryData::JostRegular_ttf, BinaryData::JostRegular_ttfSize),
+        bytesOf(BinaryData::JostMedium_ttf, BinaryData::JostMedium_ttfSize),
+        bytesOf(BinaryData::IBMPlexMonoRegular_ttf, BinaryData::IBMPlexMonoRegular_ttfSize),
+        bytesOf(BinaryData::IBMPlexMonoMedium_ttf, BinaryData::IBMPlexMonoMedium_ttfSize),
+        bytesOf(BinaryData::CourierPrimeRegular_ttf, BinaryData::CourierPrimeRegular_ttfSize),
+        bytesOf(BinaryData::CourierPrimeBold_ttf, BinaryData::CourierPrimeBold_ttfSize),
+    };
+
+    std::string bytes;
+    const auto result = qrn::writeDossier(input, {}, &bytes);
+    if (!result.ok)
+    {
+        error = fromUtf8(result.error);
+        return false;
+    }
+    if (!replaceWhole(file, bytes))
+    {
+        error = texts.tr("dossier.writeError", file.getFullPathName());
+        return false;
+    }
+    return true;
+}

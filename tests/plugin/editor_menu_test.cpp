@@ -1,0 +1,400 @@
+// The main menu of the editor on a real processor, headless: its items and when they are offered,
+// what the chosen items do, project files saved into and opened from the default folder (in the
+// tests' own home), and the dossier written as a PDF. The file dialogs themselves need a display:
+// the tests call what each dialog does with the file chosen.
+
+#include "session_fixture.h"
+
+#include "core/project_json.h"
+#include "core/session.h"
+#include "plugin/editor.h"
+#include "ui/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qrn_test::benchProcessor;
+using qrn_test::kitProcessor;
+
+struct Item
+{
+    int id = 0; // 0 for a separator
+    juce::String text;
+    bool enabled = false, ticked = false;
+};
+
+std::vector<Item> menuOf(QuarnelEditor& editor)
+{
+    juce::PopupMenu menu;
+    editor.fillMainMenu(menu);
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.push_back(item.isSeparator ? Item {} : Item { item.itemID, item.text, item.isEnabled, item.isTicked });
+    }
+    return items;
+}
+
+const Item* find(const std::vector<Item>& items, int id)
+{
+    for (const auto& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+bool enabled(QuarnelEditor& editor, int id)
+{
+    const auto items = menuOf(editor);
+    const auto* item = find(items, id);
+    return item != nullptr && item->enabled;
+}
+
+// An editor on fresh settings: the controls and the response shown, the schematic hidden.
+struct Window
+{
+    std::unique_ptr<QuarnelProcessor> p;
+    std::unique_ptr<QuarnelEditor> editor;
+
+    explicit Window(std::unique_ptr<QuarnelProcessor> processor = kitProcessor()) : p(std::move(processor))
+    {
+        ui::Prefs::file().deleteFile();
+        ui::Strings::get().setLanguage("fr");
+        editor = std::make_unique<QuarnelEditor>(*p);
+    }
+    ~Window()
+    {
+        editor.reset();
+        ui::Prefs::file().deleteFile();
+        QuarnelProcessor::defaultProjectFolder().getParentDirectory().deleteRecursively();
+    }
+    qrn::Setup setup() const { return p->currentSetup(); }
+    void editValue(int component, double value)
+    {
+        const auto s = setup();
+        p->setComponent(component, value, s.tapers.size() > std::size_t(component) ? s.tapers[std::size_t(component)]
+                                                                                      : qrn::Taper::lin,
+                        s.dcr.size() > std::size_t(component) ? s.dcr[std::size_t(component)] : 0.0);
+    }
+};
+
+std::string readAll(const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData(data);
+    return std::string(static_cast<const char*>(data.getData()), data.getSize());
+}
+
+TEST(MainMenu, ItemsInOrderWithTheirFrenchTexts)
+{
+    Window w(benchProcessor());
+    const auto items = menuOf(*w.editor);
+    const std::vector<std::pair<int, const char*>> expected = {
+        { 1001, "Ouvrir un projet…" },
+        { 1002, "Enregistrer le projet" },
+        { 1003, "Enregistrer le projet sous…" },
+        { 1004, "Exporter le dossier technique…" },
+        { 0, "" },
+        { 900, "Adopter les valeurs de série" },
+        { 800, "Revenir au circuit d'origine" },
+        { 810, "Renuméroter les repères" },
+        { 0, "" },
+        { 300, "Copier A vers B" },
+        { 301, "Copier B vers A" },
+        { 0, "" },
+        { 1201, "Commandes" },
+        { 1202, "Réponse" },
+        { 1203, "Schéma" },
+        { 0, "" },
+        { 1100, "Préférences…" },
+        { 400, "À propos" },
+    };
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ(items[i].id, expected[i].first) << "item " << i;
+        EXPECT_EQ(items[i].text, juce::String::fromUTF8(expected[i].second)) << "item " << i;
+    }
+    for (int id : { 1001, 1002, 1003, 1004, 300, 301, 1100, 400 })
+        EXPECT_TRUE(find(items, id)->enabled) << id;
+}
+
+TEST(MainMenu, CircuitCommandsAreOfferedOnlyWhenTheyWouldChangeSomething)
+{
+    Window w(benchProcessor());
+    // The bench's values all lie in E24 and E12, its designators are as drawn.
+    EXPECT_FALSE(enabled(*w.editor, 900));
+    EXPECT_FALSE(enabled(*w.editor, 800));
+
+    w.editValue(0, 10100.0); // R1 off the E24 series
+    EXPECT_TRUE(enabled(*w.editor, 900));
+    EXPECT_TRUE(enabled(*w.editor, 800));
+
+    w.editor->mainMenuResult(900);
+    EXPECT_DOUBLE_EQ(w.setup().values[0], 10000.0);
+    EXPECT_FALSE(enabled(*w.editor, 900));
+    EXPECT_FALSE(enabled(*w.editor, 800)) << "back at the description's value";
+
+    // Only the knob and switch positions moved: nothing to reset.
+    qrn_test::setParameter(*w.p, "knob1", 0.1f);
+    EXPECT_FALSE(enabled(*w.editor, 800));
+
+    w.editValue(1, 1.5e-8);
+    ASSERT_TRUE(enabled(*w.editor, 800));
+    w.editor->mainMenuResult(800);
+    EXPECT_DOUBLE_EQ(w.setup().values[1], 1e-8);
+}
+
+TEST(MainMenu, RenumberingIsOfferedWhenADesignatorWouldChange)
+{
+    Window w;
+    // The kit's own designators do not all follow its drawing; once renumbered, nothing is left to do.
+    EXPECT_TRUE(enabled(*w.editor, 810));
+    w.editor->mainMenuResult(810);
+    ASSERT_FALSE(enabled(*w.editor, 810));
+    {
+        const juce::ScopedLock lock(w.p->stateLock);
+        w.p->setup.refs.resize(w.p->schematic->components.size());
+        w.p->setup.refs[0] = "R99";
+    }
+    ASSERT_TRUE(enabled(*w.editor, 810));
+    w.editor->mainMenuResult(810);
+    EXPECT_NE(w.setup().refs[0], "R99");
+    EXPECT_FALSE(enabled(*w.editor, 810));
+    EXPECT_TRUE(w.p->canUndo());
+}
+
+TEST(MainMenu, TheOnlyViewShownIsTickedAndCannotBeHidden)
+{
+    Window w(benchProcessor());
+    auto items = menuOf(*w.editor);
+    struct Expect
+    {
+        int id;
+        bool enabled, ticked;
+    };
+    for (const auto e : { Expect { 1201, true, true }, Expect { 1202, true, true }, Expect { 1203, true, false } })
+    {
+        EXPECT_EQ(find(items, e.id)->enabled, e.enabled) << e.id;
+        EXPECT_EQ(find(items, e.id)->ticked, e.ticked) << e.id;
+    }
+
+    w.editor->mainMenuResult(1201); // hide the controls: the response alone remains
+    EXPECT_FALSE(w.editor->prefs.controls);
+    items = menuOf(*w.editor);
+    for (const auto e : { Expect { 1201, true, false }, Expect { 1202, false, true }, Expect { 1203, true, false } })
+    {
+        EXPECT_EQ(find(items, e.id)->enabled, e.enabled) << e.id;
+        EXPECT_EQ(find(items, e.id)->ticked, e.ticked) << e.id;
+    }
+    w.editor->mainMenuResult(1203);
+    EXPECT_TRUE(w.editor->prefs.schematic);
+}
+
+TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
+{
+    Window w(benchProcessor());
+    w.editValue(0, 12000.0);
+    w.editor->mainMenuResult(300);
+    {
+        const juce::ScopedLock lock(w.p->stateLock);
+        const auto& entry = w.p->session.schematics.at(w.p->schematic->id);
+        EXPECT_DOUBLE_EQ(entry.memories[1].setup.values[0], 12000.0) << "B holds A's value";
+    }
+    w.p->selectMemory(1);
+    w.editValue(0, 15000.0);
+    w.editor->mainMenuResult(301); // B onto A, while B is live
+    w.p->selectMemory(0);
+    EXPECT_DOUBLE_EQ(w.setup().values[0], 15000.0);
+
+    EXPECT_FALSE(w.editor->preferencesView.isVisible());
+    w.editor->mainMenuResult(1100);
+    EXPECT_TRUE(w.editor->preferencesView.isVisible());
+    EXPECT_EQ(w.editor->preferencesView.getBounds(), w.editor->content.getLocalBounds());
+    w.editor->mainMenuResult(400);
+    EXPECT_TRUE(w.editor->aboutView.isVisible());
+    w.editor->mainMenuResult(12345); // unknown: nothing
+}
+
+TEST(ProjectFiles, TheSaveDialogProposesALegalNameInTheDefaultFolder)
+{
+    Window w;
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    EXPECT_TRUE(folder.isAChildOf(juce::File(juce::String(qrn_test::testHome().c_str()))))
+        << folder.getFullPathName();
+    const auto name = juce::String::fromUTF8(w.p->schematic->name.c_str());
+    EXPECT_EQ(w.editor->proposedProjectFile(), folder.getChildFile(juce::File::createLegalFileName(name + ".quarnel")));
+    EXPECT_EQ(w.editor->proposedDossierFile(), folder.getChildFile(juce::File::createLegalFileName(name + ".pdf")));
+
+    w.p->setTitleField(0, "Égaliseur 3/4: essai");
+    const auto proposed = w.editor->proposedProjectFile();
+    EXPECT_EQ(proposed.getParentDirectory(), folder);
+    EXPECT_FALSE(proposed.getFileName().containsAnyOf("/:")) << proposed.getFileName();
+    EXPECT_TRUE(proposed.getFileName().startsWith(juce::String::fromUTF8("Égaliseur 34")));
+    EXPECT_TRUE(proposed.hasFileExtension("quarnel"));
+
+    // Once saved elsewhere, the dialogs start at that file and beside it.
+    const auto elsewhere = juce::File(juce::String(qrn_test::testHome().c_str())).getChildFile("ailleurs/essai.quarnel");
+    juce::String error;
+    ASSERT_TRUE(w.editor->saveProjectTo(elsewhere, error)) << error;
+    EXPECT_EQ(w.editor->proposedProjectFile(), elsewhere);
+    EXPECT_EQ(w.editor->proposedDossierFile().getParentDirectory(), elsewhere.getParentDirectory());
+    elsewhere.getParentDirectory().deleteRecursively();
+}
+
+TEST(ProjectFiles, SavedThenOpenedBringsTheMemoryBack)
+{
+    Window w(benchProcessor());
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    w.editValue(0, 22000.0);
+    w.p->setTitleField(0, "Banc d'essai");
+    w.p->addStoredSetting("Premier");
+
+    // Chosen without extension: saved with ".quarnel"; a ".QUARNEL" one is kept as it is.
+    juce::String error;
+    ASSERT_TRUE(w.editor->saveProjectTo(folder.getChildFile("banc"), error)) << error;
+    const auto file = folder.getChildFile("banc.quarnel");
+    ASSERT_TRUE(file.existsAsFile());
+    EXPECT_EQ(w.p->currentProjectFile(), file);
+    ASSERT_TRUE(w.editor->saveProjectTo(folder.getChildFile("copie.QUARNEL"), error)) << error;
+    EXPECT_TRUE(folder.getChildFile("copie.QUARNEL").existsAsFile());
+    ASSERT_TRUE(w.editor->saveProjectTo(file, error));
+
+    // Once a circuit and memory have a file, "save" writes it without asking.
+    w.editValue(0, 33000.0);
+    w.editor->mainMenuResult(1002);
+    std::string id, message;
+    ASSERT_TRUE(qrn::projectSchematicId(readAll(file), id, message)) << message;
+    qrn::Montage saved;
+    qrn::TitleBlock block;
+    ASSERT_TRUE(qrn::projectFromJson(*w.p->schematic, readAll(file), saved, block, message)) << message;
+    EXPECT_DOUBLE_EQ(saved.setup.values[0], 33000.0);
+    EXPECT_EQ(block.title, "Banc d'essai");
+
+    w.editValue(0, 47000.0);
+    w.p->deleteStoredSetting(0);
+    ASSERT_TRUE(w.editor->openProjectFile(file, error)) << error;
+    EXPECT_DOUBLE_EQ(w.setup().values[0], 33000.0);
+    ASSERT_EQ(w.p->storedSettings().size(), 1u);
+    EXPECT_EQ(w.p->storedSettings()[0].name, "Premier");
+    EXPECT_EQ(w.p->currentProjectFile(), file);
+    w.p->undo();
+    EXPECT_DOUBLE_EQ(w.setup().values[0], 47000.0) << "opening a project can be undone";
+}
+
+TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
+{
+    Window w(benchProcessor());
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    w.editValue(0, 22000.0);
+    const auto before = w.setup();
+    const int counter = w.p->editCounter.load();
+
+    auto unknown = qrn::projectToJson(*w.p->schematic, qrn::defaultMontage(*w.p->schematic), {}, "test");
+    const auto at = unknown.rfind("\"banc\""); // the project's own id, after the memory's
+    ASSERT_NE(at, std::string::npos);
+    unknown.replace(at, 6, "\"pédale\"");
+
+    struct Case
+    {
+        const char* name;
+        std::string text; // written to the file; empty: no file at all
+        std::string message;
+    };
+    const Case cases[] = {
+        { "inconnu.quarnel", unknown,
+          "Ce projet est fait sur le schéma « pédale », que ce plug-in ne connaît pas." },
+        { "illisible.quarnel", "{ pas du json", "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible." },
+        { "absent.quarnel", "", "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible." },
+        { "autre.quarnel", "{\"kind\": \"autre\"}", "Ce fichier n'est pas un projet de Quarnel." },
+        { "sans-montage.quarnel",
+          "{\"format\": 1, \"kind\": \"quarnel-project\", \"schematic\": {\"id\": \"banc\"}}",
+          "Ce projet n'a pas de montage." },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile(c.name);
+        if (!c.text.empty())
+        {
+            ASSERT_TRUE(file.replaceWithData(c.text.data(), c.text.size()));
+        }
+        juce::String error;
+        EXPECT_FALSE(w.editor->openProjectFile(file, error)) << c.name;
+        EXPECT_EQ(error, juce::String::fromUTF8(c.message.c_str())) << c.name;
+    }
+    EXPECT_EQ(w.setup(), before);
+    EXPECT_EQ(w.p->editCounter.load(), counter);
+    EXPECT_EQ(w.p->currentProjectFile(), juce::File());
+}
+
+TEST(ProjectFiles, AProjectOfAnotherCircuitSwitchesToIt)
+{
+    Window w;
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    const auto shelf = w.p->descriptions[1];
+    auto montage = qrn::defaultMontage(*shelf);
+    montage.gain = 3.0;
+    const auto text = qrn::projectToJson(*shelf, montage, {}, "test");
+    const auto file = folder.getChildFile("autre.quarnel");
+    folder.createDirectory();
+    ASSERT_TRUE(file.replaceWithText(juce::String::fromUTF8(text.c_str())));
+
+    juce::String error;
+    ASSERT_TRUE(w.editor->openProjectFile(file, error)) << error;
+    EXPECT_EQ(w.p->schematic, shelf);
+    auto* gain = w.p->parameters.getParameter(plugin::kGainId);
+    EXPECT_NEAR(gain->convertFrom0to1(gain->getValue()), 3.0, 1e-4);
+}
+
+TEST(Dossier, ExportWritesAPdfAndDatesAnEmptyCreation)
+{
+    Window w;
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    const auto file = folder.getChildFile("dossier.pdf");
+    ASSERT_TRUE(w.p->titleBlock().created.empty());
+    ASSERT_TRUE(w.p->titleBlock().revised.empty());
+
+    const auto now = juce::Time::getCurrentTime();
+    const std::string today = (juce::String(now.getYear()) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2)
+                               + "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
+                                  .toStdString();
+    juce::String error;
+    ASSERT_TRUE(w.editor->exportDossier(file, error)) << error;
+    const auto first = readAll(file);
+    EXPECT_EQ(first.substr(0, 5), "%PDF-");
+    EXPECT_EQ(w.p->titleBlock().created, today) << "the creation date stays in the title block";
+    EXPECT_TRUE(w.p->titleBlock().revised.empty()) << "the revision date is the dossier's only";
+
+    // A set creation date is kept; a second export replaces the file whole.
+    w.p->setTitleField(6, "2020-01-31");
+    w.p->addStoredSetting("Réglage 1");
+    ASSERT_TRUE(w.editor->exportDossier(file, error)) << error;
+    EXPECT_EQ(w.p->titleBlock().created, "2020-01-31");
+    const auto second = readAll(file);
+    EXPECT_EQ(second.substr(0, 5), "%PDF-");
+    EXPECT_NE(second, first);
+    EXPECT_NE(second.find("%%EOF", second.size() - 8), std::string::npos) << "the whole document";
+}
+
+TEST(Dossier, AFileThatCannotBeWrittenNamesItsPath)
+{
+    Window w(benchProcessor());
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    const auto notAFolder = folder.getChildFile("fichier");
+    ASSERT_TRUE(notAFolder.replaceWithText("x"));
+    const auto file = notAFolder.getChildFile("dossier.pdf");
+    juce::String error;
+    EXPECT_FALSE(w.editor->exportDossier(file, error));
+    EXPECT_EQ(error, juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + file.getFullPathName());
+    EXPECT_EQ(notAFolder.loadFileAsString(), "x");
+}
+
+} // namespace
