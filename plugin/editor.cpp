@@ -665,12 +665,83 @@ void QuarnelEditor::updateNow()
     // 8. The worker's answer, when it answers the latest request.
     takeWorkerResult(*description);
 
-    // 9-12, 14-15. The schematic view's stored zoom and centre, undo and redo, the snapshot list,
-    // the drawing's series, its title block and its picture are brought up to date here once the
-    // schematic view and the snapshot list exist.
+    // 9. The stored zoom and centre of a circuit are restored only when the description changes,
+    // never while the user zooms.
+    {
+        const juce::ScopedLock hold(processorRef.stateLock);
+        description = processorRef.schematic;
+    }
+    if (description.get() != viewSchematic)
+    {
+        viewSchematic = description.get();
+        schematicView.view = processorRef.schematicView();
+        schematicView.repaint();
+    }
+
+    // 10.
+    const bool undoable = processorRef.canUndo();
+    const bool redoable = processorRef.canRedo();
+    if (undoable != schematicView.canUndo || redoable != schematicView.canRedo)
+    {
+        schematicView.canUndo = undoable;
+        schematicView.canRedo = redoable;
+        schematicView.repaint();
+    }
+
+    // 11. The list replaces the shown one only when it differs.
+    storedView.setList(processorRef.storedSettings());
+
+    // 12. The series the drawing's value labels are checked against.
+    const auto chosen = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
+    const std::array<qrn::Series, 3> drawingSeries{chosen.resistors, chosen.capacitors, chosen.inductors};
+    if (drawingSeries != schematicView.series)
+    {
+        schematicView.series = drawingSeries;
+        if (schematicView.schematic != nullptr)
+        {
+            schematicView.rebuild();
+            schematicView.repaint();
+        }
+    }
 
     // 13. The title block takes the user's details once per circuit.
     processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+
+    // 14. The title block and the generator text of the drawing.
+    const auto block = processorRef.titleBlock();
+    static const juce::String generator = juce::String("Quarnel ") + "1.0" + " (" + "5.9.7" + ")";
+    if (!(block == schematicView.titleBlock) || generator != schematicView.productText)
+    {
+        schematicView.titleBlock = block;
+        schematicView.productText = generator;
+        if (schematicView.schematic != nullptr)
+        {
+            schematicView.rebuild();
+            schematicView.updateTooltip();
+            schematicView.repaint();
+        }
+    }
+
+    // 15. The picture, only while the drawing is shown: showing it again brings it up to date.
+    if (prefs.schematic)
+    {
+        const auto picture = ui::pictureKey(description.get(), processorRef.editCounter.load(), setup);
+        const bool otherCircuit = description.get() != schematicView.schematic;
+        if (otherCircuit || picture != schematicView.pictureKey)
+        {
+            schematicView.schematic = description.get();
+            schematicView.setup = setup;
+            schematicView.pictureKey = picture;
+            schematicView.rebuild();
+            if (otherCircuit)
+            {
+                schematicView.hoverHit = -1;
+                schematicView.tooltip.clear();
+            }
+            schematicView.updateTooltip();
+            schematicView.repaint();
+        }
+    }
 
     // 16.
     description.reset();
@@ -758,7 +829,14 @@ void QuarnelEditor::languageOrPaletteChanged()
     processorRef.refreshParameterNames();
     if (!constructing) rebuildFacadeIfNeeded();
     curveKey.clear();
-    // The schematic view's picture key is emptied and its picture rebuilt here once it exists.
+    // Labels and texts of the drawing depend on the language.
+    schematicView.pictureKey.clear();
+    if (schematicView.schematic != nullptr)
+    {
+        schematicView.rebuild();
+        schematicView.updateTooltip();
+    }
+    schematicView.repaint();
     relayout();
     for (auto* child : getChildren()) child->repaint();
     for (auto* child : content.getChildren()) child->repaint();

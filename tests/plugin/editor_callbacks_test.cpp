@@ -219,6 +219,64 @@ TEST(TitleEditor, ShowsTheFieldAndOpensAboveWhenThereIsNoRoomBelow)
     EXPECT_EQ(bubble.isoDate, "2024-02-29");
 }
 
+TEST(Popovers, APressElsewhereClosesThemAndEndsThePreviewAPressInsideKeepsThem)
+{
+    Window w;
+    auto& editor = *w.editor;
+    auto& bubble = editor.valueBubble;
+    editor.openValueEditor(w.componentOf(qrn::Kind::Resistor), w.schematicBox(100, 100, 20, 10));
+    bubble.valueField.setText("3k3", false);
+    bubble.textChanged();
+    ASSERT_TRUE(w.previewing());
+
+    // The press reaches the editor's watcher as it would from the window: through the listener
+    // registered on the editor for its nested children.
+    editor.outsideClicks.mouseDown(qrn_test::mouseAt(bubble.valueField, 5, 5));
+    EXPECT_TRUE(bubble.isVisible()) << "a press in its own field";
+    EXPECT_TRUE(w.previewing());
+    editor.outsideClicks.mouseDown(qrn_test::mouseAt(editor.curveView, 50, 50));
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_FALSE(w.previewing());
+    EXPECT_FALSE(editor.audioPreview.has_value());
+
+    // The title-block editor is only hidden; the about panel closes every pop-over.
+    editor.openTitleEditor(0, w.schematicBox(100, 100, 80, 16));
+    ASSERT_TRUE(editor.textBubble.isVisible());
+    editor.outsideClicks.mouseDown(qrn_test::mouseAt(editor.textBubble, 5, 5));
+    EXPECT_TRUE(editor.textBubble.isVisible());
+    editor.outsideClicks.mouseDown(qrn_test::mouseAt(editor.topBar, 5, 5));
+    EXPECT_FALSE(editor.textBubble.isVisible());
+
+    editor.openSourceLoadEditor({ 10, 10, 40, 20 });
+    editor.sourceLoadBubble.sourceField.setText("600", false);
+    editor.sourceLoadBubble.textChanged();
+    ASSERT_TRUE(w.previewing());
+    editor.openAbout();
+    EXPECT_FALSE(editor.sourceLoadBubble.isVisible());
+    EXPECT_FALSE(w.previewing());
+    EXPECT_TRUE(editor.aboutView.isVisible());
+}
+
+TEST(Snapshots, MovingAndDeletingRefreshTheListAtOnce)
+{
+    Window w;
+    auto& list = w.editor->storedView;
+    for (const char* name : { "Un", "Deux", "Trois" })
+        w.p->addStoredSetting(name);
+    w.editor->updateNow();
+    ASSERT_EQ(list.items.size(), 3u);
+
+    list.onMove(0, 2);
+    ASSERT_EQ(list.items.size(), 3u);
+    EXPECT_EQ(list.items[2].name, "Un");
+    list.onDelete(2);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.selectedRow, 1) << "the last row left";
+    list.onRename(0, "Premier");
+    EXPECT_EQ(list.items[0].name, "Premier");
+    EXPECT_EQ(w.p->storedSettings()[0].name, "Premier");
+}
+
 TEST(Snapshots, RecallSetsTheParametersWithoutAnEdit)
 {
     Window w;

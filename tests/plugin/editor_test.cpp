@@ -280,6 +280,61 @@ TEST(EditorUpdate, CurvesFollowTheGainAndStopWhileTheResponseIsHidden)
     removeSettings();
 }
 
+TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoom)
+{
+    removeSettings();
+    auto processor = kitProcessor();
+    QuarnelEditor editor(*processor);
+    auto& view = editor.schematicView;
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.schematic, nullptr) << "hidden at first: no picture is built";
+
+    editor.toggleView(2);
+    editor.updateNow();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_EQ(view.getBounds(), ui::roundedForChild(editor.layout.schematicArea));
+    EXPECT_EQ(view.schematic, processor->schematic.get());
+    EXPECT_FALSE(view.picture.prims.empty());
+    EXPECT_EQ(view.productText, "Quarnel 1.0 (5.9.7)");
+    EXPECT_FALSE(view.canUndo);
+
+    // An edit redraws and can be undone; a title-block text reaches the drawing.
+    const auto key = view.pictureKey;
+    processor->setComponent(0, 4700.0, qrn::Taper::lin, 0.0);
+    processor->setTitleField(0, "Banc");
+    editor.updateNow();
+    EXPECT_NE(view.pictureKey, key);
+    EXPECT_TRUE(view.canUndo);
+    EXPECT_EQ(view.titleBlock.title, "Banc");
+
+    // Hidden, the drawing is left alone; shown again, it catches up once.
+    editor.toggleView(2);
+    const auto hiddenKey = view.pictureKey;
+    processor->undo();
+    editor.updateNow();
+    EXPECT_EQ(view.pictureKey, hiddenKey);
+    EXPECT_TRUE(view.canRedo) << "undo and redo follow even while hidden";
+    editor.toggleView(2);
+    editor.updateNow();
+    EXPECT_NE(view.pictureKey, hiddenKey);
+
+    // The user's zoom is never overridden by an update; the stored view of a circuit comes back
+    // when the circuit is chosen again.
+    view.view = qrn::SchematicView{2.0, 3.0, 4.0};
+    editor.updateNow();
+    EXPECT_EQ(view.view, (qrn::SchematicView{2.0, 3.0, 4.0}));
+    processor->setSchematicView(qrn::SchematicView{1.5, 10.0, 20.0});
+    const auto kit = processor->schematic->id;
+    processor->selectSchematic("briquecloche");
+    editor.updateNow();
+    EXPECT_EQ(view.schematic, processor->schematic.get());
+    EXPECT_EQ(view.view, qrn::SchematicView{}) << "a circuit never zoomed is fitted";
+    processor->selectSchematic(kit);
+    editor.updateNow();
+    EXPECT_EQ(view.view, (qrn::SchematicView{1.5, 10.0, 20.0}));
+    removeSettings();
+}
+
 TEST(EditorPicture, KitWindowRendersIntoAnImage)
 {
     removeSettings();
