@@ -6,6 +6,7 @@
 #include "processor_fixture.h"
 
 #include "plugin/editor.h"
+#include "tests/ui/view_events.h"
 
 #include <chrono>
 #include <cmath>
@@ -335,22 +336,43 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
     removeSettings();
 }
 
-TEST(EditorPicture, KitWindowRendersIntoAnImage)
+// The whole window on the kit with every view and the snapshot panel shown: the views share the
+// window without overlapping, and each is painted. QRN_VIEW_PNG_DIR=<folder> writes the window, and
+// the window with a value editor open, as PNGs to look at.
+TEST(EditorPicture, KitWindowWithEveryViewShown)
 {
     removeSettings();
+    writeSettings("{\"format\": 1, \"showStored\": true, \"width\": 1280, \"height\": 860, "
+                  "\"views\": {\"controls\": true, \"response\": true, \"schematic\": true}}");
     auto processor = kitProcessor();
+    processor->addStoredSetting("Réglage 1");
     QuarnelEditor editor(*processor);
-    tickUntilFrequencies(editor);
-    const auto image = editor.createComponentSnapshot(editor.getLocalBounds());
-    EXPECT_EQ(image.getWidth(), editor.getWidth());
-    const auto out = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("quarnel-editor.png");
-    juce::FileOutputStream stream(out);
-    if (stream.openedOk())
+    ASSERT_TRUE(tickUntilFrequencies(editor));
+
+    const juce::Component* views[] = {&editor.topBar, &editor.curveView, &editor.splitter, &editor.schematicView,
+                                      &editor.viewBar, &editor.storedView};
+    std::vector<juce::Rectangle<int>> placed;
+    for (const auto* view : views)
     {
-        stream.setPosition(0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+        SCOPED_TRACE(view->getName().toStdString());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(view->getBounds().isEmpty());
+        EXPECT_TRUE(editor.content.getLocalBounds().contains(view->getBounds()));
+        placed.push_back(view->getBounds());
     }
+    for (const auto& section : editor.sectionViews) placed.push_back(section->getBounds());
+    for (std::size_t a = 0; a < placed.size(); ++a)
+        for (std::size_t b = a + 1; b < placed.size(); ++b)
+            EXPECT_FALSE(placed[a].intersects(placed[b])) << placed[a].toString() << " and " << placed[b].toString();
+    EXPECT_FALSE(editor.schematicView.picture.prims.empty());
+    ASSERT_EQ(editor.storedView.items.size(), 1u);
+
+    const auto image = qrn_test::render(editor, "editor-kit");
+    EXPECT_EQ(image.getWidth(), editor.getWidth());
+    int resistor = 0;
+    while (processor->schematic->components[std::size_t(resistor)].kind != qrn::Kind::Resistor) ++resistor;
+    editor.openValueEditor(resistor, {300, 120, 20, 10});
+    qrn_test::render(editor, "editor-kit-value");
     removeSettings();
 }
 
