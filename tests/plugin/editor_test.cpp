@@ -7,6 +7,8 @@
 
 #include "plugin/editor.h"
 #include "tests/ui/view_events.h"
+#include "ui/palette.h"
+#include "ui/strings.h"
 
 #include <chrono>
 #include <cmath>
@@ -373,6 +375,35 @@ TEST(EditorPicture, KitWindowWithEveryViewShown)
     while (processor->schematic->components[std::size_t(resistor)].kind != qrn::Kind::Resistor) ++resistor;
     editor.openValueEditor(resistor, {300, 120, 20, 10});
     qrn_test::render(editor, "editor-kit-value");
+    removeSettings();
+}
+
+// The about and preferences panels cover the whole content, at a zoom of 125 % on the amber
+// palette in English (PNGs on request, as above).
+TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
+{
+    removeSettings();
+    writeSettings("{\"format\": 1, \"palette\": \"ambre\", \"language\": \"en\", \"zoom\": 125, "
+                  "\"views\": {\"controls\": true, \"response\": true, \"schematic\": true}}");
+    auto processor = kitProcessor();
+    QuarnelEditor editor(*processor);
+    tickUntilFrequencies(editor);
+    qrn_test::render(editor, "editor-kit-amber-125");
+
+    editor.openPreferences();
+    EXPECT_TRUE(editor.preferencesView.isVisible());
+    EXPECT_EQ(editor.preferencesView.getBounds(), editor.content.getLocalBounds());
+    qrn_test::render(editor, "editor-kit-preferences");
+    editor.preferencesView.onClose();
+    EXPECT_FALSE(editor.preferencesView.isVisible());
+
+    editor.openAbout();
+    EXPECT_TRUE(editor.aboutView.isVisible());
+    EXPECT_EQ(editor.aboutView.getBounds(), editor.content.getLocalBounds());
+    qrn_test::render(editor, "editor-kit-about");
+    editor.aboutView.onClose();
+    ui::Strings::get().setLanguage("fr");
+    ui::setCurrentPalette(0);
     removeSettings();
 }
 
