@@ -11,7 +11,7 @@ packages=(
   juce-modules-source
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
-  xvfb xauth clang libclang-rt-14-dev llvm
+  xvfb xauth clang libclang-rt-14-dev llvm locales
 
 )
 
@@ -32,6 +32,16 @@ if ((${#missing[@]})); then
 else
   echo "setup: all Debian packages present"
 fi
+
+# The tests that prove numbers ignore the process locale need locales with a decimal comma and with
+# Turkish casing; generated once.
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+for name in fr_FR de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qix "${name}.utf-\?8"; then
+    echo "setup: generating the ${name}.UTF-8 locale"
+    $SUDO localedef -i "$name" -f UTF-8 "${name}.UTF-8"
+  fi
+done
 
 command -v npm >/dev/null || { echo "setup: npm is needed for the fonts"; exit 1; }
 scripts/fetch_fonts.sh
