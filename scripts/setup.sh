@@ -39,7 +39,9 @@ SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 for name in fr_FR de_DE tr_TR; do
   if ! locale -a 2>/dev/null | grep -qix "${name}.utf-\?8"; then
     echo "setup: generating the ${name}.UTF-8 locale"
-    $SUDO localedef -i "$name" -f UTF-8 "${name}.UTF-8"
+    # localedef exits 1 on mere warnings with the locale written; only a missing locale matters.
+    $SUDO localedef -i "$name" -f UTF-8 "${name}.UTF-8" || true
+    locale -a 2>/dev/null | grep -qix "${name}.utf-\?8" || echo "setup: ${name}.UTF-8 could not be made; the tests under it will skip"
   fi
 done
 
