@@ -8,49 +8,21 @@
 #include <vector>
 
 #include "tests/plugin/processor_scenario.h"
-
-extern "C" {
-void __rtsan_init();
-void __rtsan_realtime_enter();
-void __rtsan_realtime_exit();
-}
+#include "tests/rtsan/realtime_section.h"
 
 namespace {
 
-struct RealtimeSection {
-    RealtimeSection() { __rtsan_realtime_enter(); }
-    ~RealtimeSection() { __rtsan_realtime_exit(); }
-};
-
-class ProcessorRtsan : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        __rtsan_init();
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-};
+using qrn_test::RealtimeSection;
+class ProcessorRtsan : public qrn_test::RealtimeSanitized {};
 
 TEST_F(ProcessorRtsan, CatchesAnAllocationInARealtimeSection)
 {
-    EXPECT_DEATH(
-        {
-            RealtimeSection section;
-            auto* v = new std::vector<double>(100);
-            delete v;
-        },
-        "Real-time violation");
+    EXPECT_DEATH(qrn_test::allocateInARealtimeSection(), qrn_test::kViolation);
 }
 
 TEST_F(ProcessorRtsan, CatchesALockInARealtimeSection)
 {
-    std::mutex m;
-    EXPECT_DEATH(
-        {
-            RealtimeSection section;
-            std::lock_guard<std::mutex> lock(m);
-        },
-        "Real-time violation");
+    EXPECT_DEATH(qrn_test::lockInARealtimeSection(), qrn_test::kViolation);
 }
 
 TEST_F(ProcessorRtsan, BlockRoutineStaysRealtimeSafeWhileTheMessageThreadWorks)
