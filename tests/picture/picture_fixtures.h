@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/description_reader.h"
@@ -114,6 +115,19 @@ inline json& point(json& doc, const std::string& id) { return entry(doc["points"
 
 // Loads a fixture, patched; throws with the reader's message when the patch broke it, so that a
 // test never runs on an empty description.
+// Positions within 1e-3 grid units (text placement rounds), boxes exactly up to rounding.
+inline void expectPt(const qrn::Pt& got, const qrn::Pt& want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+}
+
+inline void expectBox(const qrn::Box& got, const qrn::Box& want, const std::string& what) {
+    EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
+    EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
+    EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
+    EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
+}
+
 inline qrn::Schematic load(const char* base, const Patch& patch = {}) {
     json doc = json::parse(base);
     if (patch) patch(doc);

@@ -22,18 +22,6 @@ using qrn::Kind;
 using qrn::Prim;
 using qrn::Pt;
 
-void expectPt(const Pt& got, const Pt& want, const std::string& what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3) << what;
-}
-
-void expectBox(const Box& got, const Box& want, const std::string& what) {
-    EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
-    EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
-    EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
-    EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
-}
-
 std::vector<std::string> texts(const std::vector<const Prim*>& prims) {
     std::vector<std::string> out;
     for (const Prim* p : prims) out.push_back(p->text);

@@ -20,18 +20,6 @@ using qrn::Box;
 using qrn::Prim;
 using qrn::Pt;
 
-void expectPt(const Pt& got, const Pt& want, const std::string& what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3) << what;
-}
-
-void expectBox(const Box& got, const Box& want, const std::string& what) {
-    EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
-    EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
-    EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
-    EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
-}
-
 void expectLine(const Prim& p, const std::vector<Pt>& want, const std::string& what) {
     ASSERT_EQ(p.points.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i) expectPt(p.points[i], want[i], what + " point " + std::to_string(i));

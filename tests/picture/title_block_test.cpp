@@ -18,13 +18,6 @@ using namespace picture_fixtures;
 using qrn::Box;
 using qrn::Prim;
 
-void expectBox(const Box& got, const Box& want, const std::string& what) {
-    EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
-    EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
-    EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
-    EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
-}
-
 std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
