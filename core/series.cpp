@@ -51,6 +51,17 @@ bool withinTolerance(double value, const std::vector<double>& candidates)
 // pow() need not be correctly rounded, and a candidate a few ulps off would miss the 0.1 % tests
 // only by luck, but it would change which of two equidistant values wins. from_chars reads "1e<d>"
 // exactly and does not depend on the locale.
+Series seriesOf(const SeriesSet& set, Kind kind)
+{
+    switch (kind) {
+    case Kind::Resistor: return set.resistors;
+    case Kind::Capacitor: return set.capacitors;
+    case Kind::Inductor: return set.inductors;
+    case Kind::Pot: return set.pots;
+    default: return Series::libre;
+    }
+}
+
 double powerOfTen(int d)
 {
     char text[16] = {};

@@ -22,6 +22,9 @@ struct SeriesSet {
     Series pots = Series::usuelles;
 };
 
+// The series chosen for a kind of component; a switch has none (libre).
+Series seriesOf(const SeriesSet& set, Kind kind);
+
 struct SeriesProposals {
     bool nearestOk = false;  // nearest lies within the limits
     double lower = 0.0;

@@ -77,17 +77,6 @@ bool validComponent(const Schematic& schematic, int component)
     return component >= 0 && static_cast<std::size_t>(component) < schematic.components.size();
 }
 
-Series seriesOf(const SeriesSet& set, Kind kind)
-{
-    switch (kind) {
-    case Kind::Resistor: return set.resistors;
-    case Kind::Capacitor: return set.capacitors;
-    case Kind::Inductor: return set.inductors;
-    case Kind::Pot: return set.pots;
-    default: return Series::libre;
-    }
-}
-
 bool nearlyEqual(double x, double y)
 {
     const bool xInf = std::isinf(x);

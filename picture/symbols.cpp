@@ -57,16 +57,6 @@ std::string decimal(int n) {
     return std::string(buf, end);
 }
 
-Series seriesOf(const SeriesSet& set, Kind kind) {
-    switch (kind) {
-        case Kind::Resistor: return set.resistors;
-        case Kind::Capacitor: return set.capacitors;
-        case Kind::Inductor: return set.inductors;
-        case Kind::Pot: return set.pots;
-        default: return Series::libre;
-    }
-}
-
 bool has(const std::vector<bool>& flags, std::size_t i) { return i < flags.size() && flags[i]; }
 
 void addStrokes(Builder& b, int c, const Frame& f) {
