@@ -11,6 +11,7 @@
 #include "dossier/dossier_writer.h"
 #include "picture/renumber.h"
 #include "ui/dossier_texts.h"
+#include "ui/schematic_view.h"
 #include "ui/strings.h"
 
 #include <algorithm>
@@ -366,25 +367,7 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
     input.setup = processorRef.setupWithParameters();
     input.titleBlock = block;
 
-    auto& title = input.titleText;
-    title.show = true;
-    title.title = block.title;
-    title.description = block.description;
-    title.author = block.author;
-    title.company = block.company;
-    title.site = block.site;
-    title.revision = block.revision;
-    title.created = texts.date(block.created).toStdString();
-    title.revised = texts.date(block.revised).toStdString();
-    title.titleLabel = texts.lookup("titleblock.title").toStdString();
-    title.descriptionLabel = texts.lookup("titleblock.description").toStdString();
-    title.authorLabel = texts.lookup("titleblock.author").toStdString();
-    title.companyLabel = texts.lookup("titleblock.company").toStdString();
-    title.siteLabel = texts.lookup("titleblock.site").toStdString();
-    title.revisionLabel = texts.lookup("titleblock.revision").toStdString();
-    title.createdLabel = texts.lookup("titleblock.created").toStdString();
-    title.revisedLabel = texts.lookup("titleblock.revised").toStdString();
-    title.schematicLabel = texts.lookup("titleblock.schematic").toStdString();
+    input.titleText = ui::titleBlockText(block);
 
     input.storedSettings = processorRef.storedSettings();
     if (const auto* gain = processorRef.parameters.getRawParameterValue(plugin::kGainId))

@@ -280,6 +280,32 @@ void SchematicView::returnToFit()
 
 // ---- picture and tooltip -------------------------------------------------------------------------
 
+qrn::TitleBlockText titleBlockText(const qrn::TitleBlock& block)
+{
+    auto& strings = Strings::get();
+    const auto text = [&strings](const char* key) { return strings.lookup(key).toStdString(); };
+    qrn::TitleBlockText tb;
+    tb.show = true;
+    tb.title = block.title;
+    tb.description = block.description;
+    tb.author = block.author;
+    tb.company = block.company;
+    tb.site = block.site;
+    tb.revision = block.revision;
+    tb.created = strings.date(block.created).toStdString();
+    tb.revised = strings.date(block.revised).toStdString();
+    tb.titleLabel = text("titleblock.title");
+    tb.descriptionLabel = text("titleblock.description");
+    tb.authorLabel = text("titleblock.author");
+    tb.companyLabel = text("titleblock.company");
+    tb.siteLabel = text("titleblock.site");
+    tb.revisionLabel = text("titleblock.revision");
+    tb.createdLabel = text("titleblock.created");
+    tb.revisedLabel = text("titleblock.revised");
+    tb.schematicLabel = text("titleblock.schematic");
+    return tb;
+}
+
 void SchematicView::rebuild()
 {
     picture = {};
@@ -300,26 +326,9 @@ void SchematicView::rebuild()
     options.series.inductors = series[2];
 
     auto& tb = options.titleBlock;
-    tb.show = true;
-    tb.title = titleBlock.title;
-    tb.description = titleBlock.description;
-    tb.author = titleBlock.author;
-    tb.company = titleBlock.company;
-    tb.site = titleBlock.site;
-    tb.revision = titleBlock.revision;
-    tb.created = strings.date(titleBlock.created).toStdString();
-    tb.revised = strings.date(titleBlock.revised).toStdString();
+    tb = titleBlockText(titleBlock);
     tb.schematic = schematic->name;
     tb.product = productText.toStdString();
-    tb.titleLabel = text("titleblock.title");
-    tb.descriptionLabel = text("titleblock.description");
-    tb.authorLabel = text("titleblock.author");
-    tb.companyLabel = text("titleblock.company");
-    tb.siteLabel = text("titleblock.site");
-    tb.revisionLabel = text("titleblock.revision");
-    tb.createdLabel = text("titleblock.created");
-    tb.revisedLabel = text("titleblock.revised");
-    tb.schematicLabel = text("titleblock.schematic");
     options.symbolScale = 1.3;
     options.labelSize = 1.0;
     options.dossier = false;

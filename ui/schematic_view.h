@@ -23,6 +23,11 @@ namespace ui {
 // calls rebuild, and answers the callbacks by editing through the processor. Geometry is in the
 // view's own pixels; the drawing area starts below the 30 px toolbar, and a grid unit is
 // 10 x zoom pixels.
+// The title block's texts as the picture prints them: the fields, the dates in the language's
+// way and the labels in the interface language. The circuit's name and the product are the
+// caller's.
+qrn::TitleBlockText titleBlockText(const qrn::TitleBlock& block);
+
 class SchematicView : public juce::Component
 {
 public:
