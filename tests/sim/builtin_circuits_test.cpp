@@ -135,6 +135,7 @@ int knobOfRole(const qrn::Schematic& s, int role)
 }
 
 class BuiltinCircuit : public ::testing::TestWithParam<Builtin> {};
+class BuildingBlock : public ::testing::TestWithParam<Builtin> {};
 
 TEST_P(BuiltinCircuit, ReadsWithACleanDrawingAndEveryPointPlaced)
 {
@@ -289,13 +290,11 @@ TEST_P(BuiltinCircuit, DefaultsAreFlatOrNeutralAndTheCompensationIsSane)
     }
 }
 
-TEST_P(BuiltinCircuit, DoesWhatItsNameSays)
+TEST_P(BuildingBlock, DoesWhatItsNameSays)
 {
     const Builtin& b = GetParam();
     const qrn::Schematic s = load(b);
     const qrn::Setup defaults = qrn::defaultSetup(s);
-    if (b.role == Role::Kit)
-        GTEST_SKIP() << "the kit's bands have their own test";
     const int level = knobOfRole(s, 0);
     const int positions = switchesOf(s).front().second;
     for (int p = 1; p <= positions; ++p) {
@@ -342,6 +341,9 @@ TEST_P(BuiltinCircuit, DoesWhatItsNameSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, BuiltinCircuit, ::testing::ValuesIn(kBuiltins),
+                         [](const ::testing::TestParamInfo<Builtin>& info) { return std::string(info.param.file); });
+// The six single-purpose blocks, every row but the kit's: the kit's bands have their own test.
+INSTANTIATE_TEST_SUITE_P(Resources, BuildingBlock, ::testing::ValuesIn(std::begin(kBuiltins) + 1, std::end(kBuiltins)),
                          [](const ::testing::TestParamInfo<Builtin>& info) { return std::string(info.param.file); });
 
 qrn::Schematic kit()
