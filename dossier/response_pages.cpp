@@ -103,17 +103,24 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
 
         drawLegend(pdf, rows, y);
 
-        const Graph box{90, y + 10, w - 146, 150, centre, halfRange};
+        // The responses come first: a boost or a cut beyond the chosen scale widens this graph's.
+        std::vector<std::vector<Curve>> responses(graph.series.size());
+        std::vector<Curve> all;
+        for (std::size_t s = 0; s < graph.series.size(); ++s)
+            for (const Setup& setup : graph.series[s].setups) {
+                responses[s].push_back(curve(dossier.schematic, setup, curveFrequencies()));
+                all.push_back(responses[s].back());
+            }
+
+        const Graph box{90, y + 10, w - 146, 150, centre, fittedHalfRangeDb(halfRange, centre, all)};
         drawGrid(pdf, box, decimal, dossier.texts);
         ++dossier.result.graphCount;
 
-        for (std::size_t s = 0; s < graph.series.size(); ++s) {
-            const std::vector<Setup>& setups = graph.series[s].setups;
-            const std::size_t n = setups.size();
+        for (std::size_t s = 0; s < responses.size(); ++s) {
+            const std::size_t n = responses[s].size();
             for (std::size_t j = 0; j < n; ++j) {
                 const double t = n >= 2 ? 0.3 + 0.7 * static_cast<double>(j) / static_cast<double>(n - 1) : 1.0;
-                const Curve response = curve(dossier.schematic, setups[j], curveFrequencies());
-                drawCurve(pdf, box, response, shade(hueOf(s), t), j + 1 == n ? 1.1 : 0.8);
+                drawCurve(pdf, box, responses[s][j], shade(hueOf(s), t), j + 1 == n ? 1.1 : 0.8);
                 ++dossier.result.curveCount;
             }
         }
