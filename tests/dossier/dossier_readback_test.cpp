@@ -21,6 +21,7 @@
 #include "core/translation.h"
 #include "dossier/dossier_pages.h"
 #include "dossier_fixture.h"
+#include "sim/curve.h"
 #include "ui/dossier_texts.h"
 #include "ui/language_file.h"
 
@@ -241,7 +242,8 @@ Document document(const std::string& file, const Language& language, const std::
     in.titleText.revised = "13/12/2026";
     in.storedSettings = {snapshot("Tout à fond — 100 %", 1.0, 2), snapshot("Neutre", 0.5, 1),
                          snapshot("Creux léger", 0.25, 3)};
-    in.gainDb = -1.5;
+    // As a default memory has it: the insertion loss made up, the graphs centred on the curves.
+    in.gainDb = qrn::compensationGainDb(*in.schematic, in.setup);
     return d;
 }
 
