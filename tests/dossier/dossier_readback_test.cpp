@@ -320,8 +320,9 @@ bool overlap(const Word& a, const Word& b)
 
 TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
 {
-    if (!toolPresent("pdftotext") || !toolPresent("mutool"))
-        GTEST_SKIP() << "poppler-utils and mupdf-tools are needed (scripts/setup.sh installs them)";
+    // Missing readers fail the test rather than skip it: a skipped check would pass unseen.
+    ASSERT_TRUE(toolPresent("pdftotext") && toolPresent("pdffonts") && toolPresent("mutool"))
+        << "poppler-utils and mupdf-tools are needed: run scripts/setup.sh";
     const fs::path dir = workDir();
     for (Document& doc : documents()) {
         SCOPED_TRACE(doc.name);
