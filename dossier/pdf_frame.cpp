@@ -75,7 +75,7 @@ void Pdf::show(int font, double size, double x, double y, const std::string& tex
     fill();
     if (drawn != nullptr) {
         const auto at = static_cast<std::size_t>(std::find(pages.begin(), pages.end(), page) - pages.begin());
-        drawn->push_back({at, x, x + w, y, size, drawnText});
+        drawn->push_back({at, drawnText});
     }
     HPDF_Page_BeginText(page);
     HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(pageHeight - y), drawnText.c_str());

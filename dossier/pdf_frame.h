@@ -19,15 +19,10 @@
 
 namespace qrn {
 
-// One line as it was drawn: the page (from 0), the left and right ends, the baseline from the top,
-// the size and the text after the font's substitutions. Kept only when a test asks for it, to
-// compare with what a PDF reader extracts.
+// One line as it was drawn: its page (from 0) and its text after the font's substitutions. Kept
+// only when a test asks for it, to compare with what a PDF reader extracts.
 struct DrawnText {
     std::size_t page = 0;
-    double x0 = 0.0;
-    double x1 = 0.0;
-    double baseline = 0.0;
-    double size = 0.0;
     std::string text;
 };
 

@@ -103,24 +103,23 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
 
         drawLegend(pdf, rows, y);
 
-        // The responses come first: a boost or a cut beyond the chosen scale widens this graph's.
-        std::vector<std::vector<Curve>> responses(graph.series.size());
-        std::vector<Curve> all;
-        for (std::size_t s = 0; s < graph.series.size(); ++s)
-            for (const Setup& setup : graph.series[s].setups) {
-                responses[s].push_back(curve(dossier.schematic, setup, curveFrequencies()));
-                all.push_back(responses[s].back());
-            }
+        // The responses come first, in plotting order: a boost or a cut beyond the chosen scale
+        // widens this graph's.
+        std::vector<Curve> responses;
+        for (const SeriesPlan& family : graph.series)
+            for (const Setup& setup : family.setups)
+                responses.push_back(curve(dossier.schematic, setup, curveFrequencies()));
 
-        const Graph box{90, y + 10, w - 146, 150, centre, fittedHalfRangeDb(halfRange, centre, all)};
+        const Graph box{90, y + 10, w - 146, 150, centre, fittedHalfRangeDb(halfRange, centre, responses)};
         drawGrid(pdf, box, decimal, dossier.texts);
         ++dossier.result.graphCount;
 
-        for (std::size_t s = 0; s < responses.size(); ++s) {
-            const std::size_t n = responses[s].size();
+        std::size_t next = 0;
+        for (std::size_t s = 0; s < graph.series.size(); ++s) {
+            const std::size_t n = graph.series[s].setups.size();
             for (std::size_t j = 0; j < n; ++j) {
                 const double t = n >= 2 ? 0.3 + 0.7 * static_cast<double>(j) / static_cast<double>(n - 1) : 1.0;
-                drawCurve(pdf, box, responses[s][j], shade(hueOf(s), t), j + 1 == n ? 1.1 : 0.8);
+                drawCurve(pdf, box, responses[next++], shade(hueOf(s), t), j + 1 == n ? 1.1 : 0.8);
                 ++dossier.result.curveCount;
             }
         }
