@@ -296,16 +296,29 @@ std::vector<Document> documents()
 
 // ---- the checks ----------------------------------------------------------------------------
 
-fs::path workDir()
-{
-    if (const char* keep = std::getenv("QRN_DOSSIER_KEEP")) {
-        fs::create_directories(keep);
-        return keep;
+// The folder the documents are written to: QRN_DOSSIER_KEEP's, kept, or a temporary one removed
+// however the test ends.
+struct WorkDir {
+    fs::path path;
+    bool keep = false;
+
+    WorkDir()
+    {
+        if (const char* kept = std::getenv("QRN_DOSSIER_KEEP")) {
+            path = kept;
+            keep = true;
+        } else {
+            path = fs::temp_directory_path() / ("qrn-dossier-readback-" + std::to_string(::getpid()));
+        }
+        fs::create_directories(path);
     }
-    const fs::path dir = fs::temp_directory_path() / ("qrn-dossier-readback-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+    ~WorkDir()
+    {
+        std::error_code ignored;
+        if (!keep)
+            fs::remove_all(path, ignored);
+    }
+};
 
 // Two words overlap when they share more than a sliver across and more than a fifth of the lower
 // one's height down the page. A word's box is its font's whole line height, accents and descenders
@@ -323,7 +336,8 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
     // Missing readers fail the test rather than skip it: a skipped check would pass unseen.
     ASSERT_TRUE(toolPresent("pdftotext") && toolPresent("pdffonts") && toolPresent("mutool"))
         << "poppler-utils and mupdf-tools are needed: run scripts/setup.sh";
-    const fs::path dir = workDir();
+    const WorkDir work;
+    const fs::path& dir = work.path;
     for (Document& doc : documents()) {
         SCOPED_TRACE(doc.name);
         const fs::path pdf = dir / (doc.name + ".pdf");
@@ -332,10 +346,9 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
         ASSERT_TRUE(result.ok) << result.error;
         const std::size_t pageCount = result.pageTags.size();
 
-        const ToolRun boxes = run("pdftotext -q -bbox-layout '" + pdf.string() + "' -", dir / (doc.name + ".err"));
+        const ToolRun boxes = run("pdftotext -bbox-layout '" + pdf.string() + "' -", dir / (doc.name + ".err"));
         EXPECT_EQ(boxes.status, 0);
-        const ToolRun warnings = run("pdftotext '" + pdf.string() + "' /dev/null", dir / (doc.name + ".err"));
-        EXPECT_EQ(warnings.err, "") << "pdftotext warns";
+        EXPECT_EQ(boxes.err, "") << "pdftotext warns";
         const ToolRun fonts = run("pdffonts '" + pdf.string() + "' >/dev/null", dir / (doc.name + ".err"));
         EXPECT_EQ(fonts.err, "") << "pdffonts warns";
         const ToolRun mupdf = run("mutool draw -q -F txt -o - '" + pdf.string() + "'", dir / (doc.name + ".err"));
@@ -392,8 +405,6 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
                                      << joined(surplus(got, want)) << "], missing [" << joined(surplus(want, got)) << "]";
         }
     }
-    if (std::getenv("QRN_DOSSIER_KEEP") == nullptr)
-        fs::remove_all(dir);
 }
 
 }  // namespace
