@@ -50,10 +50,6 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
     heading(pdf, texts("dossier.settings"));
     pdf.text(kFontTypewriter, 8.5, 56, 96, texts("dossier.settings.caption"), -1, 0.3, 0);
 
-    const Graph box{90, 110, w - 146, 180, -in.gainDb, halfRangeDb(in.scaleDb)};
-    drawGrid(pdf, box, in.decimal, texts);
-    ++dossier.result.graphCount;
-
     std::vector<const Control*> knobs;
     std::vector<const Control*> switches;
     for (const Control& c : schematic.controls) {
@@ -66,6 +62,7 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
     // Each snapshot's circuit: the printed setup with the snapshot's positions; a switch position
     // of 0 or less leaves the switch where the setup has it.
     std::vector<Setup> setups;
+    std::vector<Curve> responses;
     for (std::size_t i = 0; i < in.storedSettings.size(); ++i) {
         const StoredSetting& snapshot = in.storedSettings[i];
         Setup s = dossier.setup;
@@ -76,9 +73,18 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
             if (position > 0)
                 s.switches[static_cast<std::size_t>(k->slot)] = position;
         }
-        drawCurve(pdf, box, curve(schematic, s, curveFrequencies()), hueOf(i), 1.0);
-        ++dossier.result.curveCount;
+        responses.push_back(curve(schematic, s, curveFrequencies()));
         setups.push_back(std::move(s));
+    }
+
+    // The box takes the range that shows every snapshot's curve whole.
+    const Graph box{90, 110, w - 146, 180, -in.gainDb,
+                    fittedHalfRangeDb(halfRangeDb(in.scaleDb), -in.gainDb, responses)};
+    drawGrid(pdf, box, in.decimal, texts);
+    ++dossier.result.graphCount;
+    for (std::size_t i = 0; i < responses.size(); ++i) {
+        drawCurve(pdf, box, responses[i], hueOf(i), 1.0);
+        ++dossier.result.curveCount;
     }
 
     const std::size_t columns = std::max<std::size_t>(knobs.size() + switches.size(), 1);
@@ -100,6 +106,8 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
 
     const std::string hz = texts("dossier.unit.hz");
     const std::string khz = texts("dossier.unit.khz");
+    // A name is cut short of the first value column, as the column heads are.
+    const double nameRoom = columnX(0) - 70 - 3;
     // The page never continues: snapshots beyond the last row that fits are plotted, not listed.
     double baseline = 349;
     for (std::size_t i = 0; i < in.storedSettings.size() && baseline < h - 70; ++i, baseline += 13) {
@@ -109,7 +117,8 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
                              static_cast<HPDF_REAL>(hue.b));
         HPDF_Page_Rectangle(pdf.page, 56, static_cast<HPDF_REAL>(h - (baseline - 4)), 9, 3);
         HPDF_Page_Fill(pdf.page);
-        pdf.text(kFontTypewriter, 8.5, 70, baseline, snapshot.name, -1, 0, 0);
+        pdf.text(kFontTypewriter, 8.5, 70, baseline, shortenToFit(pdf, kFontTypewriter, 8.5, snapshot.name, nameRoom),
+                 -1, 0, 0);
         std::size_t c = 0;
         for (const Control* k : knobs) {
             const double rotation = snapshot.knobs[static_cast<std::size_t>(k->slot)];

@@ -232,6 +232,10 @@ void schematicPage(Pdf& pdf, DossierContext& dossier)
     options.widthTest = false;
     options.titleBlock = in.titleText;
     options.titleBlock.show = true;
+    // The title cell shows what the cover and the footers show: without a title of the user's, the
+    // circuit's name, never an empty cell.
+    if (options.titleBlock.title.empty())
+        options.titleBlock.title = dossier.footerTitle;
     options.titleBlock.schematic = dossier.schematic.name;
     options.titleBlock.product = in.product;
     options.symbolScale = 1.3;

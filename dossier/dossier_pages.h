@@ -7,6 +7,10 @@
 
 namespace qrn {
 
+// writeDossier, keeping every line drawn in `drawn` when it is not null.
+DossierResult writeDossierDrawn(const DossierInput& input, const std::string& path, std::string* bytes,
+                                std::vector<DrawnText>* drawn);
+
 // The cover, portrait, tagged "garde": logo and maker, product, title, description and the
 // title-block fields.
 void coverPage(Pdf& pdf, DossierContext& dossier);

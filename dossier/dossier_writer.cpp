@@ -68,7 +68,7 @@ bool loadFonts(Pdf& pdf, const DossierInput& input, std::string& error)
             }
         }
         pdf.fonts[slot] = HPDF_GetFont(pdf.doc, name, "UTF-8");
-        if (pdf.fonts[slot] == nullptr) {
+        if (pdf.fonts[slot] == nullptr || QRN_HPDF_WriteToUnicode(pdf.fonts[slot]) != HPDF_OK) {
             error = "police inutilisable : " + (fromMemory ? std::string() : input.fontPaths[slot]);
             return false;
         }
@@ -121,6 +121,12 @@ bool readBack(HPDF_Doc doc, std::string& buffer)
 
 DossierResult writeDossier(const DossierInput& input, const std::string& path, std::string* bytes)
 {
+    return writeDossierDrawn(input, path, bytes, nullptr);
+}
+
+DossierResult writeDossierDrawn(const DossierInput& input, const std::string& path, std::string* bytes,
+                                std::vector<DrawnText>* drawn)
+{
     DossierResult result;
     if (!input.schematic) {
         result.error = "aucun sch\u00E9ma";
@@ -129,6 +135,7 @@ DossierResult writeDossier(const DossierInput& input, const std::string& path, s
     const Schematic& schematic = *input.schematic;
 
     Pdf pdf;
+    pdf.drawn = drawn;
     pdf.doc = HPDF_New(&Pdf::onError, &pdf);
     if (pdf.doc == nullptr) {
         result.error = "libHaru n'a pas pu cr\u00E9er le document";

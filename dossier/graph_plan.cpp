@@ -196,8 +196,11 @@ struct Planner {
                     plan = sweepSwitch(swept, base, series.label);
                 } else if (isKnob(swept)) {
                     plan = sweepKnob(swept, base, series.steps);
+                    // The range names the knob unless the label already does: "WIDTH (0 % à
+                    // 100 %)", never "WIDTH (WIDTH 0 % à 100 %)".
+                    if (series.label != swept.label)
+                        plan.range = swept.label + " " + plan.range;
                     plan.label = series.label;
-                    plan.range = swept.label + " " + plan.range;
                 }
                 if (!plan.setups.empty())
                     g.series.push_back(std::move(plan));

@@ -39,11 +39,37 @@ const Rgb& hueOf(std::size_t index) { return kHues[index % kHues.size()]; }
 
 std::vector<double> levelSteps(double halfRangeDb)
 {
-    const double step = halfRangeDb <= 6.0 ? 3.0 : 6.0;
+    // Past 24 dB a line every 6 dB would crowd the box's 150 points with labels.
+    const double step = halfRangeDb <= 6.0 ? 3.0 : halfRangeDb <= 24.0 ? 6.0 : 12.0;
     std::vector<double> steps;
     for (double v = -halfRangeDb; v <= halfRangeDb + 1e-9; v += step)
         steps.push_back(v);
     return steps;
+}
+
+double fittedHalfRangeDb(double halfRangeDb, double centreDb, const std::vector<Curve>& curves)
+{
+    // How far the curves reach from the centre, over the points drawCurve draws.
+    double reach = 0.0;
+    for (const Curve& c : curves) {
+        if (!c.ok)
+            continue;
+        const std::size_t n = std::min(c.frequencies.size(), c.magnitudes.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const double f = c.frequencies[i];
+            const double m = c.magnitudes[i];
+            if (f >= 19.0 && f <= 21000.0 && std::isfinite(m))
+                reach = std::max(reach, std::fabs(m - centreDb));
+        }
+    }
+    // A curve that touches the frame by a rounding's worth is inside.
+    constexpr double kTouch = 1e-6;
+    double range = halfRangeDb;
+    while (reach > range + kTouch && range < kWidestHalfRangeDb) {
+        const double step = range < 24.0 ? 6.0 : 12.0;
+        range = std::min(kWidestHalfRangeDb, (std::floor(range / step + kTouch) + 1.0) * step);
+    }
+    return range;
 }
 
 void drawGrid(Pdf& pdf, const Graph& graph, char decimal, const Texts& texts)

@@ -51,9 +51,19 @@ Rgb shade(Rgb hue, double strength);
 
 const Rgb& hueOf(std::size_t index);
 
-// The level lines of a box: every 3 dB up to a half range of 6 dB, every 6 dB beyond, from the
-// bottom edge up, as offsets from the centre.
+// The level lines of a box: every 3 dB up to a half range of 6 dB, every 6 dB up to 24 dB, every
+// 12 dB beyond, from the bottom edge up, as offsets from the centre.
 std::vector<double> levelSteps(double halfRangeDb);
+
+// The widest half range a graph takes: beyond it a curve is left to run along the box's edge. A
+// response that is exactly zero somewhere (a perfect notch) has no bottom to show.
+inline constexpr double kWidestHalfRangeDb = 48.0;
+
+// The half range a graph needs to show its curves whole: the chosen one when every point of every
+// computed curve between 19 Hz and 21 kHz lies inside the box, else the next step of the response
+// scale (6, 12, 18, 24 dB, then on by 12 dB) that holds them all, at most kWidestHalfRangeDb. The
+// preference stays the smallest: a graph never zooms in.
+double fittedHalfRangeDb(double halfRangeDb, double centreDb, const std::vector<Curve>& curves);
 
 // Frequency and level lines with their labels, the units, and the frame.
 void drawGrid(Pdf& pdf, const Graph& graph, char decimal, const Texts& texts);

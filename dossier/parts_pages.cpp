@@ -13,6 +13,8 @@ namespace {
 // Rows stop 70 points above the bottom edge, leaving room for the footer.
 constexpr double kBottomMargin = 70.0;
 constexpr double kRowStep = 12.5;
+// The least white between a text and the column to its right.
+constexpr double kColumnGap = 12.0;
 
 std::string count(int n)
 {
@@ -126,13 +128,20 @@ void switchTables(Flow& flow)
     for (const SwitchTable& table : tables) {
         const std::string name = table.section + " \u2014 " + table.label;
         if (table.singlePosition && table.rows.size() == 1) {
-            // A switch that can stand in one position only is a part fitted for good.
-            if (flow.y + 24 > flow.bottom())
-                flow.breakPage();
+            // A switch that can stand in one position only is a part fitted for good. Its sentence
+            // names the parts and can be long: it wraps short of the frequency at the right.
             const SwitchRow& row = table.rows.front();
-            pdf.text(kFontTypewriterBold, 10, 56, flow.y, d.texts("dossier.switches.fixed", name, row.parts), -1, 0, 0);
-            pdf.text(kFontTypewriter, 9.5, w - 56, flow.y, frequencyText(row.frequency, mark, hz, khz), 1, 0, 0);
-            flow.y += 22;
+            const std::string frequency = frequencyText(row.frequency, mark, hz, khz);
+            const double room = w - 56 - pdf.width(kFontTypewriter, 9.5, frequency) - kColumnGap - 56;
+            const std::vector<std::string> lines =
+                pdf.wrap(kFontTypewriterBold, 10, d.texts("dossier.switches.fixed", name, row.parts), room);
+            const double extra = kRowStep * static_cast<double>(std::max<std::size_t>(lines.size(), 1) - 1);
+            if (flow.y + 24 + extra > flow.bottom())
+                flow.breakPage();
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                pdf.text(kFontTypewriterBold, 10, 56, flow.y + kRowStep * static_cast<double>(k), lines[k], -1, 0, 0);
+            pdf.text(kFontTypewriter, 9.5, w - 56, flow.y, frequency, 1, 0, 0);
+            flow.y += 22 + extra;
         } else {
             // A table is never split over two pages.
             if (flow.y + static_cast<double>(table.rows.size()) * kRowStep + 30 > flow.bottom())

@@ -1,5 +1,8 @@
 #include "dossier/pdf_frame.h"
 
+#include "dossier/ttf_memory.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace qrn {
@@ -58,20 +61,24 @@ template <typename Fill>
 void Pdf::show(int font, double size, double x, double y, const std::string& text, int align, double spacing,
                Fill fill)
 {
-    const std::string shown = adapt(font, text);
+    const std::string drawnText = shown(font, text);
     setFont(font, size);
     if (std::fabs(spacing - charSpace) > kSame) {
         HPDF_Page_SetCharSpace(page, static_cast<HPDF_REAL>(spacing));
         charSpace = spacing;
     }
-    const double w = HPDF_Page_TextWidth(page, shown.c_str());
+    const double w = HPDF_Page_TextWidth(page, drawnText.c_str());
     if (align > 0)
         x -= w;
     else if (align == 0)
         x -= w / 2.0;
     fill();
+    if (drawn != nullptr) {
+        const auto at = static_cast<std::size_t>(std::find(pages.begin(), pages.end(), page) - pages.begin());
+        drawn->push_back({at, drawnText});
+    }
     HPDF_Page_BeginText(page);
-    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(pageHeight - y), shown.c_str());
+    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(pageHeight - y), drawnText.c_str());
     HPDF_Page_EndText(page);
 }
 
@@ -84,7 +91,7 @@ double Pdf::width(int font, double size, const std::string& text)
         HPDF_Page_SetCharSpace(page, 0);
         charSpace = 0.0;
     }
-    return HPDF_Page_TextWidth(page, adapt(font, text).c_str());
+    return HPDF_Page_TextWidth(page, shown(font, text).c_str());
 }
 
 std::vector<std::string> Pdf::wrap(int font, double size, const std::string& text, double maxWidth)
@@ -132,6 +139,35 @@ std::string Pdf::adapt(int font, std::string text)
     else
         text = replaceAll(std::move(text), "\u2126", "\u03A9");
     return replaceAll(std::move(text), "\u202F", "\u00A0");
+}
+
+std::string Pdf::shown(int font, const std::string& text) const
+{
+    std::string adapted = adapt(font, text);
+    const HPDF_Font f = fonts[static_cast<std::size_t>(font)];
+    if (f == nullptr)
+        return adapted;
+    const char* substitute = QRN_HPDF_HasGlyph(f, 0xFFFD) ? "\uFFFD" : "?";
+    std::string out;
+    out.reserve(adapted.size());
+    for (std::size_t i = 0; i < adapted.size();) {
+        const auto lead = static_cast<unsigned char>(adapted[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        unsigned long code = n == 1 ? lead : n == 2 ? (lead & 0x1Fu) : n == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+        bool whole = n != 0 && i + n <= adapted.size();
+        for (std::size_t k = 1; whole && k < n; ++k) {
+            const auto c = static_cast<unsigned char>(adapted[i + k]);
+            whole = (c & 0xC0) == 0x80;
+            code = (code << 6) | (c & 0x3Fu);
+        }
+        if (whole && QRN_HPDF_HasGlyph(f, code))
+            out.append(adapted, i, n);
+        else
+            out += substitute;
+        // A broken sequence gives one substitute for its lead byte; what follows is read afresh.
+        i += whole ? n : 1;
+    }
+    return out;
 }
 
 void Pdf::rule(double lineWidth, double gray, double x1, double x2, double y)

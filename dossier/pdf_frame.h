@@ -19,6 +19,13 @@
 
 namespace qrn {
 
+// One line as it was drawn: its page (from 0) and its text after the font's substitutions. Kept
+// only when a test asks for it, to compare with what a PDF reader extracts.
+struct DrawnText {
+    std::size_t page = 0;
+    std::string text;
+};
+
 struct Pdf {
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
@@ -33,6 +40,7 @@ struct Pdf {
     int fontIndex = -1;       // set on the current page, -1 for none
     double fontSize = 0.0;
     double charSpace = 0.0;
+    std::vector<DrawnText>* drawn = nullptr;  // null unless a test reads the lines back
 
     // An A4 page, portrait or landscape, made current with round caps and joins.
     void newPage(bool landscape);
@@ -57,6 +65,11 @@ struct Pdf {
     // The text as the slot's font can show it: the monospaced slots draw the ohm sign U+2126, the
     // others the Greek capital omega U+03A9; a narrow no-break space becomes a no-break space.
     static std::string adapt(int font, std::string text);
+
+    // The text as it is drawn and measured: adapted, then every character the slot's font has no
+    // glyph for (and every broken UTF-8 sequence) replaced by a visible substitute, U+FFFD where
+    // the font has it, else "?". A missing glyph would otherwise print as nothing at all.
+    std::string shown(int font, const std::string& text) const;
 
     // A horizontal line from x1 to x2 at y.
     void rule(double lineWidth, double gray, double x1, double x2, double y);

@@ -103,17 +103,23 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
 
         drawLegend(pdf, rows, y);
 
-        const Graph box{90, y + 10, w - 146, 150, centre, halfRange};
+        // The responses come first, in plotting order: a boost or a cut beyond the chosen scale
+        // widens this graph's.
+        std::vector<Curve> responses;
+        for (const SeriesPlan& family : graph.series)
+            for (const Setup& setup : family.setups)
+                responses.push_back(curve(dossier.schematic, setup, curveFrequencies()));
+
+        const Graph box{90, y + 10, w - 146, 150, centre, fittedHalfRangeDb(halfRange, centre, responses)};
         drawGrid(pdf, box, decimal, dossier.texts);
         ++dossier.result.graphCount;
 
+        std::size_t next = 0;
         for (std::size_t s = 0; s < graph.series.size(); ++s) {
-            const std::vector<Setup>& setups = graph.series[s].setups;
-            const std::size_t n = setups.size();
+            const std::size_t n = graph.series[s].setups.size();
             for (std::size_t j = 0; j < n; ++j) {
                 const double t = n >= 2 ? 0.3 + 0.7 * static_cast<double>(j) / static_cast<double>(n - 1) : 1.0;
-                const Curve response = curve(dossier.schematic, setups[j], curveFrequencies());
-                drawCurve(pdf, box, response, shade(hueOf(s), t), j + 1 == n ? 1.1 : 0.8);
+                drawCurve(pdf, box, responses[next++], shade(hueOf(s), t), j + 1 == n ? 1.1 : 0.8);
                 ++dossier.result.curveCount;
             }
         }

@@ -1,8 +1,13 @@
 #include "dossier/ttf_memory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <hpdf_doc.h>
+#include <hpdf_font.h>
 #include <hpdf_fontdef.h>
 #include <hpdf_list.h>
 #include <hpdf_streams.h>
@@ -107,4 +112,107 @@ extern "C" const char* QRN_HPDF_LoadTTFontFromMemory(HPDF_Doc pdf, const void* d
         HPDF_TTFontDef_SetTagName(def, tag);
     }
     return def->base_font;
+}
+
+namespace {
+
+// The TrueType definition behind a font got with the UTF-8 encoder, null for any other font.
+HPDF_FontDef trueTypeDef(HPDF_Font font)
+{
+    if (font == nullptr || font->attr == nullptr)
+        return nullptr;
+    const auto* attr = static_cast<HPDF_FontAttr>(font->attr);
+    if (attr->type != HPDF_FONT_TYPE0_TT || attr->fontdef == nullptr || attr->fontdef->type != HPDF_FONTDEF_TYPE_TRUETYPE)
+        return nullptr;
+    return attr->fontdef;
+}
+
+// Looked up by hand: HPDF_Dict_GetItem records an error for a missing key.
+bool hasKey(HPDF_Dict dict, const char* key)
+{
+    for (HPDF_UINT i = 0; i < dict->list->count; ++i) {
+        const auto* element = static_cast<HPDF_DictElement>(HPDF_List_ItemAt(dict->list, i));
+        if (element != nullptr && std::string(element->key) == key)
+            return true;
+    }
+    return false;
+}
+
+void hex4(std::string& out, unsigned code)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += '<';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(code >> shift) & 0xF];
+    out += '>';
+}
+
+}  // namespace
+
+extern "C" HPDF_BOOL QRN_HPDF_HasGlyph(HPDF_Font font, unsigned long codePoint)
+{
+    const HPDF_FontDef def = trueTypeDef(font);
+    if (def == nullptr || codePoint > 0xFFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return HPDF_FALSE;
+    return HPDF_TTFontDef_GetGlyphid(def, static_cast<HPDF_UINT16>(codePoint)) != 0 ? HPDF_TRUE : HPDF_FALSE;
+}
+
+extern "C" HPDF_STATUS QRN_HPDF_WriteToUnicode(HPDF_Font font)
+{
+    const HPDF_FontDef def = trueTypeDef(font);
+    if (def == nullptr)
+        return HPDF_INVALID_FONT;
+    auto* attr = static_cast<HPDF_FontAttr>(font->attr);
+    HPDF_Dict map = attr->cmap_stream;
+    if (map == nullptr || map->stream == nullptr)
+        return HPDF_INVALID_OBJECT;
+
+    // Runs of codes with a glyph; a bfrange may only vary the last byte of its codes, so a run
+    // also ends at every multiple of 256. Control codes and surrogates are never characters.
+    std::vector<std::pair<unsigned, unsigned>> runs;
+    for (unsigned code = 0x20; code <= 0xFFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        if (HPDF_TTFontDef_GetGlyphid(def, static_cast<HPDF_UINT16>(code)) == 0)
+            continue;
+        if (!runs.empty() && runs.back().second + 1 == code && (code & 0xFF) != 0)
+            runs.back().second = code;
+        else
+            runs.emplace_back(code, code);
+    }
+
+    std::string text =
+        "/CIDInit /ProcSet findresource begin\n"
+        "12 dict begin\n"
+        "begincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n"
+        "/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    constexpr std::size_t kBlock = 100;  // entries per block, the most a reader must accept
+    for (std::size_t first = 0; first < runs.size(); first += kBlock) {
+        const std::size_t n = std::min(kBlock, runs.size() - first);
+        text += std::to_string(n) + " beginbfrange\n";
+        for (std::size_t i = first; i < first + n; ++i) {
+            hex4(text, runs[i].first);
+            text += ' ';
+            hex4(text, runs[i].second);
+            text += ' ';
+            hex4(text, runs[i].first);
+            text += '\n';
+        }
+        text += "endbfrange\n";
+    }
+    text += "endcmap\n"
+            "CMapName currentdict /CMap defineresource pop\n"
+            "end\n"
+            "end\n";
+
+    // The stream keeps its dictionary object, so the font's reference to it stays; the entries
+    // that made it look like an encoding CMap go.
+    for (const char* key : {"Type", "CMapName", "CIDSystemInfo", "WMode"})
+        if (hasKey(map, key))
+            HPDF_Dict_RemoveElement(map, key);
+    HPDF_MemStream_FreeData(map->stream);
+    return HPDF_Stream_WriteStr(map->stream, text.c_str());
 }

@@ -2,11 +2,13 @@
 // schematic page's orientation, the graph and curve counts, and the written document read back
 // (page count, orientations, embedded fonts).
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dossier/dossier_pages.h"
 #include "dossier/dossier_writer.h"
 #include "dossier/graph_plan.h"
 #include "dossier_fixture.h"
@@ -171,6 +173,37 @@ TEST(DossierPages, WrittenDocumentReadsBack)
     EXPECT_EQ(dossier_fixture::occurrences(bytes, "/FontFile2"), 6u);
     EXPECT_EQ(bytes.compare(bytes.size() - 6, 6, "%%EOF\n") == 0 || bytes.compare(bytes.size() - 5, 5, "%%EOF") == 0,
               true);
+}
+
+// The schematic's title block names the document as the cover and the footers do: without a title
+// of the user's, its title cell shows the circuit's name instead of staying empty.
+TEST(DossierPages, TitleCellShowsWhatTheCoverShows)
+{
+    const auto kit = builtIn("quarnelkit.json");
+    const auto schematicTexts = [](const qrn::DossierInput& in) {
+        std::vector<qrn::DrawnText> drawn;
+        const DossierResult r = qrn::writeDossierDrawn(in, "", nullptr, &drawn);
+        EXPECT_TRUE(r.ok) << r.error;
+        Tags texts;
+        for (const qrn::DrawnText& line : drawn)
+            if (line.page == 1)
+                texts.push_back(line.text);
+        return texts;
+    };
+    const auto count = [](const Tags& texts, const std::string& text) {
+        return std::count(texts.begin(), texts.end(), text);
+    };
+
+    qrn::DossierInput untitled = input(kit);
+    const Tags plain = schematicTexts(untitled);
+    EXPECT_EQ(count(plain, kit->name), 2) << "the title cell and the starting schematic's";
+
+    qrn::DossierInput titled = input(kit);
+    titled.titleBlock.title = "Banc d'essai";
+    titled.titleText.title = titled.titleBlock.title;
+    const Tags own = schematicTexts(titled);
+    EXPECT_EQ(count(own, "Banc d'essai"), 1);
+    EXPECT_EQ(count(own, kit->name), 1);
 }
 
 }  // namespace

@@ -253,6 +253,28 @@ TEST_F(Frame, EmptyTextChangesNothing)
     EXPECT_EQ(pdf.charSpace, 0.0);
 }
 
+// A character the slot's font has no glyph for would print as nothing at all; the reader must
+// see that something stood there. The measure takes the substitute too, so wrapping stays true.
+TEST_F(Frame, MissingGlyphsShowASubstitute)
+{
+    struct Case {
+        int slot;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {qrn::kFontSansMedium, "Cloche \u2192 test \u2713 \u2248 \u65E5\u672C", "Cloche ? test ? \u2248 ??"},
+        {qrn::kFontTypewriter, "\u00E9 \u00B5 \u03A9 \u2212 \u00A0\u2014\u2026", "\u00E9 \u00B5 \u03A9 \u2212 \u00A0\u2014\u2026"},
+        {qrn::kFontMono, "4,7 k\u03A9", "4,7 k\u2126"},                    // adapted first
+        {qrn::kFontTypewriter, "a\xC3" "b", "a?b"},                         // a broken sequence
+        {qrn::kFontTypewriter, "\U0001F600!", "?!"},                        // beyond two-byte codes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pdf.shown(c.slot, c.text), c.shown) << c.text;
+        EXPECT_EQ(pdf.width(c.slot, 10, c.text), pdf.width(c.slot, 10, c.shown)) << c.text;
+    }
+}
+
 TEST(PdfAdapt, OhmSignsPerFontSlot)
 {
     const std::string both = "\u2126 \u03A9\u202F";

@@ -122,7 +122,7 @@ TEST(GraphPlan, KitGraphsPerSectionThenFromTheDescription)
         {1, {"LEVEL (0 % \u00E0 100 %) x5"}},
         {2, {"LEVEL (0 % \u00E0 100 %) x5"}},
         {3, {"BOOST (0 % \u00E0 100 %) x5", "CUT (0 % \u00E0 100 %) x5"}},
-        {5, {"WIDTH (WIDTH 0 % \u00E0 100 %) x5"}},
+        {5, {"WIDTH (0 % \u00E0 100 %) x5"}},  // the label names the knob: not twice
     };
     for (const Case& c : cases)
         EXPECT_EQ(families(graphs[c.graph]), c.families) << graphs[c.graph].title;
@@ -314,6 +314,43 @@ TEST(GraphPlan, TextsComeFromTheInputLanguage)
     EXPECT_EQ(readable(graphs[0].series[0].range), "0 % to 100 %");
     EXPECT_EQ(graphs[0].subtitle.rfind("Switches: FREQ in position 3 (", 0), 0u) << graphs[0].subtitle;
     EXPECT_EQ(graphs[0].subtitle.find(','), std::string::npos) << "the decimal mark is the input's";
+}
+
+// A built-in description's own graph that repeats a section graph prints the same curves twice,
+// and a legend that names its knob in the label and again in the range reads "WIDTH (WIDTH 0 % à
+// 100 %)".
+TEST(GraphPlan, BuiltInGraphsAreDistinctAndNameTheirKnobOnce)
+{
+    const char* files[] = {"quarnelkit.json",      "briquecloche.json",      "briquecreux.json",
+                           "briquepassebas.json",  "briquepassehaut.json",   "briqueplateauaigu.json",
+                           "briqueplateaugrave.json"};
+    for (const char* file : files) {
+        const qrn::Schematic s = builtIn(file);
+        const std::vector<GraphPlan> graphs = qrn::planGraphs(s, qrn::defaultSetup(s), kFrench, ',');
+        for (std::size_t a = 0; a < graphs.size(); ++a) {
+            for (std::size_t b = a + 1; b < graphs.size(); ++b) {
+                bool same = graphs[a].series.size() == graphs[b].series.size();
+                for (std::size_t f = 0; same && f < graphs[a].series.size(); ++f)
+                    same = graphs[a].series[f].setups == graphs[b].series[f].setups;
+                EXPECT_FALSE(same) << file << ": \"" << graphs[a].title << "\" and \"" << graphs[b].title
+                                   << "\" plot the same curves";
+            }
+            for (const SeriesPlan& family : graphs[a].series)
+                EXPECT_NE(family.range.rfind(family.label + " ", 0), 0u)
+                    << file << ": " << family.label << " (" << family.range << ")";
+        }
+    }
+
+    // A label of its own keeps the knob's name in the range.
+    CircuitBuilder b = threeKnobs();
+    knob(b, 0, "WIDTH", "S", 1, 0.5);
+    qrn::Schematic::DossierGraph graph;
+    graph.title = "Largeur";
+    graph.series.push_back({"Largeur seule", {}, b.s.knobControl(0), kFiveSteps});
+    b.s.dossier.push_back(graph);
+    const std::vector<GraphPlan> graphs = qrn::planGraphs(b.s, b.setup(), kFrench, ',');
+    ASSERT_FALSE(graphs.empty());
+    EXPECT_EQ(families(graphs.back()), (Strings{"Largeur seule (WIDTH 0 % \u00E0 100 %) x5"}));
 }
 
 }  // namespace

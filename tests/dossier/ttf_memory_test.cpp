@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,60 @@ TEST_F(Document, NothingToLoadIsRefusedSilently)
     EXPECT_EQ(QRN_HPDF_LoadTTFontFromMemory(pdf, fonts[0].data(), 0, HPDF_TRUE), nullptr);
     EXPECT_EQ(QRN_HPDF_LoadTTFontFromMemory(nullptr, fonts[0].data(), 100, HPDF_TRUE), nullptr);
     EXPECT_EQ(errors.calls, 0);
+}
+
+// libharu 2.3.0's ToUnicode map is an encoding CMap (a cidrange) that PDF readers reject, so search
+// and copy fall back on guesses. The map written in its place sends each code (the character's
+// UTF-16 value under the UTF-8 encoder) to itself, in blocks of at most 100 ranges whose ends differ
+// in their last byte only.
+TEST_F(Document, ToUnicodeMapsAreValidBfRanges)
+{
+    HPDF_SetCompressionMode(pdf, HPDF_COMP_NONE);
+    for (std::size_t k = 0; k < fonts.size(); ++k) {
+        const HPDF_Font font = HPDF_GetFont(pdf, load(fonts[k]), "UTF-8");
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(QRN_HPDF_WriteToUnicode(font), HPDF_OK) << kFontFiles[k];
+    }
+    EXPECT_NE(QRN_HPDF_WriteToUnicode(HPDF_GetFont(pdf, "Helvetica", nullptr)), HPDF_OK) << "not a TrueType font";
+    EXPECT_NE(QRN_HPDF_WriteToUnicode(nullptr), HPDF_OK);
+    const std::string bytes = save();
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(errors.calls, 0);
+    EXPECT_EQ(bytes.find("begincidrange"), std::string::npos);
+
+    std::size_t maps = 0;
+    for (std::size_t at = bytes.find("begincmap"); at != std::string::npos; at = bytes.find("begincmap", at + 1)) {
+        ++maps;
+        const std::size_t end = bytes.find("endcmap", at);
+        ASSERT_NE(end, std::string::npos);
+        std::istringstream map(bytes.substr(at, end - at));
+        std::vector<std::pair<unsigned, unsigned>> ranges;
+        std::string previous;
+        for (std::string word; map >> word; previous = word) {
+            if (word != "beginbfrange")
+                continue;
+            const std::size_t count = std::stoul(previous);  // the operand stands before its operator
+            EXPECT_LE(count, 100u);
+            std::size_t entries = 0;
+            for (std::string lo, hi, dst; map >> lo && lo != "endbfrange"; ++entries) {
+                map >> hi >> dst;
+                const unsigned a = std::stoul(lo.substr(1, 4), nullptr, 16);
+                const unsigned b = std::stoul(hi.substr(1, 4), nullptr, 16);
+                EXPECT_EQ(lo, dst) << "each code stands for itself";
+                EXPECT_LE(a, b);
+                EXPECT_EQ(a >> 8, b >> 8) << lo << " " << hi << " crosses a last-byte boundary";
+                ranges.emplace_back(a, b);
+            }
+            EXPECT_EQ(entries, count);
+        }
+        const auto covers = [&](unsigned code) {
+            return std::any_of(ranges.begin(), ranges.end(), [&](auto r) { return r.first <= code && code <= r.second; });
+        };
+        for (const unsigned code : {0x41u, 0xE9u, 0xB5u, 0x2212u})
+            EXPECT_TRUE(covers(code)) << "map " << maps << " lacks U+" << std::hex << code;
+        EXPECT_FALSE(covers(0xD800)) << "a surrogate is no character";
+    }
+    EXPECT_EQ(maps, fonts.size());
 }
 
 }  // namespace
