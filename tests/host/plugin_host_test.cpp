@@ -51,6 +51,14 @@ std::shared_ptr<const qrn::Schematic> kit()
     return description;
 }
 
+// The ids are what a host stores in sessions and automation: a VST3 host sees the number JUCE
+// derives from the id text; JUCE's LV2 host names a property by its URI under the plug-in's.
+juce::String hostId(const juce::String& format, const juce::String& id)
+{
+    if (format == "VST3") return juce::String(id.hashCode() & 0x7fffffff);
+    return "des:urn:orvell:quarnel:" + id;
+}
+
 struct Format {
     const char* name;      // the format's name in JUCE's format manager
     const char* bundle;    // the bundle under HOME
@@ -110,12 +118,15 @@ protected:
         }
     }
 
-    static juce::AudioProcessorParameter* named(juce::AudioPluginInstance& plugin, const juce::String& name)
+    // The parameter the host knows by the id it gives the plug-in's parameter `id`.
+    juce::AudioProcessorParameter* parameter(juce::AudioPluginInstance& plugin, const juce::String& id) const
     {
+        const auto wanted = hostId(GetParam().name, id);
         for (auto* p : plugin.getParameters()) {
-            if (p->getName(1024) == name) return p;
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+            if (hosted != nullptr && hosted->getParameterID() == wanted) return p;
         }
-        ADD_FAILURE() << "no parameter named " << name;
+        ADD_FAILURE() << "no parameter with the id " << wanted;
         return nullptr;
     }
 
@@ -141,14 +152,6 @@ TEST_P(PluginHost, InstalledLibraryIsStripped)
     ASSERT_TRUE(library.loadFileAsData(bytes));
     const std::string_view data(static_cast<const char*>(bytes.getData()), bytes.getSize());
     EXPECT_EQ(data.find(".debug_info"), std::string_view::npos) << "debug info left in " << library.getFullPathName();
-}
-
-// The ids are what a host stores in sessions and automation: a VST3 host sees the number JUCE
-// derives from the id text, an LV2 host the property under the plug-in's URI.
-juce::String hostId(const juce::String& format, const juce::String& id)
-{
-    if (format == "VST3") return juce::String(id.hashCode() & 0x7fffffff);
-    return "des:urn:orvell:quarnel:" + id;
 }
 
 TEST_P(PluginHost, ThirteenParametersWithTheirIdsNamesRangesAndDefaults)
@@ -196,18 +199,11 @@ TEST_P(PluginHost, ThirteenParametersWithTheirIdsNamesRangesAndDefaults)
     // and lists the properties by URI, an LV2 plug-in's parameters having no order of their own.
     const bool lv2 = GetParam().name == juce::String("LV2");
     EXPECT_EQ(plugin->getParameters().size(), lv2 ? 14 : 13);
-    auto withHostId = [&](const juce::String& id) -> juce::AudioProcessorParameter* {
-        for (auto* p : plugin->getParameters()) {
-            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
-            if (hosted != nullptr && hosted->getParameterID() == id) return p;
-        }
-        return nullptr;
-    };
     for (int i = 0; i < 13; ++i) {
         const auto& e = table[i];
         SCOPED_TRACE(e.id);
-        auto* p = withHostId(hostId(GetParam().name, e.id));
-        ASSERT_NE(p, nullptr) << "no parameter with the id " << hostId(GetParam().name, e.id);
+        auto* p = parameter(*plugin, e.id);
+        ASSERT_NE(p, nullptr);
         if (!lv2) {
             EXPECT_EQ(p->getParameterIndex(), i) << "host order";
         }
@@ -246,7 +242,7 @@ TEST_P(PluginHost, HostBypassIsThePluginsBypass)
     ASSERT_NE(hostBypass, nullptr);
     EXPECT_TRUE(hostBypass->isDiscrete());
     EXPECT_EQ(hostBypass->getNumSteps(), 2);
-    auto* own = named(*plugin, "Bypass");
+    auto* own = parameter(*plugin, "bypass");
     ASSERT_NE(own, nullptr);
     if (GetParam().name == juce::String("VST3")) {
         EXPECT_EQ(hostBypass, own);
@@ -279,12 +275,12 @@ TEST_P(PluginHost, StateFromOneInstanceRestoresIntoAFreshOne)
     auto first = instance();
     ASSERT_NE(first, nullptr);
     const std::pair<const char*, float> edits[] = {
-        {"FREQ aigu", 1.0f / 11.0f},  // position 2
-        {"LEVEL médium", 0.3f},
-        {"Gain de sortie", 0.5f},
+        {"switch1", 1.0f / 11.0f},  // position 2
+        {"knob3", 0.3f},
+        {"gain", 0.5f},
     };
-    for (const auto& [name, value] : edits) {
-        auto* p = named(*first, juce::String::fromUTF8(name));
+    for (const auto& [id, value] : edits) {
+        auto* p = parameter(*first, id);
         ASSERT_NE(p, nullptr);
         p->setValueNotifyingHost(value);
     }
@@ -297,12 +293,15 @@ TEST_P(PluginHost, StateFromOneInstanceRestoresIntoAFreshOne)
     ASSERT_NE(second, nullptr);
     second->setStateInformation(saved.getData(), int(saved.getSize()));
     runSilence(*second, 2);
-    for (int i = 0; i < 13; ++i) {
+    ASSERT_EQ(second->getParameters().size(), first->getParameters().size());
+    for (int i = 0; i < first->getParameters().size(); ++i) {
         EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1e-4)
             << first->getParameters()[i]->getName(64);
     }
-    for (const auto& [name, value] : edits) {
-        EXPECT_NEAR(named(*second, juce::String::fromUTF8(name))->getValue(), value, 1e-4) << name;
+    for (const auto& [id, value] : edits) {
+        auto* p = parameter(*second, id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->getValue(), value, 1e-4) << id;
     }
     juce::MemoryBlock again;
     second->getStateInformation(again);
