@@ -158,7 +158,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout(QuarnelProce
                                                                     const qrn::Schematic& kit,
                                                                     double gainDefault) {
     using Float = QuarnelNamedParameter<juce::AudioParameterFloat>;
-    using Int = QuarnelNamedParameter<juce::AudioParameterInt>;
     using Bool = QuarnelNamedParameter<juce::AudioParameterBool>;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -179,7 +178,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout(QuarnelProce
     for (int i = 0; i < qrn::kSwitchSlots; ++i) {
         const int c = kit.switchControl(i);
         const int def = c < 0 ? 1 : juce::jlimit(1, 12, int(kit.controls[c].defaultValue));
-        layout.add(std::make_unique<Int>(owner, juce::ParameterID{switchId(i), 1}, switchId(i), 1, 12, def));
+        layout.add(std::make_unique<QuarnelSwitchParameter>(owner, juce::ParameterID{switchId(i), 1}, switchId(i), 1, 12, def));
     }
     layout.add(std::make_unique<Float>(owner, juce::ParameterID{kGainId, 1}, kGainId,
                                        juce::NormalisableRange<float>(-24.0f, 48.0f, 0.01f),

@@ -65,6 +65,17 @@ private:
     QuarnelProcessor& processor;
 };
 
+// A switch parameter: whole positions 1 to 12. The framework's integer parameter reports itself
+// continuous, so hosts drew the switches as 0-1 faders; this one tells the VST3, LV2 and AU wrappers
+// that it has twelve steps.
+class QuarnelSwitchParameter final : public QuarnelNamedParameter<juce::AudioParameterInt>
+{
+public:
+    using QuarnelNamedParameter<juce::AudioParameterInt>::QuarnelNamedParameter;
+
+    bool isDiscrete() const override { return true; }
+};
+
 // The layout for the first description (the kit): its control defaults and the given gain
 // default, fixed for the life of the processor.
 juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout(QuarnelProcessor& owner,

@@ -31,18 +31,24 @@ TEST(ProcessorParameters, ThirteenInHostOrderWithTheirRangesAndDefaults)
     const auto& all = p->getParameters();
     ASSERT_EQ(all.size(), 13);
 
+    // Hosts draw a parameter from isDiscrete and getNumSteps: the switches were drawn as 0-1
+    // faders until they reported their twelve positions. steps 0: continuous.
     struct Expected {
         const char* id;
         float min, max, step, def;
+        int steps;
+        bool boolean;
     };
     const double gain = qrn::compensationGainDb(*bench(), qrn::defaultSetup(*bench()));
     const Expected table[] = {
-        {"knob1", 0, 1, 0.0001f, 0.7f},  {"knob2", 0, 1, 0.0001f, 0.5f}, {"knob3", 0, 1, 0.0001f, 0.25f},
-        {"knob4", 0, 1, 0.0001f, 1.0f},  {"knob5", 0, 1, 0.0001f, 0.0f}, {"knob6", 0, 1, 0.0001f, 0.0f},
-        {"switch1", 1, 12, 1, 2},        {"switch2", 1, 12, 1, 2},       {"switch3", 1, 12, 1, 1},
-        {"switch4", 1, 12, 1, 1},        {"switch5", 1, 12, 1, 1},
-        {"gain", -24, 48, 0.01f, float(gain)},
-        {"bypass", 0, 1, 1, 0},
+        {"knob1", 0, 1, 0.0001f, 0.7f, 0, false},  {"knob2", 0, 1, 0.0001f, 0.5f, 0, false},
+        {"knob3", 0, 1, 0.0001f, 0.25f, 0, false}, {"knob4", 0, 1, 0.0001f, 1.0f, 0, false},
+        {"knob5", 0, 1, 0.0001f, 0.0f, 0, false},  {"knob6", 0, 1, 0.0001f, 0.0f, 0, false},
+        {"switch1", 1, 12, 1, 2, 12, false},       {"switch2", 1, 12, 1, 2, 12, false},
+        {"switch3", 1, 12, 1, 1, 12, false},       {"switch4", 1, 12, 1, 1, 12, false},
+        {"switch5", 1, 12, 1, 1, 12, false},
+        {"gain", -24, 48, 0.01f, float(gain), 0, false},
+        {"bypass", 0, 1, 1, 0, 2, true},
     };
     for (int i = 0; i < 13; ++i) {
         const auto& e = table[i];
@@ -61,6 +67,11 @@ TEST(ProcessorParameters, ThirteenInHostOrderWithTheirRangesAndDefaults)
         EXPECT_TRUE(parameter->isAutomatable()) << e.id;
         EXPECT_FALSE(parameter->isMetaParameter()) << e.id;
         EXPECT_EQ(parameter->getCategory(), juce::AudioProcessorParameter::genericParameter) << e.id;
+        EXPECT_EQ(parameter->isDiscrete(), e.steps != 0) << e.id;
+        if (e.steps != 0) {
+            EXPECT_EQ(parameter->getNumSteps(), e.steps) << e.id;
+        }
+        EXPECT_EQ(parameter->isBoolean(), e.boolean) << e.id;
     }
     EXPECT_EQ(p->getBypassParameter(), all[12]);
     EXPECT_EQ(all[11]->getLabel(), "dB");

@@ -1,0 +1,381 @@
+// The installed VST3 and LV2 bundles as a host meets them, through JUCE's own plug-in hosting:
+// found by a scan of the home folder's ~/.vst3 and ~/.lv2, instantiated, and checked for what
+// hosts and saved sessions rely on: the thirteen parameters with their ids, names, ranges and
+// defaults, the switches as switches, the host's bypass, the latency, state round trips, the
+// kit's sound and the editor.
+//
+// The test runs with HOME in a folder of its own, into which the build's bundles were installed
+// stripped, the way the README installs them for a user.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "core/description_reader.h"
+#include "core/setup.h"
+#include "sim/curve.h"
+
+namespace qrn_test {
+void createWindowManagerAtoms();  // desktop_atoms.cpp
+}
+
+namespace {
+
+// One message thread for the whole program: the formats and the editors need it.
+struct Juce : ::testing::Environment {
+    void SetUp() override
+    {
+        qrn_test::createWindowManagerAtoms();
+        init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    void TearDown() override { init.reset(); }
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
+};
+const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new Juce);
+
+std::shared_ptr<const qrn::Schematic> kit()
+{
+    static const auto description = [] {
+        std::ifstream file(QRN_SOURCE_DIR "/resources/quarnelkit.json", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        auto read = qrn::loadSchematic(text);
+        if (!read.ok) ADD_FAILURE() << "kit refused: " << read.error;
+        return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
+    }();
+    return description;
+}
+
+// The ids are what a host stores in sessions and automation: a VST3 host sees the number JUCE
+// derives from the id text; JUCE's LV2 host names a property by its URI under the plug-in's.
+juce::String hostId(const juce::String& format, const juce::String& id)
+{
+    if (format == "VST3") return juce::String(id.hashCode() & 0x7fffffff);
+    return "des:urn:orvell:quarnel:" + id;
+}
+
+struct Format {
+    const char* name;      // the format's name in JUCE's format manager
+    const char* bundle;    // the bundle under HOME
+    const char* library;   // its shared object, for the strip check
+};
+
+class PluginHost : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        formats.addDefaultFormats();
+        for (auto* f : formats.getFormats()) {
+            if (f->getName() == GetParam().name) format = f;
+        }
+        ASSERT_NE(format, nullptr) << GetParam().name << " hosting is not built in";
+        // The scan a host runs over the user's plug-in folder (~/.vst3 or ~/.lv2). Only what it
+        // finds of Quarnel is opened: other plug-ins on the machine are none of this test's business.
+        const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+        const juce::FileSearchPath folder(home.getChildFile(GetParam().bundle).getParentDirectory().getFullPathName());
+        for (const auto& found : format->searchPathsForPlugins(folder, true, false)) {
+            if (!found.containsIgnoreCase("quarnel")) continue;
+            juce::OwnedArray<juce::PluginDescription> types;
+            format->findAllTypesForFile(types, found);
+            for (auto* t : types) {
+                if (t->name == "Quarnel") description = *t;
+            }
+        }
+        ASSERT_EQ(description.name, "Quarnel") << "no Quarnel found by the " << GetParam().name << " scan";
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance(double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto plugin = formats.createPluginInstance(description, rate, block, error);
+        EXPECT_NE(plugin, nullptr) << error;
+        if (plugin != nullptr) {
+            plugin->enableAllBuses();
+            plugin->prepareToPlay(rate, block);
+            // A VST3 plug-in reports the latency it finds on activation through the host's
+            // message thread, as hosts run it.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        }
+        return plugin;
+    }
+
+    // An LV2 plug-in reports its latency and its parameter changes in the output of a block, so
+    // the host sees them only after one.
+    static void runSilence(juce::AudioPluginInstance& plugin, int blocks = 1, int length = 512)
+    {
+        juce::AudioBuffer<float> buffer(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                        length);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b) {
+            buffer.clear();
+            plugin.processBlock(buffer, midi);
+        }
+    }
+
+    // The parameter the host knows by the id it gives the plug-in's parameter `id`.
+    juce::AudioProcessorParameter* parameter(juce::AudioPluginInstance& plugin, const juce::String& id) const
+    {
+        const auto wanted = hostId(GetParam().name, id);
+        for (auto* p : plugin.getParameters()) {
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+            if (hosted != nullptr && hosted->getParameterID() == wanted) return p;
+        }
+        ADD_FAILURE() << "no parameter with the id " << wanted;
+        return nullptr;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    juce::AudioPluginFormat* format = nullptr;
+    juce::PluginDescription description;
+};
+
+TEST_P(PluginHost, ScanFindsAStereoEffectByItsMaker)
+{
+    EXPECT_EQ(description.manufacturerName, "Orvell");
+    EXPECT_FALSE(description.isInstrument);
+    EXPECT_EQ(description.numInputChannels, 2);
+    EXPECT_EQ(description.numOutputChannels, 2);
+}
+
+TEST_P(PluginHost, InstalledLibraryIsStripped)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto library = home.getChildFile(GetParam().bundle).getChildFile(GetParam().library);
+    ASSERT_TRUE(library.existsAsFile()) << library.getFullPathName();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(library.loadFileAsData(bytes));
+    const std::string_view data(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    EXPECT_EQ(data.find(".debug_info"), std::string_view::npos) << "debug info left in " << library.getFullPathName();
+}
+
+TEST_P(PluginHost, ThirteenParametersWithTheirIdsNamesRangesAndDefaults)
+{
+    auto plugin = instance();
+    ASSERT_NE(plugin, nullptr);
+    runSilence(*plugin);
+
+    const auto& k = *kit();
+    const qrn::Setup defaults = qrn::defaultSetup(k);
+    const double gainDefault = qrn::compensationGainDb(k, defaults);
+    auto knobDefault = [&](int slot) {
+        const int c = k.knobControl(slot);
+        return c < 0 ? 0.0 : k.controls[std::size_t(c)].defaultValue;
+    };
+    auto switchDefault = [&](int slot) {
+        const int c = k.switchControl(slot);
+        return c < 0 ? 1.0 : std::trunc(k.controls[std::size_t(c)].defaultValue);
+    };
+
+    struct Expected {
+        const char* id;
+        const char* name;
+        double min, max, def;
+        int steps;  // 0: continuous
+        bool boolean;
+    };
+    const Expected table[] = {
+        {"knob1", "LEVEL aigu", 0, 1, knobDefault(0), 0, false},
+        {"knob2", "WIDTH aigu", 0, 1, knobDefault(1), 0, false},
+        {"knob3", "LEVEL médium", 0, 1, knobDefault(2), 0, false},
+        {"knob4", "BOOST grave", 0, 1, knobDefault(3), 0, false},
+        {"knob5", "CUT grave", 0, 1, knobDefault(4), 0, false},
+        {"knob6", "Bouton 6 (libre)", 0, 1, knobDefault(5), 0, false},
+        {"switch1", "FREQ aigu", 1, 12, switchDefault(0), 12, false},
+        {"switch2", "FREQ médium", 1, 12, switchDefault(1), 12, false},
+        {"switch3", "FREQ BOOST grave", 1, 12, switchDefault(2), 12, false},
+        {"switch4", "FREQ CUT grave", 1, 12, switchDefault(3), 12, false},
+        {"switch5", "Sélecteur 5 (libre)", 1, 12, switchDefault(4), 12, false},
+        {"gain", "Gain de sortie", -24, 48, gainDefault, 0, false},
+        {"bypass", "Bypass", 0, 1, 0, 2, true},
+    };
+
+    // JUCE's LV2 host also lists the plug-in's "enabled" port, its own bypass (id "sym:enabled"),
+    // and lists the properties by URI, an LV2 plug-in's parameters having no order of their own.
+    const bool lv2 = GetParam().name == juce::String("LV2");
+    EXPECT_EQ(plugin->getParameters().size(), lv2 ? 14 : 13);
+    for (int i = 0; i < 13; ++i) {
+        const auto& e = table[i];
+        SCOPED_TRACE(e.id);
+        auto* p = parameter(*plugin, e.id);
+        ASSERT_NE(p, nullptr);
+        if (!lv2) {
+            EXPECT_EQ(p->getParameterIndex(), i) << "host order";
+        }
+        EXPECT_EQ(p->getName(1024), juce::String::fromUTF8(e.name));
+        const double span = e.max - e.min;
+        EXPECT_NEAR(p->getDefaultValue(), (e.def - e.min) / span, 0.01 / span) << "default " << e.def;
+        EXPECT_NEAR(p->getValue(), (e.def - e.min) / span, 0.01 / span) << "value before any change";
+        EXPECT_EQ(p->isDiscrete(), e.steps != 0);
+        if (e.steps != 0) {
+            EXPECT_EQ(p->getNumSteps(), e.steps);
+        }
+        // VST3 has no boolean parameters: its hosts see the bypass as two steps with the bypass
+        // flag (checked below).
+        if (lv2) {
+            EXPECT_EQ(p->isBoolean(), e.boolean);
+        }
+        EXPECT_TRUE(p->isAutomatable());
+        // The range's ends as the host shows them; a VST3 host shows the knobs' own text, ten
+        // times the value.
+        if (!e.boolean) {
+            const bool knobText = GetParam().name == juce::String("VST3") && i < 6;
+            const double shown = knobText ? 10.0 : 1.0;
+            EXPECT_NEAR(p->getText(0.0f, 64).getDoubleValue(), e.min * shown, 1e-3) << p->getText(0.0f, 64);
+            EXPECT_NEAR(p->getText(1.0f, 64).getDoubleValue(), e.max * shown, 1e-3) << p->getText(1.0f, 64);
+        }
+    }
+}
+
+// The host's bypass (a VST3 host's bypass flag, an LV2 host's "enabled" port) is the plug-in's
+// own bypass parameter, so a host's bypass button and the plug-in's agree.
+TEST_P(PluginHost, HostBypassIsThePluginsBypass)
+{
+    auto plugin = instance();
+    ASSERT_NE(plugin, nullptr);
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE(hostBypass, nullptr);
+    EXPECT_TRUE(hostBypass->isDiscrete());
+    EXPECT_EQ(hostBypass->getNumSteps(), 2);
+    auto* own = parameter(*plugin, "bypass");
+    ASSERT_NE(own, nullptr);
+    if (GetParam().name == juce::String("VST3")) {
+        EXPECT_EQ(hostBypass, own);
+    }
+
+    hostBypass->setValueNotifyingHost(1.0f);
+    runSilence(*plugin, 2);
+    EXPECT_EQ(own->getValue(), 1.0f);
+    hostBypass->setValueNotifyingHost(0.0f);
+    runSilence(*plugin, 2);
+    EXPECT_EQ(own->getValue(), 0.0f);
+}
+
+TEST_P(PluginHost, LatencyAfterPrepareFollowsTheSampleRate)
+{
+    struct Case {
+        double rate;
+        int latency;
+    };
+    for (const Case c : {Case{44100.0, 4}, Case{48000.0, 4}, Case{96000.0, 2}}) {
+        auto plugin = instance(c.rate, 512);
+        ASSERT_NE(plugin, nullptr);
+        runSilence(*plugin);
+        EXPECT_EQ(plugin->getLatencySamples(), c.latency) << c.rate << " Hz";
+    }
+}
+
+TEST_P(PluginHost, StateFromOneInstanceRestoresIntoAFreshOne)
+{
+    auto first = instance();
+    ASSERT_NE(first, nullptr);
+    const std::pair<const char*, float> edits[] = {
+        {"switch1", 1.0f / 11.0f},  // position 2
+        {"knob3", 0.3f},
+        {"gain", 0.5f},
+    };
+    for (const auto& [id, value] : edits) {
+        auto* p = parameter(*first, id);
+        ASSERT_NE(p, nullptr);
+        p->setValueNotifyingHost(value);
+    }
+    runSilence(*first, 2);
+    juce::MemoryBlock saved;
+    first->getStateInformation(saved);
+    ASSERT_GT(saved.getSize(), 0u);
+
+    auto second = instance();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    runSilence(*second, 2);
+    ASSERT_EQ(second->getParameters().size(), first->getParameters().size());
+    for (int i = 0; i < first->getParameters().size(); ++i) {
+        EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1e-4)
+            << first->getParameters()[i]->getName(64);
+    }
+    for (const auto& [id, value] : edits) {
+        auto* p = parameter(*second, id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->getValue(), value, 1e-4) << id;
+    }
+    juce::MemoryBlock again;
+    second->getStateInformation(again);
+    EXPECT_EQ(again, saved) << "the restored instance saves another state";
+}
+
+// A sine through the kit at its defaults comes out at the level of the kit's curve plus the
+// output gain, measured over the last tenth of a second at the sine's frequency.
+TEST_P(PluginHost, KitSoundsAsItsCurvePlusTheGain)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto plugin = instance(rate, block);
+    ASSERT_NE(plugin, nullptr);
+    const auto& k = *kit();
+    const qrn::Setup defaults = qrn::defaultSetup(k);
+
+    for (double frequency : {100.0, 1000.0, 5000.0}) {
+        const int total = int(1.5 * rate);
+        const int window = int(rate / 10.0);
+        juce::AudioBuffer<float> buffer(2, block);
+        juce::MidiBuffer midi;
+        double s = 0.0, c = 0.0, peak = 0.0;
+        bool finite = true;
+        for (int start = 0; start < total; start += block) {
+            for (int i = 0; i < block; ++i) {
+                const float x = float(0.25 * std::sin(2.0 * std::numbers::pi * frequency * (start + i) / rate));
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, x);
+            }
+            plugin->processBlock(buffer, midi);
+            for (int i = 0; i < block; ++i) {
+                const double y = buffer.getSample(0, i);
+                finite = finite && std::isfinite(y) && std::isfinite(buffer.getSample(1, i));
+                peak = std::max(peak, std::abs(y));
+                const int n = start + i;
+                if (n < total - window || n >= total) continue;
+                const double phase = 2.0 * std::numbers::pi * frequency * n / rate;
+                s += y * std::sin(phase);
+                c += y * std::cos(phase);
+            }
+        }
+        ASSERT_TRUE(finite) << frequency << " Hz";
+        ASSERT_GT(peak, 1e-4) << "silent at " << frequency << " Hz";
+        const auto response = qrn::curve(k, defaults, {frequency});
+        ASSERT_TRUE(response.ok) << response.error;
+        const double expected = response.magnitudes[0] + qrn::compensationGainDb(k, defaults);
+        const double measured = 20.0 * std::log10(2.0 * std::hypot(s, c) / window / 0.25);
+        EXPECT_NEAR(measured, expected, 0.05) << frequency << " Hz";
+    }
+}
+
+// Runs under Xvfb: the editor a host opens has a size and shows on a window of the host's.
+TEST_P(PluginHost, EditorOpens)
+{
+    juce::DocumentWindow window("host", juce::Colours::black, 0);
+    auto plugin = instance();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    EXPECT_GT(editor->getWidth(), 100);
+    EXPECT_GT(editor->getHeight(), 100);
+    EXPECT_TRUE(window.isOnDesktop());
+    window.clearContentComponent();
+    editor.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PluginHost,
+                         ::testing::Values(Format{"VST3", ".vst3/Quarnel.vst3", "Contents/x86_64-linux/Quarnel.so"},
+                                           Format{"LV2", ".lv2/Quarnel.lv2", "libQuarnel.so"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
