@@ -1,4 +1,4 @@
-#include "core/setup_json.h"
+#include "session/setup_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <exception>
 #include <limits>
 
-#include "core/json_objects.h"
+#include "session/json_objects.h"
 
 namespace qrn {
 namespace json_objects {
 namespace {
 
-const char* const kUnreadable = "\u00E9tat illisible";
-const char* const kOtherSchematic = "l'\u00E9tat ne correspond pas \u00E0 ce sch\u00E9ma";
+const char* const kUnreadable = "état illisible";
+const char* const kOtherSchematic = "l'état ne correspond pas à ce schéma";
 
 // A designator longer than this is refused when read back, unless it is the description's own.
 constexpr std::size_t kMaxRefBytes = 16;
@@ -22,17 +22,17 @@ constexpr double kMaxSource = 10000.0;
 const char* taperName(Taper taper)
 {
     switch (taper) {
-    case Taper::Log10A: return "log10A";
-    case Taper::Revlog10A: return "revlog10A";
+    case Taper::log10A: return "log10A";
+    case Taper::revlog10A: return "revlog10A";
     default: return "lin";
     }
 }
 
 bool taperFromName(const std::string& name, Taper& taper)
 {
-    if (name == "lin") taper = Taper::Lin;
-    else if (name == "log10A") taper = Taper::Log10A;
-    else if (name == "revlog10A") taper = Taper::Revlog10A;
+    if (name == "lin") taper = Taper::lin;
+    else if (name == "log10A") taper = Taper::log10A;
+    else if (name == "revlog10A") taper = Taper::revlog10A;
     else return false;
     return true;
 }
@@ -209,7 +209,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
                 continue;
             const double v = value.get<double>();
             if (!(std::isfinite(v) && v >= 0.0)) {
-                error = "r\u00E9sistance de fil invalide pour " + key;
+                error = "résistance de fil invalide pour " + key;
                 return false;
             }
             // Only an inductor has a winding; a number kept for any other part would never be
@@ -241,7 +241,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
             // The description's own designator always comes back, whatever its length: the writer
             // puts it there for every untouched component.
             if (ref != schematic.components[c].ref && (ref.empty() || ref.size() > kMaxRefBytes)) {
-                error = "rep\u00E8re invalide pour " + key;
+                error = "repère invalide pour " + key;
                 return false;
             }
             read.refs[c] = ref;

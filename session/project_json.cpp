@@ -1,9 +1,9 @@
-#include "core/project_json.h"
+#include "session/project_json.h"
 
 #include <cstdint>
 #include <exception>
 
-#include "core/json_objects.h"
+#include "session/json_objects.h"
 
 namespace qrn {
 namespace json_objects {
@@ -11,10 +11,10 @@ namespace {
 
 const char* const kNotJson = "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible.";
 const char* const kNotProject = "Ce fichier n'est pas un projet de Quarnel.";
-const char* const kNoFormat = "Ce projet n'a pas de num\u00E9ro de format lisible.";
+const char* const kNoFormat = "Ce projet n'a pas de numéro de format lisible.";
 const char* const kTooNew =
-    "Ce projet vient d'une version plus r\u00E9cente de Quarnel : mettez le plug-in \u00E0 jour pour l'ouvrir.";
-const char* const kNoSchematic = "Ce projet ne dit pas sur quel sch\u00E9ma il est fait.";
+    "Ce projet vient d'une version plus récente de Quarnel : mettez le plug-in à jour pour l'ouvrir.";
+const char* const kNoSchematic = "Ce projet ne dit pas sur quel schéma il est fait.";
 const char* const kNoMontage = "Ce projet n'a pas de montage.";
 
 constexpr int kProjectFormat = 1;
@@ -158,8 +158,8 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
         if (!json_objects::checkHeader(text, parsed, id, error))
             return false;
         if (id != schematic.id) {
-            error = "Ce projet est fait sur le sch\u00E9ma \u00AB " + id + " \u00BB, pas sur \u00AB " + schematic.id +
-                    " \u00BB.";
+            error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id +
+                    " ».";
             return false;
         }
         const Json* stored = json_objects::member(parsed, "montage");

@@ -1,11 +1,12 @@
-#include "core/session_json.h"
+#include "session/session_json.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
 
-#include "core/json_objects.h"
+#include "session/default_montage.h"
+#include "session/json_objects.h"
 #include "sim/curve.h"
 
 namespace qrn {
