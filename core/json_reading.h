@@ -1,9 +1,10 @@
 #pragma once
 
-// The reading kit of the description reader and its drawing reader: a refusal carried from deep
-// inside the reading steps to the reader's entry point, which turns it into a result, and typed
-// member readers whose French messages name the place (`c`, "Point « p1 »") and the key. A kit for
-// readers inside core/ only: a Refusal never leaves them.
+// The JSON reading kit: a refusal carried from deep inside the reading steps to the reader's entry
+// point, which turns it into a result, and typed member readers whose French messages name the
+// place (`c`, "Point « p1 »") and the key. The description and drawing readers use all of it; the
+// setup, memory, session and project readers, which fall back to defaults instead of refusing,
+// only `find`. A Refusal never leaves the reader that throws it.
 
 #include <initializer_list>
 #include <stdexcept>

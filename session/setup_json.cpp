@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/json_reading.h"
 #include "session/json_objects.h"
 
 namespace qrn {
@@ -82,11 +83,7 @@ int positionOf(const Json& element, int count)
     return 0;
 }
 
-const Json* member(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using json_reading::find;
 
 }  // namespace
 
@@ -185,7 +182,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
 
     Setup read = defaultSetup(schematic);
 
-    if (const Json* values = member(object, "values"); values && values->is_object()) {
+    if (const Json* values = find(object, "values"); values && values->is_object()) {
         for (const auto& [key, value] : values->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || !value.is_number())
@@ -202,7 +199,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* dcr = member(object, "dcr"); dcr && dcr->is_object()) {
+    if (const Json* dcr = find(object, "dcr"); dcr && dcr->is_object()) {
         for (const auto& [key, value] : dcr->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || !value.is_number())
@@ -219,7 +216,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* tapers = member(object, "tapers"); tapers && tapers->is_object()) {
+    if (const Json* tapers = find(object, "tapers"); tapers && tapers->is_object()) {
         for (const auto& [key, value] : tapers->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || schematic.components[c].kind != Kind::Pot || !value.is_string())
@@ -232,7 +229,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* refs = member(object, "refs"); refs && refs->is_object()) {
+    if (const Json* refs = find(object, "refs"); refs && refs->is_object()) {
         for (const auto& [key, value] : refs->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || schematic.components[c].kind == Kind::Switch || !value.is_string())
@@ -248,11 +245,11 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    const Json* seriesMode = member(object, "seriesMode");
+    const Json* seriesMode = find(object, "seriesMode");
     read.seriesMode = seriesMode && seriesMode->is_boolean() && seriesMode->get<bool>();
 
     read.openWires.assign(schematic.wires.size(), false);
-    if (const Json* open = member(object, "openWires"); open && open->is_array()) {
+    if (const Json* open = find(object, "openWires"); open && open->is_array()) {
         for (const Json& element : *open) {
             if (!element.is_string())
                 continue;
@@ -262,11 +259,11 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* disabled = member(object, "disabled"); disabled && disabled->is_object()) {
+    if (const Json* disabled = find(object, "disabled"); disabled && disabled->is_object()) {
         for (const Control& control : schematic.controls) {
             if (!validSwitchSlot(control) || control.positionCount < 1)
                 continue;
-            const Json* list = member(*disabled, control.parameter.c_str());
+            const Json* list = find(*disabled, control.parameter.c_str());
             if (!list || !list->is_array())
                 continue;
             std::vector<bool>& bits = read.disabled[control.slot];
@@ -280,22 +277,22 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* links = member(object, "links"); links && links->is_object()) {
+    if (const Json* links = find(object, "links"); links && links->is_object()) {
         for (std::size_t i = 0; i < schematic.links.size() && i < read.links.size(); ++i) {
             const int slot = schematic.links[i].slotA;
             if (slot < 0 || slot >= kSwitchSlots)
                 continue;
-            const Json* on = member(*links, switchKey(slot).c_str());
+            const Json* on = find(*links, switchKey(slot).c_str());
             if (on && on->is_boolean())
                 read.links[i] = on->get<bool>();
         }
     }
 
-    const Json* rs = member(object, "rs");
+    const Json* rs = find(object, "rs");
     const double source = rs ? rs->get<double>() : 0.0;
     read.source = source > 0.0 ? std::min(source, kMaxSource) : 0.0;
 
-    if (const Json* rl = member(object, "rl")) {
+    if (const Json* rl = find(object, "rl")) {
         if (rl->is_number()) {
             const double load = rl->get<double>();
             read.load = load >= kMinLoadResistance ? load : kMinLoadResistance;
