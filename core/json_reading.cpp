@@ -23,7 +23,8 @@ bool isWhole(double v) { return std::isfinite(v) && std::floor(v) == v; }
 
 const Json* find(const Json& holder, const std::string& key)
 {
-    if (!holder.is_object()) return nullptr;
+    if (!holder.is_object())
+        return nullptr;
     const auto it = holder.find(key);
     return it == holder.end() ? nullptr : &*it;
 }
@@ -33,7 +34,8 @@ bool has(const Json& holder, const std::string& key) { return find(holder, key) 
 const Json& member(const Json& holder, const std::string& key, const std::string& c)
 {
     const Json* v = find(holder, key);
-    if (!v) refuse(missing(key, c));
+    if (!v)
+        refuse(missing(key, c));
     return *v;
 }
 
@@ -41,15 +43,18 @@ namespace {
 
 double finiteNumber(const Json& v, const std::string& key, const std::string& c)
 {
-    if (!v.is_number()) refuse(c + " : " + guillemets(key) + " doit être un nombre.");
+    if (!v.is_number())
+        refuse(c + " : " + guillemets(key) + " doit être un nombre.");
     const double d = v.get<double>();
-    if (!std::isfinite(d)) refuse(c + " : " + guillemets(key) + " n'est pas un nombre fini.");
+    if (!std::isfinite(d))
+        refuse(c + " : " + guillemets(key) + " n'est pas un nombre fini.");
     return d;
 }
 
 std::string textOf(const Json& v, const std::string& key, const std::string& c)
 {
-    if (!v.is_string()) refuse(c + " : " + guillemets(key) + " doit être un texte.");
+    if (!v.is_string())
+        refuse(c + " : " + guillemets(key) + " doit être un texte.");
     return v.get<std::string>();
 }
 
@@ -80,8 +85,10 @@ std::string text(const Json& holder, const std::string& key, const std::string& 
 bool boolean(const Json& holder, const std::string& key, const std::string& c, bool fallback)
 {
     const Json* v = find(holder, key);
-    if (!v) return fallback;
-    if (!v->is_boolean()) refuse(c + " : " + guillemets(key) + " doit valoir true ou false.");
+    if (!v)
+        return fallback;
+    if (!v->is_boolean())
+        refuse(c + " : " + guillemets(key) + " doit valoir true ou false.");
     return v->get<bool>();
 }
 
@@ -91,8 +98,10 @@ std::string side(const Json& holder, const std::string& key, const std::string& 
     const std::string word = text(holder, key, c, fallback);
     std::string list;
     for (const char* w : words) {
-        if (word == w) return word;
-        if (!list.empty()) list += ", ";
+        if (word == w)
+            return word;
+        if (!list.empty())
+            list += ", ";
         list += w;
     }
     refuse(c + " : " + guillemets(key) + " vaut " + list + ".");
@@ -100,7 +109,8 @@ std::string side(const Json& holder, const std::string& key, const std::string& 
 
 double gridNumber(const Json& v, const std::string& c)
 {
-    if (!v.is_number()) refuse(c + " : une coordonnée doit être un nombre.");
+    if (!v.is_number())
+        refuse(c + " : une coordonnée doit être un nombre.");
     const double d = v.get<double>();
     // The bound is written with U+2212, the minus sign, not the hyphen.
     if (!isWhole(d) || std::fabs(d) > 10000.0)
@@ -110,7 +120,8 @@ double gridNumber(const Json& v, const std::string& c)
 
 void checkRange(double v, double lo, double hi, const std::string& c, const std::string& unit)
 {
-    if (v >= lo && v <= hi) return;
+    if (v >= lo && v <= hi)
+        return;
     const std::string u = unit.empty() ? "" : " " + unit;
     refuse(c + " : la valeur " + generalText(v) + u + " sort de la plage permise, de " + generalText(lo) + " à " +
            generalText(hi) + u + ".");

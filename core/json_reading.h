@@ -59,11 +59,13 @@ double gridNumber(const Json& v, const std::string& c);
 template <typename Point>
 std::vector<Point> gridPath(const Json& v, const std::string& c)
 {
-    if (!v.is_array()) refuse(c + " : « path » doit être une liste de points [x, y].");
+    if (!v.is_array())
+        refuse(c + " : « path » doit être une liste de points [x, y].");
     std::vector<Point> path;
     path.reserve(v.size());
     for (const Json& bend : v) {
-        if (!bend.is_array() || bend.size() != 2) refuse(c + " : chaque coude du tracé s'écrit [x, y].");
+        if (!bend.is_array() || bend.size() != 2)
+            refuse(c + " : chaque coude du tracé s'écrit [x, y].");
         const double x = gridNumber(bend[0], c);
         const double y = gridNumber(bend[1], c);
         path.push_back(Point{x, y});

@@ -5,7 +5,8 @@
 
 namespace qrn {
 
-Montage defaultMontage(const Schematic& schematic) {
+Montage defaultMontage(const Schematic& schematic)
+{
     Montage m;
     m.setup = defaultSetup(schematic);
     m.gain = compensationGainDb(schematic, m.setup);
