@@ -57,6 +57,13 @@ bool validSwitchSlot(const Control& control)
     return control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots;
 }
 
+// The text as the readers will find it once written.
+std::string asWritten(const std::string& text)
+{
+    const Json parsed = Json::parse(compactDump(Json(text)), nullptr, false);
+    return parsed.is_string() ? parsed.get<std::string>() : std::string();
+}
+
 // The designator written for a component. It must read back, or the whole memory holding it would
 // be lost: one that would be refused once its bad bytes are replaced gives way to the
 // description's own, which is always read back.
@@ -95,12 +102,6 @@ std::string compactDump(const Json& value)
 std::string indentedDump(const Json& value)
 {
     return value.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string asWritten(const std::string& text)
-{
-    const Json parsed = Json::parse(compactDump(Json(text)), nullptr, false);
-    return parsed.is_string() ? parsed.get<std::string>() : std::string();
 }
 
 Json setupObject(const Schematic& schematic, const Setup& setup)
