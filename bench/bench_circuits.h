@@ -25,10 +25,10 @@ inline CircuitBuilder equaliserSizedCircuit()
         c.inductor("L" + std::to_string(i), n, "gnd", 0.5 / (1 << i), 2.0 + i);
         c.capacitor("C" + std::to_string(i), n, "gnd", 1e-7 * (1 + i));
     }
-    c.pot("P1", "bus", "w1", "gnd", 10000, Taper::Log10A, 0);
-    c.pot("P2", "bus", "w2", "gnd", 25000, Taper::Lin, 1);
-    c.pot("P3", "n0", "w3", "n1", 50000, Taper::Revlog10A, 2);
-    c.pot("P4", "n2", "w4", "n3", 100000, Taper::Lin, 3);
+    c.pot("P1", "bus", "w1", "gnd", 10000, Taper::log10A, 0);
+    c.pot("P2", "bus", "w2", "gnd", 25000, Taper::lin, 1);
+    c.pot("P3", "n0", "w3", "n1", 50000, Taper::revlog10A, 2);
+    c.pot("P4", "n2", "w4", "n3", 100000, Taper::lin, 3);
     for (int i = 1; i <= 4; ++i)
         c.resistor("RW" + std::to_string(i), "w" + std::to_string(i), "out", 10000);
     c.resistor("RO", "out", "gnd", 10000);
@@ -49,12 +49,12 @@ inline CircuitBuilder fourSwitchEqualiser()
     CircuitBuilder c;
     c.resistor("R1", "in", "bus", 600);
     // Bands A and B: pot as a variable resistor, an inductor, and the switched capacitor to ground.
-    const int potA = c.pot("PA", "bus", "a1", "a1", 10000, Taper::Lin, 0, 1.0);
+    const int potA = c.pot("PA", "bus", "a1", "a1", 10000, Taper::lin, 0, 1.0);
     c.inductor("LA", "a1", "a2", 0.5, 40.0);
     c.switchComponent("SA", "a2", {"ca1", "ca2", "ca3", "ca4", "ca5", "ca6"}, 0, 3);
     for (int i = 0; i < 6; ++i)
         c.capacitor("CA" + std::to_string(i + 1), "ca" + std::to_string(i + 1), "gnd", 2.2e-6 / (1 << i));
-    const int potB = c.pot("PB", "bus", "b1", "b1", 10000, Taper::Lin, 1, 1.0);
+    const int potB = c.pot("PB", "bus", "b1", "b1", 10000, Taper::lin, 1, 1.0);
     c.inductor("LB", "b1", "b2", 0.05, 8.0);
     c.switchComponent("SB", "b2", {"cb1", "cb2", "cb3", "cb4", "cb5", "cb6"}, 1, 3);
     for (int i = 0; i < 6; ++i)
@@ -66,14 +66,14 @@ inline CircuitBuilder fourSwitchEqualiser()
     for (int i = 0; i < 6; ++i)
         c.resistor("RC" + std::to_string(i + 1), "rc" + std::to_string(i + 1), "c1", trebleOhms[i]);
     c.capacitor("CC", "c1", "c2", 100e-9);
-    const int potC = c.pot("PC", "c2", "gnd", "gnd", 10000, Taper::Log10A, 2, 1.0);
+    const int potC = c.pot("PC", "c2", "gnd", "gnd", 10000, Taper::log10A, 2, 1.0);
 
     // Band D, bass shelf: a switched series resistor, an inductor and a pot to ground.
     c.switchComponent("SD", "bus", {"rd1", "rd2", "rd3", "rd4", "rd5", "rd6"}, 3, 3);
     for (int i = 0; i < 6; ++i)
         c.resistor("RD" + std::to_string(i + 1), "rd" + std::to_string(i + 1), "d1", 150.0 * (1 << i));
     c.inductor("LD", "d1", "d2", 1.0, 20.0);
-    const int potD = c.pot("PD", "d2", "gnd", "gnd", 10000, Taper::Log10A, 3, 1.0);
+    const int potD = c.pot("PD", "d2", "gnd", "gnd", 10000, Taper::log10A, 3, 1.0);
     c.resistor("RO", "bus", "out", 1000);
 
     auto definition = [](int method, int pot, double rotation, double reference = 0.0) {

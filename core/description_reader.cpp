@@ -1,6 +1,5 @@
 #include "core/description_reader.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -8,131 +7,17 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "core/drawing_reader.h"
+#include "core/json_reading.h"
+#include "core/number_writer.h"
 
 namespace qrn {
 
 namespace {
 
-using Json = nlohmann::json;
-
-// Carries one refusal from deep inside the reader to loadSchematic, which turns it into a result;
-// it never leaves this file.
-class Refusal : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void refuse(const std::string& message) { throw Refusal(message); }
-
-std::string guillemets(const std::string& text) { return "\u00AB " + text + " \u00BB"; }
-
-std::string decimal(long long n) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-    return std::string(buf, end);
-}
-
-// %g with six significant digits, independent of the process locale.
-std::string general(double v) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    return std::string(buf, res.ptr);
-}
-
-bool isWhole(double v) { return std::isfinite(v) && std::floor(v) == v; }
-
-const Json* find(const Json& holder, const std::string& key) {
-    if (!holder.is_object()) return nullptr;
-    const auto it = holder.find(key);
-    return it == holder.end() ? nullptr : &*it;
-}
-
-bool has(const Json& holder, const std::string& key) { return find(holder, key) != nullptr; }
-
-std::string missing(const std::string& key, const std::string& c) {
-    return c + " : la cl\u00E9 " + guillemets(key) + " manque.";
-}
-
-const Json& member(const Json& holder, const std::string& key, const std::string& c) {
-    const Json* v = find(holder, key);
-    if (!v) refuse(missing(key, c));
-    return *v;
-}
-
-double number(const Json& holder, const std::string& key, const std::string& c, bool required,
-              double fallback = 0.0) {
-    const Json* v = find(holder, key);
-    if (!v) {
-        if (required) refuse(missing(key, c));
-        return fallback;
-    }
-    if (!v->is_number()) refuse(c + " : " + guillemets(key) + " doit \u00EAtre un nombre.");
-    const double d = v->get<double>();
-    if (!std::isfinite(d)) refuse(c + " : " + guillemets(key) + " n'est pas un nombre fini.");
-    return d;
-}
-
-std::string text(const Json& holder, const std::string& key, const std::string& c,
-                 const std::string& fallback, bool required) {
-    const Json* v = find(holder, key);
-    if (!v) {
-        if (required) refuse(missing(key, c));
-        return fallback;
-    }
-    if (!v->is_string()) refuse(c + " : " + guillemets(key) + " doit \u00EAtre un texte.");
-    return v->get<std::string>();
-}
-
-bool boolean(const Json& holder, const std::string& key, const std::string& c, bool fallback) {
-    const Json* v = find(holder, key);
-    if (!v) return fallback;
-    if (!v->is_boolean()) refuse(c + " : " + guillemets(key) + " doit valoir true ou false.");
-    return v->get<bool>();
-}
-
-std::string side(const Json& holder, const std::string& key, const std::string& c,
-                 const std::vector<std::string>& words, const std::string& fallback) {
-    const std::string word = text(holder, key, c, fallback, false);
-    for (const auto& w : words)
-        if (w == word) return word;
-    std::string list;
-    for (std::size_t i = 0; i < words.size(); ++i) list += (i ? ", " : "") + words[i];
-    refuse(c + " : " + guillemets(key) + " vaut " + list + ".");
-}
-
-double gridNumber(const Json& v, const std::string& c) {
-    if (!v.is_number()) refuse(c + " : une coordonn\u00E9e doit \u00EAtre un nombre.");
-    const double d = v.get<double>();
-    if (!isWhole(d) || std::fabs(d) > 10000.0)
-        refuse(c + " : une coordonn\u00E9e est un nombre entier de pas de la grille, de \u221210000 \u00E0 10000.");
-    return d;
-}
-
-std::vector<std::pair<double, double>> gridPath(const Json& v, const std::string& c) {
-    if (!v.is_array()) refuse(c + " : \u00AB path \u00BB doit \u00EAtre une liste de points [x, y].");
-    std::vector<std::pair<double, double>> bends;
-    for (const auto& bend : v) {
-        if (!bend.is_array() || bend.size() != 2)
-            refuse(c + " : chaque coude du trac\u00E9 s'\u00E9crit [x, y].");
-        const double x = gridNumber(bend[0], c);
-        const double y = gridNumber(bend[1], c);
-        bends.emplace_back(x, y);
-    }
-    return bends;
-}
-
-void checkRange(double v, double lo, double hi, const std::string& c, const std::string& unit) {
-    if (v >= lo && v <= hi) return;
-    const std::string u = unit.empty() ? "" : " " + unit;
-    refuse(c + " : la valeur " + general(v) + u + " sort de la plage permise, de " + general(lo) +
-           " \u00E0 " + general(hi) + u + ".");
-}
+using namespace json_reading;
 
 // A number that the format keeps as an int. Truncation of a value outside int's range would be
 // undefined behaviour, so such a value is refused like any other out-of-range value.
@@ -142,6 +27,7 @@ int truncatedInt(double v, const std::string& c) {
     return static_cast<int>(t);
 }
 
+// U+03A9, the Greek capital omega, as the messages have always written the ohm.
 const std::string kOhm = "\u03A9";
 
 struct Reader {
@@ -157,7 +43,7 @@ struct Reader {
         if (v.is_object() && !v.empty()) {
             std::map<std::string, std::string> byLanguage;
             for (const auto& [code, t] : v.items()) {
-                if (!t.is_string()) refuse(c + " : chaque traduction doit \u00EAtre un texte.");
+                if (!t.is_string()) refuse(c + " : chaque traduction doit être un texte.");
                 if (code.empty() || code.size() > 8)
                     refuse(c + " : " + guillemets(code) + " n'est pas un code de langue.");
                 byLanguage[code] = t.get<std::string>();
@@ -167,21 +53,18 @@ struct Reader {
             s.translations[keyPath] = std::move(byLanguage);
             return base;
         }
-        refuse(c + " : un texte, ou ses traductions { \"fr\": \u2026, \"en\": \u2026 }.");
+        refuse(c + " : un texte, ou ses traductions { \"fr\": …, \"en\": … }.");
     }
 
     std::string localizedMember(const Json& holder, const std::string& key, const std::string& c,
                                 const std::string& keyPath, const std::string& fallback, bool required) {
+        if (required) return localizedText(member(holder, key, c), c, keyPath);
         const Json* v = find(holder, key);
-        if (!v) {
-            if (required) refuse(missing(key, c));
-            return fallback;
-        }
-        return localizedText(*v, c, keyPath);
+        return v ? localizedText(*v, c, keyPath) : fallback;
     }
 
     int pointIndex(const Json& v, const std::string& c) {
-        if (!v.is_string()) refuse(c + " : un point doit \u00EAtre d\u00E9sign\u00E9 par son identifiant.");
+        if (!v.is_string()) refuse(c + " : un point doit être désigné par son identifiant.");
         const auto& id = v.get_ref<const std::string&>();
         const auto it = pointIds.find(id);
         if (it == pointIds.end()) refuse(c + " : le point " + guillemets(id) + " n'existe pas.");
@@ -195,34 +78,34 @@ struct Reader {
     }
 
     void readFormat() {
-        const double f = number(root, "format", "Description", true);
+        const double f = number(root, "format", "Description");
         // Formats beyond int's range cannot be named as a whole number: treat them as invalid.
         if (f < 1.0 || !isWhole(f) || f > static_cast<double>(INT_MAX))
-            refuse("Description : le num\u00E9ro de format est invalide.");
+            refuse("Description : le numéro de format est invalide.");
         if (f > 1.0)
-            refuse("Description : ce sch\u00E9ma utilise le format " + decimal(static_cast<long long>(f)) +
-                   ", plus r\u00E9cent que celui que lit cette version du plug-in, 1.");
+            refuse("Description : ce schéma utilise le format " + decimalText(static_cast<long long>(f)) +
+                   ", plus récent que celui que lit cette version du plug-in, 1.");
         s.format = 1;
     }
 
     void readPoints() {
         const Json& list = member(root, "points", "Description");
         if (!list.is_array() || list.empty())
-            refuse("Description : \u00AB points \u00BB doit \u00EAtre une liste non vide.");
+            refuse("Description : « points » doit être une liste non vide.");
         for (const auto& e : list) {
             Point p;
-            p.id = text(e, "id", "Un point", "", true);
+            p.id = text(e, "id", "Un point");
             const std::string c = "Point " + guillemets(p.id);
             if (p.id.empty()) refuse("Un point a un identifiant vide.");
             if (pointIds.count(p.id)) refuse(c + " : identifiant en double.");
             const bool hasX = has(e, "x"), hasY = has(e, "y");
-            if (hasX != hasY) refuse(c + " : \u00AB x \u00BB et \u00AB y \u00BB vont ensemble.");
+            if (hasX != hasY) refuse(c + " : « x » et « y » vont ensemble.");
             if (hasX) {
                 p.x = gridNumber(e["x"], c);
                 p.y = gridNumber(e["y"], c);
                 p.placed = true;
             }
-            p.node = text(e, "node", c, "", false);
+            p.node = text(e, "node", c, "");
             p.nodeSide = side(e, "nodeSide", c, {"n", "ne", "e", "se", "s", "sw", "w", "nw"}, "ne");
             p.ground = boolean(e, "ground", c, false);
             p.terminal = side(e, "terminal", c, {"w", "e", "n", "s"}, "w");
@@ -233,62 +116,62 @@ struct Reader {
 
     void readHeader() {
         const Json& h = member(root, "schematic", "Description");
-        const std::string c = "Sch\u00E9ma";
-        s.id = text(h, "id", c, "", true);
+        const std::string c = "Schéma";
+        s.id = text(h, "id", c);
         s.name = localizedMember(h, "name", c, "name", s.id, false);
-        s.version = text(h, "version", c, "", false);
+        s.version = text(h, "version", c, "");
         s.description = localizedMember(h, "description", c, "description", "", false);
         if (has(h, "gain")) {
             s.hasGain = true;
-            s.gain = number(h, "gain", c, true);
+            s.gain = number(h, "gain", c);
             if (s.gain < -24.0 || s.gain > 48.0)
-                refuse("Sch\u00E9ma : \u00AB gain \u00BB se r\u00E8gle de \u221224 \u00E0 +48 dB.");
+                refuse("Schéma : « gain » se règle de −24 à +48 dB.");
         }
         if (const Json* notes = find(h, "notes")) {
-            const std::string nc = "Sch\u00E9ma, notes";
+            const std::string nc = "Schéma, notes";
             if (notes->is_string() || notes->is_object()) {
                 s.notes.push_back(localizedText(*notes, nc, "notes|0"));
             } else if (notes->is_array()) {
                 for (const auto& n : *notes) {
                     if (!n.is_string() && !n.is_object())
-                        refuse("Sch\u00E9ma : chaque note de \u00AB notes \u00BB doit \u00EAtre un texte.");
-                    s.notes.push_back(localizedText(n, nc, "notes|" + decimal(static_cast<long long>(s.notes.size()))));
+                        refuse("Schéma : chaque note de « notes » doit être un texte.");
+                    s.notes.push_back(localizedText(n, nc, "notes|" + decimalText(s.notes.size())));
                 }
             } else {
-                refuse("Sch\u00E9ma : \u00AB notes \u00BB doit \u00EAtre un texte ou une liste de textes.");
+                refuse("Schéma : « notes » doit être un texte ou une liste de textes.");
             }
         }
-        s.input = pointIndex(member(h, "input", c), "Sch\u00E9ma, entr\u00E9e");
-        s.output = pointIndex(member(h, "output", c), "Sch\u00E9ma, sortie");
-        s.ground = pointIndex(member(h, "ground", c), "Sch\u00E9ma, masse");
-        if (s.input == s.ground) refuse("Sch\u00E9ma : l'entr\u00E9e ne peut pas \u00EAtre le point de masse.");
+        s.input = pointIndex(member(h, "input", c), "Schéma, entrée");
+        s.output = pointIndex(member(h, "output", c), "Schéma, sortie");
+        s.ground = pointIndex(member(h, "ground", c), "Schéma, masse");
+        if (s.input == s.ground) refuse("Schéma : l'entrée ne peut pas être le point de masse.");
     }
 
     void readWires() {
         const Json* list = find(root, "wires");
         if (!list) return;
-        if (!list->is_array()) refuse("Description : \u00AB wires \u00BB doit \u00EAtre une liste.");
+        if (!list->is_array()) refuse("Description : « wires » doit être une liste.");
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Json& e = (*list)[i];
             Wire w;
-            w.id = text(e, "id", "Un fil", "", true);
+            w.id = text(e, "id", "Un fil");
             const std::string c = "Fil " + guillemets(w.id);
             if (w.id.empty() || wireIds.count(w.id)) refuse(c + " : identifiant vide ou en double.");
             w.from = pointIndex(member(e, "from", c), c);
             w.to = pointIndex(member(e, "to", c), c);
-            if (w.from == w.to) refuse(c + " : un fil doit relier deux points diff\u00E9rents.");
+            if (w.from == w.to) refuse(c + " : un fil doit relier deux points différents.");
             w.openable = boolean(e, "openable", c, false);
-            const std::string initial = text(e, "initial", c, "closed", false);
+            const std::string initial = text(e, "initial", c, "closed");
             if (initial != "closed" && initial != "open")
-                refuse(c + " : \u00AB initial \u00BB vaut \u00AB closed \u00BB ou \u00AB open \u00BB.");
+                refuse(c + " : « initial » vaut « closed » ou « open ».");
             w.initiallyOpen = initial == "open";
             if (w.initiallyOpen && !w.openable)
-                refuse(c + " : un fil ouvert \u00E0 l'origine doit \u00EAtre ouvrable.");
-            w.label = localizedMember(e, "label", c, "wire|" + decimal(static_cast<long long>(i)) + "|label", w.id, false);
-            if (const Json* path = find(e, "path")) w.path = gridPath(*path, c);
+                refuse(c + " : un fil ouvert à l'origine doit être ouvrable.");
+            w.label = localizedMember(e, "label", c, "wire|" + decimalText(i) + "|label", w.id, false);
+            if (const Json* path = find(e, "path")) w.path = gridPath<std::pair<double, double>>(*path, c);
             if (const Json* at = find(e, "labelAt")) {
                 if (!at->is_array() || at->size() != 2)
-                    refuse(c + " : \u00AB labelAt \u00BB s'\u00E9crit [x, y].");
+                    refuse(c + " : « labelAt » s'écrit [x, y].");
                 w.labelX = gridNumber((*at)[0], c);
                 w.labelY = gridNumber((*at)[1], c);
                 w.hasLabelAt = true;
@@ -302,21 +185,21 @@ struct Reader {
     void readComponents() {
         const Json& list = member(root, "components", "Description");
         if (!list.is_array() || list.empty())
-            refuse("Description : \u00AB components \u00BB doit \u00EAtre une liste non vide.");
+            refuse("Description : « components » doit être une liste non vide.");
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& e = list[i];
             Component k;
-            k.id = text(e, "id", "Un composant", "", true);
+            k.id = text(e, "id", "Un composant");
             const std::string c = "Composant " + guillemets(k.id);
             if (k.id.empty() || componentIds.count(k.id) || wireIds.count(k.id))
                 refuse(c + " : identifiant vide ou en double.");
-            k.ref = text(e, "ref", c, k.id, false);
-            k.series = text(e, "series", c, "", false);
-            k.coil = text(e, "coil", c, "", false);
+            k.ref = text(e, "ref", c, k.id);
+            k.series = text(e, "series", c, "");
+            k.coil = text(e, "coil", c, "");
             k.description = localizedMember(e, "description", c,
-                                            "component|" + decimal(static_cast<long long>(i)) + "|description", "", false);
+                                            "component|" + decimalText(i) + "|description", "", false);
             k.editable = boolean(e, "editable", c, true);
-            const std::string type = text(e, "type", c, "", true);
+            const std::string type = text(e, "type", c);
             static const std::pair<const char*, Kind> kinds[] = {
                 {"resistor", Kind::Resistor}, {"capacitor", Kind::Capacitor}, {"inductor", Kind::Inductor},
                 {"pot", Kind::Pot},           {"switch", Kind::Switch}};
@@ -340,16 +223,16 @@ struct Reader {
         k.common = pointIndex(member(e, "common", c), c + ", commun");
         const Json& positions = member(e, "positions", c);
         if (!positions.is_array() || positions.empty() || positions.size() > 12)
-            refuse(c + " : un commutateur a de 1 \u00E0 12 positions.");
+            refuse(c + " : un commutateur a de 1 à 12 positions.");
         for (std::size_t n = 1; n <= positions.size(); ++n) {
             const Json& p = positions[n - 1];
             if (p.is_null()) {
                 k.positions.push_back(-1);
                 continue;
             }
-            const std::string pc = c + ", position " + decimal(static_cast<long long>(n));
+            const std::string pc = c + ", position " + decimalText(n);
             const int point = pointIndex(p, pc);
-            if (point == k.common) refuse(pc + " : le contact ne peut pas \u00EAtre le commun lui-m\u00EAme.");
+            if (point == k.common) refuse(pc + " : le contact ne peut pas être le commun lui-même.");
             k.positions.push_back(point);
         }
     }
@@ -358,11 +241,11 @@ struct Reader {
         const std::size_t expected = k.kind == Kind::Pot ? 3 : 2;
         const Json& pins = member(e, "pins", c);
         if (!pins.is_array() || pins.size() != expected)
-            refuse(c + " : " + decimal(static_cast<long long>(expected)) + " broches attendues.");
+            refuse(c + " : " + decimalText(expected) + " broches attendues.");
         for (std::size_t n = 1; n <= expected; ++n)
-            k.pins.push_back(pointIndex(pins[n - 1], c + ", broche " + decimal(static_cast<long long>(n))));
+            k.pins.push_back(pointIndex(pins[n - 1], c + ", broche " + decimalText(n)));
 
-        k.value = number(e, "value", c, true);
+        k.value = number(e, "value", c);
         switch (k.kind) {
             case Kind::Capacitor: checkRange(k.value, 1e-12, 1e-3, c, "F"); break;
             case Kind::Inductor: checkRange(k.value, 1e-6, 10.0, c, "H"); break;
@@ -370,14 +253,14 @@ struct Reader {
         }
 
         if (k.kind == Kind::Inductor) {
-            k.dcr = number(e, "dcr", c, false, 0.0);
-            checkRange(k.dcr, 0.0, 100000.0, c + ", r\u00E9sistance de fil", kOhm);
+            k.dcr = number(e, "dcr", c, 0.0);
+            checkRange(k.dcr, 0.0, 100000.0, c + ", résistance de fil", kOhm);
         } else if (has(e, "dcr")) {
-            refuse(c + " : seule une self a une r\u00E9sistance de fil.");
+            refuse(c + " : seule une self a une résistance de fil.");
         }
 
         if (k.kind == Kind::Pot) {
-            const std::string law = text(e, "taper", c, "lin", false);
+            const std::string law = text(e, "taper", c, "lin");
             if (law == "lin")
                 k.taper = Taper::lin;
             else if (law == "log10A")
@@ -387,7 +270,7 @@ struct Reader {
             else
                 refuse(c + " : loi inconnue " + guillemets(law) + " ; lois permises : lin, log10A, revlog10A.");
         } else if (has(e, "taper")) {
-            refuse(c + " : seul un potentiom\u00E8tre a une loi.");
+            refuse(c + " : seul un potentiomètre a une loi.");
         }
     }
 
@@ -415,37 +298,40 @@ struct Reader {
     }
 
     FrequencyDef readFrequency(const Json& v, int depth, const std::string& c) {
-        const std::string f = c + ", fr\u00E9quence";
+        const std::string f = c + ", fréquence";
         FrequencyDef def;
-        const std::string method = text(v, "method", f, "", true);
-        static const std::pair<const char*, int> methods[] = {
-            {"peak", 1}, {"dip", 2}, {"minus-3dB", 3}, {"half-effect", 4}, {"geometric-mean", 5}};
+        const std::string method = text(v, "method", f);
+        static const std::pair<const char*, int> methods[] = {{"peak", FrequencyMethod::peak},
+                                                              {"dip", FrequencyMethod::dip},
+                                                              {"minus-3dB", FrequencyMethod::minus3dB},
+                                                              {"half-effect", FrequencyMethod::halfEffect},
+                                                              {"geometric-mean", FrequencyMethod::geometricMean}};
         for (const auto& [word, value] : methods)
             if (method == word) def.method = value;
-        if (def.method == 0) refuse(c + " : d\u00E9finition de fr\u00E9quence inconnue " + guillemets(method) + ".");
+        if (def.method == FrequencyMethod::none) refuse(c + " : définition de fréquence inconnue " + guillemets(method) + ".");
 
-        if (def.method == 5) {
-            if (depth >= 1) refuse(c + " : une moyenne g\u00E9om\u00E9trique ne peut pas en contenir une autre.");
+        if (def.method == FrequencyMethod::geometricMean) {
+            if (depth >= 1) refuse(c + " : une moyenne géométrique ne peut pas en contenir une autre.");
             const Json& of = member(v, "of", f);
             if (!of.is_array() || of.empty())
-                refuse(c + " : \u00AB of \u00BB doit contenir au moins une mesure.");
+                refuse(c + " : « of » doit contenir au moins une mesure.");
             for (const auto& child : of) def.children.push_back(readFrequency(child, depth + 1, c));
             return def;
         }
 
-        if (has(v, "reference") && (def.method == 1 || def.method == 2))
-            refuse(c + " : \u00AB reference \u00BB ne s'emploie qu'avec half-effect et minus-3dB.");
-        def.reference = number(v, "reference", f, false, 0.0);
-        if (def.reference != 0.0) checkRange(def.reference, 1.0, 1e6, c + ", fr\u00E9quence de r\u00E9f\u00E9rence", "Hz");
+        if (has(v, "reference") && (def.method == FrequencyMethod::peak || def.method == FrequencyMethod::dip))
+            refuse(c + " : « reference » ne s'emploie qu'avec half-effect et minus-3dB.");
+        def.reference = number(v, "reference", f, 0.0);
+        if (def.reference != 0.0) checkRange(def.reference, 1.0, 1e6, c + ", fréquence de référence", "Hz");
         if (const Json* settings = find(v, "settings")) {
             if (!settings->is_object())
-                refuse(c + " : \u00AB settings \u00BB doit associer un potentiom\u00E8tre \u00E0 une rotation.");
+                refuse(c + " : « settings » doit associer un potentiomètre à une rotation.");
             for (const auto& [key, rotation] : settings->items()) {
                 const auto it = componentIds.find(key);
                 if (it == componentIds.end() || s.components[it->second].kind != Kind::Pot)
-                    refuse(c + " : \u00AB settings \u00BB nomme " + guillemets(key) + ", qui n'est pas un potentiom\u00E8tre.");
+                    refuse(c + " : « settings » nomme " + guillemets(key) + ", qui n'est pas un potentiomètre.");
                 const double r = rotation.is_number() ? rotation.get<double>() : -1.0;
-                if (!(r >= 0.0 && r <= 1.0)) refuse(c + " : une rotation va de 0 \u00E0 1.");
+                if (!(r >= 0.0 && r <= 1.0)) refuse(c + " : une rotation va de 0 à 1.");
                 def.potSettings.emplace_back(it->second, r);
             }
         }
@@ -454,81 +340,81 @@ struct Reader {
 
     void readControls() {
         const Json& list = member(root, "controls", "Description");
-        if (!list.is_array()) refuse("Description : \u00AB controls \u00BB doit \u00EAtre une liste.");
+        if (!list.is_array()) refuse("Description : « controls » doit être une liste.");
         for (std::size_t i = 0; i < list.size(); ++i) readControl(list[i], static_cast<int>(i));
     }
 
     void readControl(const Json& e, int i) {
         Control k;
-        k.parameter = text(e, "parameter", "Une commande", "", true);
+        k.parameter = text(e, "parameter", "Une commande");
         const std::string c = "Commande " + guillemets(k.parameter);
-        const std::string path = "control|" + decimal(i) + "|";
+        const std::string path = "control|" + decimalText(i) + "|";
 
         if (!slotOf(k.parameter, k.isSwitch, k.slot))
-            refuse(c + " : emplacement inconnu ; emplacements permis : knob1 \u00E0 knob6, switch1 \u00E0 switch5.");
+            refuse(c + " : emplacement inconnu ; emplacements permis : knob1 à knob6, switch1 à switch5.");
         for (const auto& earlier : s.controls)
             if (earlier.isSwitch == k.isSwitch && earlier.slot == k.slot)
-                refuse(c + " : emplacement d\u00E9j\u00E0 utilis\u00E9.");
+                refuse(c + " : emplacement déjà utilisé.");
 
         k.label = localizedMember(e, "label", c, path + "label", "", false);
         k.section = localizedMember(e, "section", c, path + "section", "", false);
         k.hostName = localizedMember(e, "hostName", c, path + "hostName", "", false);
 
         if (has(e, "role")) {
-            const std::string role = text(e, "role", c, "", false);
+            const std::string role = text(e, "role", c, "");
             if (k.isSwitch)
-                refuse(c + " : seul un bouton a un r\u00F4le (\u00AB level \u00BB, \u00AB width \u00BB, \u00AB frequency \u00BB).");
+                refuse(c + " : seul un bouton a un rôle (« level », « width », « frequency »).");
             if (role == "level")
-                k.role = 0;
+                k.role = KnobRole::level;
             else if (role == "width")
-                k.role = 1;
+                k.role = KnobRole::width;
             else if (role == "frequency")
-                k.role = 2;
+                k.role = KnobRole::frequency;
             else
-                refuse(c + " : r\u00F4le inconnu " + guillemets(role) +
-                       " ; r\u00F4les permis : \u00AB level \u00BB, \u00AB width \u00BB, \u00AB frequency \u00BB.");
+                refuse(c + " : rôle inconnu " + guillemets(role) +
+                       " ; rôles permis : « level », « width », « frequency ».");
         }
 
         bool knownSection = false;
         for (const auto& name : s.sections)
             if (name == k.section) knownSection = true;
         if (!knownSection) {
-            if (s.sections.size() >= 4) refuse(c + " : plus de 4 sections ; c'est la capacit\u00E9 du format.");
+            if (s.sections.size() >= 4) refuse(c + " : plus de 4 sections ; c'est la capacité du format.");
             s.sections.push_back(k.section);
         }
 
-        k.order = truncatedInt(number(e, "order", c, false, 0.0), c);
+        k.order = truncatedInt(number(e, "order", c, 0.0), c);
 
         if (const Json* scale = find(e, "scale")) {
-            const std::string bad = c + " : \u00AB scale \u00BB doit \u00EAtre une liste de textes.";
+            const std::string bad = c + " : « scale » doit être une liste de textes.";
             if (!scale->is_array()) refuse(bad);
             for (std::size_t j = 0; j < scale->size(); ++j) {
                 const Json& t = (*scale)[j];
                 if (!t.is_string() && !t.is_object()) refuse(bad);
-                k.scale.push_back(localizedText(t, c + ", scale", path + "scale|" + decimal(static_cast<long long>(j))));
+                k.scale.push_back(localizedText(t, c + ", scale", path + "scale|" + decimalText(j)));
             }
         }
 
         readElements(e, c, i, k);
 
-        k.defaultValue = number(e, "default", c, false, k.isSwitch ? 1.0 : 0.0);
+        k.defaultValue = number(e, "default", c, k.isSwitch ? 1.0 : 0.0);
         if (k.isSwitch) {
             if (!isWhole(k.defaultValue) || k.defaultValue < 1.0 || k.defaultValue > k.positionCount)
-                refuse(c + " : la position par d\u00E9faut doit \u00EAtre un num\u00E9ro de 1 \u00E0 " +
-                       decimal(k.positionCount) + ".");
+                refuse(c + " : la position par défaut doit être un numéro de 1 à " +
+                       decimalText(k.positionCount) + ".");
         } else {
-            checkRange(k.defaultValue, 0.0, 1.0, c + ", position par d\u00E9faut", "");
+            checkRange(k.defaultValue, 0.0, 1.0, c + ", position par défaut", "");
         }
 
         if (!k.isSwitch) {
-            k.neutral = number(e, "neutral", c, false, 0.0);
+            k.neutral = number(e, "neutral", c, 0.0);
             checkRange(k.neutral, 0.0, 1.0, c + ", position neutre", "");
         } else if (has(e, "neutral")) {
             refuse(c + " : seul un bouton a une position neutre.");
         }
 
         if (const Json* frequency = find(e, "frequency")) {
-            if (!k.isSwitch) refuse(c + " : seul un s\u00E9lecteur affiche une fr\u00E9quence.");
+            if (!k.isSwitch) refuse(c + " : seul un sélecteur affiche une fréquence.");
             k.frequency = readFrequency(*frequency, 0, c);
         }
 
@@ -539,23 +425,23 @@ struct Reader {
     void readElements(const Json& e, const std::string& c, int i, Control& k) {
         const Json& elements = member(e, "elements", c);
         if (!elements.is_array() || elements.empty())
-            refuse(c + " : \u00AB elements \u00BB doit nommer au moins un composant.");
+            refuse(c + " : « elements » doit nommer au moins un composant.");
         for (const auto& name : elements) {
             const auto it = name.is_string() ? componentIds.find(name.get_ref<const std::string&>()) : componentIds.end();
-            if (it == componentIds.end()) refuse(c + " : un \u00E9l\u00E9ment nomm\u00E9 n'existe pas.");
+            if (it == componentIds.end()) refuse(c + " : un élément nommé n'existe pas.");
             const int index = it->second;
             const Component& part = s.components[index];
             const std::string named = guillemets(part.id);
             if (k.isSwitch && part.kind != Kind::Switch) refuse(c + " : " + named + " n'est pas un commutateur.");
-            if (!k.isSwitch && part.kind != Kind::Pot) refuse(c + " : " + named + " n'est pas un potentiom\u00E8tre.");
+            if (!k.isSwitch && part.kind != Kind::Pot) refuse(c + " : " + named + " n'est pas un potentiomètre.");
             if (s.controlOfComponent[index] != -1)
-                refuse(c + " : " + named + " est d\u00E9j\u00E0 tourn\u00E9 par une autre commande.");
+                refuse(c + " : " + named + " est déjà tourné par une autre commande.");
             if (k.isSwitch) {
                 const int count = static_cast<int>(part.positions.size());
                 if (k.elements.empty())
                     k.positionCount = count;
                 else if (count != k.positionCount)
-                    refuse(c + " : des commutateurs li\u00E9s doivent avoir le m\u00EAme nombre de positions.");
+                    refuse(c + " : des commutateurs liés doivent avoir le même nombre de positions.");
             }
             s.controlOfComponent[index] = i;
             k.elements.push_back(index);
@@ -565,18 +451,18 @@ struct Reader {
     void readDossier() {
         const Json* list = find(root, "dossier");
         if (!list) return;
-        if (!list->is_array()) refuse("Description : \u00AB dossier \u00BB doit \u00EAtre une liste de graphes.");
+        if (!list->is_array()) refuse("Description : « dossier » doit être une liste de graphes.");
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Json& e = (*list)[i];
-            const std::string path = "dossier|" + decimal(static_cast<long long>(i)) + "|";
+            const std::string path = "dossier|" + decimalText(i) + "|";
             Schematic::DossierGraph graph;
             graph.title = localizedMember(e, "title", "Un graphe du dossier", path + "title", "", true);
             const std::string g = "Le graphe du dossier " + guillemets(graph.title);
             const Json& series = member(e, "series", g);
             if (!series.is_array() || series.empty())
-                refuse(g + " : \u00AB series \u00BB doit contenir au moins une s\u00E9rie.");
+                refuse(g + " : « series » doit contenir au moins une série.");
             for (std::size_t j = 0; j < series.size(); ++j)
-                graph.series.push_back(readSeries(series[j], g, path + "series|" + decimal(static_cast<long long>(j)) + "|label"));
+                graph.series.push_back(readSeries(series[j], g, path + "series|" + decimalText(j) + "|label"));
             s.dossier.push_back(std::move(graph));
         }
     }
@@ -584,81 +470,81 @@ struct Reader {
     Schematic::DossierSeries readSeries(const Json& e, const std::string& g, const std::string& labelPath) {
         Schematic::DossierSeries out;
         out.label = localizedMember(e, "label", g, labelPath, "", true);
-        const std::string c = g + ", s\u00E9rie " + guillemets(out.label);
+        const std::string c = g + ", série " + guillemets(out.label);
         if (const Json* set = find(e, "set")) {
             if (!set->is_object())
-                refuse(c + " : \u00AB set \u00BB doit associer une commande \u00E0 une valeur.");
+                refuse(c + " : « set » doit associer une commande à une valeur.");
             for (const auto& [key, value] : set->items()) {
                 const int control = controlIndex(key, c);
-                if (!value.is_number()) refuse(c + " : la valeur de " + guillemets(key) + " doit \u00EAtre un nombre.");
+                if (!value.is_number()) refuse(c + " : la valeur de " + guillemets(key) + " doit être un nombre.");
                 const double v = value.get<double>();
                 const Control& k = s.controls[control];
                 if (k.isSwitch) {
                     if (!isWhole(v) || v < 1.0 || v > k.positionCount)
-                        refuse(c + " : " + guillemets(key) + " se r\u00E8gle par sa position, de 1 \u00E0 " +
-                               decimal(k.positionCount) + ".");
+                        refuse(c + " : " + guillemets(key) + " se règle par sa position, de 1 à " +
+                               decimalText(k.positionCount) + ".");
                 } else if (!(v >= 0.0 && v <= 1.0)) {
-                    refuse(c + " : un bouton se r\u00E8gle de 0 \u00E0 1.");
+                    refuse(c + " : un bouton se règle de 0 à 1.");
                 }
                 out.fixed.emplace_back(control, v);
             }
         }
-        out.sweep = controlIndex(text(e, "sweep", c, "", true), c);
+        out.sweep = controlIndex(text(e, "sweep", c), c);
         const bool sweptSwitch = s.controls[out.sweep].isSwitch;
         if (const Json* steps = find(e, "steps")) {
             if (sweptSwitch)
-                refuse(c + " : un s\u00E9lecteur se parcourt sur toutes ses positions actives, sans \u00AB steps \u00BB.");
+                refuse(c + " : un sélecteur se parcourt sur toutes ses positions actives, sans « steps ».");
             if (!steps->is_array() || steps->size() < 2)
-                refuse(c + " : \u00AB steps \u00BB doit contenir au moins deux rotations.");
+                refuse(c + " : « steps » doit contenir au moins deux rotations.");
             for (const auto& step : *steps) {
                 const double r = step.is_number() ? step.get<double>() : -1.0;
-                if (!(r >= 0.0 && r <= 1.0)) refuse(c + " : une rotation va de 0 \u00E0 1.");
+                if (!(r >= 0.0 && r <= 1.0)) refuse(c + " : une rotation va de 0 à 1.");
                 out.steps.push_back(r);
             }
         } else if (!sweptSwitch) {
             out.steps = {0.0, 0.25, 0.5, 0.75, 1.0};
         }
         for (const auto& [control, value] : out.fixed)
-            if (control == out.sweep) refuse(c + " : la commande parcourue ne peut pas \u00EAtre aussi fix\u00E9e.");
+            if (control == out.sweep) refuse(c + " : la commande parcourue ne peut pas être aussi fixée.");
         return out;
     }
 
     void readLinks() {
         const Json* list = find(root, "links");
         if (!list) return;
-        if (!list->is_array()) refuse("Description : \u00AB links \u00BB doit \u00EAtre une liste.");
+        if (!list->is_array()) refuse("Description : « links » doit être une liste.");
         for (const auto& e : *list) {
             const Json& names = member(e, "switches", "Un lien");
             if (!names.is_array() || names.size() != 2 || !names[0].is_string() || !names[1].is_string())
-                refuse("Un lien : \u00AB switches \u00BB nomme deux s\u00E9lecteurs.");
+                refuse("Un lien : « switches » nomme deux sélecteurs.");
             int pair[2];
             for (int n = 0; n < 2; ++n) {
                 const auto& name = names[n].get_ref<const std::string&>();
                 const auto it = controlIds.find(name);
                 if (it == controlIds.end() || !s.controls[it->second].isSwitch)
-                    refuse("Lien : " + guillemets(name) + " n'est pas un s\u00E9lecteur du sch\u00E9ma.");
+                    refuse("Lien : " + guillemets(name) + " n'est pas un sélecteur du schéma.");
                 pair[n] = it->second;
             }
             const Control& a = s.controls[pair[0]];
             const Control& b = s.controls[pair[1]];
-            if (pair[0] == pair[1]) refuse("Lien : un s\u00E9lecteur ne peut pas \u00EAtre li\u00E9 \u00E0 lui-m\u00EAme.");
+            if (pair[0] == pair[1]) refuse("Lien : un sélecteur ne peut pas être lié à lui-même.");
             const std::string both = guillemets(a.parameter) + " et " + guillemets(b.parameter);
             if (a.positionCount != b.positionCount)
-                refuse("Lien : " + both + " doivent avoir le m\u00EAme nombre de positions.");
+                refuse("Lien : " + both + " doivent avoir le même nombre de positions.");
             for (const auto& earlier : s.links)
                 if (earlier.slotA == a.slot || earlier.slotB == a.slot || earlier.slotA == b.slot ||
                     earlier.slotB == b.slot)
-                    refuse("Lien : un s\u00E9lecteur ne peut appartenir qu'\u00E0 un seul lien.");
+                    refuse("Lien : un sélecteur ne peut appartenir qu'à un seul lien.");
             bool adjacent = false;
             for (const auto& section : s.controlsBySection())
                 for (std::size_t n = 0; n + 1 < section.size(); ++n)
                     if ((section[n] == pair[0] && section[n + 1] == pair[1]) ||
                         (section[n] == pair[1] && section[n + 1] == pair[0]))
                         adjacent = true;
-            if (!adjacent) refuse("Lien : " + both + " doivent se suivre dans une m\u00EAme section.");
-            const std::string initial = text(e, "initial", "Lien", "linked", false);
+            if (!adjacent) refuse("Lien : " + both + " doivent se suivre dans une même section.");
+            const std::string initial = text(e, "initial", "Lien", "linked");
             if (initial != "linked" && initial != "unlinked")
-                refuse("Lien : \u00AB initial \u00BB vaut \u00AB linked \u00BB ou \u00AB unlinked \u00BB.");
+                refuse("Lien : « initial » vaut « linked » ou « unlinked ».");
             s.links.push_back({a.slot, b.slot, initial == "linked"});
         }
     }
@@ -670,11 +556,11 @@ struct Reader {
                 refuse("Composant " + guillemets(k.id) + " : aucune commande ne le tourne.");
         }
         if (s.points[s.input].ground)
-            refuse("Sch\u00E9ma : l'entr\u00E9e ne peut pas porter le symbole de masse.");
+            refuse("Schéma : l'entrée ne peut pas porter le symbole de masse.");
     }
 
     Schematic parse() {
-        if (!root.is_object()) refuse("Le fichier ne contient pas une description de sch\u00E9ma.");
+        if (!root.is_object()) refuse("Le fichier ne contient pas une description de schéma.");
         readFormat();
         readPoints();
         readHeader();

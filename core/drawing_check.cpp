@@ -1,12 +1,13 @@
 #include "core/drawing_check.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "core/drawing.h"
+#include "core/json_reading.h"
+#include "core/number_writer.h"
 #include "core/schematic.h"
 
 namespace qrn {
@@ -18,24 +19,11 @@ constexpr double kEps = 1e-9;
 // whose antialiased edges just meet, are not taken for a collision.
 constexpr double kShrink = 0.05;
 
-// "%g" without the process locale: a German host must not turn 12.5 into 12,5.
-std::string g6(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::general, 6);
-    return std::string(buf, r.ptr);
-}
-
-// Position numbers in messages, written the same whatever the process locale.
-std::string decimal(std::size_t n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
-std::string at(const Pt& p) { return "(" + g6(p.x) + ", " + g6(p.y) + ")"; }
+// A grid position as the messages write it; a -0 coordinate reads as 0.
+std::string at(const Pt& p) { return "(" + generalText(p.x + 0.0) + ", " + generalText(p.y + 0.0) + ")"; }
 std::string at(double x, double y) { return at(Pt{x, y}); }
 
-std::string q(const std::string& s) { return "« " + s + " »"; }
+using json_reading::guillemets;
 
 bool coincide(const Pt& a, const Pt& b) {
     return std::abs(a.x - b.x) < kEps && std::abs(a.y - b.y) < kEps;
@@ -120,10 +108,10 @@ private:
         if (coincide(pin, {p.x, p.y})) return {};
         const int placer = placer_[static_cast<std::size_t>(point)];
         const std::string source = placer < 0 ? std::string("sa position donnée")
-                                              : "la broche de " + q(componentId(placer)) +
+                                              : "la broche de " + guillemets(componentId(placer)) +
                                                     " qui l'a placé";
-        return "Dessin : " + pinName + " de " + q(componentId(component)) + " tombe en " +
-               at(pin) + ", mais le point " + q(p.id) + " est en " + at(p.x, p.y) +
+        return "Dessin : " + pinName + " de " + guillemets(componentId(component)) + " tombe en " +
+               at(pin) + ", mais le point " + guillemets(p.id) + " est en " + at(p.x, p.y) +
                ", d'après " + source + ".";
     }
 
@@ -140,7 +128,7 @@ private:
                 if (!(why = placePin(comp.common, g.pins[0], c, "le commun")).empty()) return why;
                 for (std::size_t i = 0; i < comp.positions.size(); ++i) {
                     if (comp.positions[i] < 0) continue;
-                    const std::string name = "le contact " + decimal(i + 1);
+                    const std::string name = "le contact " + decimalText(i + 1);
                     if (!(why = placePin(comp.positions[i], g.pins[i + 1], c, name)).empty())
                         return why;
                 }
@@ -166,12 +154,12 @@ private:
         for (std::size_t i = 0; i < s_.points.size(); ++i) {
             const Point& p = s_.points[i];
             if (!p.placed)
-                return "Dessin : le point " + q(p.id) +
+                return "Dessin : le point " + guillemets(p.id) +
                        " n'a pas de position ; donner « x » et « y », ou y faire tomber une broche.";
             const auto [it, fresh] = pointAt_.try_emplace({p.x, p.y}, static_cast<int>(i));
             if (!fresh)
-                return "Dessin : les points " + q(s_.points[static_cast<std::size_t>(it->second)].id) +
-                       " et " + q(p.id) + " sont au même endroit, " + at(p.x, p.y) + ".";
+                return "Dessin : les points " + guillemets(s_.points[static_cast<std::size_t>(it->second)].id) +
+                       " et " + guillemets(p.id) + " sont au même endroit, " + at(p.x, p.y) + ".";
         }
         return {};
     }
@@ -186,9 +174,9 @@ private:
                 const Pt& contact = geometry_[m].pins[i + 1];
                 const auto it = pointAt_.find({contact.x, contact.y});
                 if (it != pointAt_.end())
-                    return "Dessin : la coupure " + decimal(i + 1) + " de " + q(comp.id) +
+                    return "Dessin : la coupure " + decimalText(i + 1) + " de " + guillemets(comp.id) +
                            " tombe sur le point " +
-                           q(s_.points[static_cast<std::size_t>(it->second)].id) + ".";
+                           guillemets(s_.points[static_cast<std::size_t>(it->second)].id) + ".";
                 openContacts_.push_back(contact);
             }
         }
@@ -199,7 +187,7 @@ private:
         for (std::size_t w = 0; w < s_.wires.size(); ++w) {
             const Wire& wire = s_.wires[w];
             const std::vector<Pt>& line = lines_[w];
-            const std::string who = "Fil " + q(wire.id) + " : ";
+            const std::string who = "Fil " + guillemets(wire.id) + " : ";
             const std::size_t last = line.size() - 2;
             for (std::size_t k = 0; k + 1 < line.size(); ++k) {
                 const Pt& p0 = line[k];
@@ -224,7 +212,7 @@ private:
                     if ((k == 0 && pj == wire.from) || (k == last && pj == wire.to)) continue;
                     const Point& p = s_.points[j];
                     if (liesOn({p.x, p.y}, p0, p1))
-                        return who + "il passe sur le point " + q(p.id) + ", en " + at(p.x, p.y) +
+                        return who + "il passe sur le point " + guillemets(p.id) + ", en " + at(p.x, p.y) +
                                ", sans s'y arrêter ; un fil ne relie que ses deux extrémités.";
                 }
                 for (const Pt& contact : openContacts_)
@@ -251,7 +239,7 @@ private:
                                  std::abs(a0.x - b0.x) < kEps)
                             shared = overlap(a0.y, a1.y, b0.y, b1.y);
                         if (shared > kEps)
-                            return "Fils " + q(s_.wires[a].id) + " et " + q(s_.wires[b].id) +
+                            return "Fils " + guillemets(s_.wires[a].id) + " et " + guillemets(s_.wires[b].id) +
                                    " : ils se superposent.";
                     }
                 }
@@ -276,7 +264,7 @@ private:
                         if (coincide(pin, p0) || coincide(pin, p1)) touchesPin = true;
                     if (touchesPin) continue;
                     if (crosses(p0, p1, box))
-                        return "Fil " + q(s_.wires[w].id) + " : il traverse le symbole de " + q(id) +
+                        return "Fil " + guillemets(s_.wires[w].id) + " : il traverse le symbole de " + guillemets(id) +
                                ".";
                 }
             }
@@ -284,8 +272,8 @@ private:
                 const Box other = shrunk(geometry_[n].box);
                 if (box.x0 < other.x1 && box.y0 < other.y1 && other.x0 < box.x1 &&
                     other.y0 < box.y1)
-                    return "Dessin : les symboles de " + q(id) + " et de " +
-                           q(componentId(symbols[n].component)) + " se chevauchent.";
+                    return "Dessin : les symboles de " + guillemets(id) + " et de " +
+                           guillemets(componentId(symbols[n].component)) + " se chevauchent.";
             }
         }
         return {};
@@ -300,7 +288,7 @@ private:
             line.push_back(geometry_[static_cast<std::size_t>(first)].pins[0]);
             line.insert(line.end(), link.path.begin(), link.path.end());
             line.push_back(geometry_[static_cast<std::size_t>(second)].pins[0]);
-            const std::string who = "Dessin, le tireté de " + q(componentId(link.first)) + " : ";
+            const std::string who = "Dessin, le tireté de " + guillemets(componentId(link.first)) + " : ";
             for (std::size_t k = 0; k + 1 < line.size(); ++k) {
                 const Pt& p0 = line[k];
                 const Pt& p1 = line[k + 1];

@@ -15,16 +15,8 @@ namespace qrn {
 
 enum class Kind : int { Resistor = 0, Capacitor = 1, Inductor = 2, Pot = 3, Switch = 4 };
 
-// The value parsers, the value texts and the series code name the laws by their format words
-// (lin, log10A, revlog10A); the capitalised spellings are the same three values.
-enum class Taper : int {
-    lin = 0,
-    log10A = 1,
-    revlog10A = 2,
-    Lin = lin,
-    Log10A = log10A,
-    Revlog10A = revlog10A
-};
+// A pot's law, named by its format word.
+enum class Taper : int { lin = 0, log10A = 1, revlog10A = 2 };
 
 struct Point {
     std::string id;
@@ -73,9 +65,19 @@ struct Component {
     bool operator==(const Component&) const = default;
 };
 
+// What a switch's frequency definition measures, by the format's numbers: `FrequencyDef::method`
+// holds one of these.
+struct FrequencyMethod {
+    enum : int { none = 0, peak = 1, dip = 2, minus3dB = 3, halfEffect = 4, geometricMean = 5 };
+};
+
+// What a knob does, by the format's numbers: `Control::role` holds one of these.
+struct KnobRole {
+    enum : int { level = 0, width = 1, frequency = 2 };
+};
+
 struct FrequencyDef {
-    // 0 none, 1 peak, 2 dip, 3 minus-3dB, 4 half-effect, 5 geometric-mean.
-    int method = 0;
+    int method = FrequencyMethod::none;
     std::vector<std::pair<int, double>> potSettings;  // (pot component index, rotation)
     double reference = 0.0;                           // Hz; 0 means none
     std::vector<FrequencyDef> children;               // geometric mean only, one level deep
@@ -87,7 +89,7 @@ struct Control {
     std::string parameter;
     std::string label;
     std::string section;
-    int role = 0;  // knob: 0 level, 1 width, 2 frequency
+    int role = KnobRole::level;  // knobs only
     std::string hostName;
     bool isSwitch = false;
     int slot = -1;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "sim/curve.h"
-
 namespace qrn {
 
 bool TitleBlock::operator==(const TitleBlock& other) const {
@@ -23,13 +21,6 @@ SchematicMemories& SchematicMemories::operator=(const SchematicMemories& other) 
         titleBlock = other.titleBlock;
     }
     return *this;
-}
-
-Montage defaultMontage(const Schematic& schematic) {
-    Montage m;
-    m.setup = defaultSetup(schematic);
-    m.gain = compensationGainDb(schematic, m.setup);
-    return m;
 }
 
 StoredSetting captureSetting(const Montage& montage, const std::string& name) {

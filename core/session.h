@@ -70,10 +70,6 @@ struct Session {
     std::map<std::string, SchematicMemories> schematics;  // byte-wise order of the ids
 };
 
-// A circuit's memory at its defaults: the default setup, the compensation gain of that very
-// setup, no snapshots.
-Montage defaultMontage(const Schematic& schematic);
-
 StoredSetting captureSetting(const Montage& montage, const std::string& name);
 
 // Positions and gain of a snapshot onto a memory, clamped to what each control of the

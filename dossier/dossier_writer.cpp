@@ -6,6 +6,7 @@
 
 #include <hpdf_version.h>
 
+#include "core/number_writer.h"
 #include "dossier/dossier_pages.h"
 #include "dossier/number_text.h"
 #include "dossier/ttf_memory.h"
@@ -20,13 +21,6 @@ struct DocumentGuard {
     ~DocumentGuard() { HPDF_Free(doc); }
 };
 
-std::string decimal(unsigned long value)
-{
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
-
 // "0x%04X (%u)": upper-case hexadecimal, four digits at least, then the detail in decimal.
 std::string errorCode(unsigned long number, unsigned long detail)
 {
@@ -38,7 +32,7 @@ std::string errorCode(unsigned long number, unsigned long detail)
             c = static_cast<char>(c - 'a' + 'A');
     if (hex.size() < 4)
         hex.insert(0, 4 - hex.size(), '0');
-    return "0x" + hex + " (" + decimal(detail) + ")";
+    return "0x" + hex + " (" + decimalText(detail) + ")";
 }
 
 // Loads the six fonts in slot order; the first failure gives its message.
@@ -52,7 +46,7 @@ bool loadFonts(Pdf& pdf, const DossierInput& input, std::string& error)
             const std::string& data = input.fontData[slot];
             name = QRN_HPDF_LoadTTFontFromMemory(pdf.doc, data.data(), static_cast<HPDF_UINT>(data.size()), HPDF_TRUE);
             if (name == nullptr) {
-                error = "police illisible, la " + decimal(static_cast<unsigned long>(k + 1)) + "e en m\u00E9moire";
+                error = "police illisible, la " + decimalText(static_cast<unsigned long>(k + 1)) + "e en m\u00E9moire";
                 return false;
             }
         } else {
@@ -78,7 +72,7 @@ bool loadFonts(Pdf& pdf, const DossierInput& input, std::string& error)
 
 void drawFooters(Pdf& pdf, DossierContext& dossier)
 {
-    const std::string total = decimal(pdf.pages.size());
+    const std::string total = decimalText(pdf.pages.size());
     for (std::size_t i = 0; i < pdf.pages.size(); ++i) {
         pdf.page = pdf.pages[i];
         pdf.pageWidth = HPDF_Page_GetWidth(pdf.page);
@@ -91,7 +85,7 @@ void drawFooters(Pdf& pdf, DossierContext& dossier)
 
         pdf.rule(0.3, 0.6, 28, w - 28, h - 31);
         const std::string right = dossier.texts("dossier.produced", dossier.input.product) + "  \u00B7  " +
-                                  dossier.texts("dossier.page", decimal(i + 1), total);
+                                  dossier.texts("dossier.page", decimalText(i + 1), total);
         pdf.text(kFontTypewriter, 7.5, w - 28, h - 20, right, 1, 0.35, 0);
 
         // 28 points of margin on each side and 24 between the two texts.
@@ -154,7 +148,7 @@ DossierResult writeDossierDrawn(const DossierInput& input, const std::string& pa
     HPDF_SetInfoAttr(pdf.doc, HPDF_INFO_CREATOR, "Quarnel");
     HPDF_SetInfoAttr(pdf.doc, HPDF_INFO_PRODUCER, "Quarnel, libHaru " HPDF_VERSION_TEXT);
     if (pdf.errorNo != 0) {
-        result.error = "libHaru, erreur " + decimal(pdf.errorNo);
+        result.error = "libHaru, erreur " + decimalText(pdf.errorNo);
         return result;
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/value_text.h"
 #include "picture/picture_builder.h"
 
 namespace qrn {
@@ -65,8 +66,8 @@ int codePoints(std::string_view text) {
     return n;
 }
 
-Box textBox(Pt anchor, double size, int codepoints, int align) {
-    const double width = 0.6 * size * codepoints;
+Box textBox(Pt anchor, double size, std::string_view text, int align) {
+    const double width = monoWidth(text, size);
     const double x0 = align < 0 ? anchor.x : align > 0 ? anchor.x - width : anchor.x - width / 2.0;
     return {x0, anchor.y - size / 2.0, x0 + width, anchor.y + size / 2.0};
 }
@@ -115,7 +116,7 @@ Prim& Builder::circle(int role, Pt centre, double radius) {
 
 Prim& Builder::text(int role, std::string text, double size, Pt anchor, int align) {
     Prim& p = add(Prim::Text, role);
-    p.box = textBox(anchor, size, codePoints(text), align);
+    p.box = textBox(anchor, size, text, align);
     p.text = std::move(text);
     p.size = size;
     p.align = align;

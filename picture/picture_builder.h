@@ -38,9 +38,10 @@ private:
 // Code points of a UTF-8 text: bytes that are not continuation bytes.
 int codePoints(std::string_view text);
 
-// The box of a text of `codepoints` code points and height `size` anchored at `anchor`: starting
-// there (align -1), ending there (1) or centred on it (0), centred on the anchor's y.
-Box textBox(Pt anchor, double size, int codepoints, int align);
+// The box of a text of height `size` in the monospaced estimate (core/value_text.h) anchored at
+// `anchor`: starting there (align -1), ending there (1) or centred on it (0), centred on the
+// anchor's y.
+Box textBox(Pt anchor, double size, std::string_view text, int align);
 
 struct Builder {
     Builder(const Schematic& s, const Setup& st, const std::vector<bool>& u, const PictureOptions& o)

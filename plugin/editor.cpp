@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include "core/version.h"
 #include "ui/facade.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -709,7 +710,7 @@ void QuarnelEditor::updateNow()
 
     // 14. The title block and the generator text of the drawing.
     const auto block = processorRef.titleBlock();
-    static const juce::String generator = juce::String("Quarnel ") + "1.0" + " (" + "5.9.7" + ")";
+    static const juce::String generator(qrn::kProductText);
     if (!(block == schematicView.titleBlock) || generator != schematicView.productText)
     {
         schematicView.titleBlock = block;

@@ -6,8 +6,9 @@
 
 #include <BinaryData.h>
 
-#include "core/project_json.h"
 #include "core/setup.h"
+#include "core/version.h"
+#include "session/project_json.h"
 #include "dossier/dossier_writer.h"
 #include "picture/renumber.h"
 #include "ui/dossier_texts.h"
@@ -38,7 +39,7 @@ enum MenuId : int
 };
 
 // The product text the dossier prints: name, version and build.
-constexpr const char* kProductText = "Quarnel 1.0 (5.9.7)";
+constexpr const char* kProductText = qrn::kProductText;
 
 juce::String fromUtf8(const std::string& text)
 {

@@ -14,8 +14,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/host_state.h"
-#include "core/session_json.h"
+#include "core/version.h"
+#include "session/host_state.h"
+#include "session/session_json.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const juce::Identifier kSchematicProperty("schematic");
 const juce::Identifier kSessionProperty("session");
 const juce::Identifier kSetupProperty("setup");
 const juce::Identifier kDevVersionProperty("devVersion");
-constexpr const char* kDevVersion = "5.9.7";
+constexpr const char* kDevVersion = qrn::kBuildVersion;
 
 // "VC2!", the framework's magic for an XML state.
 constexpr std::uint32_t kXmlMagic = 0x21324356;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "session/default_montage.h"
 #include "sim/curve.h"
 #include "sim/structure.h"
 #include "ui/prefs.h"

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "core/translation.h"
+#include "session/default_montage.h"
 #include "sim/curve.h"
 
 namespace {

@@ -4,11 +4,12 @@
 
 #include "plugin/processor.h"
 
-#include "core/project_json.h"
+#include "core/version.h"
+#include "session/project_json.h"
 
 namespace {
 
-constexpr const char* kProducer = "Quarnel 1.0 (5.9.7)";
+constexpr const char* kProducer = qrn::kProductText;
 
 // Replaces the target's content with `bytes` through a temporary file beside it, moved over the
 // target only once every byte is on disk: a write that fails half-way (a full disk, a quota)

@@ -293,7 +293,7 @@ void QuarnelEngine::reset() {
     xfadePos = 0;
     interpolating = false;
     subPos = 0;
-    for (int i = 0; i < kKnobCount; ++i) {
+    for (int i = 0; i < kKnobSlots; ++i) {
         stage1[i] = smoothed[i] = potTargets[i].load();
     }
     gainNow = gainPrev = std::pow(10.0, gainDb.load() / 20.0);
@@ -319,13 +319,13 @@ void QuarnelEngine::assembleCurrent() {
 void QuarnelEngine::submit(std::unique_ptr<Structure> structure) {
     if (!structure) return;
     // Positions first: whoever sees the structure must also see what it was built for.
-    for (int i = 0; i < kSwitchCount; ++i) submittedPositions[i].store(structure->switchPositions[i]);
+    for (int i = 0; i < kSwitchSlots; ++i) submittedPositions[i].store(structure->switchPositions[i]);
     delete incoming.exchange(structure.release());
 }
 
-std::array<int, kSwitchCount> QuarnelEngine::latestPositions() const {
-    std::array<int, kSwitchCount> positions{};
-    for (int i = 0; i < kSwitchCount; ++i) positions[i] = submittedPositions[i].load();
+std::array<int, kSwitchSlots> QuarnelEngine::latestPositions() const {
+    std::array<int, kSwitchSlots> positions{};
+    for (int i = 0; i < kSwitchSlots; ++i) positions[i] = submittedPositions[i].load();
     return positions;
 }
 
@@ -395,7 +395,7 @@ void QuarnelEngine::beginSubBlock() {
     takeIncoming();
     gainPrev = gainNow;
     gainNow = std::pow(10.0, gainDb.load() / 20.0);
-    for (int i = 0; i < kKnobCount; ++i) {
+    for (int i = 0; i < kKnobSlots; ++i) {
         const double t = potTargets[i].load();
         stage1[i] += (t - stage1[i]) * smoothing;
         smoothed[i] += (stage1[i] - smoothed[i]) * smoothing;
@@ -408,7 +408,7 @@ void QuarnelEngine::beginSubBlock() {
     if (current == nullptr) return;
 
     double moved = 0.0;
-    for (int i = 0; i < kKnobCount; ++i) moved = std::max(moved, std::fabs(smoothed[i] - lastAssembled[i]));
+    for (int i = 0; i < kKnobSlots; ++i) moved = std::max(moved, std::fabs(smoothed[i] - lastAssembled[i]));
     if (moved > 1e-7) {
         preChangeModel = model;
         stepPreChange = stepCurrent;

@@ -37,7 +37,7 @@ public:
 
     // Any thread. Takes ownership; a null structure does nothing.
     void submit(std::unique_ptr<Structure> structure);
-    std::array<int, kSwitchCount> latestPositions() const;
+    std::array<int, kSwitchSlots> latestPositions() const;
     // Frees the retired structures. Each slot is emptied by an atomic exchange, so the message
     // thread's timer and an offline-rendering thread may both call it.
     void collectRetired();
@@ -61,7 +61,7 @@ public:
     // `collectRetired` and the destructor (exchange with null).
     std::array<std::atomic<Structure*>, kRetireSlots> retired;
     Structure* current = nullptr;  // audio thread only
-    std::array<std::atomic<int>, kSwitchCount> submittedPositions;
+    std::array<std::atomic<int>, kSwitchSlots> submittedPositions;
 
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<FixedModel> fixedModel;
@@ -79,7 +79,7 @@ public:
     qdsp::HalfbandIIR filters[4][2];
 
     // Written by the processor before each block, read by the audio thread once per sub-block.
-    std::array<std::atomic<double>, kKnobCount> potTargets;
+    std::array<std::atomic<double>, kKnobSlots> potTargets;
     KnobPositions smoothed{};
     KnobPositions stage1{};
     KnobPositions lastAssembled{};

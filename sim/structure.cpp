@@ -1,12 +1,12 @@
 #include "sim/structure.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <numeric>
 #include <string>
 
+#include "core/number_writer.h"
 #include "core/setup.h"
 #include "sim/solver.h"
 
@@ -14,7 +14,7 @@ namespace qrn {
 
 double PotTerm::resistance(const KnobPositions& knobs) const noexcept
 {
-    const int s = slot < 0 ? 0 : (slot >= kKnobCount ? kKnobCount - 1 : slot);
+    const int s = slot < 0 ? 0 : (slot >= kKnobSlots ? kKnobSlots - 1 : slot);
     double t = taperValue(taper, knobs[static_cast<size_t>(s)]);
     if (reversed)
         t = 1.0 - t;
@@ -139,15 +139,6 @@ Taper taperOf(const Schematic& s, const Setup& st, size_t i)
     return i < st.tapers.size() ? st.tapers[i] : s.components[i].taper;
 }
 
-// A count in plain decimal digits for a refusal text, whatever the process locale.
-template <typename Integer>
-std::string decimal(Integer value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
-
 bool validPoint(const Schematic& s, int p)
 {
     return p >= 0 && static_cast<size_t>(p) < s.points.size();
@@ -227,7 +218,7 @@ private:
     void settleSwitches()
     {
         for (const Control& control : s_.controls)
-            if (control.isSwitch && control.slot >= 0 && control.slot < kSwitchCount)
+            if (control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots)
                 out_.switchPositions[static_cast<size_t>(control.slot)] =
                     effectivePosition(s_, st_, control.slot);
     }
@@ -250,7 +241,7 @@ private:
             if (c.kind != Kind::Switch || !validPoint(s_, c.common))
                 continue;
             const int slot = controlSlot(i);
-            if (slot < 0 || slot >= kSwitchCount)
+            if (slot < 0 || slot >= kSwitchSlots)
                 continue;
             const int position = out_.switchPositions[static_cast<size_t>(slot)];
             if (position < 1 || static_cast<size_t>(position) > c.positions.size())
@@ -319,7 +310,7 @@ private:
                 const int n3 = pointNode_[static_cast<size_t>(c.pins[2])];
                 PotTerm term;
                 const int slot = controlSlot(i);
-                term.slot = slot >= 0 && slot < kKnobCount ? slot : 0;
+                term.slot = slot >= 0 && slot < kKnobSlots ? slot : 0;
                 term.taper = taperOf(s_, st_, i);
                 term.ohms = valueOf(s_, st_, i);
                 term.reversed = false;
@@ -558,8 +549,8 @@ private:
             return branches_[static_cast<size_t>(x)].component < branches_[static_cast<size_t>(y)].component;
         });
         if (reactive_.size() > static_cast<size_t>(kMaxReactive))
-            return fail("Trop d'éléments réactifs en service à la fois : " + decimal(reactive_.size())
-                        + ", pour " + decimal(kMaxReactive) + " au plus.");
+            return fail("Trop d'éléments réactifs en service à la fois : " + decimalText(reactive_.size())
+                        + ", pour " + decimalText(kMaxReactive) + " au plus.");
         return true;
     }
 
@@ -629,8 +620,8 @@ private:
                 terminalOf_[node] = terminals++;
         }
         if (terminals > kMaxTerminals)
-            return fail("Trop de bornes après réduction : " + decimal(terminals) + ", pour "
-                        + decimal(kMaxTerminals) + " au plus.");
+            return fail("Trop de bornes après réduction : " + decimalText(terminals) + ", pour "
+                        + decimalText(kMaxTerminals) + " au plus.");
         out_.terminalCount = terminals;
         return true;
     }

@@ -12,26 +12,23 @@
 #include <vector>
 
 #include "core/schematic.h"
+#include "core/setup.h"
 
 namespace qrn {
-
-struct Setup;
 
 // The engine preallocates its workspace and models for these limits once; buildStructure refuses
 // anything larger so that assembly on the audio thread never has to grow anything.
 inline constexpr int kMaxTerminals = 64;
 inline constexpr int kMaxReactive = 16;
 inline constexpr int kMaxPotTerms = 8;
-inline constexpr int kKnobCount = 6;
-inline constexpr int kSwitchCount = 5;
 
-using KnobPositions = std::array<double, kKnobCount>;
+using KnobPositions = std::array<double, kKnobSlots>;
 
 // One section of a pot track: between pin 1 and the wiper, or (reversed) between the wiper and
 // pin 3.
 struct PotTerm {
     int slot = 0;  // knob slot 0..5 that turns it
-    Taper taper = Taper::Lin;
+    Taper taper = Taper::lin;
     double ohms = 0.0;  // whole track resistance
     bool reversed = false;
 
@@ -63,7 +60,7 @@ struct Structure {
     std::string error;  // French reason of a failed build
     std::vector<bool> usedComponents;
     bool outputIsolated = false;
-    std::array<int, kSwitchCount> switchPositions{};  // effective positions, 0 for unused slots
+    std::array<int, kSwitchSlots> switchPositions{};  // effective positions, 0 for unused slots
     int terminalCount = 0;
     std::vector<double> conductance;  // terminalCount x terminalCount, row-major, siemens
     std::vector<VarR> variableResistors;

@@ -18,8 +18,6 @@
 namespace qrn {
 namespace {
 
-enum Method : int { kNone = 0, kPeak = 1, kDip = 2, kMinus3Db = 3, kHalfEffect = 4, kGeometricMean = 5 };
-
 // Both grids span 0.5 Hz to 200 MHz: far beyond audio on purpose, so that a corner or a peak that
 // a component value pushes outside the audible band is still found and shown as such.
 std::vector<double> logGrid(int count) {
@@ -134,7 +132,7 @@ double measureCorner(const Effect& effect, int method, double reference) {
         total = fromLow ? low : high;
     }
     const double size = std::fabs(total);
-    const double threshold = method == kHalfEffect ? size / 2.0 : 3.0;
+    const double threshold = method == FrequencyMethod::halfEffect ? size / 2.0 : 3.0;
     if (size < 0.5 || size < threshold)
         return 0.0;
 
@@ -190,7 +188,7 @@ int knobSlotOfPot(const Schematic& schematic, int pot) {
 
 double measure(const Schematic& schematic, const Setup& prepared, const ContinuousModel& reference,
                const FrequencyDef& definition) {
-    if (definition.method == kGeometricMean) {
+    if (definition.method == FrequencyMethod::geometricMean) {
         if (definition.children.empty())
             return 0.0;
         double logSum = 0.0;
@@ -213,9 +211,9 @@ double measure(const Schematic& schematic, const Setup& prepared, const Continuo
     if (!set.ok)
         return 0.0;
     const Effect effect{set.model, reference};
-    if (definition.method == kPeak)
+    if (definition.method == FrequencyMethod::peak)
         return measurePeak(effect, 1.0);
-    if (definition.method == kDip)
+    if (definition.method == FrequencyMethod::dip)
         return measurePeak(effect, -1.0);
     return measureCorner(effect, definition.method, definition.reference);
 }
@@ -364,7 +362,7 @@ double switchFrequency(const Schematic& schematic, const Setup& setup, int switc
     if (index < 0)
         return 0.0;
     const Control& control = schematic.controls[static_cast<std::size_t>(index)];
-    if (position <= 0 || control.frequency.method == kNone || position > control.positionCount)
+    if (position <= 0 || control.frequency.method == FrequencyMethod::none || position > control.positionCount)
         return 0.0;
 
     // The position is shown for the switch as if free and the knobs at their defaults, so the

@@ -1,5 +1,6 @@
 #include "ui/about_panel.h"
 
+#include "core/version.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/strings.h"
@@ -10,8 +11,8 @@ namespace ui {
 namespace {
 
 // The product's version and its development revision, as the about panel names them.
-constexpr const char* kVersion = "1.0";
-constexpr const char* kRevision = "5.9.7";
+constexpr const char* kVersion = qrn::kProductVersion;
+constexpr const char* kRevision = qrn::kBuildVersion;
 
 } // namespace
 

@@ -180,11 +180,11 @@ TEST(ReaderRichDescription, Components) {
     EXPECT_EQ(l1.dcr, 120);
     EXPECT_EQ(l1.coil, "UTC");
 
-    EXPECT_EQ(s.components[3].taper, Taper::Log10A);
+    EXPECT_EQ(s.components[3].taper, Taper::log10A);
     EXPECT_EQ(s.components[3].value, 50) << "the editing minimum of a pot does not apply to reading";
     EXPECT_EQ(s.components[3].pins, (std::vector<int>{3, 4, 2}));
-    EXPECT_EQ(s.components[4].taper, Taper::Revlog10A);
-    EXPECT_EQ(s.components[5].taper, Taper::Lin);
+    EXPECT_EQ(s.components[4].taper, Taper::revlog10A);
+    EXPECT_EQ(s.components[5].taper, Taper::lin);
 
     const qrn::Component& k1 = s.components[6];
     EXPECT_EQ(k1.kind, Kind::Switch);
@@ -192,7 +192,7 @@ TEST(ReaderRichDescription, Components) {
     EXPECT_EQ(k1.positions, (std::vector<int>{3, -1, 4, 1, 2, 0, 3, 3, 3, 3, 3, 4}));
     EXPECT_TRUE(k1.pins.empty());
     EXPECT_EQ(k1.value, 0);
-    EXPECT_EQ(k1.taper, Taper::Lin);
+    EXPECT_EQ(k1.taper, Taper::lin);
 
     EXPECT_EQ(s.controlOfComponent, (std::vector<int>{-1, -1, -1, 0, 2, 6, 1, 1, 5, 3, 4}));
 }

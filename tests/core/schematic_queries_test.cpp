@@ -20,18 +20,18 @@ struct LawCase {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const LawCase kLaws[] = {
-    {Taper::Lin, 0, 0},           {Taper::Lin, 0.25, 0.25},       {Taper::Lin, 0.5, 0.5},
-    {Taper::Lin, 0.75, 0.75},     {Taper::Lin, 1, 1},             {Taper::Lin, -0.3, 0},
-    {Taper::Lin, 1.7, 1},         {Taper::Lin, kNaN, 0},
+    {Taper::lin, 0, 0},           {Taper::lin, 0.25, 0.25},       {Taper::lin, 0.5, 0.5},
+    {Taper::lin, 0.75, 0.75},     {Taper::lin, 1, 1},             {Taper::lin, -0.3, 0},
+    {Taper::lin, 1.7, 1},         {Taper::lin, kNaN, 0},
 
-    {Taper::Log10A, 0, 0},        {Taper::Log10A, 0.25, 0.05},    {Taper::Log10A, 0.5, 0.1},
-    {Taper::Log10A, 0.75, 0.55},  {Taper::Log10A, 1, 1},          {Taper::Log10A, -0.3, 0},
-    {Taper::Log10A, 1.7, 1},      {Taper::Log10A, kNaN, 0},
+    {Taper::log10A, 0, 0},        {Taper::log10A, 0.25, 0.05},    {Taper::log10A, 0.5, 0.1},
+    {Taper::log10A, 0.75, 0.55},  {Taper::log10A, 1, 1},          {Taper::log10A, -0.3, 0},
+    {Taper::log10A, 1.7, 1},      {Taper::log10A, kNaN, 0},
 
-    {Taper::Revlog10A, 0, 0},     {Taper::Revlog10A, 0.25, 0.45}, {Taper::Revlog10A, 0.5, 0.9},
-    {Taper::Revlog10A, 0.75, 0.95}, {Taper::Revlog10A, 1, 1},     {Taper::Revlog10A, -0.3, 0},
-    {Taper::Revlog10A, 1.7, 1},   {Taper::Revlog10A, kNaN, 0},
-    {Taper::Revlog10A, -std::numeric_limits<double>::infinity(), 0},
+    {Taper::revlog10A, 0, 0},     {Taper::revlog10A, 0.25, 0.45}, {Taper::revlog10A, 0.5, 0.9},
+    {Taper::revlog10A, 0.75, 0.95}, {Taper::revlog10A, 1, 1},     {Taper::revlog10A, -0.3, 0},
+    {Taper::revlog10A, 1.7, 1},   {Taper::revlog10A, kNaN, 0},
+    {Taper::revlog10A, -std::numeric_limits<double>::infinity(), 0},
 
     // A law value outside the enumeration is read as log10A.
     {static_cast<Taper>(7), 0.75, 0.55},
@@ -44,7 +44,7 @@ TEST(TaperLaw, GivesTheTrackFractionOfEachLaw) {
 }
 
 TEST(TaperLaw, EachLawRisesWithoutAJump) {
-    for (Taper t : {Taper::Lin, Taper::Log10A, Taper::Revlog10A}) {
+    for (Taper t : {Taper::lin, Taper::log10A, Taper::revlog10A}) {
         double previous = 0;
         for (int i = 1; i <= 1000; ++i) {
             const double v = qrn::taperValue(t, i / 1000.0);

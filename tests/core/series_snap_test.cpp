@@ -62,9 +62,9 @@ TEST(SeriesTables, NamesAndTaperWords)
     EXPECT_STREQ(seriesName(Series::libre), "libre");
     EXPECT_STREQ(seriesName(static_cast<Series>(9)), "libre");
     EXPECT_STREQ(seriesName(static_cast<Series>(-1)), "libre");
-    EXPECT_STREQ(taperWord(Taper::Lin), "lin");
-    EXPECT_STREQ(taperWord(Taper::Log10A), "log");
-    EXPECT_STREQ(taperWord(Taper::Revlog10A), "revlog");
+    EXPECT_STREQ(taperWord(Taper::lin), "lin");
+    EXPECT_STREQ(taperWord(Taper::log10A), "log");
+    EXPECT_STREQ(taperWord(Taper::revlog10A), "revlog");
     EXPECT_STREQ(taperWord(static_cast<Taper>(7)), "revlog");
 }
 

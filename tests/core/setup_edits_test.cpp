@@ -44,7 +44,7 @@ Schematic band()
                     component("L1", Kind::Inductor, 0.01), component("P1", Kind::Pot, 1e5),
                     component("S1", Kind::Switch, 0)};
     s.components[kL1].dcr = 12;
-    s.components[kP1].taper = Taper::Log10A;
+    s.components[kP1].taper = Taper::log10A;
     s.components[kS1].common = 2;
     s.components[kS1].positions = {1, 3, -1};
     s.controlOfComponent = {-1, -1, -1, 0, 1};
@@ -85,7 +85,7 @@ TEST(SetupDefaults, TakeTheDescriptionsValues)
     const qrn::Setup setup = defaultSetup(s);
     EXPECT_EQ(setup.values, (std::vector<double>{5000, 1e-7, 0.01, 1e5, 0}));
     EXPECT_EQ(setup.dcr, (std::vector<double>{0, 0, 12, 0, 0}));
-    EXPECT_EQ(setup.tapers[kP1], Taper::Log10A);
+    EXPECT_EQ(setup.tapers[kP1], Taper::log10A);
     EXPECT_EQ(setup.openWires, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(setup.knobs[0], 0.5);
     EXPECT_EQ(setup.knobs[1], 0.0);
@@ -141,7 +141,7 @@ TEST(SetupComponents, RefusesValuesThatAreNotPositiveAndFinite)
     } const cases[] = {{kR1, 0}, {kR1, -470}, {kR1, kInf}, {kR1, kNaN}, {kR1, -kInf},
                        {kS1, 2}, {-1, 470},   {5, 470},    {kR1, 5000}, {kR1, 5000 * (1 + 1e-16)}};
     for (const auto& c : cases)
-        EXPECT_FALSE(setComponent(s, setup, c.component, c.value, Taper::Lin, 0)) << c.component << " " << c.value;
+        EXPECT_FALSE(setComponent(s, setup, c.component, c.value, Taper::lin, 0)) << c.component << " " << c.value;
     EXPECT_TRUE(sameStructure(setup, before));
 }
 
@@ -150,31 +150,31 @@ TEST(SetupComponents, ValueTaperAndWindingResistanceGoWhereTheyBelong)
     const Schematic s = band();
     qrn::Setup setup = defaultSetup(s);
 
-    EXPECT_TRUE(setComponent(s, setup, kR1, 4700, Taper::Revlog10A, 99));
+    EXPECT_TRUE(setComponent(s, setup, kR1, 4700, Taper::revlog10A, 99));
     EXPECT_EQ(setup.values[kR1], 4700);
     EXPECT_EQ(setup.dcr[kR1], 0);                  // only inductors take a winding resistance
-    EXPECT_EQ(setup.tapers[kR1], Taper::Lin);      // only pots take a taper
+    EXPECT_EQ(setup.tapers[kR1], Taper::lin);      // only pots take a taper
 
-    EXPECT_TRUE(setComponent(s, setup, kL1, 0.02, Taper::Lin, 3.3));
+    EXPECT_TRUE(setComponent(s, setup, kL1, 0.02, Taper::lin, 3.3));
     EXPECT_EQ(setup.values[kL1], 0.02);
     EXPECT_EQ(setup.dcr[kL1], 3.3);
     for (double bad : {-1.0, kNaN, kInf}) {
-        EXPECT_TRUE(setComponent(s, setup, kL1, 0.03 + setup.values[kL1], Taper::Lin, bad)) << bad;
+        EXPECT_TRUE(setComponent(s, setup, kL1, 0.03 + setup.values[kL1], Taper::lin, bad)) << bad;
         EXPECT_EQ(setup.dcr[kL1], 3.3) << bad;
     }
-    EXPECT_TRUE(setComponent(s, setup, kL1, setup.values[kL1], Taper::Lin, 0));
+    EXPECT_TRUE(setComponent(s, setup, kL1, setup.values[kL1], Taper::lin, 0));
     EXPECT_EQ(setup.dcr[kL1], 0);
 
     // Changing only a pot's taper is a change.
-    EXPECT_TRUE(setComponent(s, setup, kP1, 1e5, Taper::Lin, 0));
-    EXPECT_EQ(setup.tapers[kP1], Taper::Lin);
-    EXPECT_FALSE(setComponent(s, setup, kP1, 1e5, Taper::Lin, 0));
+    EXPECT_TRUE(setComponent(s, setup, kP1, 1e5, Taper::lin, 0));
+    EXPECT_EQ(setup.tapers[kP1], Taper::lin);
+    EXPECT_FALSE(setComponent(s, setup, kP1, 1e5, Taper::lin, 0));
 
     // A setup with a short taper list gets the description's tapers before the edit.
     setup.tapers.clear();
-    EXPECT_TRUE(setComponent(s, setup, kR1, 1000, Taper::Lin, 0));
+    EXPECT_TRUE(setComponent(s, setup, kR1, 1000, Taper::lin, 0));
     EXPECT_EQ(setup.tapers.size(), s.components.size());
-    EXPECT_EQ(setup.tapers[kP1], Taper::Log10A);
+    EXPECT_EQ(setup.tapers[kP1], Taper::log10A);
 }
 
 TEST(SetupComponents, ShortPerComponentListsAreFilledNotOverrun)
@@ -184,7 +184,7 @@ TEST(SetupComponents, ShortPerComponentListsAreFilledNotOverrun)
     setup.values.resize(1);
     setup.dcr.clear();
     setup.refs.clear();
-    EXPECT_TRUE(setComponent(s, setup, kL1, 0.02, Taper::Lin, 1));
+    EXPECT_TRUE(setComponent(s, setup, kL1, 0.02, Taper::lin, 1));
     EXPECT_EQ(setup.values, (std::vector<double>{5000, 1e-7, 0.02, 1e5, 0}));
     EXPECT_EQ(setup.dcr[kL1], 1);
     EXPECT_EQ(setup.refs.size(), s.components.size());
@@ -200,16 +200,16 @@ TEST(SetupResets, ComponentAndCircuitGoBackButPositionsStay)
     const Schematic s = band();
     qrn::Setup setup = defaultSetup(s);
     const qrn::Setup defaults = setup;
-    setComponent(s, setup, kL1, 0.05, Taper::Lin, 40);
-    setComponent(s, setup, kP1, 4.7e4, Taper::Lin, 0);
-    setComponent(s, setup, kR1, 1000, Taper::Lin, 0);
+    setComponent(s, setup, kL1, 0.05, Taper::lin, 40);
+    setComponent(s, setup, kP1, 4.7e4, Taper::lin, 0);
+    setComponent(s, setup, kR1, 1000, Taper::lin, 0);
 
     resetComponent(s, setup, kL1);
     EXPECT_EQ(setup.values[kL1], 0.01);
     EXPECT_EQ(setup.dcr[kL1], 12);
     EXPECT_EQ(setup.values[kR1], 1000);
     resetComponent(s, setup, kP1);
-    EXPECT_EQ(setup.tapers[kP1], Taper::Log10A);
+    EXPECT_EQ(setup.tapers[kP1], Taper::log10A);
     resetComponent(s, setup, 99);  // nothing
 
     toggleWire(s, setup, kW3);
@@ -234,7 +234,7 @@ TEST(SetupCopies, CopyStructureLeavesPositionsAlone)
 {
     const Schematic s = band();
     qrn::Setup from = defaultSetup(s);
-    setComponent(s, from, kR1, 1000, Taper::Lin, 0);
+    setComponent(s, from, kR1, 1000, Taper::lin, 0);
     from.knobs[0] = 0.1;
     from.switches[0] = 1;
     from.load = 600;
@@ -342,7 +342,7 @@ TEST(SetupComparisons, CloseDoublesInfinitiesAndWhatIsIgnored)
     EXPECT_TRUE(differs([](qrn::Setup& x) { x.values.pop_back(); }));
     EXPECT_TRUE(differs([](qrn::Setup& x) { x.dcr[kL1] = 13; }));
     EXPECT_TRUE(differs([](qrn::Setup& x) { x.seriesMode = true; }));
-    EXPECT_TRUE(differs([](qrn::Setup& x) { x.tapers[kP1] = Taper::Lin; }));
+    EXPECT_TRUE(differs([](qrn::Setup& x) { x.tapers[kP1] = Taper::lin; }));
     EXPECT_TRUE(differs([](qrn::Setup& x) { x.tapers.pop_back(); }));
     EXPECT_TRUE(differs([](qrn::Setup& x) { x.openWires[kW1] = true; }));
     EXPECT_TRUE(differs([](qrn::Setup& x) { x.disabled[0][1] = true; }));

@@ -11,7 +11,7 @@ namespace {
 #define MU "\xC2\xB5"
 #define OHM "\xE2\x84\xA6"
 
-Component part(Kind kind, Taper taper = Taper::Lin)
+Component part(Kind kind, Taper taper = Taper::lin)
 {
     Component c;
     c.id = "X1";
@@ -76,18 +76,18 @@ TEST(ValueText, MarkingStyleByKind)
         {static_cast<Kind>(12), 4700, ',', ""},
     };
     for (const TextCase& c : cases)
-        EXPECT_EQ(formatSchematicValue(part(c.kind), c.value, Taper::Lin, c.mark), c.text)
+        EXPECT_EQ(formatSchematicValue(part(c.kind), c.value, Taper::lin, c.mark), c.text)
             << "kind " << static_cast<int>(c.kind) << " value " << c.value;
 }
 
 TEST(ValueText, PotCarriesItsTaperWord)
 {
-    EXPECT_EQ(formatSchematicValue(part(Kind::Pot), 1e5, Taper::Log10A, ','), "100k log");
-    EXPECT_EQ(formatSchematicValue(part(Kind::Pot), 4700, Taper::Lin, ','), "4k7 lin");
-    EXPECT_EQ(formatSchematicValue(part(Kind::Pot), 1e6, Taper::Revlog10A, ','), "1M revlog");
+    EXPECT_EQ(formatSchematicValue(part(Kind::Pot), 1e5, Taper::log10A, ','), "100k log");
+    EXPECT_EQ(formatSchematicValue(part(Kind::Pot), 4700, Taper::lin, ','), "4k7 lin");
+    EXPECT_EQ(formatSchematicValue(part(Kind::Pot), 1e6, Taper::revlog10A, ','), "1M revlog");
     // The overload without a taper takes the description's, not lin.
-    EXPECT_EQ(formatSchematicValue(part(Kind::Pot, Taper::Revlog10A), 1e6, ','), "1M revlog");
-    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor, Taper::Log10A), 1e6, ','), "1M");
+    EXPECT_EQ(formatSchematicValue(part(Kind::Pot, Taper::revlog10A), 1e6, ','), "1M revlog");
+    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor, Taper::log10A), 1e6, ','), "1M");
 }
 
 TEST(ValueText, WindingResistanceUsesTheOhmSign)
@@ -104,16 +104,16 @@ TEST(ValueText, NonFiniteValuesGiveAQuestionMark)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double v : {nan, inf}) {
-        EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), v, Taper::Lin, ','), "?");
-        EXPECT_EQ(formatSchematicValue(part(Kind::Pot), v, Taper::Log10A, ','), "? log");
-        EXPECT_EQ(formatSchematicValue(part(Kind::Capacitor), v, Taper::Lin, ','), "?");
-        EXPECT_EQ(formatSchematicValue(part(Kind::Inductor), v, Taper::Lin, ','), "?H");
+        EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), v, Taper::lin, ','), "?");
+        EXPECT_EQ(formatSchematicValue(part(Kind::Pot), v, Taper::log10A, ','), "? log");
+        EXPECT_EQ(formatSchematicValue(part(Kind::Capacitor), v, Taper::lin, ','), "?");
+        EXPECT_EQ(formatSchematicValue(part(Kind::Inductor), v, Taper::lin, ','), "?H");
         EXPECT_EQ(formatSchematicDcr(v), "?" OHM);
     }
     // The smallest and largest doubles still get a marking, with the unknown-group letter.
-    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::denorm_min(), Taper::Lin, ','),
+    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::denorm_min(), Taper::lin, ','),
               "4?94");
-    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::max(), Taper::Lin, ','),
+    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::max(), Taper::lin, ','),
               "180?");
 }
 

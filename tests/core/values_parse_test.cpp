@@ -148,21 +148,21 @@ TEST(ValueParsing, PotTaperWordAtEitherEnd)
         bool hasTaper;
         Taper taper;
     } const cases[] = {
-        {"100k log", ParseError::ok, 1e5, true, Taper::Log10A},
-        {"log 100k", ParseError::ok, 1e5, true, Taper::Log10A},
-        {"100k LOG", ParseError::ok, 1e5, true, Taper::Log10A},
-        {"100klog", ParseError::ok, 1e5, true, Taper::Log10A},
-        {"  100k log  ", ParseError::ok, 1e5, true, Taper::Log10A},
-        {"100k revlog", ParseError::ok, 1e5, true, Taper::Revlog10A},
-        {"RevLog 1M", ParseError::ok, 1e6, true, Taper::Revlog10A},
-        {"10k lin", ParseError::ok, 1e4, true, Taper::Lin},
-        {"10k", ParseError::ok, 1e4, false, Taper::Lin},
-        {"47 log", ParseError::tooSmall, 47, true, Taper::Log10A},
+        {"100k log", ParseError::ok, 1e5, true, Taper::log10A},
+        {"log 100k", ParseError::ok, 1e5, true, Taper::log10A},
+        {"100k LOG", ParseError::ok, 1e5, true, Taper::log10A},
+        {"100klog", ParseError::ok, 1e5, true, Taper::log10A},
+        {"  100k log  ", ParseError::ok, 1e5, true, Taper::log10A},
+        {"100k revlog", ParseError::ok, 1e5, true, Taper::revlog10A},
+        {"RevLog 1M", ParseError::ok, 1e6, true, Taper::revlog10A},
+        {"10k lin", ParseError::ok, 1e4, true, Taper::lin},
+        {"10k", ParseError::ok, 1e4, false, Taper::lin},
+        {"47 log", ParseError::tooSmall, 47, true, Taper::log10A},
         // Only one word comes off.
-        {"lin 100k revlog", ParseError::unreadable, 0, true, Taper::Revlog10A},
-        {"log", ParseError::unreadable, 0, true, Taper::Log10A},
+        {"lin 100k revlog", ParseError::unreadable, 0, true, Taper::revlog10A},
+        {"log", ParseError::unreadable, 0, true, Taper::log10A},
         // Only spaces are trimmed before the test, so a trailing tab hides the word.
-        {"100k log\t", ParseError::unreadable, 0, false, Taper::Lin},
+        {"100k log\t", ParseError::unreadable, 0, false, Taper::lin},
     };
     for (const auto& c : cases) {
         const ParsedValue got = parseValue(Kind::Pot, c.text);

@@ -100,10 +100,10 @@ TEST(PartsList, SetupValuesAndDesignatorsArePrinted)
 TEST(PartsList, PotsSplitByTaperAndInductorsByWindingResistance)
 {
     CircuitBuilder b;
-    b.pot("RV1", "in", "a", "gnd", 10000.0, Taper::Lin, 0);
-    b.pot("RV2", "a", "b", "gnd", 10000.0, Taper::Log10A, 1);
-    b.pot("RV3", "b", "c", "gnd", 10000.0, Taper::Lin, 2);
-    b.pot("RV4", "c", "d", "gnd", 33000.0, Taper::Lin, 3);
+    b.pot("RV1", "in", "a", "gnd", 10000.0, Taper::lin, 0);
+    b.pot("RV2", "a", "b", "gnd", 10000.0, Taper::log10A, 1);
+    b.pot("RV3", "b", "c", "gnd", 10000.0, Taper::lin, 2);
+    b.pot("RV4", "c", "d", "gnd", 33000.0, Taper::lin, 3);
     b.inductor("L1", "d", "e", 0.01, 1.2);
     b.inductor("L2", "e", "f", 0.01, 0.0);
     b.resistor("R1", "f", "out", 1000.0);
@@ -127,7 +127,7 @@ TEST(PartsList, PotsSplitByTaperAndInductorsByWindingResistance)
 
     // The setup's taper and winding resistance win over the description's.
     qrn::Setup changed = setup;
-    changed.tapers[1] = Taper::Lin;
+    changed.tapers[1] = Taper::lin;
     changed.dcr[4] = 0.0;
     const std::vector<PartRow> merged = qrn::partsList(b.s, changed, {}, english, ',');
     EXPECT_EQ(show(merged),
@@ -141,7 +141,7 @@ TEST(PartsList, PotsSplitByTaperAndInductorsByWindingResistance)
 TEST(PartsList, ShortSetupListsFallBackToTheDescription)
 {
     CircuitBuilder b;
-    b.pot("RV1", "in", "out", "gnd", 47000.0, Taper::Log10A, 0);
+    b.pot("RV1", "in", "out", "gnd", 47000.0, Taper::log10A, 0);
     b.inductor("L1", "out", "gnd", 0.1, 3.3);
     qrn::Setup setup = b.setup();
     setup.values.clear();

@@ -127,7 +127,7 @@ TEST(SwitchTables, EachRowShowsItsOwnPositionsFrequency)
     const double capacitance[] = {1e-7, 4.7e-8, 2.2e-8};
     CircuitBuilder b;
     b.resistor("R1", "in", "out", 1000.0);
-    const int pot = b.pot("P1", "out", "a", "a", 10000.0, qrn::Taper::Lin, 0, 0.0);
+    const int pot = b.pot("P1", "out", "a", "a", 10000.0, qrn::Taper::lin, 0, 0.0);
     b.inductor("L1", "a", "b", 1.0);
     b.switchComponent("S1", "b", {"c1", "c2", "c3"}, 0);
     b.capacitor("C1", "c1", "gnd", capacitance[0]);

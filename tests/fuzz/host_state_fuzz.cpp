@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "core/host_state.h"
-#include "core/session_json.h"
+#include "session/host_state.h"
+#include "session/session_json.h"
 #include "json_fuzz_fixture.h"
 
 namespace {

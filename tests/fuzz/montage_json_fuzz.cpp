@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/session_json.h"
+#include "session/session_json.h"
 #include "json_fuzz_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/project_json.h"
+#include "session/project_json.h"
 #include "json_fuzz_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

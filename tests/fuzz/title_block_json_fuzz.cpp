@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/project_json.h"
+#include "session/project_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -33,7 +33,7 @@ void checkResult(const qrn::ParsedValue& r, bool infinityAllowed, bool taperAllo
     if (std::isinf(r.value))
         check(infinityAllowed && r.status == qrn::ParseError::ok);
     if (!taperAllowed)
-        check(!r.hasTaper && r.taper == qrn::Taper::Lin);
+        check(!r.hasTaper && r.taper == qrn::Taper::lin);
 }
 
 }  // namespace

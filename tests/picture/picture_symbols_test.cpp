@@ -246,7 +246,7 @@ TEST(PictureSymbols, LabelBlockValueLinesTable) {
          {"R1", "4k7", "4k75*"}, true, {false, true, false}},
         {"pot off series: taper word on the full line only", "P1", 12000, -1, -1, false,
          {"P1", "12k log*", "10k"}, true, {false, true, false}},
-        {"pot taper changed", "P1", 10000, static_cast<int>(qrn::Taper::Lin), -1, false, {"P1", "10k lin"}, false,
+        {"pot taper changed", "P1", 10000, static_cast<int>(qrn::Taper::lin), -1, false, {"P1", "10k lin"}, false,
          {false, true}},
         {"inductor winding line last", "L1", 0.1, -1, -1, false, {"L1", "100mH", "10\u2126"}, false,
          {false, false, false}},

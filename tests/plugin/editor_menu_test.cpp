@@ -5,8 +5,9 @@
 
 #include "session_fixture.h"
 
-#include "core/project_json.h"
 #include "core/session.h"
+#include "session/default_montage.h"
+#include "session/project_json.h"
 #include "plugin/editor.h"
 #include "ui/strings.h"
 

@@ -12,9 +12,9 @@
 #include <random>
 #include <thread>
 
-#include "core/host_state.h"
-#include "core/session_json.h"
-#include "core/setup_json.h"
+#include "session/host_state.h"
+#include "session/session_json.h"
+#include "session/setup_json.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "tests/plugin/session_fixture.h"
 
 #include "core/translation.h"
+#include "session/default_montage.h"
 #include "sim/curve.h"
 #include "ui/strings.h"
 

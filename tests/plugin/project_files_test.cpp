@@ -10,7 +10,7 @@
 
 #include <sys/resource.h>
 
-#include "core/project_json.h"
+#include "session/project_json.h"
 
 namespace {
 

@@ -153,7 +153,7 @@ TEST(CompensationGain, BringsTheLevelAt1kHzBackToZeroWithinLimits)
 TEST(CompensationGain, UsesDefaultKnobsButTheSetupsSwitches)
 {
     CircuitBuilder c;
-    c.pot("P1", "in", "a", "gnd", 10000, Taper::Lin, 2, 0.5);  // default rotation 0.5: half
+    c.pot("P1", "in", "a", "gnd", 10000, Taper::lin, 2, 0.5);  // default rotation 0.5: half
     c.switchComponent("S1", "a", {"out", "b"}, 0);
     c.resistor("R1", "b", "out", 90000);
     c.resistor("R2", "out", "gnd", 10000);

@@ -50,7 +50,7 @@ inline void addPot(Structure& s, int a, int b, int slot, double fixedOhms, doubl
     v.fixedOhms = fixedOhms;
     v.termCount = 1;
     v.terms[0].slot = slot;
-    v.terms[0].taper = Taper::Lin;
+    v.terms[0].taper = Taper::lin;
     v.terms[0].ohms = ohms;
     s.variableResistors.push_back(v);
 }
@@ -131,7 +131,7 @@ inline std::unique_ptr<Structure> ladder(int states, bool withPot = false) {
 }
 
 // A structure whose build failed: it must never play.
-inline std::unique_ptr<Structure> failed(std::array<int, kSwitchCount> positions) {
+inline std::unique_ptr<Structure> failed(std::array<int, kSwitchSlots> positions) {
     auto s = std::make_unique<Structure>();
     s->ok = false;
     s->error = "échec";

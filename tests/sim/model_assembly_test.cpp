@@ -84,7 +84,7 @@ TEST(ModelAssembly, PotAtItsEndStopKeepsOneOhm)
     // Pot from the input (pin 1) to ground (pin 3), wiper at the output, 10 k load. At rotation 0
     // the pin-1 section is 1 ohm, not 0: the output sits just below the input.
     CircuitBuilder c;
-    c.pot("P1", "in", "out", "gnd", 10000, Taper::Lin, 0, 0.0);
+    c.pot("P1", "in", "out", "gnd", 10000, Taper::lin, 0, 0.0);
     qrn::Setup st = c.setup(0.0, 10000.0);
     const qrn::Compiled compiled = qrn::compile(c.s, st);
     ASSERT_TRUE(compiled.ok) << compiled.error;

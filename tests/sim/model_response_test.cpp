@@ -135,10 +135,10 @@ TEST(CircuitResponse, SmallCircuitsMatchTheirClosedForms)
         double fraction;
     };
     const PotPoint pots[] = {
-        {Taper::Lin, 0.0, 0.0},        {Taper::Lin, 0.25, 0.25},      {Taper::Lin, 0.75, 0.75},
-        {Taper::Lin, 1.0, 1.0},        {Taper::Log10A, 0.25, 0.05},   {Taper::Log10A, 0.5, 0.1},
-        {Taper::Log10A, 0.75, 0.55},   {Taper::Revlog10A, 0.25, 0.45}, {Taper::Revlog10A, 0.5, 0.9},
-        {Taper::Revlog10A, 0.75, 0.95},
+        {Taper::lin, 0.0, 0.0},        {Taper::lin, 0.25, 0.25},      {Taper::lin, 0.75, 0.75},
+        {Taper::lin, 1.0, 1.0},        {Taper::log10A, 0.25, 0.05},   {Taper::log10A, 0.5, 0.1},
+        {Taper::log10A, 0.75, 0.55},   {Taper::revlog10A, 0.25, 0.45}, {Taper::revlog10A, 0.5, 0.9},
+        {Taper::revlog10A, 0.75, 0.95},
     };
     for (const PotPoint& p : pots) {
         const double upper = std::max(10000.0 * p.fraction, 1.0);

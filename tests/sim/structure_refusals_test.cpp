@@ -71,7 +71,7 @@ void potsInSeries(CircuitBuilder& c, qrn::Setup& st, int pots)
     std::string from = "in";
     for (int i = 0; i < pots; ++i) {
         const std::string to = i + 1 == pots ? "out" : "j" + std::to_string(i);
-        c.pot("P" + std::to_string(i + 1), from, "w" + std::to_string(i), to, 10000, Taper::Lin, 0);
+        c.pot("P" + std::to_string(i + 1), from, "w" + std::to_string(i), to, 10000, Taper::lin, 0);
         from = to;
     }
     c.resistor("R1", "out", "gnd", 1000);
@@ -84,7 +84,7 @@ void potWipers(CircuitBuilder& c, qrn::Setup& st, int pots)
 {
     for (int i = 0; i < pots; ++i) {
         const std::string wiper = "w" + std::to_string(i);
-        c.pot("P" + std::to_string(i + 1), "in", wiper, "gnd", 10000, Taper::Lin, i % 6);
+        c.pot("P" + std::to_string(i + 1), "in", wiper, "gnd", 10000, Taper::lin, i % 6);
         c.resistor("R" + std::to_string(i + 1), wiper, "out", 10000);
     }
     st = c.setup();

@@ -78,7 +78,7 @@ TEST(StructureTopology, PotWithFloatingWiperIsOneResistorOfTwoTracks)
 {
     CircuitBuilder c;
     c.resistor("R1", "out", "gnd", 1000);
-    c.pot("P1", "in", "w", "out", 50000, Taper::Log10A, 3);
+    c.pot("P1", "in", "w", "out", 50000, Taper::log10A, 3);
     const auto s = qrn::buildStructure(c.s, c.setup());
     ASSERT_TRUE(s->ok) << s->error;
     ASSERT_EQ(s->variableResistors.size(), 1u);
@@ -91,7 +91,7 @@ TEST(StructureTopology, PotWithFloatingWiperIsOneResistorOfTwoTracks)
     EXPECT_TRUE(var.terms[1].reversed);
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(var.terms[k].slot, 3);
-        EXPECT_EQ(var.terms[k].taper, Taper::Log10A);
+        EXPECT_EQ(var.terms[k].taper, Taper::log10A);
         EXPECT_EQ(var.terms[k].ohms, 50000.0);
     }
     EXPECT_TRUE(s->usedComponents[1]);
@@ -101,7 +101,7 @@ TEST(StructureTopology, RheostatInSeriesWithLAndCBecomesInductorResistorCapacito
 {
     CircuitBuilder c;
     c.capacitor("C1", "b", "out", 1e-7);                     // 0
-    c.pot("P1", "a", "a", "b", 10000, Taper::Lin, 0);         // 1: wiper tied to pin 1
+    c.pot("P1", "a", "a", "b", 10000, Taper::lin, 0);         // 1: wiper tied to pin 1
     c.inductor("L1", "in", "a", 0.05);                        // 2
     c.resistor("R1", "out", "gnd", 1000);                     // 3
     const auto s = qrn::buildStructure(c.s, c.setup());
@@ -189,7 +189,7 @@ TEST(StructureTopology, OutputHangingThroughAResistorTakesItsNodeVoltage)
 TEST(StructureTopology, KnobPositionsNeverChangeTheStructure)
 {
     CircuitBuilder c;
-    c.pot("P1", "in", "out", "gnd", 10000, Taper::Revlog10A, 0);
+    c.pot("P1", "in", "out", "gnd", 10000, Taper::revlog10A, 0);
     c.capacitor("C1", "out", "x", 1e-8);
     c.resistor("R1", "x", "gnd", 2200);
     qrn::Setup a = c.setup(600, 100000);

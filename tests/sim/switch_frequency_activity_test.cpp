@@ -31,20 +31,20 @@ struct Fixture {
 
     Fixture() {
         b.resistor("R1", "in", "out", 1e3);
-        b.pot("P1", "out", "a", "a", 10e3, Taper::Lin, 0, 0.5);
+        b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, 0.5);
         b.capacitor("C1", "a", "gnd", 100e-9);
         sideWire = b.wire("out", "p", true);
-        b.pot("P2", "p", "q", "q", 10e3, Taper::Lin, 1, 0.5);
+        b.pot("P2", "p", "q", "q", 10e3, Taper::lin, 1, 0.5);
         b.capacitor("C2", "q", "gnd", 47e-9);
         b.switchComponent("S1", "out", {"s1", "s2"}, 0, 1);
         b.wire("s1", "s1b");
         b.capacitor("C3", "s1b", "gnd", 22e-9);
-        b.pot("P3", "s2", "t", "t", 10e3, Taper::Lin, 2, 0.5);
+        b.pot("P3", "s2", "t", "t", 10e3, Taper::lin, 2, 0.5);
         b.inductor("L1", "t", "gnd", 0.1);
         b.switchComponent("S2", "g", {"g1", "g2"}, 1, 1);
         b.resistor("R9", "g1", "h", 1e3);
-        b.pot("P4", "out", "m", "m", 10e3, Taper::Lin, 3, 0.5);
-        b.pot("P5", "m", "gnd", "gnd", 1e7, Taper::Lin, 4, 1.0);
+        b.pot("P4", "out", "m", "m", 10e3, Taper::lin, 3, 0.5);
+        b.pot("P5", "m", "gnd", "gnd", 1e7, Taper::lin, 4, 1.0);
         inputShort = b.wire("in", "gnd", true);
     }
 };

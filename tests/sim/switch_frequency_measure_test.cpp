@@ -50,7 +50,7 @@ struct Bell {
 Bell bell(double r1, double defaultRotation) {
     CircuitBuilder b;
     b.resistor("R1", "in", "out", r1);
-    b.pot("P1", "out", "a", "a", 10e3, Taper::Lin, 0, defaultRotation);
+    b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, defaultRotation);
     b.inductor("L1", "a", "b", kBellL);
     b.switchComponent("S1", "b", {"c1", "c2", "c3"}, 0, 1);
     b.capacitor("C1", "c1", "gnd", kBellCaps[0]);
@@ -97,11 +97,11 @@ TEST(SwitchFrequencyMeasure, NarrowNotchBetweenGridPointsBeatsABroadOne) {
     // grid sees well. Only the poles lead the search to the deeper, narrow one.
     CircuitBuilder b;
     b.resistor("R1", "in", "out", 10.0);
-    const int pa = b.pot("PA", "out", "a", "a", 10e3, Taper::Lin, 0, 1.0);
+    const int pa = b.pot("PA", "out", "a", "a", 10e3, Taper::lin, 0, 1.0);
     b.inductor("L1", "a", "b", 1.0);
     b.switchComponent("S1", "b", {"c1"}, 0, 1);
     b.capacitor("C1", "c1", "gnd", 100e-9);
-    const int pb = b.pot("PB", "out", "d", "d", 10e3, Taper::Lin, 0, 1.0);
+    const int pb = b.pot("PB", "out", "d", "d", 10e3, Taper::lin, 0, 1.0);
     b.resistor("R2", "d", "e", 4.7);
     b.inductor("L2", "e", "f", 10e-3);
     b.capacitor("C2", "f", "gnd", 100e-9);
@@ -146,7 +146,7 @@ Shelf shelf(bool low) {
         b.inductor("L1", "x", "y", value);
     else
         b.capacitor("C1", "x", "y", value);
-    b.pot("P1", "y", "gnd", "gnd", kShelfPotOhms, Taper::Lin, 0, 1.0);
+    b.pot("P1", "y", "gnd", "gnd", kShelfPotOhms, Taper::lin, 0, 1.0);
     return {b.s, b.setup(), low, value};
 }
 
@@ -229,7 +229,7 @@ TEST(SwitchFrequencyMeasure, LinkedFollowerIsMeasuredAsIfFree) {
     // that carries no signal. Position 2 is disabled on both.
     CircuitBuilder b;
     b.resistor("R1", "in", "out", 1e3);
-    b.pot("P1", "out", "a", "a", 10e3, Taper::Lin, 0, 0.0);
+    b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, 0.0);
     b.inductor("L1", "a", "b", kBellL);
     b.switchComponent("S2", "b", {"c1", "c2", "c3"}, 1, 1);
     b.capacitor("C1", "c1", "gnd", kBellCaps[0]);
@@ -324,7 +324,7 @@ TEST(SwitchFrequencyMeasure, PositionWhoseCircuitDoesNotBuildGivesZero) {
     b.switchComponent("S1", "in", {"i", "gnd"}, 0, 1);
     b.resistor("R1", "i", "out", 10e3);
     b.capacitor("C1", "out", "y", 100e-9);
-    b.pot("P1", "y", "gnd", "gnd", 1e6, Taper::Lin, 0, 1.0);
+    b.pot("P1", "y", "gnd", "gnd", 1e6, Taper::lin, 0, 1.0);
     setSwitchDefinition(b.s, 0, definition(3, {{3, 0.01}}));
     const qrn::Setup setup = b.setup();
     EXPECT_GT(qrn::switchFrequency(b.s, setup, 0, 1), 0.0);

@@ -28,7 +28,7 @@ struct Answers {
 qrn::Schematic sharedCircuit() {
     CircuitBuilder b;
     b.resistor("R1", "in", "out", 1e3);
-    const int p1 = b.pot("P1", "out", "a", "a", 10e3, Taper::Lin, 0, 0.0);
+    const int p1 = b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, 0.0);
     b.inductor("L1", "a", "b", 1.0);
     b.switchComponent("S1", "b", {"c1", "c2", "c3"}, 0, 1);
     b.capacitor("C1", "c1", "gnd", 100e-9);
@@ -37,7 +37,7 @@ qrn::Schematic sharedCircuit() {
     b.switchComponent("S2", "out", {"x1", "x2"}, 1, 1);
     b.capacitor("C4", "x1", "y", 10e-9);
     b.capacitor("C5", "x2", "y", 4.7e-9);
-    const int p2 = b.pot("P2", "y", "gnd", "gnd", 1e6, Taper::Lin, 1, 1.0);
+    const int p2 = b.pot("P2", "y", "gnd", "gnd", 1e6, Taper::lin, 1, 1.0);
     qrn::FrequencyDef bell;
     bell.method = 1;
     bell.potSettings = {{p1, 1.0}};

@@ -1,8 +1,9 @@
-#include "core/host_state.h"
+#include "session/host_state.h"
 
 #include <utility>
 
-#include "core/setup_json.h"
+#include "session/default_montage.h"
+#include "session/setup_json.h"
 
 namespace qrn {
 

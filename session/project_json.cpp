@@ -1,9 +1,10 @@
-#include "core/project_json.h"
+#include "session/project_json.h"
 
 #include <cstdint>
 #include <exception>
 
-#include "core/json_objects.h"
+#include "core/json_reading.h"
+#include "session/json_objects.h"
 
 namespace qrn {
 namespace json_objects {
@@ -11,19 +12,15 @@ namespace {
 
 const char* const kNotJson = "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible.";
 const char* const kNotProject = "Ce fichier n'est pas un projet de Quarnel.";
-const char* const kNoFormat = "Ce projet n'a pas de num\u00E9ro de format lisible.";
+const char* const kNoFormat = "Ce projet n'a pas de numéro de format lisible.";
 const char* const kTooNew =
-    "Ce projet vient d'une version plus r\u00E9cente de Quarnel : mettez le plug-in \u00E0 jour pour l'ouvrir.";
-const char* const kNoSchematic = "Ce projet ne dit pas sur quel sch\u00E9ma il est fait.";
+    "Ce projet vient d'une version plus récente de Quarnel : mettez le plug-in à jour pour l'ouvrir.";
+const char* const kNoSchematic = "Ce projet ne dit pas sur quel schéma il est fait.";
 const char* const kNoMontage = "Ce projet n'a pas de montage.";
 
 constexpr int kProjectFormat = 1;
 
-const Json* member(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using json_reading::find;
 
 // The header that both project readers check, in this order. A "kind" that is not a text is not a
 // project's kind.
@@ -34,14 +31,14 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
         error = kNotJson;
         return false;
     }
-    const Json* kind = parsed.is_object() ? member(parsed, "kind") : nullptr;
+    const Json* kind = parsed.is_object() ? find(parsed, "kind") : nullptr;
     if (!kind || !kind->is_string() || kind->get_ref<const std::string&>() != kProjectKind) {
         error = kNotProject;
         return false;
     }
     // Only a JSON integer counts: 1.0 is no format number. Compared without narrowing, so that a
     // huge number is simply too new.
-    const Json* format = member(parsed, "format");
+    const Json* format = find(parsed, "format");
     if (!format || !format->is_number_integer()) {
         error = kNoFormat;
         return false;
@@ -58,8 +55,8 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
         error = kTooNew;
         return false;
     }
-    const Json* schematic = member(parsed, "schematic");
-    const Json* id = schematic && schematic->is_object() ? member(*schematic, "id") : nullptr;
+    const Json* schematic = find(parsed, "schematic");
+    const Json* id = schematic && schematic->is_object() ? find(*schematic, "id") : nullptr;
     if (!id || !id->is_string()) {
         error = kNoSchematic;
         return false;
@@ -90,7 +87,7 @@ void readTitleBlock(const Json& value, TitleBlock& titleBlock)
     if (!value.is_object())
         return;
     const auto text = [&](const char* key, std::string& field) {
-        if (const Json* m = member(value, key); m && m->is_string())
+        if (const Json* m = find(value, key); m && m->is_string())
             field = m->get<std::string>();
     };
     text("title", titleBlock.title);
@@ -101,7 +98,7 @@ void readTitleBlock(const Json& value, TitleBlock& titleBlock)
     text("revised", titleBlock.revised);
     text("company", titleBlock.company);
     text("site", titleBlock.site);
-    if (const Json* m = member(value, "prefilled"); m && m->is_boolean())
+    if (const Json* m = find(value, "prefilled"); m && m->is_boolean())
         titleBlock.prefilled = m->get<bool>();
 }
 
@@ -158,11 +155,11 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
         if (!json_objects::checkHeader(text, parsed, id, error))
             return false;
         if (id != schematic.id) {
-            error = "Ce projet est fait sur le sch\u00E9ma \u00AB " + id + " \u00BB, pas sur \u00AB " + schematic.id +
-                    " \u00BB.";
+            error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id +
+                    " ».";
             return false;
         }
-        const Json* stored = json_objects::member(parsed, "montage");
+        const Json* stored = json_objects::find(parsed, "montage");
         if (!stored || !stored->is_object()) {
             error = json_objects::kNoMontage;
             return false;
@@ -172,7 +169,7 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
         if (!json_objects::readMontage(schematic, *stored, read, error, true))
             return false;
         TitleBlock block;
-        if (const Json* t = json_objects::member(parsed, "titleBlock"))
+        if (const Json* t = json_objects::find(parsed, "titleBlock"))
             json_objects::readTitleBlock(*t, block);
         montage = std::move(read);
         titleBlock = std::move(block);

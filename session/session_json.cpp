@@ -1,11 +1,13 @@
-#include "core/session_json.h"
+#include "session/session_json.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
 
-#include "core/json_objects.h"
+#include "core/json_reading.h"
+#include "session/default_montage.h"
+#include "session/json_objects.h"
 #include "sim/curve.h"
 
 namespace qrn {
@@ -20,15 +22,11 @@ constexpr double kMaxGainDb = 48.0;
 constexpr double kMaxViewZoom = 10.0;
 constexpr double kMaxViewCentre = 100000.0;
 
-const Json* member(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using json_reading::find;
 
 const Json* objectMember(const Json& object, const char* key)
 {
-    const Json* m = member(object, key);
+    const Json* m = find(object, key);
     return m && m->is_object() ? m : nullptr;
 }
 
@@ -79,7 +77,7 @@ void readPositions(const Schematic& schematic, const Json& value, std::array<dou
         const Json* list = control.isSwitch ? switchList : knobList;
         if (!list)
             continue;
-        const Json* stored = member(*list, control.parameter.c_str());
+        const Json* stored = find(*list, control.parameter.c_str());
         if (!stored || !stored->is_number())
             continue;
         const double v = stored->get<double>();
@@ -88,7 +86,7 @@ void readPositions(const Schematic& schematic, const Json& value, std::array<dou
         else if (knobSlot(control) && std::isfinite(v))
             knobs[control.slot] = std::clamp(v, 0.0, 1.0);
     }
-    if (const Json* g = member(value, "gain"); g && g->is_number()) {
+    if (const Json* g = find(value, "gain"); g && g->is_number()) {
         const double v = g->get<double>();
         if (std::isfinite(v))
             gain = std::clamp(v, kMinGainDb, kMaxGainDb);
@@ -98,7 +96,7 @@ void readPositions(const Schematic& schematic, const Json& value, std::array<dou
 // One memory of a session circuit: read when it can be, else the circuit's defaults, silently.
 Montage memoryOrDefault(const Schematic& schematic, const Json& circuit, const char* key)
 {
-    if (const Json* stored = member(circuit, key)) {
+    if (const Json* stored = find(circuit, key)) {
         Montage read;
         std::string ignored;
         try {
@@ -144,18 +142,18 @@ bool readMontage(const Schematic& schematic, const Json& value, Montage& montage
 
     const Setup defaults = defaultSetup(schematic);
     // The default gain costs a response computation: only a memory without a usable gain needs it.
-    const Json* storedGain = member(value, "gain");
+    const Json* storedGain = find(value, "gain");
     const bool hasGain = storedGain && storedGain->is_number() && std::isfinite(storedGain->get<double>());
     double gain = hasGain ? 0.0 : compensationGainDb(schematic, defaults);
     readPositions(schematic, value, setup.knobs, setup.switches, gain);
 
     std::vector<StoredSetting> snapshots;
-    if (const Json* list = member(value, "storedSettings"); list && list->is_array()) {
+    if (const Json* list = find(value, "storedSettings"); list && list->is_array()) {
         for (const Json& element : *list) {
             if (!element.is_object())
                 continue;
             StoredSetting s;
-            if (const Json* name = member(element, "name"); name && name->is_string())
+            if (const Json* name = find(element, "name"); name && name->is_string())
                 s.name = name->get<std::string>();
             s.knobs = defaults.knobs;
             s.switches = defaults.switches;
@@ -244,7 +242,7 @@ bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, 
             memories.memories[0] = json_objects::memoryOrDefault(*schematic, circuit, "A");
             memories.memories[1] = json_objects::memoryOrDefault(*schematic, circuit, "B");
             memories.active = circuit.value("active", std::string("A")) == "B" ? 1 : 0;
-            if (const Json* titleBlock = json_objects::member(circuit, "titleBlock"))
+            if (const Json* titleBlock = json_objects::find(circuit, "titleBlock"))
                 json_objects::readTitleBlock(*titleBlock, memories.titleBlock);
             if (const Json* view = json_objects::objectMember(circuit, "view")) {
                 const double zoom = view->value("zoom", 0.0);

@@ -1,4 +1,4 @@
-#include "core/setup_json.h"
+#include "session/setup_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,15 @@
 #include <exception>
 #include <limits>
 
-#include "core/json_objects.h"
+#include "core/json_reading.h"
+#include "session/json_objects.h"
 
 namespace qrn {
 namespace json_objects {
 namespace {
 
-const char* const kUnreadable = "\u00E9tat illisible";
-const char* const kOtherSchematic = "l'\u00E9tat ne correspond pas \u00E0 ce sch\u00E9ma";
+const char* const kUnreadable = "état illisible";
+const char* const kOtherSchematic = "l'état ne correspond pas à ce schéma";
 
 // A designator longer than this is refused when read back, unless it is the description's own.
 constexpr std::size_t kMaxRefBytes = 16;
@@ -22,17 +23,17 @@ constexpr double kMaxSource = 10000.0;
 const char* taperName(Taper taper)
 {
     switch (taper) {
-    case Taper::Log10A: return "log10A";
-    case Taper::Revlog10A: return "revlog10A";
+    case Taper::log10A: return "log10A";
+    case Taper::revlog10A: return "revlog10A";
     default: return "lin";
     }
 }
 
 bool taperFromName(const std::string& name, Taper& taper)
 {
-    if (name == "lin") taper = Taper::Lin;
-    else if (name == "log10A") taper = Taper::Log10A;
-    else if (name == "revlog10A") taper = Taper::Revlog10A;
+    if (name == "lin") taper = Taper::lin;
+    else if (name == "log10A") taper = Taper::log10A;
+    else if (name == "revlog10A") taper = Taper::revlog10A;
     else return false;
     return true;
 }
@@ -54,6 +55,13 @@ T entryOr(const std::vector<T>& list, std::size_t index, T fallback)
 bool validSwitchSlot(const Control& control)
 {
     return control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots;
+}
+
+// The text as the readers will find it once written.
+std::string asWritten(const std::string& text)
+{
+    const Json parsed = Json::parse(compactDump(Json(text)), nullptr, false);
+    return parsed.is_string() ? parsed.get<std::string>() : std::string();
 }
 
 // The designator written for a component. It must read back, or the whole memory holding it would
@@ -82,11 +90,7 @@ int positionOf(const Json& element, int count)
     return 0;
 }
 
-const Json* member(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using json_reading::find;
 
 }  // namespace
 
@@ -98,12 +102,6 @@ std::string compactDump(const Json& value)
 std::string indentedDump(const Json& value)
 {
     return value.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string asWritten(const std::string& text)
-{
-    const Json parsed = Json::parse(compactDump(Json(text)), nullptr, false);
-    return parsed.is_string() ? parsed.get<std::string>() : std::string();
 }
 
 Json setupObject(const Schematic& schematic, const Setup& setup)
@@ -185,7 +183,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
 
     Setup read = defaultSetup(schematic);
 
-    if (const Json* values = member(object, "values"); values && values->is_object()) {
+    if (const Json* values = find(object, "values"); values && values->is_object()) {
         for (const auto& [key, value] : values->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || !value.is_number())
@@ -202,14 +200,14 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* dcr = member(object, "dcr"); dcr && dcr->is_object()) {
+    if (const Json* dcr = find(object, "dcr"); dcr && dcr->is_object()) {
         for (const auto& [key, value] : dcr->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || !value.is_number())
                 continue;
             const double v = value.get<double>();
             if (!(std::isfinite(v) && v >= 0.0)) {
-                error = "r\u00E9sistance de fil invalide pour " + key;
+                error = "résistance de fil invalide pour " + key;
                 return false;
             }
             // Only an inductor has a winding; a number kept for any other part would never be
@@ -219,7 +217,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* tapers = member(object, "tapers"); tapers && tapers->is_object()) {
+    if (const Json* tapers = find(object, "tapers"); tapers && tapers->is_object()) {
         for (const auto& [key, value] : tapers->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || schematic.components[c].kind != Kind::Pot || !value.is_string())
@@ -232,7 +230,7 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* refs = member(object, "refs"); refs && refs->is_object()) {
+    if (const Json* refs = find(object, "refs"); refs && refs->is_object()) {
         for (const auto& [key, value] : refs->items()) {
             const int c = schematic.findComponent(key);
             if (c < 0 || schematic.components[c].kind == Kind::Switch || !value.is_string())
@@ -241,18 +239,18 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
             // The description's own designator always comes back, whatever its length: the writer
             // puts it there for every untouched component.
             if (ref != schematic.components[c].ref && (ref.empty() || ref.size() > kMaxRefBytes)) {
-                error = "rep\u00E8re invalide pour " + key;
+                error = "repère invalide pour " + key;
                 return false;
             }
             read.refs[c] = ref;
         }
     }
 
-    const Json* seriesMode = member(object, "seriesMode");
+    const Json* seriesMode = find(object, "seriesMode");
     read.seriesMode = seriesMode && seriesMode->is_boolean() && seriesMode->get<bool>();
 
     read.openWires.assign(schematic.wires.size(), false);
-    if (const Json* open = member(object, "openWires"); open && open->is_array()) {
+    if (const Json* open = find(object, "openWires"); open && open->is_array()) {
         for (const Json& element : *open) {
             if (!element.is_string())
                 continue;
@@ -262,11 +260,11 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* disabled = member(object, "disabled"); disabled && disabled->is_object()) {
+    if (const Json* disabled = find(object, "disabled"); disabled && disabled->is_object()) {
         for (const Control& control : schematic.controls) {
             if (!validSwitchSlot(control) || control.positionCount < 1)
                 continue;
-            const Json* list = member(*disabled, control.parameter.c_str());
+            const Json* list = find(*disabled, control.parameter.c_str());
             if (!list || !list->is_array())
                 continue;
             std::vector<bool>& bits = read.disabled[control.slot];
@@ -280,22 +278,22 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
         }
     }
 
-    if (const Json* links = member(object, "links"); links && links->is_object()) {
+    if (const Json* links = find(object, "links"); links && links->is_object()) {
         for (std::size_t i = 0; i < schematic.links.size() && i < read.links.size(); ++i) {
             const int slot = schematic.links[i].slotA;
             if (slot < 0 || slot >= kSwitchSlots)
                 continue;
-            const Json* on = member(*links, switchKey(slot).c_str());
+            const Json* on = find(*links, switchKey(slot).c_str());
             if (on && on->is_boolean())
                 read.links[i] = on->get<bool>();
         }
     }
 
-    const Json* rs = member(object, "rs");
+    const Json* rs = find(object, "rs");
     const double source = rs ? rs->get<double>() : 0.0;
     read.source = source > 0.0 ? std::min(source, kMaxSource) : 0.0;
 
-    if (const Json* rl = member(object, "rl")) {
+    if (const Json* rl = find(object, "rl")) {
         if (rl->is_number()) {
             const double load = rl->get<double>();
             read.load = load >= kMinLoadResistance ? load : kMinLoadResistance;

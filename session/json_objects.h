@@ -23,9 +23,6 @@ using Json = nlohmann::json;
 std::string compactDump(const Json& value);
 std::string indentedDump(const Json& value);
 
-// The text as the readers will find it once written.
-std::string asWritten(const std::string& text);
-
 Json setupObject(const Schematic& schematic, const Setup& setup);
 Json montageObject(const Schematic& schematic, const Montage& montage);
 Json titleBlockObject(const TitleBlock& titleBlock);

@@ -11,9 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/project_json.h"
-#include "core/session_json.h"
 #include "json_fixtures.h"
+#include "session/default_montage.h"
+#include "session/project_json.h"
+#include "session/session_json.h"
 
 namespace qrn {
 
@@ -31,7 +32,7 @@ Montage savedMontage()
 {
     Montage m = defaultMontage(bench());
     m.setup.values[bench().findComponent("P2")] = 47000.0;
-    m.setup.tapers[bench().findComponent("P2")] = Taper::Log10A;
+    m.setup.tapers[bench().findComponent("P2")] = Taper::log10A;
     m.setup.load = 2200.0;
     m.setup.knobs[0] = 0.8;
     m.setup.switches[0] = 3;

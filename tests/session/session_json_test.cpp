@@ -13,8 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/session_json.h"
 #include "json_fixtures.h"
+#include "session/default_montage.h"
+#include "session/session_json.h"
 #include "sim/curve.h"
 
 namespace qrn {

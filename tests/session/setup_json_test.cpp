@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/setup_json.h"
 #include "json_fixtures.h"
+#include "session/setup_json.h"
 
 namespace qrn {
 namespace {
@@ -29,10 +29,10 @@ qrn::Setup editedSetup()
 {
     const Schematic& s = bench();
     qrn::Setup setup = defaultSetup(s);
-    EXPECT_TRUE(setComponent(s, setup, component("R1"), 6800.0, Taper::Lin, 0.0));
-    EXPECT_TRUE(setComponent(s, setup, component("C1"), 3.3e-9, Taper::Lin, 0.0));
-    EXPECT_TRUE(setComponent(s, setup, component("L1"), 0.47, Taper::Lin, 0.0));
-    EXPECT_TRUE(setComponent(s, setup, component("P2"), 250000.0, Taper::Revlog10A, 0.0));
+    EXPECT_TRUE(setComponent(s, setup, component("R1"), 6800.0, Taper::lin, 0.0));
+    EXPECT_TRUE(setComponent(s, setup, component("C1"), 3.3e-9, Taper::lin, 0.0));
+    EXPECT_TRUE(setComponent(s, setup, component("L1"), 0.47, Taper::lin, 0.0));
+    EXPECT_TRUE(setComponent(s, setup, component("P2"), 250000.0, Taper::revlog10A, 0.0));
     setup.refs[component("R1")] = "R101";
     EXPECT_TRUE(toggleWire(s, setup, s.findWire("w2")));
     EXPECT_TRUE(toggleWire(s, setup, s.findWire("w3")));

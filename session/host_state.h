@@ -12,8 +12,8 @@
 
 #include "core/schematic.h"
 #include "core/session.h"
-#include "core/session_json.h"
 #include "core/setup.h"
+#include "session/session_json.h"
 
 namespace qrn {
 
