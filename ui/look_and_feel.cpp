@@ -10,6 +10,12 @@ namespace ui {
 
 QuarnelLookAndFeel::QuarnelLookAndFeel()
 {
+    // Text that JUCE lays out in its default font (the file dialogs' lists and labels, fields)
+    // takes the interface's sans-serif. The default look and feel resolves every default font of
+    // the process, this plug-in's copy of JUCE only.
+    const auto sans = fonts::sans(13.0f).getTypefacePtr();
+    setDefaultSansSerifTypeface(sans);
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface(sans);
     refresh();
 }
 
@@ -18,6 +24,19 @@ QuarnelLookAndFeel::~QuarnelLookAndFeel() = default;
 void QuarnelLookAndFeel::refresh()
 {
     const auto& p = currentPalette();
+    // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
+    // scroll bars, labels); the ids set after it are the ones the interface tunes further.
+    setColourScheme({ p[0], p[1], p[2], p[3], p[5], p[4], p[10], p[9], p[5] });
+    setColour(juce::ListBox::backgroundColourId, p[2]);
+    setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[9]);
+    setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[5]);
+    setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[10]);
+    setColour(juce::FileChooserDialogBox::titleTextColourId, p[5]);
+    setColour(juce::TextButton::buttonOnColourId, p[9]);
+    setColour(juce::TextButton::textColourOnId, p[10]);
+    setColour(juce::TextEditor::outlineColourId, p[3]);
+    setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
+    setColour(juce::TextEditor::highlightColourId, p[9].withAlpha(0.6f));
     // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
     // taking the menu window for an opaque one, which would leave its rounded corners black.
     setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
@@ -34,6 +53,31 @@ void QuarnelLookAndFeel::refresh()
     setColour(juce::TextEditor::backgroundColourId, p[2]);
     setColour(juce::TextEditor::textColourId, p[5]);
     setColour(juce::CaretComponent::caretColourId, p[8]);
+}
+
+juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3,
+                                                        juce::MessageBoxIconType iconType, int numButtons,
+                                                        juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType, numButtons,
+                                                     associatedComponent);
+    // The window holds the look and feel weakly: should the editor close first, it falls back to
+    // the default one rather than to a dangling pointer.
+    window->setLookAndFeel(this);
+    return window;
+}
+
+juce::Component* QuarnelLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& options)
+{
+    auto* parent = options.getParentComponent();
+    if (parent == nullptr)
+        return nullptr; // a menu on the desktop is scaled by the framework after its target already
+    for (auto* c = options.getTargetComponent(); c != nullptr && c != parent; c = c->getParentComponent())
+        if (!c->getTransform().isIdentity() && parent->isParentOf(c))
+            return c;
+    return parent;
 }
 
 juce::Font QuarnelLookAndFeel::getTextButtonFont(juce::TextButton&, int)
