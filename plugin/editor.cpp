@@ -326,6 +326,20 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const
 
 void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }
 
+void QuarnelEditor::keepWindowOnScreen()
+{
+    auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
+    if (window == nullptr || !window->isOnDesktop() || !window->isShowing()) return;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
+    if (display == nullptr) return;
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent()) frame = *size;
+    const auto outer = frame.addedTo(window->getBounds());
+    const auto inside = outer.constrainedWithin(display->userArea);
+    if (inside != outer) window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
+}
+
 void QuarnelEditor::settingsChanged()
 {
     settingsDirty = true;
@@ -555,6 +569,11 @@ void QuarnelEditor::resized()
 {
     relayout();
     repaintCountdown = {3, 9, 18};
+    // The window around the editor takes the new size after this call returns.
+    if (!constructing)
+        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
+            if (editor != nullptr) editor->keepWindowOnScreen();
+        });
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);

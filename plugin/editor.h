@@ -186,6 +186,10 @@ public:
     // the Standalone's frame adds around the editor. Empty without any display.
     juce::Rectangle<int> screenRoom() const;
 
+    // Moves the Standalone's window back onto its display when a larger size made it stick out;
+    // a host's window is the host's to place.
+    void keepWindowOnScreen();
+
 private:
     float zoomScale() const;
     ui::LayoutInput layoutInput() const;

@@ -22,6 +22,7 @@ void expectOnScreen(OnScreen& screen, const char* what)
     const auto area = userArea();
     EXPECT_LE(screen.window->getWidth(), area.getWidth());
     EXPECT_LE(screen.window->getHeight(), area.getHeight());
+    EXPECT_TRUE(area.contains(screen.window->getBounds())) << "window at " << screen.window->getBounds().toString();
     EXPECT_TRUE(area.contains(editor.getScreenBounds())) << editor.getScreenBounds().toString();
     const auto menu = editor.topBar.localAreaToGlobal(editor.topBar.layout.menu.getSmallestIntegerContainer());
     EXPECT_TRUE(area.contains(menu)) << "main menu at " << menu.toString();
@@ -43,7 +44,10 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     auto& editor = *screen.editor;
     expectOnScreen(screen, "opened at 125 %");
 
-    // Zooming through the preferences as the user does.
+    // Zooming through the preferences as the user does, the window moved away from the corner:
+    // a larger window is moved back onto the screen, not only made smaller.
+    screen.window->setTopLeftPosition(300, 200);
+    pump(100);
     editor.openPreferences();
     for (const auto& [option, zoom] : { std::pair{ 2, 150 }, std::pair{ 0, 100 }, std::pair{ 1, 125 } })
     {
