@@ -578,8 +578,10 @@ void QuarnelEditor::resized()
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
 
-    if (!constructing && getWidth() >= static_cast<int>(layout.minWidth)
-        && getHeight() >= static_cast<int>(layout.minHeight)
+    // A window the screen keeps below the minimum (lastLimits holds the minimum in force, capped
+    // by the screen) is still the user's size to keep.
+    if (!constructing && getWidth() >= std::min(static_cast<int>(layout.minWidth), lastLimits[0])
+        && getHeight() >= std::min(static_cast<int>(layout.minHeight), lastLimits[1])
         && (getWidth() != prefs.width || getHeight() != prefs.height))
     {
         prefs.width = getWidth();
