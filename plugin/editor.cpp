@@ -223,9 +223,9 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     constructing = false;
 
     const float scale = zoomScale();
-    setSize(fitted(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))), screenRoom().getWidth()),
-            fitted(std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))),
-                   screenRoom().getHeight()));
+    const auto room = screenRoom();
+    setSize(fitted(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))), room.getWidth()),
+            fitted(std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))), room.getHeight()));
 
     updateNow();
     startTimerHz(30);
@@ -281,27 +281,31 @@ void QuarnelEditor::parentHierarchyChanged()
     if (top != nullptr) top->addKeyListener(&windowKeys);
 }
 
-juce::Rectangle<int> QuarnelEditor::screenRoom() const
+const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Displays::Display* best = displays.getPrimaryDisplay();
-    if (best == nullptr) return {};
-    if (isShowing())
+    if (best == nullptr || !isShowing()) return best;
+    // The display that holds most of the window; on a tie the later one.
+    const auto screen = getScreenBounds();
+    int bestArea = -1;
+    for (const auto& display : displays.displays)
     {
-        // The display that holds most of the window; on a tie the later one.
-        const auto screen = getScreenBounds();
-        int bestArea = -1;
-        for (const auto& display : displays.displays)
+        const auto overlap = display.totalArea.getIntersection(screen);
+        const int area = overlap.getWidth() * overlap.getHeight();
+        if (area >= bestArea)
         {
-            const auto overlap = display.totalArea.getIntersection(screen);
-            const int area = overlap.getWidth() * overlap.getHeight();
-            if (area >= bestArea)
-            {
-                bestArea = area;
-                best = &display;
-            }
+            bestArea = area;
+            best = &display;
         }
     }
+    return best;
+}
+
+juce::Rectangle<int> QuarnelEditor::screenRoom() const
+{
+    const auto* display = windowDisplay();
+    if (display == nullptr) return {};
     // What lies around the editor in its window (the Standalone's bar, a host's wrapper) and the
     // window's own frame take their share of the room.
     int aroundWidth = 0;
@@ -320,7 +324,7 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const
             aroundHeight += frame->getTopAndBottom();
         }
     }
-    const auto area = best->userArea;
+    const auto area = display->userArea;
     return area.withSize(std::max(0, area.getWidth() - aroundWidth), std::max(0, area.getHeight() - aroundHeight));
 }
 
@@ -634,14 +638,14 @@ void QuarnelEditor::toggleView(int index)
     const int target = roundHalfEven(scale * d + static_cast<float>(rememberedHeight));
     const int minimum = static_cast<int>(std::ceil(layout.minHeight * scale));
     int h = std::max(target, minimum);
-    const auto room = screenRoom();
-    if (d > 0.0f && isShowing() && !room.isEmpty())
+    const auto* display = windowDisplay();
+    if (d > 0.0f && isShowing() && display != nullptr)
     {
         // Growing stops at the bottom of the display that holds most of the window.
-        const int below = room.getBottom() - getScreenBounds().getY() - 8;
-        if (below > 0 && below < h) h = std::max(below, minimum);
+        const int room = display->userArea.getBottom() - getScreenBounds().getY() - 8;
+        if (room > 0 && room < h) h = std::max(room, minimum);
     }
-    h = fitted(h, room.getHeight());
+    h = fitted(h, screenRoom().getHeight());
     if (h != getHeight()) setSize(getWidth(), h);
 }
 

@@ -185,6 +185,9 @@ public:
     // that holds most of the window (the main display before it is shown), less what the host's or
     // the Standalone's frame adds around the editor. Empty without any display.
     juce::Rectangle<int> screenRoom() const;
+    // The display that holds most of the window (the main display before it is shown); null
+    // without any display.
+    const juce::Displays::Display* windowDisplay() const;
 
     // Moves the Standalone's window back onto its display when a larger size made it stick out;
     // a host's window is the host's to place.
