@@ -98,13 +98,16 @@ std::unique_ptr<juce::FileChooser> fileDialog(juce::Component* editor, const cha
                                                editor);
 }
 
-// JUCE reads the dialog's background before the dialog lies in the editor's window, so from the
-// default look and feel; once it is there, it takes the editor's.
+// JUCE builds the dialog, and reads its colours, before the dialog lies in the editor's window, so
+// from the default look and feel; once it is there, it takes the editor's again.
 void themeDialogs(juce::Component& editor)
 {
     for (auto* child : editor.getChildren())
         if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(child))
+        {
             dialog->setBackgroundColour(editor.findColour(juce::AlertWindow::backgroundColourId));
+            dialog->sendLookAndFeelChange();
+        }
 }
 
 // The extension a chosen file must carry (compared without case), given or put in place of another.

@@ -32,6 +32,11 @@ void QuarnelLookAndFeel::refresh()
     setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[5]);
     setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[10]);
     setColour(juce::FileChooserDialogBox::titleTextColourId, p[5]);
+    setColour(juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p[2]);
+    setColour(juce::FileBrowserComponent::currentPathBoxTextColourId, p[5]);
+    setColour(juce::FileBrowserComponent::currentPathBoxArrowColourId, p[6]);
+    setColour(juce::FileBrowserComponent::filenameBoxBackgroundColourId, p[2]);
+    setColour(juce::FileBrowserComponent::filenameBoxTextColourId, p[5]);
     setColour(juce::TextButton::buttonOnColourId, p[9]);
     setColour(juce::TextButton::textColourOnId, p[10]);
     setColour(juce::TextEditor::outlineColourId, p[3]);

@@ -62,6 +62,11 @@ TEST(Dialogs, TheDossierDialogAndItsErrorAreThemedAndInFrench)
     pump(200);
     EXPECT_EQ(&dialog->getLookAndFeel(), &editor.lookAndFeel);
     EXPECT_EQ(dialog->getBackgroundColour(), palette[1]);
+    auto* browser = findInside<juce::FileBrowserComponent>(*dialog);
+    ASSERT_NE(browser, nullptr);
+    auto* name = findInside<juce::TextEditor>(*browser);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->findColour(juce::TextEditor::backgroundColourId), palette[2]);
     const auto buttons = buttonTexts(*dialog);
     EXPECT_TRUE(has(buttons, "Enregistrer"));
     EXPECT_TRUE(has(buttons, "Annuler"));
@@ -70,12 +75,8 @@ TEST(Dialogs, TheDossierDialogAndItsErrorAreThemedAndInFrench)
     EXPECT_FALSE(has(buttons, "Cancel"));
 
     // A name under a plain file cannot be written: the export fails and says so in an alert.
-    auto* browser = findInside<juce::FileBrowserComponent>(*dialog);
-    ASSERT_NE(browser, nullptr);
     const auto blocker = browser->getRoot().getChildFile("blocked");
     ASSERT_TRUE(blocker.replaceWithText("a file, not a folder"));
-    auto* name = findInside<juce::TextEditor>(*browser);
-    ASSERT_NE(name, nullptr);
     name->setText("blocked/dossier.pdf", juce::sendNotification);
     pump(100);
     // The save button is the one that reads "Enregistrer".
