@@ -74,6 +74,49 @@ juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& tit
     return window;
 }
 
+void QuarnelLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                      juce::TextLayout& textLayout)
+{
+    const auto& p = currentPalette();
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(bounds, 6.0f);
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(bounds.reduced(0.5f), 6.0f, 1.0f);
+
+    // The alert window keeps an 80 px column on the left for its icon.
+    constexpr float kIconColumn = 80.0f;
+    float textLeft = 0.0f;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> icon { kIconColumn / 2.0f - 17.0f, 28.0f, 34.0f, 30.0f };
+        juce::Path shape;
+        juce::String mark;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                              icon.getBottom());
+            shape = shape.createPathWithRoundedCorners(3.0f);
+            g.setColour(p[16]);
+            mark = "!";
+        }
+        else
+        {
+            shape.addEllipse(icon.withSizeKeepingCentre(30.0f, 30.0f));
+            g.setColour(p[8]);
+            mark = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        }
+        g.fillPath(shape);
+        drawText(g, mark, fonts::sans(17.0f, true), icon.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 8.0f : 0.0f),
+                 juce::Justification::centred, p[0]);
+        textLeft = kIconColumn;
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, { textLeft, 30.0f, bounds.getWidth() - textLeft - 20.0f,
+                         bounds.getHeight() - static_cast<float>(getAlertWindowButtonHeight()) - 20.0f });
+}
+
 juce::Component* QuarnelLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& options)
 {
     auto* parent = options.getParentComponent();

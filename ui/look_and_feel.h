@@ -26,6 +26,10 @@ public:
                                          const juce::String& button1, const juce::String& button2,
                                          const juce::String& button3, juce::MessageBoxIconType iconType,
                                          int numButtons, juce::Component* associatedComponent) override;
+    // The palette's background and outline, and a small icon in the column JUCE leaves it (JUCE's
+    // own icon is drawn larger than that column, under the title).
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
     // A menu shown inside a window goes into the zoomed part of it, so that it takes the zoom.
     juce::Component* getParentComponentForMenuOptions(const juce::PopupMenu::Options& options) override;
 
