@@ -306,14 +306,17 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const
 {
     const auto* display = windowDisplay();
     if (display == nullptr) return {};
-    // What lies around the editor in its window (the Standalone's bar, a host's wrapper) and the
-    // window's own frame take their share of the room.
+    // What lies around the editor in its window (the Standalone's title and bar, a host's
+    // wrapper) and the window's own frame take their share of the room. Read from the editor's
+    // place in its window, not from their sizes: while the editor resizes, the window still has
+    // its old size. The border right and below is taken as wide as the one on the left.
     int aroundWidth = 0;
     int aroundHeight = 0;
     if (const auto* top = getTopLevelComponent(); top != nullptr && top != this)
     {
-        aroundWidth = std::max(0, top->getWidth() - getWidth());
-        aroundHeight = std::max(0, top->getHeight() - getHeight());
+        const auto inset = top->getLocalPoint(this, juce::Point<int>());
+        aroundWidth = std::max(0, 2 * inset.x);
+        aroundHeight = std::max(0, inset.y + inset.x);
     }
     if (auto* peer = getPeer())
     {

@@ -63,11 +63,14 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     pump(100);
 
     // Hiding and showing a view grows the window back only as far as the screen allows.
-    editor.toggleView(1);
-    pump(100);
-    editor.toggleView(1);
-    pump(100);
-    expectOnScreen(screen, "after showing the response view again");
+    for (int view : { 1, 0 })
+    {
+        editor.toggleView(view);
+        pump(100);
+        editor.toggleView(view);
+        pump(100);
+        expectOnScreen(screen, ("after showing view " + std::to_string(view) + " again").c_str());
+    }
 
     // A size asked by the host beyond the screen is brought back.
     editor.setSize(3000, 2000);
