@@ -8,6 +8,48 @@
 
 namespace ui {
 
+namespace {
+
+void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
+{
+    // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
+    // scroll bars, labels); the ids set after it are the ones the interface tunes further.
+    lf.setColourScheme({ p[0], p[1], p[2], p[3], p[5], p[4], p[10], p[9], p[5] });
+    lf.setColour(juce::ListBox::backgroundColourId, p[2]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[9]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[5]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[10]);
+    lf.setColour(juce::FileChooserDialogBox::titleTextColourId, p[5]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p[2]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxTextColourId, p[5]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxArrowColourId, p[6]);
+    lf.setColour(juce::FileBrowserComponent::filenameBoxBackgroundColourId, p[2]);
+    lf.setColour(juce::FileBrowserComponent::filenameBoxTextColourId, p[5]);
+    lf.setColour(juce::TextButton::buttonOnColourId, p[9]);
+    lf.setColour(juce::TextButton::textColourOnId, p[10]);
+    lf.setColour(juce::TextEditor::outlineColourId, p[3]);
+    lf.setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
+    lf.setColour(juce::TextEditor::highlightColourId, p[9].withAlpha(0.6f));
+    // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
+    // taking the menu window for an opaque one, which would leave its rounded corners black.
+    lf.setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
+    lf.setColour(juce::PopupMenu::textColourId, p[5]);
+    lf.setColour(juce::PopupMenu::headerTextColourId, p[6]);
+    lf.setColour(juce::PopupMenu::highlightedBackgroundColourId, p[9]);
+    lf.setColour(juce::PopupMenu::highlightedTextColourId, p[10]);
+    lf.setColour(juce::AlertWindow::backgroundColourId, p[1]);
+    lf.setColour(juce::AlertWindow::textColourId, p[5]);
+    lf.setColour(juce::AlertWindow::outlineColourId, p[3]);
+    lf.setColour(juce::TextButton::buttonColourId, p[2]);
+    lf.setColour(juce::TextButton::textColourOffId, p[5]);
+    lf.setColour(juce::ResizableWindow::backgroundColourId, p[0]);
+    lf.setColour(juce::TextEditor::backgroundColourId, p[2]);
+    lf.setColour(juce::TextEditor::textColourId, p[5]);
+    lf.setColour(juce::CaretComponent::caretColourId, p[8]);
+}
+
+} // namespace
+
 QuarnelLookAndFeel::QuarnelLookAndFeel()
 {
     // Text that JUCE lays out in its default font (the file dialogs' lists and labels, fields)
@@ -23,41 +65,11 @@ QuarnelLookAndFeel::~QuarnelLookAndFeel() = default;
 
 void QuarnelLookAndFeel::refresh()
 {
-    const auto& p = currentPalette();
-    // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
-    // scroll bars, labels); the ids set after it are the ones the interface tunes further.
-    setColourScheme({ p[0], p[1], p[2], p[3], p[5], p[4], p[10], p[9], p[5] });
-    setColour(juce::ListBox::backgroundColourId, p[2]);
-    setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[9]);
-    setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[5]);
-    setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[10]);
-    setColour(juce::FileChooserDialogBox::titleTextColourId, p[5]);
-    setColour(juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p[2]);
-    setColour(juce::FileBrowserComponent::currentPathBoxTextColourId, p[5]);
-    setColour(juce::FileBrowserComponent::currentPathBoxArrowColourId, p[6]);
-    setColour(juce::FileBrowserComponent::filenameBoxBackgroundColourId, p[2]);
-    setColour(juce::FileBrowserComponent::filenameBoxTextColourId, p[5]);
-    setColour(juce::TextButton::buttonOnColourId, p[9]);
-    setColour(juce::TextButton::textColourOnId, p[10]);
-    setColour(juce::TextEditor::outlineColourId, p[3]);
-    setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
-    setColour(juce::TextEditor::highlightColourId, p[9].withAlpha(0.6f));
-    // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
-    // taking the menu window for an opaque one, which would leave its rounded corners black.
-    setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
-    setColour(juce::PopupMenu::textColourId, p[5]);
-    setColour(juce::PopupMenu::headerTextColourId, p[6]);
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, p[9]);
-    setColour(juce::PopupMenu::highlightedTextColourId, p[10]);
-    setColour(juce::AlertWindow::backgroundColourId, p[1]);
-    setColour(juce::AlertWindow::textColourId, p[5]);
-    setColour(juce::AlertWindow::outlineColourId, p[3]);
-    setColour(juce::TextButton::buttonColourId, p[2]);
-    setColour(juce::TextButton::textColourOffId, p[5]);
-    setColour(juce::ResizableWindow::backgroundColourId, p[0]);
-    setColour(juce::TextEditor::backgroundColourId, p[2]);
-    setColour(juce::TextEditor::textColourId, p[5]);
-    setColour(juce::CaretComponent::caretColourId, p[8]);
+    applyPalette(*this, currentPalette());
+    // Windows JUCE makes on the desktop without any owner (the file dialog's "New folder" box) are
+    // drawn with the default look and feel: it takes the palette too.
+    if (auto* fallback = dynamic_cast<juce::LookAndFeel_V4*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
+        applyPalette(*fallback, currentPalette());
 }
 
 juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
