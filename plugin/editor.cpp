@@ -328,7 +328,17 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const
         }
     }
     const auto area = display->userArea;
-    return area.withSize(std::max(0, area.getWidth() - aroundWidth), std::max(0, area.getHeight() - aroundHeight));
+    auto room = area.withSize(std::max(0, area.getWidth() - aroundWidth), std::max(0, area.getHeight() - aroundHeight));
+    // A host's window is the host's to place, with its own bars above the editor: the editor can
+    // only take the room right of and below where it lies. The Standalone's window is moved back
+    // onto the screen instead (keepWindowOnScreen).
+    if (isShowing() && dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) == nullptr)
+    {
+        const auto at = getScreenPosition();
+        room.setWidth(std::max(0, std::min(room.getWidth(), area.getRight() - std::max(at.x, area.getX()))));
+        room.setHeight(std::max(0, std::min(room.getHeight(), area.getBottom() - std::max(at.y, area.getY()))));
+    }
+    return room;
 }
 
 void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }

@@ -183,7 +183,8 @@ public:
 
     // The room the window may take on the screen, in window pixels: the user area of the display
     // that holds most of the window (the main display before it is shown), less what the host's or
-    // the Standalone's frame adds around the editor. Empty without any display.
+    // the Standalone's frame adds around the editor; in a host's window, only what lies right of
+    // and below the editor. Empty without any display.
     juce::Rectangle<int> screenRoom() const;
     // The display that holds most of the window (the main display before it is shown); null
     // without any display.

@@ -91,3 +91,35 @@ TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScreenRoom, InAHostsWindowTheEditorTakesOnlyTheRoomBelowAndRightOfIt)
+{
+    // A host's window (here a plain component on the desktop, as a plug-in wrapper is) lies where
+    // the host put it, with the host's bars above: the editor cannot move it, so it stays within
+    // what lies below and right of it.
+    qrn_test::writeSettings(R"({"format": 1, "zoom": 150, "width": 1280, "height": 800})");
+    qrn_test::x::tolerateErrors();
+    auto processor = qrn_test::kitProcessor();
+    juce::Component wrapper;
+    wrapper.setBounds(40, 100, 100, 100);
+    wrapper.addToDesktop(0);
+    wrapper.setVisible(true);
+    auto editor = std::make_unique<QuarnelEditor>(*processor);
+    wrapper.addAndMakeVisible(*editor);
+    wrapper.setSize(editor->getWidth(), editor->getHeight());
+    pump(200);
+    // The host asks for more than the screen holds below the window.
+    editor->setSize(editor->getWidth() + 400, editor->getHeight() + 400);
+    pump(200);
+    const auto area = userArea();
+    const auto bounds = editor->getScreenBounds();
+    EXPECT_LE(bounds.getBottom(), area.getBottom()) << bounds.toString();
+    EXPECT_LE(bounds.getRight(), area.getRight()) << bounds.toString();
+    wrapper.removeChildComponent(editor.get());
+    editor.reset();
+    qrn_test::removeSettings();
+}
+
+} // namespace
