@@ -90,10 +90,6 @@ TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
     qrn_test::removeSettings();
 }
 
-} // namespace
-
-namespace {
-
 TEST(ScreenRoom, InAHostsWindowTheEditorTakesOnlyTheRoomBelowAndRightOfIt)
 {
     // A host's window (here a plain component on the desktop, as a plug-in wrapper is) lies where
