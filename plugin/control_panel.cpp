@@ -168,10 +168,10 @@ int FreqColumn::positionAt(juce::Point<float> point) const
 void FreqColumn::paint(juce::Graphics& g)
 {
     const float w = float(getWidth());
-    // A column is narrower than a knob: a long label ("FREQ BOOST") is shortened rather than cut
-    // at both edges.
-    drawText(g, label, fonts::sans(12.0f, true, 1.2f), {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(5),
-             Fit::ellipsis);
+    // A column is narrower than a knob: a long label ("FREQ BOOST") is set tighter and narrower to
+    // fit, and shortened only when even that is too wide, rather than cut at both edges.
+    const auto font = fontToFit(label, fonts::sans(12.0f, true, 1.2f), w - 4.0f);
+    drawText(g, label, font, {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(5), Fit::ellipsis);
 
     const juce::String none = juce::String::charToString(0x2014);
     for (std::size_t i = 0; i < positions.size(); ++i) {

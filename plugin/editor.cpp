@@ -5,6 +5,7 @@
 #include "core/version.h"
 #include "ui/facade.h"
 #include "ui/fonts.h"
+#include "ui/framework_texts.h"
 #include "ui/palette.h"
 #include "ui/response_curves.h"
 #include "ui/strings.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr float kInactiveAlpha = 0.38f;
 
 int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// A window length kept within the room the screen gives it; no room known (no display) keeps it.
+int fitted(int length, int room) { return room > 0 ? std::min(length, room) : length; }
 
 bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -34,6 +38,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     : juce::AudioProcessorEditor(processor),
       processorRef(processor),
       prefs(ui::Prefs::load()),
+      userDetails{prefs.author, prefs.company, prefs.contact},
       topBar(processor)
 {
     lookAndFeel.refresh();
@@ -50,6 +55,9 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     splitter.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
     schematicView.setName("SchematicView");
     viewBar.setName("ViewBar");
+    // The editor takes the keyboard focus a click on its background gives, so that the undo keys
+    // reach it from there too.
+    setWantsKeyboardFocus(true);
     storedView.setName("StoredView");
     preferencesView.setName("PreferencesView");
     preferencesView.setWantsKeyboardFocus(true);
@@ -66,6 +74,10 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
     ui::Strings::get().setLanguage(prefs.language);
+    // The circuits' own texts (names, sections, scale texts) follow the interface language from the
+    // first paint: the processor may have been made before the settings named the language.
+    processorRef.useLanguage(ui::Strings::get().current().toStdString());
+    ui::installFrameworkTexts();
     lookAndFeel.refresh();
     setLookAndFeel(&lookAndFeel);
 
@@ -139,7 +151,9 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     };
     content.addChildComponent(preferencesView);
     preferencesView.onChange = [this](const ui::Prefs& changed) { applySettings(changed); };
+    preferencesView.onFieldsDone = [this] { takeUserDetails(); };
     preferencesView.onClose = [this] {
+        takeUserDetails();
         preferencesView.setVisible(false);
         grabKeyboardFocus();
     };
@@ -210,8 +224,9 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     constructing = false;
 
     const float scale = zoomScale();
-    setSize(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))),
-            std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))));
+    const auto room = screenRoom();
+    setSize(fitted(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))), room.getWidth()),
+            fitted(std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))), room.getHeight()));
 
     updateNow();
     startTimerHz(30);
@@ -220,6 +235,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
+    if (keysWindow != nullptr) keysWindow->removeKeyListener(&windowKeys);
     removeMouseListener(&outsideClicks);
     if (settingsDirty) prefs.save();
     setLookAndFeel(nullptr);
@@ -251,6 +267,95 @@ bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
         return false;
     updateNow();
     return true;
+}
+
+void QuarnelEditor::parentHierarchyChanged()
+{
+    // A new window around the editor leaves it a different room on the screen.
+    if (!constructing) relayout();
+
+    auto* top = getTopLevelComponent();
+    if (top == this) top = nullptr;  // on its own on the desktop, the editor hears its keys itself
+    if (top == keysWindow.getComponent()) return;
+    if (keysWindow != nullptr) keysWindow->removeKeyListener(&windowKeys);
+    keysWindow = top;
+    if (top != nullptr) top->addKeyListener(&windowKeys);
+}
+
+const juce::Displays::Display* QuarnelEditor::windowDisplay() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* best = displays.getPrimaryDisplay();
+    if (best == nullptr || !isShowing()) return best;
+    // The display that holds most of the window; on a tie the later one.
+    const auto screen = getScreenBounds();
+    int bestArea = -1;
+    for (const auto& display : displays.displays)
+    {
+        const auto overlap = display.totalArea.getIntersection(screen);
+        const int area = overlap.getWidth() * overlap.getHeight();
+        if (area >= bestArea)
+        {
+            bestArea = area;
+            best = &display;
+        }
+    }
+    return best;
+}
+
+juce::Rectangle<int> QuarnelEditor::screenRoom() const
+{
+    const auto* display = windowDisplay();
+    if (display == nullptr) return {};
+    // What lies around the editor in its window (the Standalone's title and bar, a host's
+    // wrapper) and the window's own frame take their share of the room. Read from the editor's
+    // place in its window, not from their sizes: while the editor resizes, the window still has
+    // its old size. The border right and below is taken as wide as the one on the left.
+    int aroundWidth = 0;
+    int aroundHeight = 0;
+    if (const auto* top = getTopLevelComponent(); top != nullptr && top != this)
+    {
+        const auto inset = top->getLocalPoint(this, juce::Point<int>());
+        aroundWidth = std::max(0, 2 * inset.x);
+        aroundHeight = std::max(0, inset.y + inset.x);
+    }
+    if (auto* peer = getPeer())
+    {
+        // Unknown until the window system has framed the window.
+        if (const auto frame = peer->getFrameSizeIfPresent())
+        {
+            aroundWidth += frame->getLeftAndRight();
+            aroundHeight += frame->getTopAndBottom();
+        }
+    }
+    const auto area = display->userArea;
+    auto room = area.withSize(std::max(0, area.getWidth() - aroundWidth), std::max(0, area.getHeight() - aroundHeight));
+    // A host's window is the host's to place, with its own bars above the editor: the editor can
+    // only take the room right of and below where it lies. The Standalone's window is moved back
+    // onto the screen instead (keepWindowOnScreen).
+    if (isShowing() && dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) == nullptr)
+    {
+        const auto at = getScreenPosition();
+        room.setWidth(std::max(0, std::min(room.getWidth(), area.getRight() - std::max(at.x, area.getX()))));
+        room.setHeight(std::max(0, std::min(room.getHeight(), area.getBottom() - std::max(at.y, area.getY()))));
+    }
+    return room;
+}
+
+void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }
+
+void QuarnelEditor::keepWindowOnScreen()
+{
+    auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
+    if (window == nullptr || !window->isOnDesktop() || !window->isShowing()) return;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
+    if (display == nullptr) return;
+    juce::BorderSize<int> frame;
+    if (auto* peer = window->getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent()) frame = *size;
+    const auto outer = frame.addedTo(window->getBounds());
+    const auto inside = outer.constrainedWithin(display->userArea);
+    if (inside != outer) window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
 }
 
 void QuarnelEditor::settingsChanged()
@@ -319,12 +424,20 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
 {
     const int oldZoom = std::clamp(prefs.zoom, 100, 150);
     const int newZoom = changed.zoom;
+    // The window's size is the editor's own: the panel's copy of it dates from its opening and
+    // would bring back a size the window left since (a zoom there and back).
+    const int width = prefs.width;
+    const int height = prefs.height;
     prefs = changed;
+    prefs.width = width;
+    prefs.height = height;
 
     if (std::abs(newZoom / 100.0 - oldZoom / 100.0) > 1e-4)
     {
         const double ratio = static_cast<double>(newZoom) / oldZoom;
-        setSize(roundHalfEven(getWidth() * ratio), roundHalfEven(getHeight() * ratio));
+        const auto room = screenRoom();
+        setSize(fitted(roundHalfEven(getWidth() * ratio), room.getWidth()),
+                fitted(roundHalfEven(getHeight() * ratio), room.getHeight()));
     }
     settingsChanged();
 
@@ -390,29 +503,35 @@ void QuarnelEditor::relayout()
     const auto result = ui::computeLayout(input);
     layout = result;
 
-    const int mw = static_cast<int>(std::ceil(result.minWidth * scale));
-    const int mh = static_cast<int>(std::ceil(result.minHeight * scale));
-    const bool tooSmall = getWidth() > 0 && (getWidth() < mw || getHeight() < mh);
-    if (tooSmall && !resizingItself)
+    // The window never outgrows the screen: the room it has there caps its size, and caps the
+    // minimum too where the screen is smaller than the scaled content's minimum.
+    const auto room = screenRoom();
+    const int maxW = room.getWidth() > 0 ? room.getWidth() : 10000;
+    const int maxH = room.getHeight() > 0 ? room.getHeight() : 10000;
+    const int mw = std::min(static_cast<int>(std::ceil(result.minWidth * scale)), maxW);
+    const int mh = std::min(static_cast<int>(std::ceil(result.minHeight * scale)), maxH);
+    const std::array<int, 4> limits{mw, mh, maxW, maxH};
+    const bool outside = getWidth() > 0 && (getWidth() < mw || getHeight() < mh || getWidth() > maxW || getHeight() > maxH);
+    if (outside && !resizingItself)
     {
-        // Growing calls resized, and so relayout, again with the new size.
+        // Resizing calls resized, and so relayout, again with the new size.
         resizingItself = true;
-        setSize(std::max(getWidth(), mw), std::max(getHeight(), mh));
+        setSize(std::clamp(getWidth(), mw, maxW), std::clamp(getHeight(), mh, maxH));
         resizingItself = false;
-        if (lastLimits != std::array<int, 2>{mw, mh})
+        if (lastLimits != limits)
         {
-            lastLimits = {mw, mh};
-            setResizeLimits(mw, mh, 10000, 10000);
+            lastLimits = limits;
+            setResizeLimits(mw, mh, maxW, maxH);
         }
         return;
     }
-    if (!tooSmall && lastLimits != std::array<int, 2>{mw, mh})
+    if (!outside && lastLimits != limits)
     {
-        lastLimits = {mw, mh};
+        lastLimits = limits;
         const auto before = getBounds();
-        // The framework fits the window into the new limits at once; a window it grew has been
+        // The framework fits the window into the new limits at once; a window it resized has been
         // laid out again through resized, so this older result must not be applied over it.
-        setResizeLimits(mw, mh, 10000, 10000);
+        setResizeLimits(mw, mh, maxW, maxH);
         if (getBounds() != before) return;
     }
     applyLayout(input, result, scale);
@@ -468,12 +587,19 @@ void QuarnelEditor::resized()
 {
     relayout();
     repaintCountdown = {3, 9, 18};
+    // The window around the editor takes the new size after this call returns.
+    if (!constructing)
+        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
+            if (editor != nullptr) editor->keepWindowOnScreen();
+        });
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
 
-    if (!constructing && getWidth() >= static_cast<int>(layout.minWidth)
-        && getHeight() >= static_cast<int>(layout.minHeight)
+    // A window the screen keeps below the minimum (lastLimits holds the minimum in force, capped
+    // by the screen) is still the user's size to keep.
+    if (!constructing && getWidth() >= std::min(static_cast<int>(layout.minWidth), lastLimits[0])
+        && getHeight() >= std::min(static_cast<int>(layout.minHeight), lastLimits[1])
         && (getWidth() != prefs.width || getHeight() != prefs.height))
     {
         prefs.width = getWidth();
@@ -526,28 +652,14 @@ void QuarnelEditor::toggleView(int index)
     const int target = roundHalfEven(scale * d + static_cast<float>(rememberedHeight));
     const int minimum = static_cast<int>(std::ceil(layout.minHeight * scale));
     int h = std::max(target, minimum);
-    if (d > 0.0f && isShowing())
+    const auto* display = windowDisplay();
+    if (d > 0.0f && isShowing() && display != nullptr)
     {
         // Growing stops at the bottom of the display that holds most of the window.
-        const auto screen = getScreenBounds();
-        const juce::Displays::Display* best = nullptr;
-        int bestArea = -1;
-        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        {
-            const auto overlap = display.totalArea.getIntersection(screen);
-            const int area = overlap.getWidth() * overlap.getHeight();
-            if (area >= bestArea)
-            {
-                bestArea = area;
-                best = &display;
-            }
-        }
-        if (best != nullptr)
-        {
-            const int room = best->userArea.getBottom() - screen.getY() - 8;
-            if (room > 0 && room < h) h = std::max(room, minimum);
-        }
+        const int room = display->userArea.getBottom() - getScreenBounds().getY() - 8;
+        if (room > 0 && room < h) h = std::max(room, minimum);
     }
+    h = fitted(h, screenRoom().getHeight());
     if (h != getHeight()) setSize(getWidth(), h);
 }
 
@@ -706,7 +818,8 @@ void QuarnelEditor::updateNow()
     }
 
     // 13. The title block takes the user's details once per circuit.
-    processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+    processorRef.prefillTitleBlock(userDetails.author.toStdString(), userDetails.company.toStdString(),
+                                   userDetails.contact.toStdString());
 
     // 14. The title block and the generator text of the drawing.
     const auto block = processorRef.titleBlock();
@@ -826,6 +939,7 @@ void QuarnelEditor::languageOrPaletteChanged()
     seenRevision = texts.revision();
     seenPalette = ui::current.load();
     lookAndFeel.refresh();
+    ui::installFrameworkTexts();
     processorRef.useLanguage(texts.current().toStdString());
     processorRef.refreshParameterNames();
     if (!constructing) rebuildFacadeIfNeeded();

@@ -44,6 +44,7 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
     // Brings every view up to date from the processor's state; run by every tick and right after
@@ -68,14 +69,25 @@ public:
 
     // Marks the settings changed: they are saved after a quiet second, or when the editor closes.
     void settingsChanged();
+    // The settings' author, company and contact become the details the title blocks are offered.
+    void takeUserDetails();
 
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
+    // The user's details as last finished in the preferences (a field left, Return, the panel
+    // closed), offered to the title blocks. The settings follow every keystroke; a title block,
+    // filled only once, must not take a name half typed.
+    struct UserDetails
+    {
+        juce::String author, company, contact;
+    };
+    UserDetails userDetails;
     ui::QuarnelLookAndFeel lookAndFeel;
     ui::TopBar topBar;
     std::vector<std::unique_ptr<ui::SectionView>> sectionViews;
     std::array<int, 3> repaintCountdown{0, 0, 0};
-    std::array<int, 2> lastLimits{-1, -1};
+    // The resize limits last given: minimum width and height, then maximum width and height.
+    std::array<int, 4> lastLimits{-1, -1, -1, -1};
     ui::CurveView curveView;
     ui::Splitter splitter;
     ui::SchematicView schematicView;
@@ -108,6 +120,19 @@ public:
         QuarnelEditor* editor;
     };
     OutsideClicks outsideClicks{*this};
+
+    // The undo keys, heard on the window that holds the editor. A window the window system has just
+    // focused gives the keys to its own top component, not to the editor inside it, and a key no
+    // focused child takes climbs only up to that component; so the editor listens there too. A text
+    // field being edited keeps its own undo keys: it takes them before they climb.
+    struct WindowKeys : juce::KeyListener
+    {
+        explicit WindowKeys(QuarnelEditor& owner) : editor(&owner) {}
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return editor->keyPressed(key); }
+        QuarnelEditor* editor;
+    };
+    WindowKeys windowKeys{*this};
+    juce::Component::SafePointer<juce::Component> keysWindow;
     int generation = 0;
     ui::FrequencyWorker worker;
     int seenRevision = -1;
@@ -155,6 +180,19 @@ public:
     void recallSnapshot(int row);
     void addSnapshot();
     // ---- end of the pop-overs, preview and snapshots ----
+
+    // The room the window may take on the screen, in window pixels: the user area of the display
+    // that holds most of the window (the main display before it is shown), less what the host's or
+    // the Standalone's frame adds around the editor; in a host's window, only what lies right of
+    // and below the editor. Empty without any display.
+    juce::Rectangle<int> screenRoom() const;
+    // The display that holds most of the window (the main display before it is shown); null
+    // without any display.
+    const juce::Displays::Display* windowDisplay() const;
+
+    // Moves the Standalone's window back onto its display when a larger size made it stick out;
+    // a host's window is the host's to place.
+    void keepWindowOnScreen();
 
 private:
     float zoomScale() const;

@@ -83,10 +83,32 @@ bool replaceWhole(const juce::File& target, const std::string& bytes)
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-void showError(const char* titleKey, const juce::String& message)
+// The alert is drawn with the editor's look and feel; its button is JUCE's "OK", translated.
+void showError(juce::Component* editor, const char* titleKey, const juce::String& message)
 {
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                           ui::Strings::get().lookup(titleKey), message);
+                                           ui::Strings::get().lookup(titleKey), message, {}, editor);
+}
+
+// JUCE's own file dialog, inside the editor's window: it takes the editor's look and feel and the
+// interface language, which a system dialog would ignore.
+std::unique_ptr<juce::FileChooser> fileDialog(juce::Component* editor, const char* titleKey,
+                                              const juce::File& start, const juce::String& patterns)
+{
+    return std::make_unique<juce::FileChooser>(ui::Strings::get().lookup(titleKey), start, patterns, false, false,
+                                               editor);
+}
+
+// JUCE builds the dialog, and reads its colours, before the dialog lies in the editor's window, so
+// from the default look and feel; once it is there, it takes the editor's again.
+void themeDialogs(juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(child))
+        {
+            dialog->setBackgroundColour(editor.findColour(juce::AlertWindow::backgroundColourId));
+            dialog->sendLookAndFeelChange();
+        }
 }
 
 // The extension a chosen file must carry (compared without case), given or put in place of another.
@@ -274,8 +296,7 @@ void QuarnelEditor::chooseProjectToOpen()
 {
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     folder.createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser>(ui::Strings::get().lookup("project.openTitle"), folder,
-                                                      "*.quarnel");
+    fileChooser = fileDialog(this, "project.openTitle", folder, "*.quarnel");
     fileChooser->launchAsync(
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [editor = juce::Component::SafePointer<QuarnelEditor>(this)](const juce::FileChooser& chooser) {
@@ -284,26 +305,27 @@ void QuarnelEditor::chooseProjectToOpen()
                 return;
             juce::String error;
             if (!editor->openProjectFile(file, error))
-                showError("project.errorTitle", error);
+                showError(editor, "project.errorTitle", error);
             editor->updateNow();
         });
+    themeDialogs(*this);
 }
 
 void QuarnelEditor::saveProject(bool saveAs)
 {
-    processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+    processorRef.prefillTitleBlock(userDetails.author.toStdString(), userDetails.company.toStdString(),
+                                   userDetails.contact.toStdString());
     const auto current = processorRef.currentProjectFile();
     if (!saveAs && current != juce::File())
     {
         juce::String error;
         if (!saveProjectTo(current, error))
-            showError("project.errorTitle", error);
+            showError(this, "project.errorTitle", error);
         return;
     }
 
     QuarnelProcessor::defaultProjectFolder().createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser>(ui::Strings::get().lookup("project.saveTitle"),
-                                                      proposedProjectFile(), "*.quarnel");
+    fileChooser = fileDialog(this, "project.saveTitle", proposedProjectFile(), "*.quarnel");
     fileChooser->launchAsync(
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
             | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -313,8 +335,9 @@ void QuarnelEditor::saveProject(bool saveAs)
                 return;
             juce::String error;
             if (!editor->saveProjectTo(file, error))
-                showError("project.errorTitle", error);
+                showError(editor, "project.errorTitle", error);
         });
+    themeDialogs(*this);
 }
 
 // ---- Dossier ----
@@ -323,7 +346,7 @@ void QuarnelEditor::chooseDossierFile()
 {
     const auto start = proposedDossierFile();
     start.getParentDirectory().createDirectory();
-    fileChooser = std::make_unique<juce::FileChooser>(ui::Strings::get().lookup("dossier.saveTitle"), start, "*.pdf");
+    fileChooser = fileDialog(this, "dossier.saveTitle", start, "*.pdf");
     fileChooser->launchAsync(
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
             | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -339,10 +362,11 @@ void QuarnelEditor::chooseDossierFile()
                     juce::Process::openDocument(file.getFullPathName(), {});
             }
             else
-                showError("dossier.errorTitle", error);
+                showError(editor, "dossier.errorTitle", error);
             // The title block may have a new creation date.
             editor->updateNow();
         });
+    themeDialogs(*this);
 }
 
 bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
@@ -352,7 +376,8 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
         const juce::ScopedLock lock(processorRef.stateLock);
         description = processorRef.schematic;
     }
-    processorRef.prefillTitleBlock(prefs.author.toStdString(), prefs.company.toStdString(), prefs.contact.toStdString());
+    processorRef.prefillTitleBlock(userDetails.author.toStdString(), userDetails.company.toStdString(),
+                                   userDetails.contact.toStdString());
 
     // An empty creation date becomes today's for good; an empty revision date only in this dossier.
     const std::string today = isoToday();

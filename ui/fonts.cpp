@@ -2,6 +2,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -76,6 +77,22 @@ bool isMono(const juce::Font& font)
 float textWidth(const juce::String& text, const juce::Font& font)
 {
     return widthOf(withOhmFor(text, font), font);
+}
+
+juce::Font fontToFit(const juce::String& text, const juce::Font& font, float width)
+{
+    if (textWidth(text, font) <= width)
+        return font;
+    auto tight = font;
+    tight.setExtraKerningFactor(0.0f);
+    const float w = textWidth(text, tight);
+    if (w <= width || w <= 0.0f)
+        return tight;
+    constexpr float kNarrowest = 0.8f;
+    // Glyph widths scale with the horizontal scale; a hair less than the exact ratio absorbs
+    // rounding in the layout.
+    tight.setHorizontalScale(std::max(kNarrowest, 0.999f * width / w));
+    return tight;
 }
 
 juce::Rectangle<float> drawText(juce::Graphics& g, const juce::String& text, const juce::Font& font,

@@ -25,6 +25,11 @@ enum class Fit
 // The width of a text laid out as one line in the font, white space included.
 float textWidth(const juce::String& text, const juce::Font& font);
 
+// The font to draw a label in a narrow space with: the font itself when the text fits `width`,
+// else without its letter spacing, and then narrowed (down to 80 % of its width) until it fits. A
+// text still too wide after that is the caller's to shorten.
+juce::Font fontToFit(const juce::String& text, const juce::Font& font, float width);
+
 // Draws one line of text in r, centred vertically; shortened with an ellipsis when asked and too
 // wide. Returns the bounds of the glyphs drawn (white space excluded) so that a caller can place
 // marks after the text. Only the horizontal flags of the justification count.

@@ -8,8 +8,56 @@
 
 namespace ui {
 
+namespace {
+
+void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
+{
+    // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
+    // scroll bars, labels); the ids set after it are the ones the interface tunes further.
+    lf.setColourScheme({ p[0], p[1], p[2], p[3], p[5], p[4], p[10], p[9], p[5] });
+    lf.setColour(juce::ListBox::backgroundColourId, p[2]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[9]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[5]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[10]);
+    lf.setColour(juce::FileChooserDialogBox::titleTextColourId, p[5]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p[2]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxTextColourId, p[5]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxArrowColourId, p[6]);
+    lf.setColour(juce::FileBrowserComponent::filenameBoxBackgroundColourId, p[2]);
+    lf.setColour(juce::FileBrowserComponent::filenameBoxTextColourId, p[5]);
+    lf.setColour(juce::TextButton::buttonOnColourId, p[9]);
+    lf.setColour(juce::TextButton::textColourOnId, p[10]);
+    lf.setColour(juce::TextEditor::outlineColourId, p[3]);
+    lf.setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
+    lf.setColour(juce::TextEditor::highlightColourId, p[9].withAlpha(0.6f));
+    // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
+    // taking the menu window for an opaque one, which would leave its rounded corners black.
+    lf.setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
+    lf.setColour(juce::PopupMenu::textColourId, p[5]);
+    lf.setColour(juce::PopupMenu::headerTextColourId, p[6]);
+    lf.setColour(juce::PopupMenu::highlightedBackgroundColourId, p[9]);
+    lf.setColour(juce::PopupMenu::highlightedTextColourId, p[10]);
+    lf.setColour(juce::AlertWindow::backgroundColourId, p[1]);
+    lf.setColour(juce::AlertWindow::textColourId, p[5]);
+    lf.setColour(juce::AlertWindow::outlineColourId, p[3]);
+    lf.setColour(juce::TextButton::buttonColourId, p[2]);
+    lf.setColour(juce::TextButton::textColourOffId, p[5]);
+    lf.setColour(juce::ResizableWindow::backgroundColourId, p[0]);
+    lf.setColour(juce::TextEditor::backgroundColourId, p[2]);
+    lf.setColour(juce::TextEditor::textColourId, p[5]);
+    lf.setColour(juce::CaretComponent::caretColourId, p[8]);
+}
+
+} // namespace
+
 QuarnelLookAndFeel::QuarnelLookAndFeel()
 {
+    // Text that JUCE lays out in its default font (the file dialogs' lists and labels, fields)
+    // takes the interface's sans-serif. The default look and feel resolves every default font of
+    // the process, this plug-in's copy of JUCE only.
+    const auto sans = fonts::sans(13.0f).getTypefacePtr();
+    setDefaultSansSerifTypeface(sans);
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface(sans);
     refresh();
 }
 
@@ -17,23 +65,79 @@ QuarnelLookAndFeel::~QuarnelLookAndFeel() = default;
 
 void QuarnelLookAndFeel::refresh()
 {
+    applyPalette(*this, currentPalette());
+    // Windows JUCE makes on the desktop without any owner (the file dialog's "New folder" box) are
+    // drawn with the default look and feel: it takes the palette too.
+    if (auto* fallback = dynamic_cast<juce::LookAndFeel_V4*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
+        applyPalette(*fallback, currentPalette());
+}
+
+juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3,
+                                                        juce::MessageBoxIconType iconType, int numButtons,
+                                                        juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType, numButtons,
+                                                     associatedComponent);
+    // The window holds the look and feel weakly: should the editor close first, it falls back to
+    // the default one rather than to a dangling pointer.
+    window->setLookAndFeel(this);
+    return window;
+}
+
+void QuarnelLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                      juce::TextLayout& textLayout)
+{
     const auto& p = currentPalette();
-    // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
-    // taking the menu window for an opaque one, which would leave its rounded corners black.
-    setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
-    setColour(juce::PopupMenu::textColourId, p[5]);
-    setColour(juce::PopupMenu::headerTextColourId, p[6]);
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, p[9]);
-    setColour(juce::PopupMenu::highlightedTextColourId, p[10]);
-    setColour(juce::AlertWindow::backgroundColourId, p[1]);
-    setColour(juce::AlertWindow::textColourId, p[5]);
-    setColour(juce::AlertWindow::outlineColourId, p[3]);
-    setColour(juce::TextButton::buttonColourId, p[2]);
-    setColour(juce::TextButton::textColourOffId, p[5]);
-    setColour(juce::ResizableWindow::backgroundColourId, p[0]);
-    setColour(juce::TextEditor::backgroundColourId, p[2]);
-    setColour(juce::TextEditor::textColourId, p[5]);
-    setColour(juce::CaretComponent::caretColourId, p[8]);
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(bounds, 6.0f);
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(bounds.reduced(0.5f), 6.0f, 1.0f);
+
+    // The alert window keeps an 80 px column on the left for its icon.
+    constexpr float kIconColumn = 80.0f;
+    float textLeft = 0.0f;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> icon { kIconColumn / 2.0f - 17.0f, 28.0f, 34.0f, 30.0f };
+        juce::Path shape;
+        juce::String mark;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                              icon.getBottom());
+            shape = shape.createPathWithRoundedCorners(3.0f);
+            g.setColour(p[16]);
+            mark = "!";
+        }
+        else
+        {
+            shape.addEllipse(icon.withSizeKeepingCentre(30.0f, 30.0f));
+            g.setColour(p[8]);
+            mark = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        }
+        g.fillPath(shape);
+        drawText(g, mark, fonts::sans(17.0f, true), icon.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 8.0f : 0.0f),
+                 juce::Justification::centred, p[0]);
+        textLeft = kIconColumn;
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, { textLeft, 30.0f, bounds.getWidth() - textLeft - 20.0f,
+                         bounds.getHeight() - static_cast<float>(getAlertWindowButtonHeight()) - 20.0f });
+}
+
+juce::Component* QuarnelLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& options)
+{
+    auto* parent = options.getParentComponent();
+    if (parent == nullptr)
+        return nullptr; // a menu on the desktop is scaled by the framework after its target already
+    for (auto* c = options.getTargetComponent(); c != nullptr && c != parent; c = c->getParentComponent())
+        if (!c->getTransform().isIdentity() && parent->isParentOf(c))
+            return c;
+    return parent;
 }
 
 juce::Font QuarnelLookAndFeel::getTextButtonFont(juce::TextButton&, int)

@@ -20,6 +20,19 @@ public:
     // and fields take the new colours when they are next created or painted.
     void refresh();
 
+    // An alert window drawn with this look and feel rather than the process's default one (the
+    // framework builds alert windows on the desktop, outside the window that asked for them).
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
+    // The palette's background and outline, and a small icon in the column JUCE leaves it (JUCE's
+    // own icon is drawn larger than that column, under the title).
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
+    // A menu shown inside a window goes into the zoomed part of it, so that it takes the zoom.
+    juce::Component* getParentComponentForMenuOptions(const juce::PopupMenu::Options& options) override;
+
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;

@@ -82,7 +82,14 @@ PreferencesView::PreferencesView()
         field->onTextChange = [this] { fieldChanged(); };
         field->onReturnKey = [this] {
             fieldChanged();
+            if (onFieldsDone)
+                onFieldsDone();
             grabKeyboardFocus();
+        };
+        field->onFocusLost = [this] {
+            fieldChanged();
+            if (onFieldsDone)
+                onFieldsDone();
         };
         field->onEscapeKey = [this] {
             if (onClose)

@@ -34,6 +34,8 @@ public:
 
     std::function<void(const Prefs&)> onChange;
     std::function<void()> onClose;
+    // A text field finished: Return pressed in it, or the keyboard focus left it.
+    std::function<void()> onFieldsDone;
     Prefs prefs;
     // Filled and styled by the editor each time it opens the panel.
     juce::TextEditor authorField, companyField, contactField;

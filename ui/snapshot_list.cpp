@@ -192,6 +192,25 @@ void StoredView::finishRenaming(bool commit)
     repaint();
 }
 
+namespace {
+
+juce::Font titleFont() { return fonts::sans(11.0f, true, 2.5f); }
+juce::Font hintFont() { return fonts::sans(11.0f); }
+
+} // namespace
+
+StoredView::HintPlace StoredView::hintPlace(const juce::String& hint) const
+{
+    const float w = static_cast<float>(getWidth());
+    const float titleRight = 18.0f + std::min(textWidth(Strings::get().lookup("stored.title"), titleFont()),
+                                              std::max(w - 36.0f, 0.0f));
+    const float left = std::max(0.45f * w, titleRight + 10.0f);
+    const juce::Rectangle<float> beside { left, 11.0f, std::max(w - 18.0f - left, 0.0f), 16.0f };
+    if (textWidth(hint, hintFont()) <= beside.getWidth())
+        return { beside, true };
+    return { { 18.0f, 11.0f, std::max(w - 36.0f, 0.0f), 16.0f }, false };
+}
+
 void StoredView::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
@@ -205,8 +224,11 @@ void StoredView::paint(juce::Graphics& g)
     g.setColour(p[3]);
     g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(0.5f), 8.0f, 1.0f);
 
-    drawText(g, texts.lookup("stored.title"), fonts::sans(11.0f, true, 2.5f), { 18.0f, 11.0f, w - 36.0f, 16.0f },
-             left, p[6], Fit::ellipsis);
+    const juce::String hint = hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton]) : juce::String();
+    const auto place = hintPlace(hint);
+    if (hint.isEmpty() || place.titleShown)
+        drawText(g, texts.lookup("stored.title"), titleFont(), { 18.0f, 11.0f, w - 36.0f, 16.0f }, left, p[6],
+                 Fit::ellipsis);
 
     if (items.empty())
     {
@@ -294,10 +316,8 @@ void StoredView::paint(juce::Graphics& g)
         }
     }
 
-    if (hoverButton >= 0 && hoverButton < 5)
-        drawText(g, texts.lookup(kButtonKeys[hoverButton]), fonts::sans(11.0f),
-                 { 0.45f * w, 11.0f, 0.55f * w - 18.0f, 16.0f }, juce::Justification::centredRight, p[8],
-                 Fit::ellipsis);
+    if (hint.isNotEmpty())
+        drawText(g, hint, hintFont(), place.area, juce::Justification::centredRight, p[8], Fit::ellipsis);
 }
 
 void StoredView::mouseMove(const juce::MouseEvent& e)

@@ -51,6 +51,15 @@ public:
     // Row `index` of the list; empty when it is not visible.
     juce::Rectangle<float> rowBounds(int index) const;
     juce::Rectangle<float> buttonBounds(int button) const;
+    // Where a hovered button's hint goes: right-aligned on the title line beside the title when it
+    // fits there whole; otherwise it takes the whole line and the title is left out meanwhile (a
+    // long title, as in English, leaves little room beside it). Never over the title.
+    struct HintPlace
+    {
+        juce::Rectangle<float> area;
+        bool titleShown = true;
+    };
+    HintPlace hintPlace(const juce::String& hint) const;
     bool buttonEnabled(int button) const;
 
     void resized() override;

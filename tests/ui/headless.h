@@ -26,6 +26,10 @@ inline const std::filesystem::path& testHome()
         const auto path = std::filesystem::temp_directory_path()
                         / ("qrn-ui-home-" + std::to_string(::getpid()));
         ::setenv("HOME", path.c_str(), 1);
+#ifndef QRN_TEST_ON_DISPLAY
+        // Headless even when run from a desktop session: the window's size follows the screen.
+        ::unsetenv("DISPLAY");
+#endif
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DOCUMENTS_DIR");
         return path;

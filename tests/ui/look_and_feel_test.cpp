@@ -138,6 +138,25 @@ void expectTextIn(const juce::Image& image, juce::Colour background, juce::Colou
     EXPECT_GT(reached, 0) << what;
 }
 
+TEST(LookAndFeel, AMenuInsideAZoomedWindowGoesIntoItsZoomedPart)
+{
+    ui::QuarnelLookAndFeel laf;
+    juce::Component window, content, target;
+    window.setSize(800, 600);
+    window.addChildComponent(content);
+    content.addChildComponent(target);
+    const auto parentFor = [&] {
+        return laf.getParentComponentForMenuOptions(
+            juce::PopupMenu::Options().withParentComponent(&window).withTargetComponent(&target));
+    };
+    EXPECT_EQ(parentFor(), &window); // at 100 % nothing is scaled
+    content.setTransform(juce::AffineTransform::scale(1.25f));
+    EXPECT_EQ(parentFor(), &content);
+    // A menu on the desktop is left to the framework, which scales it after its target itself.
+    EXPECT_EQ(laf.getParentComponentForMenuOptions(juce::PopupMenu::Options().withTargetComponent(&target)),
+              nullptr);
+}
+
 TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
 {
     ui::QuarnelLookAndFeel laf;

@@ -191,6 +191,26 @@ TEST_F(DrawText, DrawsVisibleGlyphsAndReturnsNothingForEmptyText)
     EXPECT_GT(lit, 50);
 }
 
+TEST(Fonts, ALabelIsSetTighterAndNarrowerToFitBeforeAnyShortening)
+{
+    const auto label = ui::fonts::sans(12.0f, true, 1.2f);
+    struct Case { const char* text; float width; bool unchanged; bool fits; };
+    const Case cases[] = {
+        { "FREQ", 68.0f, true, true },        // fits as it is: the font is not touched
+        { "FREQ BOOST", 68.0f, false, true }, // the kit's switch column: fits once tightened
+        { "A LABEL FAR TOO LONG FOR ANY COLUMN", 68.0f, false, false }, // left to the ellipsis
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto font = ui::fontToFit(c.text, label, c.width);
+        EXPECT_EQ(font == label, c.unchanged);
+        EXPECT_EQ(ui::textWidth(c.text, font) <= c.width, c.fits);
+        EXPECT_GE(font.getHorizontalScale(), 0.8f);
+        EXPECT_FLOAT_EQ(font.getHeight(), label.getHeight());
+    }
+}
+
 TEST(Chevron, IsStrokedDownwardsAroundItsCentre)
 {
     juce::Image image(juce::Image::ARGB, 20, 20, true);

@@ -2,6 +2,7 @@
 #include "view_events.h"
 
 #include "ui/palette.h"
+#include "ui/fonts.h"
 #include "ui/snapshot_list.h"
 #include "ui/strings.h"
 
@@ -374,6 +375,40 @@ TEST(SnapshotList, HoverFollowsTheMouseAndNamesTheButton)
     panel.view.mouseExit(qrn_test::mouseAt(panel.view, -5.0f, -5.0f));
     EXPECT_EQ(panel.view.hoverRow, -1);
     EXPECT_EQ(panel.view.hoverButton, -1);
+}
+
+TEST(SnapshotList, AButtonsHintNeverLiesOverTheTitle)
+{
+    // In English the title is wider than the left 45 % of the panel that the hint used to leave
+    // it; each hint goes beside it when it fits whole, else takes the line while the title waits.
+    for (const char* language : { "fr", "en" })
+    {
+        ui::Strings::get().setLanguage(language);
+        const auto& texts = ui::Strings::get();
+        const float titleRight = 18.0f + ui::textWidth(texts.lookup("stored.title"), ui::fonts::sans(11.0f, true, 2.5f));
+        for (int width : { 220, 300 })
+        {
+            Panel panel(3, width);
+            for (int i = 0; i < 5; ++i)
+            {
+                const auto hint = texts.lookup(ui::kButtonKeys[i]);
+                const auto place = panel.view.hintPlace(hint);
+                SCOPED_TRACE(std::string(language) + " " + std::to_string(width) + " " + hint.toStdString());
+                if (place.titleShown)
+                {
+                    EXPECT_GE(place.area.getX(), titleRight);
+                    // Beside the title it is never shortened.
+                    EXPECT_LE(ui::textWidth(hint, ui::fonts::sans(11.0f)), place.area.getWidth());
+                }
+                EXPECT_LE(place.area.getRight(), static_cast<float>(width) - 18.0f + 0.01f);
+            }
+        }
+        Panel panel(3);
+        const auto add = panel.view.buttonBounds(0);
+        panel.view.mouseMove(qrn_test::mouseAt(panel.view, add.getCentreX(), add.getCentreY()));
+        qrn_test::render(panel.view, std::string("snapshot_list_hint_") + language);
+    }
+    ui::Strings::get().setLanguage("fr");
 }
 
 TEST(SnapshotList, PaintsTheSelectionTheHelpAndTheDisabledButtons)

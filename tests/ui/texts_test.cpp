@@ -36,6 +36,11 @@ const char* const kAllKeys[] = {
     "schematic.position.last", "schematic.originalRef", "prefs.title", "prefs.language",
     "prefs.palette", "prefs.zoom", "prefs.resistors", "prefs.capacitors", "prefs.inductors",
     "prefs.userTitle", "prefs.author", "prefs.company", "prefs.contact", "prefs.close",
+    "dialog.ok", "dialog.cancel", "dialog.yes", "dialog.no", "dialog.open", "dialog.save", "dialog.choose",
+    "dialog.file", "dialog.newFolder", "dialog.parentFolder", "dialog.fileExists", "dialog.fileExistsName",
+    "dialog.overwriteQuestion", "dialog.overwrite", "dialog.folderName", "dialog.createFolder",
+    "dialog.folderFailed", "dialog.home", "dialog.documents", "dialog.desktop", "dialog.music", "dialog.pictures",
+    "dialog.hardDrive",
     "project.openTitle", "project.saveTitle", "project.errorTitle", "stored.title", "stored.empty1",
     "stored.empty2", "stored.empty3", "stored.empty4", "stored.add", "stored.delete", "stored.up",
     "stored.down", "stored.update", "stored.defaultName", "kind.resistor", "kind.capacitor",
@@ -97,8 +102,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 203u);
-    EXPECT_EQ(french.size(), 203u);
+    EXPECT_EQ(std::size(kAllKeys), 226u);
+    EXPECT_EQ(french.size(), 226u);
     for (const char* key : kAllKeys)
         EXPECT_EQ(french.count(key), 1u) << key;
 }

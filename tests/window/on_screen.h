@@ -1,0 +1,90 @@
+#pragma once
+
+// The editor as the Standalone shows it: inside a desktop window of its own on the X display the
+// test runs under (xvfb-run), with JUCE's message loop pumped between a person's actions.
+
+#include "processor_fixture.h"
+
+#include "plugin/editor.h"
+#include "ui/prefs.h"
+#include "x_input.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace juce {
+// JUCE's own message pump step (its modal loops are off in this build): true when it ran one.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace qrn_test {
+
+// Runs the message loop (X events, timers, posted messages) for about `ms` milliseconds.
+inline void pump(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true)) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Runs the message loop until `done` holds, or gives up after `ms` milliseconds.
+inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pump(10);
+    }
+    return true;
+}
+
+inline void writeSettings(const juce::String& json)
+{
+    const auto file = ui::Prefs::file();
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE(file.replaceWithText(json));
+}
+
+inline void removeSettings() { ui::Prefs::file().deleteFile(); }
+
+// A processor and its editor in a window as the Standalone makes one: a document window with a
+// title bar of its own drawing above the editor, that owns the editor as its content and follows
+// its size.
+struct OnScreen
+{
+    explicit OnScreen(std::unique_ptr<QuarnelProcessor> p) : processor(std::move(p))
+    {
+        x::tolerateErrors();
+        window = std::make_unique<juce::DocumentWindow>("Quarnel", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar(false);
+        window->setTitleBarHeight(30);
+        editor = new QuarnelEditor(*processor);
+        window->setContentOwned(editor, true);
+        window->setTopLeftPosition(0, 0);
+        window->setVisible(true);
+        window->toFront(true);
+        pumpUntil([this] { return window->isShowing() && window->getPeer() != nullptr; });
+        pump(300);
+    }
+
+    ~OnScreen()
+    {
+        window.reset();
+        pump(50);
+    }
+
+    // A point of the editor (window pixels) on the screen.
+    juce::Point<int> onScreen(juce::Point<int> local) const { return editor->localPointToGlobal(local); }
+
+    std::unique_ptr<QuarnelProcessor> processor;
+    std::unique_ptr<juce::DocumentWindow> window;
+    QuarnelEditor* editor = nullptr;
+};
+
+} // namespace qrn_test

@@ -1,0 +1,121 @@
+// The window on a small laptop's screen (the virtual screen is 1366 x 768): whatever the stored
+// size, the zoom or the views shown, the window never exceeds the display's user area, so that
+// the meters, the main menu and the view bar stay on screen.
+
+#include "on_screen.h"
+
+namespace {
+
+using qrn_test::OnScreen;
+using qrn_test::pump;
+
+juce::Rectangle<int> userArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
+// The window, the main menu button and the view bar all lie on the display.
+void expectOnScreen(OnScreen& screen, const char* what)
+{
+    SCOPED_TRACE(what);
+    auto& editor = *screen.editor;
+    const auto area = userArea();
+    EXPECT_LE(screen.window->getWidth(), area.getWidth());
+    EXPECT_LE(screen.window->getHeight(), area.getHeight());
+    EXPECT_TRUE(area.contains(screen.window->getBounds())) << "window at " << screen.window->getBounds().toString();
+    EXPECT_TRUE(area.contains(editor.getScreenBounds())) << editor.getScreenBounds().toString();
+    const auto menu = editor.topBar.localAreaToGlobal(editor.topBar.layout.menu.getSmallestIntegerContainer());
+    EXPECT_TRUE(area.contains(menu)) << "main menu at " << menu.toString();
+    // At 150 % a child's edge may fall half a pixel out, rounded to a whole one on the screen.
+    EXPECT_TRUE(area.expanded(1).contains(editor.viewBar.getScreenBounds()))
+        << "view bar at " << editor.viewBar.getScreenBounds().toString();
+    // The user cannot drag it larger than the screen either.
+    EXPECT_LE(editor.getConstrainer()->getMaximumWidth(), area.getWidth());
+    EXPECT_LE(editor.getConstrainer()->getMaximumHeight(), area.getHeight());
+}
+
+TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
+{
+    ASSERT_EQ(userArea().getWidth(), 1366) << "run under xvfb-run -s '-screen 0 1366x768x24'";
+    // The default size is taller than the screen, at 125 % all the more, with the drawing shown.
+    qrn_test::writeSettings(R"({"format": 1, "zoom": 125, "width": 1280, "height": 800,
+                                "views": {"controls": true, "response": true, "schematic": true}})");
+    OnScreen screen(qrn_test::kitProcessor());
+    auto& editor = *screen.editor;
+    expectOnScreen(screen, "opened at 125 %");
+
+    // Zooming through the preferences as the user does, the window moved away from the corner:
+    // a larger window is moved back onto the screen, not only made smaller.
+    screen.window->setTopLeftPosition(300, 200);
+    pump(100);
+    editor.openPreferences();
+    for (const auto& [option, zoom] : { std::pair{ 2, 150 }, std::pair{ 0, 100 }, std::pair{ 1, 125 } })
+    {
+        editor.preferencesView.choose(2, option);
+        pump(200);
+        EXPECT_EQ(editor.prefs.zoom, zoom);
+        expectOnScreen(screen, ("zoom " + std::to_string(zoom)).c_str());
+        // The size the settings keep is the window's.
+        EXPECT_EQ(editor.prefs.width, editor.getWidth());
+        EXPECT_EQ(editor.prefs.height, editor.getHeight());
+    }
+    editor.preferencesView.onClose();
+    pump(100);
+
+    // Hiding and showing a view grows the window back only as far as the screen allows.
+    for (int view : { 1, 0 })
+    {
+        editor.toggleView(view);
+        pump(100);
+        editor.toggleView(view);
+        pump(100);
+        expectOnScreen(screen, ("after showing view " + std::to_string(view) + " again").c_str());
+    }
+
+    // A size asked by the host beyond the screen is brought back.
+    editor.setSize(3000, 2000);
+    pump(200);
+    expectOnScreen(screen, "after the host asked for 3000 x 2000");
+    qrn_test::removeSettings();
+}
+
+TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
+{
+    qrn_test::writeSettings(R"({"format": 1, "zoom": 100, "width": 600, "height": 300})");
+    OnScreen screen(qrn_test::benchProcessor());
+    auto& editor = *screen.editor;
+    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.layout.minWidth)));
+    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.layout.minHeight)));
+    expectOnScreen(screen, "small stored size");
+    qrn_test::removeSettings();
+}
+
+TEST(ScreenRoom, InAHostsWindowTheEditorTakesOnlyTheRoomBelowAndRightOfIt)
+{
+    // A host's window (here a plain component on the desktop, as a plug-in wrapper is) lies where
+    // the host put it, with the host's bars above: the editor cannot move it, so it stays within
+    // what lies below and right of it.
+    qrn_test::writeSettings(R"({"format": 1, "zoom": 150, "width": 1280, "height": 800})");
+    qrn_test::x::tolerateErrors();
+    auto processor = qrn_test::kitProcessor();
+    juce::Component wrapper;
+    wrapper.setBounds(40, 100, 100, 100);
+    wrapper.addToDesktop(0);
+    wrapper.setVisible(true);
+    auto editor = std::make_unique<QuarnelEditor>(*processor);
+    wrapper.addAndMakeVisible(*editor);
+    wrapper.setSize(editor->getWidth(), editor->getHeight());
+    pump(200);
+    // The host asks for more than the screen holds below the window.
+    editor->setSize(editor->getWidth() + 400, editor->getHeight() + 400);
+    pump(200);
+    const auto area = userArea();
+    const auto bounds = editor->getScreenBounds();
+    EXPECT_LE(bounds.getBottom(), area.getBottom()) << bounds.toString();
+    EXPECT_LE(bounds.getRight(), area.getRight()) << bounds.toString();
+    wrapper.removeChildComponent(editor.get());
+    editor.reset();
+    qrn_test::removeSettings();
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+// A person's keyboard and mouse on the X display the test runs under, through XTest: the events
+// reach the windows as real ones do, through the X server and its focus, not by calling a view's
+// handler. Kept apart from JUCE's headers, which X's macros (KeyPress, None) would break.
+
+#include <initializer_list>
+
+namespace qrn_test::x {
+
+// Lets a failed X request pass as a window manager's absence makes some (JUCE asks for atoms only a
+// window manager creates). A host or JUCE's own application installs such a handler; a test
+// program must do it itself, before the first window.
+void tolerateErrors();
+
+// Presses the keys in order, then releases them in reverse: {"Control_L", "Shift_L", "z"}. Names
+// are X keysym names.
+void chord(std::initializer_list<const char*> keys);
+// Types lower-case letters, one key each.
+void type(const char* letters);
+void moveTo(int x, int y);
+// A left click at a screen point.
+void click(int x, int y);
+
+} // namespace qrn_test::x
