@@ -1,5 +1,6 @@
 #include "sim/model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -21,8 +22,10 @@ bool allFinite(const double* values, int count) noexcept
 
 }  // namespace
 
-bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
-              FixedModel& model) noexcept
+namespace {
+
+// The structure's own checks, and the system's size: N unknowns, m right-hand sides.
+bool systemSize(const Structure& structure, int& n, int& m) noexcept
 {
     const int t = structure.terminalCount;
     const int r = static_cast<int>(structure.reactiveElements.size());
@@ -30,40 +33,24 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
     if (!structure.ok || t < 0 || t > kMaxTerminals || r > kMaxReactive
         || structure.conductance.size() != static_cast<size_t>(t) * static_cast<size_t>(t))
         return false;
-
     int c = 0;
     for (const Structure::Reactive& element : structure.reactiveElements)
         c += element.isCapacitor ? 1 : 0;
-    const int n = t + 1 + c;
-    const int m = r + 1;
-    double* mat = workspace.matrix.data();
-    double* rhs = workspace.rhs.data();
-    for (int i = 0; i < n * n; ++i)
-        mat[i] = 0.0;
-    for (int i = 0; i < n * m; ++i)
-        rhs[i] = 0.0;
+    n = t + 1 + c;
+    m = r + 1;
+    return true;
+}
 
+// Everything of the MNA system but the variable resistors, into zeroed N x N and N x m storage.
+// The pots add only to terminal entries, which nothing here but the conductance copy touches,
+// so stamping them afterwards gives the same sums as stamping them in between.
+void stampFixed(const Structure& structure, double* mat, double* rhs, int n, int m) noexcept
+{
+    const int t = structure.terminalCount;
+    const int r = static_cast<int>(structure.reactiveElements.size());
     for (int i = 0; i < t; ++i)
         for (int j = 0; j < t; ++j)
             mat[i * n + j] = structure.conductance[static_cast<size_t>(i * t + j)];
-
-    for (const Structure::VarR& var : structure.variableResistors) {
-        double ohms = var.fixedOhms;
-        const int terms = var.termCount < 0 ? 0 : (var.termCount > kMaxPotTerms ? kMaxPotTerms : var.termCount);
-        for (int k = 0; k < terms; ++k)
-            ohms += var.terms[static_cast<size_t>(k)].resistance(knobs);
-        const double g = 1.0 / ohms;
-        const int a = var.nodeA;
-        const int b = var.nodeB;
-        if (a >= 0)
-            mat[a * n + a] += g;
-        if (b >= 0)
-            mat[b * n + b] += g;
-        if (a >= 0 && b >= 0) {
-            mat[a * n + b] -= g;
-            mat[b * n + a] -= g;
-        }
-    }
 
     // Unknown t is the source current; the source row pins the input terminal to u.
     const int s = structure.sourceTerminal;
@@ -98,14 +85,306 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
                 rhs[b * m + j + 1] += 1.0;
         }
     }
+}
+
+double conductanceOf(const Structure::VarR& var, const KnobPositions& knobs) noexcept
+{
+    double ohms = var.fixedOhms;
+    const int terms = var.termCount < 0 ? 0 : (var.termCount > kMaxPotTerms ? kMaxPotTerms : var.termCount);
+    for (int k = 0; k < terms; ++k)
+        ohms += var.terms[static_cast<size_t>(k)].resistance(knobs);
+    return 1.0 / ohms;
+}
+
+// Row `row` of the model (0..r-1 the derivative of state row, r the output) from the solution x of
+// one column: x(unknown) gives that unknown's value.
+template <typename X>
+double modelRow(const Structure& structure, int row, X x) noexcept
+{
+    const int t = structure.terminalCount;
+    const int r = static_cast<int>(structure.reactiveElements.size());
+    if (row == r) {
+        const int out = structure.outputTerminal;
+        return out >= 0 ? structure.outputScale * x(out) : 0.0;
+    }
+    int capacitorsBefore = 0;
+    for (int j = 0; j < row; ++j)
+        capacitorsBefore += structure.reactiveElements[static_cast<size_t>(j)].isCapacitor ? 1 : 0;
+    const Structure::Reactive& element = structure.reactiveElements[static_cast<size_t>(row)];
+    double q;
+    if (element.isCapacitor) {
+        q = x(t + 1 + capacitorsBefore);
+    } else {
+        const double va = element.nodeA >= 0 ? x(element.nodeA) : 0.0;
+        const double vb = element.nodeB >= 0 ? x(element.nodeB) : 0.0;
+        q = va - vb;
+    }
+    return q / element.value;
+}
+
+bool finishModel(const Structure& structure, FixedModel& model) noexcept
+{
+    const int r = static_cast<int>(structure.reactiveElements.size());
+    model.n = r;
+    for (int j = 0; j < r; ++j)
+        model.ids[static_cast<size_t>(j)] = structure.reactiveElements[static_cast<size_t>(j)].id;
+    for (int j = 0; j < r; ++j)
+        if (!allFinite(model.A.data() + j * kMaxStates, r))
+            return false;
+    // B, C and D are checked too: a reactive value of 0 or an overflow can leave A finite and B not,
+    // and a non-finite B would reach the audio output through every later sample.
+    return allFinite(model.B.data(), r) && allFinite(model.C.data(), r) && std::isfinite(model.D);
+}
+
+void storeModelEntry(FixedModel& model, int r, int row, int column, double value) noexcept
+{
+    if (row < r) {
+        if (column == 0)
+            model.B[static_cast<size_t>(row)] = value;
+        else
+            model.A[static_cast<size_t>(row * kMaxStates + column - 1)] = value;
+    } else {
+        if (column == 0)
+            model.D = value;
+        else
+            model.C[static_cast<size_t>(column - 1)] = value;
+    }
+}
+
+bool assembleReduced(const Structure& structure, const KnobReduction& reduction, const KnobPositions& knobs,
+                     Workspace& workspace, FixedModel& model) noexcept
+{
+    const int p = reduction.kept;
+    const int m = reduction.columns;
+    const int r = reduction.states;
+    double* s = workspace.matrix.data();
+    double* w = workspace.rhs.data();
+    std::copy(reduction.schur.begin(), reduction.schur.end(), s);
+    std::copy(reduction.rhs.begin(), reduction.rhs.end(), w);
+    for (std::size_t v = 0; v < structure.variableResistors.size(); ++v) {
+        const double g = conductanceOf(structure.variableResistors[v], knobs);
+        const std::array<int, 4>& e = reduction.ends[v];  // row of a, column of a, row of b, column of b
+        if (e[0] >= 0)
+            s[e[0] * p + e[1]] += g;
+        if (e[2] >= 0)
+            s[e[2] * p + e[3]] += g;
+        if (e[0] >= 0 && e[2] >= 0) {
+            s[e[0] * p + e[3]] -= g;
+            s[e[2] * p + e[1]] -= g;
+        }
+    }
+    if (!solveRaw(s, w, p, m))
+        return false;
+
+    // row = base + gain·X2, one model row of m entries at a time.
+    double row[kMaxColumns];
+    for (int rho = 0; rho <= r; ++rho) {
+        const double* base = reduction.base.data() + rho * m;
+        const double* gain = reduction.gain.data() + rho * p;
+        for (int i = 0; i < m; ++i)
+            row[i] = base[i];
+        for (int q = 0; q < p; ++q) {
+            const double f = gain[q];
+            if (f == 0.0)
+                continue;
+            const double* x = w + q * m;
+            for (int i = 0; i < m; ++i)
+                row[i] += f * x[i];
+        }
+        for (int i = 0; i < m; ++i)
+            storeModelEntry(model, r, rho, i, row[i]);
+    }
+    return finishModel(structure, model);
+}
+
+}  // namespace
+
+void prepareKnobReduction(Structure& structure)
+{
+    int n = 0;
+    int m = 0;
+    if (!systemSize(structure, n, m))
+        return;
+    const int r = m - 1;
+    std::vector<double> mat(static_cast<size_t>(n * n), 0.0);
+    std::vector<double> rhs(static_cast<size_t>(n * m), 0.0);
+    stampFixed(structure, mat.data(), rhs.data(), n, m);
+    auto at = [&](int i, int j) -> double& { return mat[static_cast<size_t>(i * n + j)]; };
+
+    std::vector<char> pot(static_cast<size_t>(n), 0);
+    for (const Structure::VarR& var : structure.variableResistors) {
+        for (int node : {var.nodeA, var.nodeB}) {
+            if (node >= n)
+                return;
+            if (node >= 0)
+                pot[static_cast<size_t>(node)] = 1;
+        }
+    }
+
+    // Eliminate the unknowns that are no pot end, pivoting only on rows that are no pot end. A
+    // column whose best such pivot is small beside what the pot rows hold there is kept instead:
+    // eliminating it on a tiny pivot would lose the precision that full pivoting keeps.
+    constexpr double kPivotShare = 0.1;
+    std::vector<char> used(static_cast<size_t>(n), 0);
+    std::vector<std::array<int, 2>> pivots;  // (row, column) in elimination order
+    std::vector<int> keptColumns;
+    for (int c = 0; c < n; ++c) {
+        if (pot[static_cast<size_t>(c)]) {
+            keptColumns.push_back(c);
+            continue;
+        }
+        int best = -1;
+        double bestMag = 0.0;
+        double columnMag = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (used[static_cast<size_t>(i)])
+                continue;
+            const double mag = std::fabs(at(i, c));
+            columnMag = std::max(columnMag, mag);
+            if (!pot[static_cast<size_t>(i)] && mag > bestMag) {
+                bestMag = mag;
+                best = i;
+            }
+        }
+        if (best < 0 || !(bestMag > 0.0) || bestMag < kPivotShare * columnMag) {
+            keptColumns.push_back(c);
+            continue;
+        }
+        used[static_cast<size_t>(best)] = 1;
+        pivots.push_back({best, c});
+        for (int i = 0; i < n; ++i) {
+            if (used[static_cast<size_t>(i)])
+                continue;
+            const double f = at(i, c) / at(best, c);
+            if (f == 0.0)
+                continue;
+            for (int j = 0; j < n; ++j)
+                at(i, j) -= f * at(best, j);
+            for (int k = 0; k < m; ++k)
+                rhs[static_cast<size_t>(i * m + k)] -= f * rhs[static_cast<size_t>(best * m + k)];
+        }
+    }
+    std::vector<int> keptRows;
+    for (int i = 0; i < n; ++i)
+        if (!used[static_cast<size_t>(i)])
+            keptRows.push_back(i);
+    const int p = static_cast<int>(keptColumns.size());
+    if (static_cast<int>(keptRows.size()) != p || p > kMaxUnknowns)
+        return;
+
+    std::vector<int> rowPos(static_cast<size_t>(n), -1);
+    std::vector<int> colPos(static_cast<size_t>(n), -1);
+    for (int q = 0; q < p; ++q) {
+        rowPos[static_cast<size_t>(keptRows[static_cast<size_t>(q)])] = q;
+        colPos[static_cast<size_t>(keptColumns[static_cast<size_t>(q)])] = q;
+    }
+
+    // Every unknown as y + z·X2: the kept ones are their own X2 entry, the eliminated ones follow
+    // from their pivot rows, last pivot first.
+    std::vector<double> y(static_cast<size_t>(n * m), 0.0);
+    std::vector<double> z(static_cast<size_t>(n * p), 0.0);
+    for (int q = 0; q < p; ++q)
+        z[static_cast<size_t>(keptColumns[static_cast<size_t>(q)] * p + q)] = 1.0;
+    for (auto it = pivots.rbegin(); it != pivots.rend(); ++it) {
+        const int row = (*it)[0];
+        const int c = (*it)[1];
+        const double pivot = at(row, c);
+        for (int k = 0; k < m; ++k) {
+            double sum = rhs[static_cast<size_t>(row * m + k)];
+            for (int j = 0; j < n; ++j)
+                if (j != c && colPos[static_cast<size_t>(j)] < 0)
+                    sum -= at(row, j) * y[static_cast<size_t>(j * m + k)];
+            y[static_cast<size_t>(c * m + k)] = sum / pivot;
+        }
+        for (int q = 0; q < p; ++q) {
+            double sum = -at(row, keptColumns[static_cast<size_t>(q)]);
+            for (int j = 0; j < n; ++j)
+                if (j != c && colPos[static_cast<size_t>(j)] < 0)
+                    sum -= at(row, j) * z[static_cast<size_t>(j * p + q)];
+            z[static_cast<size_t>(c * p + q)] = sum / pivot;
+        }
+    }
+
+    auto reduction = std::make_shared<KnobReduction>();
+    reduction->kept = p;
+    reduction->columns = m;
+    reduction->states = r;
+    reduction->schur.resize(static_cast<size_t>(p * p));
+    reduction->rhs.resize(static_cast<size_t>(p * m));
+    for (int i = 0; i < p; ++i) {
+        const int row = keptRows[static_cast<size_t>(i)];
+        for (int q = 0; q < p; ++q)
+            reduction->schur[static_cast<size_t>(i * p + q)] = at(row, keptColumns[static_cast<size_t>(q)]);
+        for (int k = 0; k < m; ++k)
+            reduction->rhs[static_cast<size_t>(i * m + k)] = rhs[static_cast<size_t>(row * m + k)];
+    }
+    reduction->base.resize(static_cast<size_t>((r + 1) * m));
+    reduction->gain.resize(static_cast<size_t>((r + 1) * p));
+    for (int rho = 0; rho <= r; ++rho) {
+        for (int k = 0; k < m; ++k)
+            reduction->base[static_cast<size_t>(rho * m + k)]
+                = modelRow(structure, rho, [&](int u) { return y[static_cast<size_t>(u * m + k)]; });
+        for (int q = 0; q < p; ++q)
+            reduction->gain[static_cast<size_t>(rho * p + q)]
+                = modelRow(structure, rho, [&](int u) { return z[static_cast<size_t>(u * p + q)]; });
+    }
+    for (const Structure::VarR& var : structure.variableResistors) {
+        std::array<int, 4> e = {-1, -1, -1, -1};
+        if (var.nodeA >= 0)
+            e = {rowPos[static_cast<size_t>(var.nodeA)], colPos[static_cast<size_t>(var.nodeA)], -1, -1};
+        if (var.nodeB >= 0) {
+            e[2] = rowPos[static_cast<size_t>(var.nodeB)];
+            e[3] = colPos[static_cast<size_t>(var.nodeB)];
+        }
+        reduction->ends.push_back(e);
+    }
+    if (!allFinite(reduction->schur.data(), p * p) || !allFinite(reduction->rhs.data(), p * m)
+        || !allFinite(reduction->base.data(), (r + 1) * m) || !allFinite(reduction->gain.data(), (r + 1) * p))
+        return;
+    structure.reduction = std::move(reduction);
+}
+
+bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
+              FixedModel& model) noexcept
+{
+    int n = 0;
+    int m = 0;
+    if (!systemSize(structure, n, m))
+        return false;
+    if (structure.reduction && structure.reduction->columns == m
+        && structure.reduction->ends.size() == structure.variableResistors.size())
+        return assembleReduced(structure, *structure.reduction, knobs, workspace, model);
+
+    const int t = structure.terminalCount;
+    const int r = m - 1;
+    double* mat = workspace.matrix.data();
+    double* rhs = workspace.rhs.data();
+    for (int i = 0; i < n * n; ++i)
+        mat[i] = 0.0;
+    for (int i = 0; i < n * m; ++i)
+        rhs[i] = 0.0;
+    stampFixed(structure, mat, rhs, n, m);
+
+    for (const Structure::VarR& var : structure.variableResistors) {
+        const double g = conductanceOf(var, knobs);
+        const int a = var.nodeA;
+        const int b = var.nodeB;
+        if (a >= 0)
+            mat[a * n + a] += g;
+        if (b >= 0)
+            mat[b * n + b] += g;
+        if (a >= 0 && b >= 0) {
+            mat[a * n + b] -= g;
+            mat[b * n + a] -= g;
+        }
+    }
 
     if (!solveRaw(mat, rhs, n, m))
         return false;
 
-    model.n = r;
     const int out = structure.outputTerminal;
     for (int i = 0; i < m; ++i) {
-        capacitorsBefore = 0;
+        int capacitorsBefore = 0;
         for (int j = 0; j < r; ++j) {
             const Structure::Reactive& element = structure.reactiveElements[static_cast<size_t>(j)];
             double q;
@@ -117,27 +396,11 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
                 const double vb = element.nodeB >= 0 ? rhs[element.nodeB * m + i] : 0.0;
                 q = va - vb;
             }
-            const double derivative = q / element.value;
-            if (i == 0)
-                model.B[static_cast<size_t>(j)] = derivative;
-            else
-                model.A[static_cast<size_t>(j * kMaxStates + i - 1)] = derivative;
+            storeModelEntry(model, r, j, i, q / element.value);
         }
-        const double y = out >= 0 ? structure.outputScale * rhs[out * m + i] : 0.0;
-        if (i == 0)
-            model.D = y;
-        else
-            model.C[static_cast<size_t>(i - 1)] = y;
+        storeModelEntry(model, r, r, i, out >= 0 ? structure.outputScale * rhs[out * m + i] : 0.0);
     }
-    for (int j = 0; j < r; ++j)
-        model.ids[static_cast<size_t>(j)] = structure.reactiveElements[static_cast<size_t>(j)].id;
-
-    for (int j = 0; j < r; ++j)
-        if (!allFinite(model.A.data() + j * kMaxStates, r))
-            return false;
-    // B, C and D are checked too: a reactive value of 0 or an overflow can leave A finite and B not,
-    // and a non-finite B would reach the audio output through every later sample.
-    return allFinite(model.B.data(), r) && allFinite(model.C.data(), r) && std::isfinite(model.D);
+    return finishModel(structure, model);
 }
 
 void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept

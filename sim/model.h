@@ -65,9 +65,36 @@ struct Compiled {
     ContinuousModel model;
 };
 
+// A structure's network with everything but its variable resistors eliminated. The pots change
+// only the entries between their own ends, so with the unknowns ordered as (eliminated, kept) the
+// MNA system is [[M11, M12], [M21, M22 + G(knobs)]]: M11 (pivoted without the kept rows, whose
+// pot entries it must not depend on) is eliminated once, leaving the p x p Schur complement
+// S = M22 − M21·M11⁻¹·M12 and right-hand sides W = R2 − M21·M11⁻¹·R1. The model's rows (the
+// derivatives of the states, then the output) are linear in the solution: base + gain·X2 with
+// X2 the kept unknowns, so an assembly stamps the pots into S, solves S·X2 = W and forms them.
+struct KnobReduction {
+    int kept = 0;     // p: the pot ends, and the unknowns the elimination could not pivot well
+    int columns = 0;  // m: the input and one column per state
+    int states = 0;   // r
+    std::vector<double> schur;  // p x p, row-major
+    std::vector<double> rhs;    // p x m
+    std::vector<double> base;   // (r + 1) x m: the model's rows when X2 = 0
+    std::vector<double> gain;   // (r + 1) x p: how they follow X2
+    // Per variable resistor, in order: the kept row and the kept column of its first end, then
+    // of its second end (-1 for ground).
+    std::vector<std::array<int, 4>> ends;
+};
+
+// Eliminates the knob-free part of a structure that has `ok` true, once, and keeps it in the
+// structure; from then on `assemble` solves only the kept unknowns. Allocates: call it where the
+// structure is built or handed over, never on the audio thread. A structure that cannot be
+// reduced (nothing to reduce, or no solution without its pots) is left as it is.
+void prepareKnobReduction(Structure& structure);
+
 // Audio thread: neither allocates, locks nor frees. assemble returns false when the network has
 // no solution or the model is not finite; the model may then be partly written and must not be
 // used. The structure must have ok true.
+// With a prepared reduction the result equals the full elimination up to rounding.
 bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
               FixedModel& model) noexcept;
 void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept;
