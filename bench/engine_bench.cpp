@@ -49,9 +49,7 @@ void denormalsOff()
 // The kit as the plug-in ships it, at its default setup.
 std::unique_ptr<qrn::Structure> kitStructure()
 {
-    std::string dir = __FILE__;
-    dir = dir.substr(0, dir.find_last_of('/')) + "/../resources/";
-    const qrn::LoadResult kit = qrn::loadSchematicFile(dir + "quarnelkit.json");
+    const qrn::LoadResult kit = qrn::loadSchematicFile(std::string(QRN_RESOURCES_DIR) + "/quarnelkit.json");
     if (!kit.ok)
         return std::make_unique<qrn::Structure>();
     return qrn::buildStructure(kit.schematic, qrn::defaultSetup(kit.schematic));
@@ -105,7 +103,7 @@ void runEngine(benchmark::State& state)
 
     auto structure = circuitWithStates(states);
     if (!structure->ok || (states > 0 && int(structure->reactiveElements.size()) != states)) {
-        state.SkipWithError("the circuit does not build with the asked state count");
+        state.SkipWithError(("the circuit does not build with the asked state count: " + structure->error).c_str());
         return;
     }
     const int stateCount = int(structure->reactiveElements.size());

@@ -58,18 +58,17 @@ void assembleAndDiscretize(benchmark::State& state)
         state.SkipWithError("the circuit must build with 16 states");
         return;
     }
+    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
     if (reduced) {
-        qrn::prepareKnobReduction(*structure);
+        qrn::prepareKnobReduction(*structure, knobs);
         if (!structure->reduction) {
             state.SkipWithError("the circuit does not reduce");
             return;
         }
-        state.counters["kept"] = structure->reduction->kept;
     }
     auto workspace = std::make_unique<qrn::Workspace>();
     qrn::FixedModel model;
     qrn::FixedDiscrete discrete;
-    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
     int i = 0;
     for (auto _ : state) {
         knobs[0] = 0.001 * (i++ % 1000);  // as the smoothed knobs move
@@ -93,11 +92,10 @@ void assembleOnly(benchmark::State& state)
 {
     const CircuitBuilder c = equaliserSizedCircuit();
     const auto structure = qrn::buildStructure(c.s, c.setup(600, 100000));
-    qrn::prepareKnobReduction(*structure);
+    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
+    qrn::prepareKnobReduction(*structure, knobs);
     auto workspace = std::make_unique<qrn::Workspace>();
     qrn::FixedModel model;
-    qrn::FixedDiscrete discrete;
-    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
     int i = 0;
     for (auto _ : state) {
         knobs[0] = 0.001 * (i++ % 1000);

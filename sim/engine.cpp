@@ -96,9 +96,14 @@ struct FusedStep {
 
     __attribute__((target("avx2,fma"))) static void states(const StepModel& m, const Pair* r, __m256d s,
                                                           __m256d* v) {
+        // Fully unrolled, so that the sums stay in registers: a loop kept rolled would hold them
+        // in stack slots, and every multiply-add would wait for a store and a reload.
+#pragma GCC unroll 16
         for (int q = 0; q < kQuads; ++q) v[q] = _mm256_mul_pd(quad(m.b + 2 * q), s);
+#pragma GCC unroll 16
         for (int k = 0; k < N; ++k) {
             const __m256d rk = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(r + k));
+#pragma GCC unroll 16
             for (int q = 0; q < kQuads; ++q) v[q] = _mm256_fmadd_pd(quad(m.a + q * 2 * N + 2 * k), rk, v[q]);
         }
     }
@@ -111,7 +116,9 @@ struct FusedStep {
             __m256d v[kQuads];
             states(m, r, both(r[kMaxStates] + u), v);
             __m256d y = _mm256_mul_pd(quad(m.c), v[0]);
+#pragma GCC unroll 16
             for (int q = 1; q < kQuads; ++q) y = _mm256_fmadd_pd(quad(m.c + 2 * q), v[q], y);
+#pragma GCC unroll 16
             for (int q = 0; q < kQuads; ++q) _mm256_storeu_pd(reinterpret_cast<double*>(r + 2 * q), v[q]);
             r[kMaxStates] = u;
             const __m128d du = _mm_mul_pd(reinterpret_cast<const __m128d&>(m.d), reinterpret_cast<const __m128d&>(u));
@@ -139,6 +146,7 @@ struct FusedStep {
             states(pre, r, s, vPre);
             states(cur, r, s, vCur);
             __m256d y = _mm256_setzero_pd();
+#pragma GCC unroll 16
             for (int q = 0; q < kQuads; ++q) {
                 const __m256d v = _mm256_fmadd_pd(f, _mm256_sub_pd(vCur[q], vPre[q]), vPre[q]);
                 const __m256d cPre = quad(pre.c + 2 * q);
@@ -298,9 +306,14 @@ void QuarnelEngine::assembleCurrent() {
 
 void QuarnelEngine::submit(std::unique_ptr<Structure> structure) {
     if (!structure) return;
-    // The knob-free part is eliminated here, off the audio thread, once per structure: a moving
-    // knob then costs the audio thread a solve of the pot ends only.
-    if (structure->ok && !structure->reduction) prepareKnobReduction(*structure);
+    // The knob-free part is eliminated and solved here, off the audio thread, once per structure,
+    // at the knob targets of the moment: a turning knob then costs the audio thread a system of
+    // two unknowns per moved pot section.
+    if (structure->ok && !structure->reduction) {
+        KnobPositions targets{};
+        for (int i = 0; i < kKnobCount; ++i) targets[std::size_t(i)] = potTargets[std::size_t(i)].load();
+        prepareKnobReduction(*structure, targets);
+    }
     // Positions first: whoever sees the structure must also see what it was built for.
     for (int i = 0; i < kSwitchCount; ++i) submittedPositions[i].store(structure->switchPositions[i]);
     delete incoming.exchange(structure.release());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/schematic.h"
 #include "core/setup.h"
@@ -154,42 +155,47 @@ void storeModelEntry(FixedModel& model, int r, int row, int column, double value
 bool assembleReduced(const Structure& structure, const KnobReduction& reduction, const KnobPositions& knobs,
                      Workspace& workspace, FixedModel& model) noexcept
 {
-    const int p = reduction.kept;
     const int m = reduction.columns;
     const int r = reduction.states;
-    double* s = workspace.matrix.data();
-    double* w = workspace.rhs.data();
-    std::copy(reduction.schur.begin(), reduction.schur.end(), s);
-    std::copy(reduction.rhs.begin(), reduction.rhs.end(), w);
-    for (std::size_t v = 0; v < structure.variableResistors.size(); ++v) {
-        const double g = conductanceOf(structure.variableResistors[v], knobs);
-        const std::array<int, 4>& e = reduction.ends[v];  // row of a, column of a, row of b, column of b
-        if (e[0] >= 0)
-            s[e[0] * p + e[1]] += g;
-        if (e[2] >= 0)
-            s[e[2] * p + e[3]] += g;
-        if (e[0] >= 0 && e[2] >= 0) {
-            s[e[0] * p + e[3]] -= g;
-            s[e[2] * p + e[1]] -= g;
+    const int k = reduction.resistors;
+    // The resistors that moved from the reference, and by how much; the others drop out.
+    int moved[kMaxUnknowns];
+    double delta[kMaxUnknowns];
+    int count = 0;
+    for (int v = 0; v < k && count < kMaxUnknowns; ++v) {
+        const double d = conductanceOf(structure.variableResistors[static_cast<size_t>(v)], knobs)
+                         - reduction.reference[static_cast<size_t>(v)];
+        if (d != 0.0) {
+            moved[count] = v;
+            delta[count++] = d;
         }
     }
-    if (!solveRaw(s, w, p, m))
+    // (I + Δ·Vᵀ·Q)·Z = Δ·Vᵀ·X2_ref over the moved resistors.
+    double* system = workspace.matrix.data();
+    double* z = workspace.rhs.data();
+    for (int a = 0; a < count; ++a) {
+        const double* coupling = reduction.coupling.data() + moved[a] * k;
+        for (int b = 0; b < count; ++b)
+            system[a * count + b] = delta[a] * coupling[moved[b]] + (a == b ? 1.0 : 0.0);
+        const double* drive = reduction.drive.data() + moved[a] * m;
+        for (int i = 0; i < m; ++i)
+            z[a * m + i] = delta[a] * drive[i];
+    }
+    if (!solveRaw(system, z, count, m))
         return false;
 
-    // row = base + gain·X2, one model row of m entries at a time.
+    // rows − response·Z, one model row of m entries at a time.
     double row[kMaxColumns];
     for (int rho = 0; rho <= r; ++rho) {
-        const double* base = reduction.base.data() + rho * m;
-        const double* gain = reduction.gain.data() + rho * p;
+        const double* base = reduction.rows.data() + rho * m;
+        const double* response = reduction.response.data() + rho * k;
         for (int i = 0; i < m; ++i)
             row[i] = base[i];
-        for (int q = 0; q < p; ++q) {
-            const double f = gain[q];
-            if (f == 0.0)
-                continue;
-            const double* x = w + q * m;
+        for (int a = 0; a < count; ++a) {
+            const double f = response[moved[a]];
+            const double* x = z + a * m;
             for (int i = 0; i < m; ++i)
-                row[i] += f * x[i];
+                row[i] -= f * x[i];
         }
         for (int i = 0; i < m; ++i)
             storeModelEntry(model, r, rho, i, row[i]);
@@ -197,9 +203,72 @@ bool assembleReduced(const Structure& structure, const KnobReduction& reduction,
     return finishModel(structure, model);
 }
 
+// solveRaw for the discretisation's N x (N + 1) system, N known at compile time: the same pivots,
+// the same operations on every element in the same order, so the same results to the bit, but
+// every loop has a fixed length and the compiler unrolls and vectorises it; the back substitution
+// runs its sums for all right-hand sides side by side. This solve is most of the cost of a
+// re-assembly while a knob turns.
+template <int N>
+void solveStates(double* a, double* b) noexcept
+{
+    constexpr int M = N + 1;
+    for (int w = 0; w < N; ++w) {
+        int p = w;
+        double best = std::fabs(a[w * N + w]);
+        for (int i = w + 1; i < N; ++i) {
+            const double mag = std::fabs(a[i * N + w]);
+            if (mag > best) {  // strictly larger: the upper row keeps a tie
+                best = mag;
+                p = i;
+            }
+        }
+        const double pivot = a[p * N + w];
+        if (pivot == 0.0 || std::isnan(pivot))
+            return;
+        if (p != w) {
+            for (int j = 0; j < N; ++j)
+                std::swap(a[w * N + j], a[p * N + j]);
+            for (int k = 0; k < M; ++k)
+                std::swap(b[w * M + k], b[p * M + k]);
+        }
+        const double* rowW = a + w * N;
+        const double* rhsW = b + w * M;
+        for (int i = w + 1; i < N; ++i) {
+            double* rowI = a + i * N;
+            const double f = rowI[w] / rowW[w];
+            if (f == 0.0)
+                continue;
+            for (int j = w; j < N; ++j)
+                rowI[j] -= f * rowW[j];
+            double* rhsI = b + i * M;
+            for (int k = 0; k < M; ++k)
+                rhsI[k] -= f * rhsW[k];
+        }
+    }
+    for (int i = N - 1; i >= 0; --i) {
+        const double* rowI = a + i * N;
+        double s[M];
+        for (int k = 0; k < M; ++k)
+            s[k] = b[i * M + k];
+        for (int j = i + 1; j < N; ++j)
+            for (int k = 0; k < M; ++k)
+                s[k] -= rowI[j] * b[j * M + k];
+        for (int k = 0; k < M; ++k)
+            b[i * M + k] = s[k] / rowI[i];
+    }
+}
+
+template <int... N>
+constexpr std::array<void (*)(double*, double*) noexcept, sizeof...(N)> solveStatesTable(
+    std::integer_sequence<int, N...>)
+{
+    return {&solveStates<N>...};
+}
+constexpr auto kSolveStates = solveStatesTable(std::make_integer_sequence<int, kMaxStates + 1>{});
+
 }  // namespace
 
-void prepareKnobReduction(Structure& structure)
+void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
 {
     int n = 0;
     int m = 0;
@@ -305,30 +374,35 @@ void prepareKnobReduction(Structure& structure)
         }
     }
 
-    auto reduction = std::make_shared<KnobReduction>();
-    reduction->kept = p;
-    reduction->columns = m;
-    reduction->states = r;
-    reduction->schur.resize(static_cast<size_t>(p * p));
-    reduction->rhs.resize(static_cast<size_t>(p * m));
+    // The model's rows as base + gain·X2.
+    std::vector<double> base(static_cast<size_t>((r + 1) * m));
+    std::vector<double> gain(static_cast<size_t>((r + 1) * p));
+    for (int rho = 0; rho <= r; ++rho) {
+        for (int c = 0; c < m; ++c)
+            base[static_cast<size_t>(rho * m + c)]
+                = modelRow(structure, rho, [&](int u) { return y[static_cast<size_t>(u * m + c)]; });
+        for (int q = 0; q < p; ++q)
+            gain[static_cast<size_t>(rho * p + q)]
+                = modelRow(structure, rho, [&](int u) { return z[static_cast<size_t>(u * p + q)]; });
+    }
+
+    // The kept system at the reference conductances, solved for W and for the resistors'
+    // incidence columns together: S_ref·[X2_ref | Q] = [W | U].
+    const int k = static_cast<int>(structure.variableResistors.size());
+    const int wide = m + k;
+    std::vector<double> schur(static_cast<size_t>(p * p));
+    std::vector<double> solved(static_cast<size_t>(p * wide), 0.0);
+    std::vector<std::array<int, 4>> ends;  // kept row and column of the first end, then the second
+    std::vector<double> reference;
     for (int i = 0; i < p; ++i) {
         const int row = keptRows[static_cast<size_t>(i)];
         for (int q = 0; q < p; ++q)
-            reduction->schur[static_cast<size_t>(i * p + q)] = at(row, keptColumns[static_cast<size_t>(q)]);
-        for (int k = 0; k < m; ++k)
-            reduction->rhs[static_cast<size_t>(i * m + k)] = rhs[static_cast<size_t>(row * m + k)];
+            schur[static_cast<size_t>(i * p + q)] = at(row, keptColumns[static_cast<size_t>(q)]);
+        for (int c = 0; c < m; ++c)
+            solved[static_cast<size_t>(i * wide + c)] = rhs[static_cast<size_t>(row * m + c)];
     }
-    reduction->base.resize(static_cast<size_t>((r + 1) * m));
-    reduction->gain.resize(static_cast<size_t>((r + 1) * p));
-    for (int rho = 0; rho <= r; ++rho) {
-        for (int k = 0; k < m; ++k)
-            reduction->base[static_cast<size_t>(rho * m + k)]
-                = modelRow(structure, rho, [&](int u) { return y[static_cast<size_t>(u * m + k)]; });
-        for (int q = 0; q < p; ++q)
-            reduction->gain[static_cast<size_t>(rho * p + q)]
-                = modelRow(structure, rho, [&](int u) { return z[static_cast<size_t>(u * p + q)]; });
-    }
-    for (const Structure::VarR& var : structure.variableResistors) {
+    for (int v = 0; v < k; ++v) {
+        const Structure::VarR& var = structure.variableResistors[static_cast<size_t>(v)];
         std::array<int, 4> e = {-1, -1, -1, -1};
         if (var.nodeA >= 0)
             e = {rowPos[static_cast<size_t>(var.nodeA)], colPos[static_cast<size_t>(var.nodeA)], -1, -1};
@@ -336,10 +410,63 @@ void prepareKnobReduction(Structure& structure)
             e[2] = rowPos[static_cast<size_t>(var.nodeB)];
             e[3] = colPos[static_cast<size_t>(var.nodeB)];
         }
-        reduction->ends.push_back(e);
+        const double g = conductanceOf(var, knobs);
+        if (e[0] >= 0)
+            schur[static_cast<size_t>(e[0] * p + e[1])] += g;
+        if (e[2] >= 0)
+            schur[static_cast<size_t>(e[2] * p + e[3])] += g;
+        if (e[0] >= 0 && e[2] >= 0) {
+            schur[static_cast<size_t>(e[0] * p + e[3])] -= g;
+            schur[static_cast<size_t>(e[2] * p + e[1])] -= g;
+        }
+        if (e[0] >= 0)
+            solved[static_cast<size_t>(e[0] * wide + m + v)] += 1.0;
+        if (e[2] >= 0)
+            solved[static_cast<size_t>(e[2] * wide + m + v)] -= 1.0;
+        ends.push_back(e);
+        reference.push_back(g);
     }
-    if (!allFinite(reduction->schur.data(), p * p) || !allFinite(reduction->rhs.data(), p * m)
-        || !allFinite(reduction->base.data(), (r + 1) * m) || !allFinite(reduction->gain.data(), (r + 1) * p))
+    if (!solve(schur, solved, p, wide))
+        return;
+    // Vᵀ·x for a kept solution column x: the first end's value minus the second's.
+    auto across = [&](int v, int c) {
+        const std::array<int, 4>& e = ends[static_cast<size_t>(v)];
+        const double a = e[1] >= 0 ? solved[static_cast<size_t>(e[1] * wide + c)] : 0.0;
+        const double b = e[3] >= 0 ? solved[static_cast<size_t>(e[3] * wide + c)] : 0.0;
+        return a - b;
+    };
+
+    auto reduction = std::make_shared<KnobReduction>();
+    reduction->columns = m;
+    reduction->states = r;
+    reduction->resistors = k;
+    reduction->reference = reference;
+    reduction->rows.resize(static_cast<size_t>((r + 1) * m));
+    reduction->response.resize(static_cast<size_t>((r + 1) * k));
+    for (int rho = 0; rho <= r; ++rho) {
+        for (int c = 0; c < wide; ++c) {
+            double sum = c < m ? base[static_cast<size_t>(rho * m + c)] : 0.0;
+            for (int q = 0; q < p; ++q)
+                sum += gain[static_cast<size_t>(rho * p + q)] * solved[static_cast<size_t>(q * wide + c)];
+            if (c < m)
+                reduction->rows[static_cast<size_t>(rho * m + c)] = sum;
+            else
+                reduction->response[static_cast<size_t>(rho * k + c - m)] = sum;
+        }
+    }
+    reduction->coupling.resize(static_cast<size_t>(k * k));
+    reduction->drive.resize(static_cast<size_t>(k * m));
+    for (int v = 0; v < k; ++v) {
+        for (int w = 0; w < k; ++w)
+            reduction->coupling[static_cast<size_t>(v * k + w)] = across(v, m + w);
+        for (int c = 0; c < m; ++c)
+            reduction->drive[static_cast<size_t>(v * m + c)] = across(v, c);
+    }
+    const auto finite = [](const std::vector<double>& values) {
+        return allFinite(values.data(), static_cast<int>(values.size()));
+    };
+    if (!finite(reduction->reference) || !finite(reduction->rows) || !finite(reduction->response)
+        || !finite(reduction->coupling) || !finite(reduction->drive))
         return;
     structure.reduction = std::move(reduction);
 }
@@ -352,7 +479,8 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
     if (!systemSize(structure, n, m))
         return false;
     if (structure.reduction && structure.reduction->columns == m
-        && structure.reduction->ends.size() == structure.variableResistors.size())
+        && structure.reduction->resistors == static_cast<int>(structure.variableResistors.size())
+        && structure.reduction->resistors <= kMaxUnknowns)
         return assembleReduced(structure, *structure.reduction, knobs, workspace, model);
 
     const int t = structure.terminalCount;
@@ -429,7 +557,7 @@ void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexce
         }
         rhs[i * cols + n] = h * model.B[static_cast<size_t>(i)];
     }
-    solveRaw(lhs, rhs, n, cols);  // a failed solve leaves what the elimination produced
+    kSolveStates[static_cast<size_t>(n)](lhs, rhs);  // a failed solve leaves what the elimination produced
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j)
             out.A[static_cast<size_t>(i * kMaxStates + j)] = rhs[i * cols + j];
