@@ -108,6 +108,35 @@ struct FusedStep {
         }
     }
 
+    // The states of both models on the same row, four of each model's sums at a time over all k:
+    // each old state is broadcast once per group for both models, and the eight sums of a group
+    // stay in registers (all sixteen of both models would not fit).
+    __attribute__((target("avx2,fma"))) static void statesOfBoth(const StepModel& pre, const StepModel& cur, const Pair* r,
+                                                        __m256d s, __m256d* vPre, __m256d* vCur) {
+        constexpr int kGroup = 4;
+#pragma GCC unroll 2
+        for (int g = 0; g < kQuads; g += kGroup) {
+#pragma GCC unroll 4
+            for (int i = 0; i < kGroup; ++i) {
+                const int q = g + i;
+                if (q >= kQuads) break;
+                vPre[q] = _mm256_mul_pd(quad(pre.b + 2 * q), s);
+                vCur[q] = _mm256_mul_pd(quad(cur.b + 2 * q), s);
+            }
+#pragma GCC unroll 16
+            for (int k = 0; k < N; ++k) {
+                const __m256d rk = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(r + k));
+#pragma GCC unroll 4
+                for (int i = 0; i < kGroup; ++i) {
+                    const int q = g + i;
+                    if (q >= kQuads) break;
+                    vPre[q] = _mm256_fmadd_pd(quad(pre.a + q * 2 * N + 2 * k), rk, vPre[q]);
+                    vCur[q] = _mm256_fmadd_pd(quad(cur.a + q * 2 * N + 2 * k), rk, vCur[q]);
+                }
+            }
+        }
+    }
+
     __attribute__((target("avx2,fma"))) static Pair run(const StepModel& m, Pair* r, Pair u) {
         if constexpr (N == 0) {
             r[kMaxStates] = u;
@@ -143,8 +172,7 @@ struct FusedStep {
             const __m256d s = both(r[kMaxStates] + u);
             __m256d vPre[kQuads];
             __m256d vCur[kQuads];
-            states(pre, r, s, vPre);
-            states(cur, r, s, vCur);
+            statesOfBoth(pre, cur, r, s, vPre, vCur);
             __m256d y = _mm256_setzero_pd();
 #pragma GCC unroll 16
             for (int q = 0; q < kQuads; ++q) {
