@@ -1,7 +1,7 @@
 // Cost of the analysis path (build, compile, a 512-point curve) and of the audio-thread path
-// (assembly and discretisation) on an equaliser-sized circuit: 38 components, 16 capacitors and
-// inductors, four pots and a switch. Targets on one core: a curve under 2 ms, one assembly and
-// discretisation under 50 us. Then the editor worker's whole answer on a circuit of the same size
+// (assembly and discretisation, beside the assembly as it was) on an equaliser-sized circuit: 38
+// components, 16 capacitors and inductors, four pots and a switch. Targets on one core: a curve
+// under 2 ms, one assembly and discretisation with one pot moving under 3 us. Then the editor worker's whole answer on a circuit of the same size
 // with four 6-position switches: the frequency of every position and the activity of every
 // control, under 100 ms.
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/baseline/model_baseline.h"
 #include "bench/bench_circuits.h"
 #include "sim/curve.h"
 #include "sim/model.h"
@@ -46,29 +47,79 @@ void buildAndCompile(benchmark::State& state)
 }
 BENCHMARK(buildAndCompile)->Unit(benchmark::kMicrosecond);
 
+// path 0: the assembly as it was, eliminating the whole MNA system at each call (bench/baseline);
+// path 1: the engine's, on a structure whose knob-free part it eliminated once (target 3 us).
 void assembleAndDiscretize(benchmark::State& state)
 {
+    const bool reduced = state.range(0) != 0;
     const CircuitBuilder c = equaliserSizedCircuit();
     const auto structure = qrn::buildStructure(c.s, c.setup(600, 100000));
     if (!structure->ok || structure->reactiveElements.size() != 16) {
         state.SkipWithError("the circuit must build with 16 states");
         return;
     }
+    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
+    if (reduced) {
+        qrn::prepareKnobReduction(*structure, knobs);
+        if (!structure->reduction) {
+            state.SkipWithError("the circuit does not reduce");
+            return;
+        }
+    }
     auto workspace = std::make_unique<qrn::Workspace>();
     qrn::FixedModel model;
     qrn::FixedDiscrete discrete;
-    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
     int i = 0;
     for (auto _ : state) {
         knobs[0] = 0.001 * (i++ % 1000);  // as the smoothed knobs move
-        const bool ok = qrn::assemble(*structure, knobs, *workspace, model);
-        qrn::discretize(model, 48000.0 * 4, discrete);
+        bool ok;
+        if (reduced) {
+            ok = qrn::assemble(*structure, knobs, *workspace, model);
+            qrn::discretize(model, 48000.0 * 4, discrete);
+        } else {
+            ok = qrn::baseline::baselineAssemble(*structure, knobs, *workspace, model);
+            qrn::baseline::baselineDiscretize(model, 48000.0 * 4, discrete);
+        }
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(discrete);
     }
     state.counters["terminals"] = structure->terminalCount;
 }
-BENCHMARK(assembleAndDiscretize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(assembleAndDiscretize)->ArgName("path")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The two halves of the reduced path apart.
+void assembleOnly(benchmark::State& state)
+{
+    const CircuitBuilder c = equaliserSizedCircuit();
+    const auto structure = qrn::buildStructure(c.s, c.setup(600, 100000));
+    qrn::KnobPositions knobs{0.3, 0.5, 0.7, 0.2, 0.0, 0.0};
+    qrn::prepareKnobReduction(*structure, knobs);
+    auto workspace = std::make_unique<qrn::Workspace>();
+    qrn::FixedModel model;
+    int i = 0;
+    for (auto _ : state) {
+        knobs[0] = 0.001 * (i++ % 1000);
+        const bool ok = qrn::assemble(*structure, knobs, *workspace, model);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(model);
+    }
+}
+BENCHMARK(assembleOnly)->Unit(benchmark::kMicrosecond);
+
+void discretizeOnly(benchmark::State& state)
+{
+    const CircuitBuilder c = equaliserSizedCircuit();
+    const auto structure = qrn::buildStructure(c.s, c.setup(600, 100000));
+    auto workspace = std::make_unique<qrn::Workspace>();
+    qrn::FixedModel model;
+    qrn::FixedDiscrete discrete;
+    qrn::assemble(*structure, qrn::KnobPositions{0.3, 0.5, 0.7, 0.2, 0.0, 0.0}, *workspace, model);
+    for (auto _ : state) {
+        qrn::discretize(model, 48000.0 * 4, discrete);
+        benchmark::DoNotOptimize(discrete);
+    }
+}
+BENCHMARK(discretizeOnly)->Unit(benchmark::kMicrosecond);
 
 // What the editor's worker computes for one request: every position of every switch, then the
 // control activity.

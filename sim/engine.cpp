@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace qrn {
 
 namespace {
@@ -20,186 +24,205 @@ using Pair = QuarnelEngine::Pair;
 using StepModel = QuarnelEngine::StepModel;
 
 // The model step for a state count N known at compile time, so that every loop has a fixed length
-// and unrolls. V is double (one row, lane 0 of the coefficients) or Pair (both rows at once).
+// and unrolls, on the rows of both channels (lane c = channel c; see QuarnelEngine::rows).
 // v_j = B_j·(u_prev + u) + Σ_k A_jk·r_k, the A terms added in order of k; y = D·u + Σ_j C_j·v_j.
-template <int N, typename V>
+// The new states are kept apart until all are formed, then replace the old ones; u becomes the
+// row's last input.
+template <int N>
 struct Step {
-    static V coef(const Pair& p) {
-        if constexpr (std::is_same_v<V, double>) {
-            return p[0];
-        } else {
-            return p;
-        }
-    }
-
-    // The new states into v, from the old row r and s = u_prev + u.
-    static void states(const StepModel& m, const V* r, V s, V* v) {
+    static void states(const StepModel& m, const Pair* r, Pair s, Pair* v) {
         for (int j = 0; j < N; ++j) {
             const Pair* a = m.a + QuarnelEngine::coefIndex(N, j, 0);
-            V sum = coef(m.b[j]) * s;
-            for (int k = 0; k < N; ++k) sum += coef(a[2 * k]) * r[k];
+            Pair sum = m.b[j] * s;
+            for (int k = 0; k < N; ++k) sum += a[2 * k] * r[k];
             v[j] = sum;
         }
     }
 
-    static V run(const StepModel& m, V* r, V s, V u) {
-        V v[N > 0 ? N : 1];
-        states(m, r, s, v);
-        V y = coef(m.d) * u;
-        for (int j = 0; j < N; ++j) y += coef(m.c[j]) * v[j];
+    static Pair run(const StepModel& m, Pair* r, Pair u) {
+        Pair v[N > 0 ? N : 1];
+        states(m, r, r[kMaxStates] + u, v);
+        Pair y = m.d * u;
+        for (int j = 0; j < N; ++j) y += m.c[j] * v[j];
         for (int j = 0; j < N; ++j) r[j] = v[j];
+        r[kMaxStates] = u;
         return y;
     }
 
     // Interpolated coefficients: v_j = v_pre + F·(v_cur − v_pre), both formed on the same old row;
     // y = (D_pre + F·(D_cur − D_pre))·u + Σ_j (C_pre,j + F·(C_cur,j − C_pre,j))·v_j.
-    static V blend(const StepModel& pre, const StepModel& cur, V* r, V s, V u, V f) {
-        V vPre[N > 0 ? N : 1];
-        V vCur[N > 0 ? N : 1];
+    static Pair blend(const StepModel& pre, const StepModel& cur, Pair* r, Pair u, double fraction) {
+        const Pair f = {fraction, fraction};
+        const Pair s = r[kMaxStates] + u;
+        Pair vPre[N > 0 ? N : 1];
+        Pair vCur[N > 0 ? N : 1];
         states(pre, r, s, vPre);
         states(cur, r, s, vCur);
-        V y = (coef(pre.d) + f * (coef(cur.d) - coef(pre.d))) * u;
+        Pair y = (pre.d + f * (cur.d - pre.d)) * u;
         for (int j = 0; j < N; ++j) {
-            const V v = vPre[j] + f * (vCur[j] - vPre[j]);
-            y += (coef(pre.c[j]) + f * (coef(cur.c[j]) - coef(pre.c[j]))) * v;
+            const Pair v = vPre[j] + f * (vCur[j] - vPre[j]);
+            y += (pre.c[j] + f * (cur.c[j] - pre.c[j])) * v;
             r[j] = v;
         }
+        r[kMaxStates] = u;
         return y;
     }
 };
 
-// A one-channel row is used in place; the two rows of a pair are gathered into lanes and the new
-// states scattered back, a cost of order n next to the n² of the step.
-template <int N>
-double stepOne(const StepModel& m, double* row, double u) {
-    return Step<N, double>::run(m, row, row[kMaxStates] + u, u);
-}
-
-template <int N>
-Pair stepTwo(const StepModel& m, double* row0, double* row1, Pair u) {
-    Pair r[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
-    const Pair y = Step<N, Pair>::run(m, r, Pair{row0[kMaxStates], row1[kMaxStates]} + u, u);
-    for (int k = 0; k < N; ++k) {
-        row0[k] = r[k][0];
-        row1[k] = r[k][1];
-    }
-    return y;
-}
-
-template <int N>
-double blendOne(const StepModel& pre, const StepModel& cur, double* row, double u, double f) {
-    return Step<N, double>::blend(pre, cur, row, row[kMaxStates] + u, u, f);
-}
-
-template <int N>
-Pair blendTwo(const StepModel& pre, const StepModel& cur, double* row0, double* row1, Pair u, double f) {
-    Pair r[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
-    const Pair y = Step<N, Pair>::blend(pre, cur, r, Pair{row0[kMaxStates], row1[kMaxStates]} + u, u, Pair{f, f});
-    for (int k = 0; k < N; ++k) {
-        row0[k] = r[k][0];
-        row1[k] = r[k][1];
-    }
-    return y;
-}
-
 #if defined(__x86_64__)
-// Where the processor has AVX, a 256-bit register holds two states of both channels, so one
-// multiply and one add serve four lanes. Each lane still does exactly the multiplies and adds of
-// the one-channel step, in the same order (AVX without FMA: nothing is fused), so the output is
-// the same to the bit; only the number of instructions changes. Chosen once at start-up.
-using Quad = double __attribute__((vector_size(32)));
-
-__attribute__((target("avx"))) inline Quad loadQuad(const Pair* p) {
-    Quad q;
-    __builtin_memcpy(&q, p, sizeof q);
-    return q;
-}
-
-// States 2q and 2q + 1 in one register: their coefficients lie side by side (see coefIndex), and
-// a state count that is odd pairs its last state with zero coefficients whose result is dropped.
+// Where the processor has AVX2 and FMA, one 256-bit register holds states 2q and 2q + 1 of both
+// channels, which is also how they lie in the rows: the new states are stored back as they come
+// out, without shuffling. Each multiply-add is fused (one rounding instead of two); the terms are
+// still summed in the order of the definition, and every lane does the same operations, so both
+// channels of a stereo run equal a mono run to the bit. A state count that is odd pairs its last
+// state with zero coefficients; the lane that this gives is written to the unused row element N.
+// The loop over k is the outer one: each old state is broadcast once and feeds the N/2
+// independent sums, whose coefficients come straight from memory.
 template <int N>
-__attribute__((target("avx"))) inline void wideStates(const StepModel& m, const Pair* r, Pair s, Pair* v) {
-    Quad rq[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) rq[k] = Quad{r[k][0], r[k][1], r[k][0], r[k][1]};
-    const Quad sq = {s[0], s[1], s[0], s[1]};
-    for (int q = 0; 2 * q < N; ++q) {
-        const Pair* a = m.a + QuarnelEngine::coefIndex(N, 2 * q, 0);
-        Quad sum = loadQuad(m.b + 2 * q) * sq;
-        for (int k = 0; k < N; ++k) sum += loadQuad(a + 2 * k) * rq[k];
-        v[2 * q] = Pair{sum[0], sum[1]};
-        if (2 * q + 1 < N) v[2 * q + 1] = Pair{sum[2], sum[3]};
-    }
-}
+struct FusedStep {
+    static constexpr int kQuads = (N + 1) / 2;
 
-template <int N>
-__attribute__((target("avx"))) Pair stepTwoWide(const StepModel& m, double* row0, double* row1, Pair u) {
-    Pair r[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
-    Pair v[N > 0 ? N : 1];
-    wideStates<N>(m, r, Pair{row0[kMaxStates], row1[kMaxStates]} + u, v);
-    Pair y = m.d * u;
-    for (int j = 0; j < N; ++j) y += m.c[j] * v[j];
-    for (int j = 0; j < N; ++j) {
-        row0[j] = v[j][0];
-        row1[j] = v[j][1];
+    __attribute__((target("avx2,fma"))) static __m256d quad(const Pair* p) {
+        return _mm256_loadu_pd(reinterpret_cast<const double*>(p));
     }
-    return y;
-}
-
-template <int N>
-__attribute__((target("avx"))) Pair blendTwoWide(const StepModel& pre, const StepModel& cur, double* row0,
-                                                 double* row1, Pair u, double fraction) {
-    Pair r[N > 0 ? N : 1];
-    for (int k = 0; k < N; ++k) r[k] = Pair{row0[k], row1[k]};
-    const Pair s = Pair{row0[kMaxStates], row1[kMaxStates]} + u;
-    const Pair f = {fraction, fraction};
-    Pair vPre[N > 0 ? N : 1];
-    Pair vCur[N > 0 ? N : 1];
-    wideStates<N>(pre, r, s, vPre);
-    wideStates<N>(cur, r, s, vCur);
-    Pair y = (pre.d + f * (cur.d - pre.d)) * u;
-    for (int j = 0; j < N; ++j) {
-        const Pair v = vPre[j] + f * (vCur[j] - vPre[j]);
-        y += (pre.c[j] + f * (cur.c[j] - pre.c[j])) * v;
-        row0[j] = v[0];
-        row1[j] = v[1];
+    __attribute__((target("avx2,fma"))) static __m256d both(Pair p) {
+        const __m128d h = reinterpret_cast<const __m128d&>(p);
+        return _mm256_set_m128d(h, h);
     }
-    return y;
-}
+    __attribute__((target("avx2,fma"))) static Pair halves(__m256d y) {
+        const __m128d sum = _mm_add_pd(_mm256_castpd256_pd128(y), _mm256_extractf128_pd(y, 1));
+        return reinterpret_cast<const Pair&>(sum);
+    }
 
-bool wideStepsAvailable() {
+    __attribute__((target("avx2,fma"))) static void states(const StepModel& m, const Pair* r, __m256d s,
+                                                          __m256d* v) {
+        // Fully unrolled, so that the sums stay in registers: a loop kept rolled would hold them
+        // in stack slots, and every multiply-add would wait for a store and a reload.
+#pragma GCC unroll 16
+        for (int q = 0; q < kQuads; ++q) v[q] = _mm256_mul_pd(quad(m.b + 2 * q), s);
+#pragma GCC unroll 16
+        for (int k = 0; k < N; ++k) {
+            const __m256d rk = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(r + k));
+#pragma GCC unroll 16
+            for (int q = 0; q < kQuads; ++q) v[q] = _mm256_fmadd_pd(quad(m.a + q * 2 * N + 2 * k), rk, v[q]);
+        }
+    }
+
+    // The states of both models on the same row, four of each model's sums at a time over all k:
+    // each old state is broadcast once per group for both models, and the eight sums of a group
+    // stay in registers (all sixteen of both models would not fit).
+    __attribute__((target("avx2,fma"))) static void statesOfBoth(const StepModel& pre, const StepModel& cur, const Pair* r,
+                                                        __m256d s, __m256d* vPre, __m256d* vCur) {
+        constexpr int kGroup = 4;
+#pragma GCC unroll 2
+        for (int g = 0; g < kQuads; g += kGroup) {
+#pragma GCC unroll 4
+            for (int i = 0; i < kGroup; ++i) {
+                const int q = g + i;
+                if (q >= kQuads) break;
+                vPre[q] = _mm256_mul_pd(quad(pre.b + 2 * q), s);
+                vCur[q] = _mm256_mul_pd(quad(cur.b + 2 * q), s);
+            }
+#pragma GCC unroll 16
+            for (int k = 0; k < N; ++k) {
+                const __m256d rk = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(r + k));
+#pragma GCC unroll 4
+                for (int i = 0; i < kGroup; ++i) {
+                    const int q = g + i;
+                    if (q >= kQuads) break;
+                    vPre[q] = _mm256_fmadd_pd(quad(pre.a + q * 2 * N + 2 * k), rk, vPre[q]);
+                    vCur[q] = _mm256_fmadd_pd(quad(cur.a + q * 2 * N + 2 * k), rk, vCur[q]);
+                }
+            }
+        }
+    }
+
+    __attribute__((target("avx2,fma"))) static Pair run(const StepModel& m, Pair* r, Pair u) {
+        if constexpr (N == 0) {
+            r[kMaxStates] = u;
+            return m.d * u;
+        } else {
+            __m256d v[kQuads];
+            states(m, r, both(r[kMaxStates] + u), v);
+            __m256d y = _mm256_mul_pd(quad(m.c), v[0]);
+#pragma GCC unroll 16
+            for (int q = 1; q < kQuads; ++q) y = _mm256_fmadd_pd(quad(m.c + 2 * q), v[q], y);
+#pragma GCC unroll 16
+            for (int q = 0; q < kQuads; ++q) _mm256_storeu_pd(reinterpret_cast<double*>(r + 2 * q), v[q]);
+            r[kMaxStates] = u;
+            const __m128d du = _mm_mul_pd(reinterpret_cast<const __m128d&>(m.d), reinterpret_cast<const __m128d&>(u));
+            const Pair sum = halves(y);
+            const __m128d out = _mm_add_pd(du, reinterpret_cast<const __m128d&>(sum));
+            return reinterpret_cast<const Pair&>(out);
+        }
+    }
+
+    __attribute__((target("avx2,fma"))) static Pair blend(const StepModel& pre, const StepModel& cur, Pair* r,
+                                                         Pair u, double fraction) {
+        const __m128d f2 = _mm_set1_pd(fraction);
+        const __m128d dPre = reinterpret_cast<const __m128d&>(pre.d);
+        const __m128d dCur = reinterpret_cast<const __m128d&>(cur.d);
+        const __m128d d = _mm_fmadd_pd(f2, _mm_sub_pd(dCur, dPre), dPre);
+        const __m128d du = _mm_mul_pd(d, reinterpret_cast<const __m128d&>(u));
+        if constexpr (N == 0) {
+            r[kMaxStates] = u;
+            return reinterpret_cast<const Pair&>(du);
+        } else {
+            const __m256d f = _mm256_set1_pd(fraction);
+            const __m256d s = both(r[kMaxStates] + u);
+            __m256d vPre[kQuads];
+            __m256d vCur[kQuads];
+            statesOfBoth(pre, cur, r, s, vPre, vCur);
+            __m256d y = _mm256_setzero_pd();
+#pragma GCC unroll 16
+            for (int q = 0; q < kQuads; ++q) {
+                const __m256d v = _mm256_fmadd_pd(f, _mm256_sub_pd(vCur[q], vPre[q]), vPre[q]);
+                const __m256d cPre = quad(pre.c + 2 * q);
+                const __m256d c = _mm256_fmadd_pd(f, _mm256_sub_pd(quad(cur.c + 2 * q), cPre), cPre);
+                y = _mm256_fmadd_pd(c, v, y);
+                _mm256_storeu_pd(reinterpret_cast<double*>(r + 2 * q), v);
+            }
+            r[kMaxStates] = u;
+            const Pair sum = halves(y);
+            const __m128d out = _mm_add_pd(du, reinterpret_cast<const __m128d&>(sum));
+            return reinterpret_cast<const Pair&>(out);
+        }
+    }
+};
+
+bool fusedStepsAvailable() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 #endif
 
+using StepFn = Pair (*)(const StepModel&, Pair*, Pair);
+using BlendFn = Pair (*)(const StepModel&, const StepModel&, Pair*, Pair, double);
+
 // One entry per state count 0 to 16.
 template <int... N>
-constexpr auto stepOneTable(std::integer_sequence<int, N...>) { return std::array{&stepOne<N>...}; }
+constexpr std::array<StepFn, sizeof...(N)> stepTable(std::integer_sequence<int, N...>) { return {&Step<N>::run...}; }
 template <int... N>
-constexpr auto stepTwoTable(std::integer_sequence<int, N...>) { return std::array{&stepTwo<N>...}; }
-template <int... N>
-constexpr auto blendOneTable(std::integer_sequence<int, N...>) { return std::array{&blendOne<N>...}; }
-template <int... N>
-constexpr auto blendTwoTable(std::integer_sequence<int, N...>) { return std::array{&blendTwo<N>...}; }
+constexpr std::array<BlendFn, sizeof...(N)> blendTable(std::integer_sequence<int, N...>) { return {&Step<N>::blend...}; }
 
 using Counts = std::make_integer_sequence<int, kMaxStates + 1>;
-constexpr auto kStepOne = stepOneTable(Counts{});
-constexpr auto kBlendOne = blendOneTable(Counts{});
 
 #if defined(__x86_64__)
 template <int... N>
-constexpr auto stepTwoWideTable(std::integer_sequence<int, N...>) { return std::array{&stepTwoWide<N>...}; }
+constexpr std::array<StepFn, sizeof...(N)> fusedStepTable(std::integer_sequence<int, N...>) {
+    return {&FusedStep<N>::run...};
+}
 template <int... N>
-constexpr auto blendTwoWideTable(std::integer_sequence<int, N...>) { return std::array{&blendTwoWide<N>...}; }
-const bool kWide = wideStepsAvailable();
-const auto kStepTwo = kWide ? stepTwoWideTable(Counts{}) : stepTwoTable(Counts{});
-const auto kBlendTwo = kWide ? blendTwoWideTable(Counts{}) : blendTwoTable(Counts{});
+constexpr std::array<BlendFn, sizeof...(N)> fusedBlendTable(std::integer_sequence<int, N...>) {
+    return {&FusedStep<N>::blend...};
+}
+const bool kFused = fusedStepsAvailable();
+const std::array<StepFn, kMaxStates + 1> kStep = kFused ? fusedStepTable(Counts{}) : stepTable(Counts{});
+const std::array<BlendFn, kMaxStates + 1> kBlend = kFused ? fusedBlendTable(Counts{}) : blendTable(Counts{});
 #else
-constexpr auto kStepTwo = stepTwoTable(Counts{});
-constexpr auto kBlendTwo = blendTwoTable(Counts{});
+constexpr bool kFused = false;
+constexpr std::array<StepFn, kMaxStates + 1> kStep = stepTable(Counts{});
+constexpr std::array<BlendFn, kMaxStates + 1> kBlend = blendTable(Counts{});
 #endif
 
 }  // namespace
@@ -226,23 +249,18 @@ void QuarnelEngine::prepare(double fs, int numChannels) {
 
     const double outer = clampTransition(0.25 - 20000.0 / (2.0 * fs));
     const double inner = clampTransition(0.25 - 20000.0 / (4.0 * fs));
-    for (int ch = 0; ch < 2; ++ch) {
-        filters[kUpOuter][ch].design(outer, kAttenuationDb);
-        filters[kDownOuter][ch].design(outer, kAttenuationDb);
-        filters[kUpInner][ch].design(inner, kAttenuationDb);
-        filters[kDownInner][ch].design(inner, kAttenuationDb);
-    }
+    filters[kUpOuter].design(outer, kAttenuationDb);
+    filters[kDownOuter].design(outer, kAttenuationDb);
+    filters[kUpInner].design(inner, kAttenuationDb);
+    filters[kDownInner].design(inner, kAttenuationDb);
 
-    // Latency: the group delay at 1 kHz of the resampling chain alone, measured on copies so the
-    // running filters keep their designs untouched.
-    qdsp::HalfbandIIR upOuter = filters[kUpOuter][0];
-    qdsp::HalfbandIIR upInner = filters[kUpInner][0];
-    qdsp::HalfbandIIR downInner = filters[kDownInner][0];
-    qdsp::HalfbandIIR downOuter = filters[kDownOuter][0];
-    upOuter.reset();
-    upInner.reset();
-    downInner.reset();
-    downOuter.reset();
+    // Latency: the group delay at 1 kHz of the resampling chain alone, measured on one-channel
+    // filters of the same designs (each lane of the running ones computes exactly what they do).
+    qdsp::HalfbandIIR upOuter, upInner, downInner, downOuter;
+    upOuter.design(outer, kAttenuationDb);
+    upInner.design(inner, kAttenuationDb);
+    downInner.design(inner, kAttenuationDb);
+    downOuter.design(outer, kAttenuationDb);
     std::vector<double> h(kImpulseLength);
     for (int n = 0; n < kImpulseLength; ++n) {
         const double x = n == 0 ? 1.0 : 0.0;
@@ -282,12 +300,10 @@ void QuarnelEngine::prepare(double fs, int numChannels) {
 }
 
 void QuarnelEngine::reset() {
-    for (int ch = 0; ch < 2; ++ch) {
-        std::fill(std::begin(states[ch]), std::end(states[ch]), 0.0);
-        std::fill(std::begin(prevStates[ch]), std::end(prevStates[ch]), 0.0);
-        for (auto& kind : filters) kind[ch].reset();
-        std::fill(dry[ch].begin(), dry[ch].end(), 0.0f);
-    }
+    std::fill(std::begin(rows), std::end(rows), Pair{});
+    std::fill(std::begin(prevRows), std::end(prevRows), Pair{});
+    for (auto& f : filters) f.reset();
+    for (auto& line : dry) std::fill(line.begin(), line.end(), 0.0f);
     writeIdx = 0;
     crossfading = false;
     xfadePos = 0;
@@ -318,6 +334,14 @@ void QuarnelEngine::assembleCurrent() {
 
 void QuarnelEngine::submit(std::unique_ptr<Structure> structure) {
     if (!structure) return;
+    // The knob-free part is eliminated and solved here, off the audio thread, once per structure,
+    // at the knob targets of the moment: a turning knob then costs the audio thread a system of
+    // two unknowns per moved pot section.
+    if (structure->ok && !structure->reduction) {
+        KnobPositions targets{};
+        for (int i = 0; i < kKnobSlots; ++i) targets[std::size_t(i)] = potTargets[std::size_t(i)].load();
+        prepareKnobReduction(*structure, targets);
+    }
     // Positions first: whoever sees the structure must also see what it was built for.
     for (int i = 0; i < kSwitchSlots; ++i) submittedPositions[i].store(structure->switchPositions[i]);
     delete incoming.exchange(structure.release());
@@ -363,7 +387,7 @@ void QuarnelEngine::takeIncoming() {
     interpolating = false;
     previousModel = model;
     stepPrevious = stepCurrent;
-    std::copy(&states[0][0], &states[0][0] + 2 * kRowSize, &prevStates[0][0]);
+    std::copy(std::begin(rows), std::end(rows), std::begin(prevRows));
 
     Structure* old = current;
     current = incomingStructure;
@@ -372,17 +396,15 @@ void QuarnelEngine::takeIncoming() {
 
     // Capacitor and inductor states carry over by element id, so a switch that leaves most of
     // the circuit alone does not restart its filters from zero.
-    for (int ch = 0; ch < 2; ++ch) {
-        double* row = states[ch];
-        std::fill(row, row + kRowSize, 0.0);
-        row[kMaxStates] = prevStates[ch][kMaxStates];
-        if (model.n > 0 && previousModel.n > 0) {
-            for (int i = 0; i < model.n; ++i) {
-                for (int j = 0; j < previousModel.n; ++j) {
-                    if (previousModel.ids[j] == model.ids[i]) {
-                        row[i] = prevStates[ch][j];
-                        break;
-                    }
+    // Both channels at once: each lane carries its channel's value.
+    std::fill(std::begin(rows), std::end(rows), Pair{});
+    rows[kMaxStates] = prevRows[kMaxStates];
+    if (model.n > 0 && previousModel.n > 0) {
+        for (int i = 0; i < model.n; ++i) {
+            for (int j = 0; j < previousModel.n; ++j) {
+                if (previousModel.ids[j] == model.ids[i]) {
+                    rows[i] = prevRows[j];
+                    break;
                 }
             }
         }
@@ -432,47 +454,84 @@ void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to) {
     to.d = Pair{from.D, from.D};
 }
 
-double QuarnelEngine::step(const StepModel& m, double* row, double u) {
-    return kStepOne[std::size_t(m.n)](m, row, u);
+QuarnelEngine::Pair QuarnelEngine::stepStereo(const StepModel& m, Pair* rowPairs, Pair u) {
+    return kStep[std::size_t(m.n)](m, rowPairs, u);
 }
 
-void QuarnelEngine::stepStereo(const StepModel& m, double* row0, double* row1, Pair u, Pair& y) {
-    y = kStepTwo[std::size_t(m.n)](m, row0, row1, u);
-}
-
-double QuarnelEngine::stepInterpolated(const StepModel& pre, const StepModel& cur, double* row, double u,
-                                       double f) {
-    return kBlendOne[std::size_t(cur.n)](pre, cur, row, u, f);
-}
-
-void QuarnelEngine::stepInterpolatedStereo(const StepModel& pre, const StepModel& cur, double* row0,
-                                           double* row1, Pair u, double f, Pair& y) {
-    y = kBlendTwo[std::size_t(cur.n)](pre, cur, row0, row1, u, f);
-}
+bool QuarnelEngine::fusedSteps() { return kFused; }
 
 void QuarnelEngine::processWet(int channel, double x, double& out) {
+    // One channel alone: its lane is copied into lane 0 of a scratch pair of rows and stepped with
+    // the stereo steps, whose lanes never mix, so a mono engine computes exactly what each channel
+    // of a stereo one does, and the other channel's states stay as they are.
+    const int lane = channel & 1;
     double u[4] = {x, 0.0, 0.0, 0.0};
     if (stages == 1) {
-        filters[kUpOuter][channel].up(x, u[0], u[1]);
+        filters[kUpOuter].upOne(lane, x, u[0], u[1]);
     } else if (stages == 2) {
         double a = 0.0, b = 0.0;
-        filters[kUpOuter][channel].up(x, a, b);
-        filters[kUpInner][channel].up(a, u[0], u[1]);
-        filters[kUpInner][channel].up(b, u[2], u[3]);
+        filters[kUpOuter].upOne(lane, x, a, b);
+        filters[kUpInner].upOne(lane, a, u[0], u[1]);
+        filters[kUpInner].upOne(lane, b, u[2], u[3]);
     }
 
-    double* row = states[channel];
-    double* prevRow = prevStates[channel];
+    alignas(32) Pair row[kRowSize];
+    alignas(32) Pair prevRow[kRowSize];
+    for (int k = 0; k < kRowSize; ++k) {
+        row[k] = Pair{rows[k][lane], 0.0};
+        prevRow[k] = Pair{prevRows[k][lane], 0.0};
+    }
     const double span = double(kSubBlock * factor);
     for (int i = 0; i < factor; ++i) {
-        const double in = u[i];
-        double y = interpolating
-                       ? stepInterpolated(stepPreChange, stepCurrent, row, in, (subPos * factor + i + 1) / span)
-                       : step(stepCurrent, row, in);
-        row[kMaxStates] = in;
+        const Pair in = {u[i], 0.0};
+        Pair y = interpolating
+                     ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, row, in,
+                                                          (subPos * factor + i + 1) / span)
+                     : kStep[std::size_t(stepCurrent.n)](stepCurrent, row, in);
         if (crossfading) {
-            const double yOld = step(stepPrevious, prevRow, in);
-            prevRow[kMaxStates] = in;
+            const Pair yOld = kStep[std::size_t(stepPrevious.n)](stepPrevious, prevRow, in);
+            const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
+            const double sm = w * w * (3.0 - 2.0 * w);
+            y = sm * y + (1.0 - sm) * yOld;
+        }
+        u[i] = y[0];
+    }
+    for (int k = 0; k < kRowSize; ++k) {
+        rows[k][lane] = row[k][0];
+        prevRows[k][lane] = prevRow[k][0];
+    }
+
+    if (stages == 0) {
+        out = u[0];
+    } else if (stages == 1) {
+        out = filters[kDownOuter].downOne(lane, u[0], u[1]);
+    } else {
+        const double p = filters[kDownInner].downOne(lane, u[0], u[1]);
+        const double q = filters[kDownInner].downOne(lane, u[2], u[3]);
+        out = filters[kDownOuter].downOne(lane, p, q);
+    }
+}
+
+void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double& out1) {
+    Pair u[4] = {{x0, x1}, {}, {}, {}};
+    if (stages == 1) {
+        filters[kUpOuter].up(u[0], u[0], u[1]);
+    } else if (stages == 2) {
+        Pair a, b;
+        filters[kUpOuter].up(u[0], a, b);
+        filters[kUpInner].up(a, u[0], u[1]);
+        filters[kUpInner].up(b, u[2], u[3]);
+    }
+
+    const double span = double(kSubBlock * factor);
+    const StepFn step = kStep[std::size_t(stepCurrent.n)];
+    for (int i = 0; i < factor; ++i) {
+        const Pair in = u[i];
+        Pair y = interpolating ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, rows, in,
+                                                                    (subPos * factor + i + 1) / span)
+                               : step(stepCurrent, rows, in);
+        if (crossfading) {
+            const Pair yOld = kStep[std::size_t(stepPrevious.n)](stepPrevious, prevRows, in);
             const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
             const double sm = w * w * (3.0 - 2.0 * w);
             y = sm * y + (1.0 - sm) * yOld;
@@ -480,67 +539,18 @@ void QuarnelEngine::processWet(int channel, double x, double& out) {
         u[i] = y;
     }
 
+    Pair out;
     if (stages == 0) {
         out = u[0];
     } else if (stages == 1) {
-        out = filters[kDownOuter][channel].down(u[0], u[1]);
+        out = filters[kDownOuter].down(u[0], u[1]);
     } else {
-        const double p = filters[kDownInner][channel].down(u[0], u[1]);
-        const double q = filters[kDownInner][channel].down(u[2], u[3]);
-        out = filters[kDownOuter][channel].down(p, q);
+        const Pair p = filters[kDownInner].down(u[0], u[1]);
+        const Pair q = filters[kDownInner].down(u[2], u[3]);
+        out = filters[kDownOuter].down(p, q);
     }
-}
-
-void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double& out1) {
-    double u[2][4] = {{x0, 0.0, 0.0, 0.0}, {x1, 0.0, 0.0, 0.0}};
-    for (int ch = 0; ch < 2; ++ch) {
-        if (stages == 1) {
-            filters[kUpOuter][ch].up(u[ch][0], u[ch][0], u[ch][1]);
-        } else if (stages == 2) {
-            double a = 0.0, b = 0.0;
-            filters[kUpOuter][ch].up(u[ch][0], a, b);
-            filters[kUpInner][ch].up(a, u[ch][0], u[ch][1]);
-            filters[kUpInner][ch].up(b, u[ch][2], u[ch][3]);
-        }
-    }
-
-    const double span = double(kSubBlock * factor);
-    for (int i = 0; i < factor; ++i) {
-        const Pair in = {u[0][i], u[1][i]};
-        Pair y;
-        if (interpolating) {
-            stepInterpolatedStereo(stepPreChange, stepCurrent, states[0], states[1], in,
-                                   (subPos * factor + i + 1) / span, y);
-        } else {
-            stepStereo(stepCurrent, states[0], states[1], in, y);
-        }
-        states[0][kMaxStates] = in[0];
-        states[1][kMaxStates] = in[1];
-        if (crossfading) {
-            Pair yOld;
-            stepStereo(stepPrevious, prevStates[0], prevStates[1], in, yOld);
-            prevStates[0][kMaxStates] = in[0];
-            prevStates[1][kMaxStates] = in[1];
-            const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
-            const double sm = w * w * (3.0 - 2.0 * w);
-            y = sm * y + (1.0 - sm) * yOld;
-        }
-        u[0][i] = y[0];
-        u[1][i] = y[1];
-    }
-
-    double* out[2] = {&out0, &out1};
-    for (int ch = 0; ch < 2; ++ch) {
-        if (stages == 0) {
-            *out[ch] = u[ch][0];
-        } else if (stages == 1) {
-            *out[ch] = filters[kDownOuter][ch].down(u[ch][0], u[ch][1]);
-        } else {
-            const double p = filters[kDownInner][ch].down(u[ch][0], u[ch][1]);
-            const double q = filters[kDownInner][ch].down(u[ch][2], u[ch][3]);
-            *out[ch] = filters[kDownOuter][ch].down(p, q);
-        }
-    }
+    out0 = out[0];
+    out1 = out[1];
 }
 
 void QuarnelEngine::process(float* const* channelData, int numChannels, int numSamples) {
@@ -604,12 +614,10 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
 void QuarnelEngine::silence() {
     // After a non-finite block: the next block starts from silence. Models, knobs, gains and
     // ramps stay, so a circuit that blew up on one bad input sample plays on from clean states.
-    for (int ch = 0; ch < 2; ++ch) {
-        std::fill(std::begin(states[ch]), std::end(states[ch]), 0.0);
-        std::fill(std::begin(prevStates[ch]), std::end(prevStates[ch]), 0.0);
-        for (auto& kind : filters) kind[ch].reset();
-        std::fill(dry[ch].begin(), dry[ch].end(), 0.0f);
-    }
+    std::fill(std::begin(rows), std::end(rows), Pair{});
+    std::fill(std::begin(prevRows), std::end(prevRows), Pair{});
+    for (auto& f : filters) f.reset();
+    for (auto& line : dry) std::fill(line.begin(), line.end(), 0.0f);
     crossfading = false;
 }
 

@@ -22,7 +22,7 @@ public:
     static constexpr int kSubBlock = 32;  // host samples between knob, gain and structure updates
     static constexpr int kRowSize = kMaxStates + 1;  // the states, then the last input sample
 
-    // Order of the four half-band stages of a channel in `filters`.
+    // Order of the four half-band stages in `filters`.
     enum FilterKind { kUpOuter = 0, kUpInner = 1, kDownInner = 2, kDownOuter = 3 };
 
     QuarnelEngine();
@@ -49,11 +49,104 @@ public:
     void beginSubBlock();
     void processWet(int channel, double x, double& out);
 
+    // Both channels run the same model, so a step works on the pair (left, right) held in one
+    // SIMD register: every coefficient is loaded once for both channels, and each lane does
+    // exactly the arithmetic of a one-channel step. GCC and Clang vector extensions: SSE2 on
+    // x86-64, NEON on arm64; on an x86-64 processor with AVX2 and FMA, two states of both channels
+    // share one 256-bit register and each multiply-add is fused (chosen at start-up, see
+    // engine.cpp).
+    using Pair = double __attribute__((vector_size(16)));
+
+    // A running model in the layout the step wants: every coefficient duplicated into both lanes,
+    // A by rows taken two at a time, their coefficients interleaved (coefIndex), so that a small
+    // model is also a compact one and two states' coefficients can be read as one. Public, like
+    // the step below, so that the benchmark can set them beside a plain scalar loop.
+    static constexpr int coefIndex(int n, int j, int k) { return (j / 2) * 2 * n + 2 * k + j % 2; }
+    struct alignas(32) StepModel {
+        int n = 0;
+        Pair a[kMaxStates * kMaxStates]{};
+        Pair b[kMaxStates]{};
+        Pair c[kMaxStates]{};
+        Pair d{};
+    };
+
+    static void load(const FixedDiscrete& from, StepModel& to);
+    // One model step on both channels' rows, lane c holding channel c: state k in rows[k], the
+    // last input in rows[kMaxStates]; the new states and u replace them.
+    static Pair stepStereo(const StepModel& m, Pair* rows, Pair u);
+    // Whether the steps fuse their multiply-adds (x86-64 with AVX2 and FMA): their results then
+    // differ from the unfused ones in the last bits, the same way on both channels and in mono.
+    static bool fusedSteps();
+
+    // Set by `prepare`; the processor reads `latency` right after it.
     double sampleRate = 48000.0;
     int channels = 2;
     int factor = 4;
     int stages = 2;
     int latency = 0;
+
+    // Written by the processor before each block, read by the audio thread once per sub-block.
+    std::array<std::atomic<double>, kKnobSlots> potTargets;
+    std::atomic<double> gainDb{0.0};  // written by the processor, read once per sub-block
+    std::atomic<bool> bypass{false};  // written by the processor, read once per host sample
+    // Written by the processor while the host renders offline. The message thread's timer may
+    // not run during an offline render, so the retire slots would stay full and the engine would
+    // go on playing a stale circuit; while this is set the audio thread empties the slots itself
+    // when it finds them full (freeing is allowed when rendering offline).
+    std::atomic<bool> offlineRendering{false};
+
+    // A read-only look at what the audio thread keeps to itself, for tests of behaviour that does
+    // not show in the output (hand-over, smoothing, crossfade). Read it only while no other
+    // thread runs `process`.
+    class View {
+    public:
+        explicit View(const QuarnelEngine& engine) : e(engine) {}
+        const Structure* current() const { return e.current; }
+        const Structure* incoming() const { return e.incoming.load(); }
+        int occupiedRetireSlots() const {
+            int count = 0;
+            for (const auto& slot : e.retired) count += slot.load() != nullptr ? 1 : 0;
+            return count;
+        }
+        const FixedDiscrete& model() const { return e.model; }
+        const FixedDiscrete& previousModel() const { return e.previousModel; }
+        const FixedDiscrete& preChangeModel() const { return e.preChangeModel; }
+        bool interpolating() const { return e.interpolating; }
+        bool crossfading() const { return e.crossfading; }
+        int xfadePos() const { return e.xfadePos; }
+        int xfadeLen() const { return e.xfadeLen; }
+        // A channel's row: its states, then the last input at kMaxStates.
+        std::array<double, kRowSize> states(int channel) const { return row(e.rows, channel); }
+        std::array<double, kRowSize> prevStates(int channel) const { return row(e.prevRows, channel); }
+        const KnobPositions& smoothed() const { return e.smoothed; }
+        const KnobPositions& stage1() const { return e.stage1; }
+        const KnobPositions& lastAssembled() const { return e.lastAssembled; }
+        double smoothing() const { return e.smoothing; }
+        double gainNow() const { return e.gainNow; }
+        double gainPrev() const { return e.gainPrev; }
+        double ramp() const { return e.ramp; }
+        double rampStep() const { return e.rampStep; }
+        int subPos() const { return e.subPos; }
+        const std::vector<float>& dry(int channel) const { return e.dry[channel & 1]; }
+        std::size_t filterSections(int kind) const { return e.filters[kind].sections(); }
+        double filterHeld(int kind, int channel) const { return e.filters[kind].held(channel); }
+
+    private:
+        static std::array<double, kRowSize> row(const Pair* rows, int channel) {
+            std::array<double, kRowSize> r{};
+            for (int k = 0; k < kRowSize; ++k) r[std::size_t(k)] = rows[k][channel & 1];
+            return r;
+        }
+        const QuarnelEngine& e;
+    };
+    View view() const { return View(*this); }
+
+private:
+    void assembleCurrent();
+    void silence();
+    // processWet of both channels in one pass: the same filters, steps and crossfade, with the
+    // two channels in the two lanes.
+    void processWetStereo(double x0, double x1, double& out0, double& out1);
 
     // Written by `submit` (any thread), taken by the audio thread; the slot owns what it holds.
     std::atomic<Structure*> incoming{nullptr};
@@ -70,75 +163,30 @@ public:
     FixedDiscrete preChangeModel{};
     bool interpolating = false;
 
-    alignas(32) double states[2][kRowSize] = {};
-    alignas(32) double prevStates[2][kRowSize] = {};
+    // The rows of both channels side by side, lane c holding channel c: element k is state k,
+    // element kMaxStates the last input sample. `prevRows` runs `previousModel` during a crossfade.
+    alignas(32) Pair rows[kRowSize] = {};
+    alignas(32) Pair prevRows[kRowSize] = {};
     bool crossfading = false;
     int xfadePos = 0;
     int xfadeLen = 1;
 
-    qdsp::HalfbandIIR filters[4][2];
+    // By kind (FilterKind), both channels in one.
+    qdsp::HalfbandStereo filters[4];
 
-    // Written by the processor before each block, read by the audio thread once per sub-block.
-    std::array<std::atomic<double>, kKnobSlots> potTargets;
     KnobPositions smoothed{};
     KnobPositions stage1{};
     KnobPositions lastAssembled{};
     double smoothing = 0.0;
 
-    std::atomic<double> gainDb{0.0};  // written by the processor, read once per sub-block
     double gainNow = 1.0;
     double gainPrev = 1.0;
-    std::atomic<bool> bypass{false};  // written by the processor, read once per host sample
     double ramp = 1.0;
     double rampStep = 0.0;
     int subPos = 0;
 
     std::vector<float> dry[2];
     int writeIdx = 0;
-
-    // Written by the processor while the host renders offline. The message thread's timer may
-    // not run during an offline render, so the retire slots would stay full and the engine would
-    // go on playing a stale circuit; while this is set the audio thread empties the slots itself
-    // when it finds them full (freeing is allowed when rendering offline).
-    std::atomic<bool> offlineRendering{false};
-
-    // Both channels run the same model, so a step works on the pair (left, right) held in one
-    // SIMD register: every coefficient is loaded once for both channels, and each lane does
-    // exactly the arithmetic of a one-channel step, in the same order. GCC and Clang vector
-    // extensions: SSE2 on x86-64, NEON on arm64; on an x86-64 processor with AVX, two states of
-    // both channels share one 256-bit register (chosen at start-up, same results to the bit).
-    using Pair = double __attribute__((vector_size(16)));
-
-    // A running model in the layout the step wants: every coefficient duplicated into both lanes,
-    // A by rows taken two at a time, their coefficients interleaved (coefIndex), so that a small
-    // model is also a compact one and two states' coefficients can be read as one. Public, like
-    // the steps below, so that the benchmark can set them beside a plain scalar loop.
-    static constexpr int coefIndex(int n, int j, int k) { return (j / 2) * 2 * n + 2 * k + j % 2; }
-    struct StepModel {
-        int n = 0;
-        Pair a[kMaxStates * kMaxStates]{};
-        Pair b[kMaxStates]{};
-        Pair c[kMaxStates]{};
-        Pair d{};
-    };
-
-    static void load(const FixedDiscrete& from, StepModel& to);
-    // One step on one row (lane 0 of the coefficients); the row's last input is left to the caller.
-    static double step(const StepModel& m, double* row, double u);
-    // The same step on the rows of both channels at once.
-    static void stepStereo(const StepModel& m, double* row0, double* row1, Pair u, Pair& y);
-    // Steps with coefficients interpolated from `pre` to `cur` at fraction f (same state count).
-    static double stepInterpolated(const StepModel& pre, const StepModel& cur, double* row, double u,
-                                   double f);
-    static void stepInterpolatedStereo(const StepModel& pre, const StepModel& cur, double* row0,
-                                       double* row1, Pair u, double f, Pair& y);
-
-private:
-    void assembleCurrent();
-    void silence();
-    // processWet of both channels in one pass: the same filters, steps and crossfade, with the
-    // model steps of the two channels paired.
-    void processWetStereo(double x0, double x1, double& out0, double& out1);
 
     StepModel stepCurrent;
     StepModel stepPrevious;

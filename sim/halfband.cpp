@@ -83,4 +83,15 @@ void HalfbandIIR::reset() {
     held = 0.0;
 }
 
+void HalfbandStereo::design(double transition, double attenuationDb) {
+    coefs = halfbandCoefficients(transition, attenuationDb);
+    memory.assign(2 * coefs.size(), Memory{});
+    held_ = Pair{};
+}
+
+void HalfbandStereo::reset() {
+    std::fill(memory.begin(), memory.end(), Memory{});
+    held_ = Pair{};
+}
+
 }  // namespace qdsp

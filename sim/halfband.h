@@ -79,4 +79,134 @@ private:
     }
 };
 
+// The same stage for two channels at once: lane 0 is the left channel, lane 1 the right, held
+// side by side in one 128-bit register (GCC and Clang vector extensions: SSE2 on x86-64, NEON on
+// arm64). Each lane does exactly the operations of `HalfbandIIR`, in the same order and with the
+// same coefficients, so each channel's output is the one-channel filter's to the bit; the two
+// independent dependency chains just share the instructions.
+class HalfbandStereo {
+public:
+    using Pair = double __attribute__((vector_size(16)));
+
+    void design(double transition, double attenuationDb);
+    void reset();
+    std::size_t sections() const { return coefs.size(); }
+    // The second input of the previous `down` on one channel, due on path B one call later.
+    double held(int channel) const { return held_[channel & 1]; }
+
+    void up(Pair x, Pair& first, Pair& second) {
+        if (coefs.empty()) {
+            first = x;
+            second = x;
+            return;
+        }
+        Pair a = x;
+        Pair b = x;
+        run(memory.data(), a, b);
+        first = a;
+        second = b;
+    }
+
+    Pair down(Pair x0, Pair x1) {
+        const Pair previous = held_;
+        held_ = x1;
+        if (coefs.empty()) {
+            return (x0 + previous) * 0.5;
+        }
+        Pair a = x0;
+        Pair b = previous;
+        run(memory.data() + coefs.size(), a, b);
+        return (a + b) * 0.5;
+    }
+
+    // One channel alone, its lane only (the other channel's memory is left as it is): for a
+    // one-channel engine, with the arithmetic of the pair.
+    void upOne(int channel, double x, double& first, double& second) {
+        if (coefs.empty()) {
+            first = x;
+            second = x;
+            return;
+        }
+        double a = x;
+        double b = x;
+        runOne(memory.data(), channel & 1, a, b);
+        first = a;
+        second = b;
+    }
+
+    double downOne(int channel, double x0, double x1) {
+        const int lane = channel & 1;
+        const double previous = held_[lane];
+        held_[lane] = x1;
+        if (coefs.empty()) {
+            return (x0 + previous) * 0.5;
+        }
+        double a = x0;
+        double b = previous;
+        runOne(memory.data() + coefs.size(), lane, a, b);
+        return (a + b) * 0.5;
+    }
+
+private:
+    // Per section, its last input and its last output: {x1, y1} of both channels, as two pairs.
+    struct Memory {
+        Pair x;
+        Pair y;
+    };
+
+    void run(Memory* memory, Pair& a, Pair& b) const {
+        const std::size_t count = coefs.size();
+        const double* c = coefs.data();
+        std::size_t i = 0;
+        for (; i + 1 < count; i += 2) {
+            Memory& ma = memory[i];
+            const Pair ya = c[i] * (a - ma.y) + ma.x;
+            ma.x = a;
+            ma.y = ya;
+            a = ya;
+            Memory& mb = memory[i + 1];
+            const Pair yb = c[i + 1] * (b - mb.y) + mb.x;
+            mb.x = b;
+            mb.y = yb;
+            b = yb;
+        }
+        if (i < count) {
+            Memory& ma = memory[i];
+            const Pair ya = c[i] * (a - ma.y) + ma.x;
+            ma.x = a;
+            ma.y = ya;
+            a = ya;
+        }
+    }
+
+    void runOne(Memory* memory, int lane, double& a, double& b) const {
+        const std::size_t count = coefs.size();
+        const double* c = coefs.data();
+        std::size_t i = 0;
+        for (; i + 1 < count; i += 2) {
+            Memory& ma = memory[i];
+            const double ya = c[i] * (a - ma.y[lane]) + ma.x[lane];
+            ma.x[lane] = a;
+            ma.y[lane] = ya;
+            a = ya;
+            Memory& mb = memory[i + 1];
+            const double yb = c[i + 1] * (b - mb.y[lane]) + mb.x[lane];
+            mb.x[lane] = b;
+            mb.y[lane] = yb;
+            b = yb;
+        }
+        if (i < count) {
+            Memory& ma = memory[i];
+            const double ya = c[i] * (a - ma.y[lane]) + ma.x[lane];
+            ma.x[lane] = a;
+            ma.y[lane] = ya;
+            a = ya;
+        }
+    }
+
+    std::vector<double> coefs;
+    std::vector<Memory> memory;  // the sections of `up`, then those of `down`
+    Pair held_{};
+};
+
 }  // namespace qdsp

@@ -65,9 +65,39 @@ struct Compiled {
     ContinuousModel model;
 };
 
+// A structure's network with everything but its variable resistors eliminated, then solved once
+// at reference knob positions, so that an assembly at other positions is a low-rank update.
+//
+// The pots change only the entries between their own ends: with the unknowns ordered as
+// (eliminated, kept) the MNA system is [[M11, M12], [M21, M22 + V·G·Vᵀ]], V holding one incidence
+// column per variable resistor and G their conductances. M11 (pivoted without the kept rows) is
+// eliminated once, leaving S = M22 − M21·M11⁻¹·M12 + V·G·Vᵀ and W = R2 − M21·M11⁻¹·R1 for the kept
+// unknowns X2; the model's rows (the derivatives of the states, then the output) are linear in X2.
+// At the reference, S_ref·X2 = W is solved with Q = S_ref⁻¹·V beside it. Conductances moved by
+// Δ = diag(g − g_ref) then give (Woodbury) X2 = X2_ref − Q·Z with (I + Δ·Vᵀ·Q)·Z = Δ·Vᵀ·X2_ref: a
+// system of the size of the number of moved resistors, two per turning pot, whatever the
+// circuit's size.
+struct KnobReduction {
+    int columns = 0;  // m: the input and one column per state
+    int states = 0;   // r
+    int resistors = 0;            // k: the variable resistors
+    std::vector<double> reference;  // k: their conductances at the reference
+    std::vector<double> rows;       // (r + 1) x m: the model's rows at the reference
+    std::vector<double> response;   // (r + 1) x k: how they follow each resistor's share of Z
+    std::vector<double> coupling;   // k x k: Vᵀ·Q
+    std::vector<double> drive;      // k x m: Vᵀ·X2_ref
+};
+
+// Eliminates the knob-free part of a structure that has `ok` true and solves it at `knobs`, once,
+// and keeps the result in the structure; from then on `assemble` solves only for the moved pots.
+// Allocates: call it where the structure is built or handed over, never on the audio thread. A
+// structure that cannot be reduced (no solution at the reference) is left as it is.
+void prepareKnobReduction(Structure& structure, const KnobPositions& knobs);
+
 // Audio thread: neither allocates, locks nor frees. assemble returns false when the network has
 // no solution or the model is not finite; the model may then be partly written and must not be
 // used. The structure must have ok true.
+// With a prepared reduction the result equals the full elimination up to rounding.
 bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
               FixedModel& model) noexcept;
 void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept;

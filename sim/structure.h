@@ -16,6 +16,9 @@
 
 namespace qrn {
 
+struct Setup;
+struct KnobReduction;
+
 // The engine preallocates its workspace and models for these limits once; buildStructure refuses
 // anything larger so that assembly on the audio thread never has to grow anything.
 inline constexpr int kMaxTerminals = 64;
@@ -68,6 +71,10 @@ struct Structure {
     std::vector<Reactive> reactiveElements;  // ordered by component index
     int outputTerminal = -1;
     double outputScale = 0.0;
+    // The knob-free part of the network already eliminated (sim/model.h, prepareKnobReduction),
+    // so that re-assembling at new knob positions solves only the pot ends. Null until prepared;
+    // it describes the fields above, so they must not change once it is set.
+    std::shared_ptr<const KnobReduction> reduction;
 };
 
 // Never null; a refusal is told by ok false and a French error text. Pure and reentrant; it

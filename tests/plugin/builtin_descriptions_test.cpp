@@ -50,8 +50,8 @@ TEST(BuiltInDescriptions, FactoryProcessorStartsOnTheKit)
     EXPECT_NEAR(p->gainValue->load(), gain, 0.005);
     EXPECT_NE(gain, 0.0);
     EXPECT_EQ(p->builtCounter.load(), 0);
-    ASSERT_NE(p->engine.incoming.load(), nullptr);
-    EXPECT_TRUE(p->engine.incoming.load()->ok) << p->engine.incoming.load()->error;
+    ASSERT_NE(p->engine.view().incoming(), nullptr);
+    EXPECT_TRUE(p->engine.view().incoming()->ok) << p->engine.view().incoming()->error;
 
     const struct {
         const char* id;

@@ -134,8 +134,8 @@ TEST(ProcessorStart, CurrentCircuitAtItsDefaultsWithBothMemories)
 
     EXPECT_EQ(p->editCounter.load(), 0);
     EXPECT_EQ(p->builtCounter.load(), 0);
-    ASSERT_NE(p->engine.incoming.load(), nullptr) << "the first structure waits for the audio thread";
-    EXPECT_TRUE(p->engine.incoming.load()->ok) << p->engine.incoming.load()->error;
+    ASSERT_NE(p->engine.view().incoming(), nullptr) << "the first structure waits for the audio thread";
+    EXPECT_TRUE(p->engine.view().incoming()->ok) << p->engine.view().incoming()->error;
     EXPECT_EQ(p->engine.latestPositions(), (std::array<int, 5>{2, 2, 0, 0, 0}));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(p->lastSwitch[std::size_t(i)].load(), i < 2 ? 2 : 1);
 

@@ -30,7 +30,7 @@ struct Ticking {
     bool tickBuilds()
     {
         p->timerCallback();
-        const bool built = p->engine.incoming.load() != nullptr;
+        const bool built = p->engine.view().incoming() != nullptr;
         block();
         return built;
     }
@@ -40,7 +40,7 @@ struct Ticking {
 TEST(ProcessorTimer, BuildsOnlyForSwitchesAndCommittedEdits)
 {
     Ticking t;
-    EXPECT_EQ(t.p->engine.incoming.load(), nullptr);
+    EXPECT_EQ(t.p->engine.view().incoming(), nullptr);
     EXPECT_FALSE(t.tickBuilds()) << "nothing changed since construction";
     EXPECT_FALSE(t.tickBuilds());
 
@@ -52,7 +52,7 @@ TEST(ProcessorTimer, BuildsOnlyForSwitchesAndCommittedEdits)
 
     setParameter(*t.p, "switch1", 3.0f);
     EXPECT_TRUE(t.tickBuilds());
-    EXPECT_EQ(t.p->engine.current->switchPositions[0], 3);
+    EXPECT_EQ(t.p->engine.view().current()->switchPositions[0], 3);
     EXPECT_FALSE(t.tickBuilds()) << "once";
 
     ++t.p->editCounter;  // an edit committed by a command that did not build
@@ -75,7 +75,7 @@ TEST(ProcessorTimer, DisabledPositionResolvingToTheBuiltOneBuildsNothing)
     EXPECT_TRUE(t.tickBuilds());
     setParameter(*t.p, "switch1", 3.0f);
     EXPECT_FALSE(t.tickBuilds()) << "position 3 is disabled and resolves to the 2 already built";
-    EXPECT_EQ(t.p->engine.current->switchPositions[0], 2);
+    EXPECT_EQ(t.p->engine.view().current()->switchPositions[0], 2);
 }
 
 TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
@@ -145,7 +145,7 @@ TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
     Ticking t;
     const int c1 = t.p->schematic->findComponent("C1");
     auto heardC1 = [&] {
-        for (const auto& e : t.p->engine.current->reactiveElements) {
+        for (const auto& e : t.p->engine.view().current()->reactiveElements) {
             if (e.id == 2 * c1 + 1) return e.value;
         }
         return 0.0;
@@ -164,7 +164,7 @@ TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
     t.p->rebuild();
     t.block();
     EXPECT_DOUBLE_EQ(heardC1(), 3.3e-8) << "the preview's values";
-    EXPECT_EQ(t.p->engine.current->switchPositions[0], 1) << "with the live switch positions";
+    EXPECT_EQ(t.p->engine.view().current()->switchPositions[0], 1) << "with the live switch positions";
 
     {
         const juce::ScopedLock lock(t.p->stateLock);
@@ -205,9 +205,9 @@ TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
         p->processBlock(buffer, midi);
 
         const qrn::Setup live = p->setupWithParameters();
-        ASSERT_NE(p->engine.current, nullptr);
+        ASSERT_NE(p->engine.view().current(), nullptr);
         for (int slot = 0; slot < 2; ++slot) {
-            ASSERT_EQ(p->engine.current->switchPositions[std::size_t(slot)],
+            ASSERT_EQ(p->engine.view().current()->switchPositions[std::size_t(slot)],
                       qrn::effectivePosition(*p->schematic, live, slot))
                 << "block " << b << ", switch " << slot + 1;
         }
@@ -221,7 +221,7 @@ TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
     realtime->processBlock(buffer, midi);
     setParameter(*realtime, "switch1", 1.0f);
     realtime->processBlock(buffer, midi);
-    EXPECT_EQ(realtime->engine.current->switchPositions[0], 2);
+    EXPECT_EQ(realtime->engine.view().current()->switchPositions[0], 2);
 }
 
 }  // namespace

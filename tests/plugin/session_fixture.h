@@ -32,12 +32,12 @@ struct Prepared {
     // True when a structure was handed over since the last block; the block takes it.
     bool built()
     {
-        const bool waiting = p->engine.incoming.load() != nullptr;
+        const bool waiting = p->engine.view().incoming() != nullptr;
         block();
         return waiting;
     }
     // The structure waiting in the incoming slot (left there for inspection), or null.
-    const qrn::Structure* waiting() const { return p->engine.incoming.load(); }
+    const qrn::Structure* waiting() const { return p->engine.view().incoming(); }
     int counter() const { return p->editCounter.load(); }
     float parameter(const juce::String& id) const
     {

@@ -44,7 +44,7 @@ TEST_F(EngineRtsan, ProcessStaysRealtimeSafe) {
                 ++calls;
             });
             EXPECT_GT(calls, 60) << rate << " Hz, " << channels << " channels";
-            EXPECT_NE(engine.incoming.load(), nullptr);
+            EXPECT_NE(engine.view().incoming(), nullptr);
         }
     }
 }

@@ -76,8 +76,8 @@ TEST(EngineBlock, SubBlocksContinueAcrossHostBlocksAndTheGainRampsOverOneSubBloc
     engine.prepare(48000.0, 2);
     engine.submit(circuits::wire());
     run(engine, 32 * 100, 1.0f);  // take the wire, let the ramp reach wet and the filters settle
-    ASSERT_EQ(engine.subPos, 0);
-    ASSERT_EQ(engine.ramp, 0.0);
+    ASSERT_EQ(engine.view().subPos(), 0);
+    ASSERT_EQ(engine.view().ramp(), 0.0);
 
     engine.gainDb.store(20.0 * std::log10(2.0));
     Block first = run(engine, 10, 1.0f);
@@ -91,7 +91,7 @@ TEST(EngineBlock, SubBlocksContinueAcrossHostBlocksAndTheGainRampsOverOneSubBloc
         EXPECT_NEAR(second.left[std::size_t(s)], g, 1e-6) << "second block, sample " << s;
         EXPECT_NEAR(second.right[std::size_t(s)], g, 1e-6) << "second block, sample " << s;
     }
-    EXPECT_EQ(engine.subPos, 18);
+    EXPECT_EQ(engine.view().subPos(), 18);
 }
 
 TEST(EngineBlock, BypassRampsBetweenWetAndTheDelayedDryAlongASmoothstep) {
@@ -138,7 +138,7 @@ TEST(EngineBlock, WetPathKeepsRunningWhileBypassed) {
     };
     feed(bypassed, 0, 3000);
     feed(plain, 0, 3000);
-    EXPECT_NE(bypassed.states[0][0], 0.0);
+    EXPECT_NE(bypassed.view().states(0)[0], 0.0);
     bypassed.bypass.store(false);
     feed(bypassed, 3000, 1000);
     feed(plain, 3000, 1000);
@@ -153,48 +153,48 @@ TEST(EngineBlock, KnobJumpIsSmoothedInTwoStagesAndReassembledWithInterpolation) 
     engine.prepare(48000.0, 2);
     engine.submit(circuits::potLowPass());
     run(engine, 32);
-    ASSERT_EQ(engine.subPos, 0);
-    const double k = engine.smoothing;
+    ASSERT_EQ(engine.view().subPos(), 0);
+    const double k = engine.view().smoothing();
 
     engine.potTargets[0].store(1.0);
     run(engine, 1, 0.1f);
-    EXPECT_DOUBLE_EQ(engine.stage1[0], k);
-    EXPECT_DOUBLE_EQ(engine.smoothed[0], k * k);
-    EXPECT_EQ(engine.lastAssembled[0], engine.smoothed[0]);
-    EXPECT_TRUE(engine.interpolating);
-    EXPECT_EQ(engine.smoothed[1], 0.0);
+    EXPECT_DOUBLE_EQ(engine.view().stage1()[0], k);
+    EXPECT_DOUBLE_EQ(engine.view().smoothed()[0], k * k);
+    EXPECT_EQ(engine.view().lastAssembled()[0], engine.view().smoothed()[0]);
+    EXPECT_TRUE(engine.view().interpolating());
+    EXPECT_EQ(engine.view().smoothed()[1], 0.0);
 
     // The running model is the one assembled at the smoothed knob, at the oversampled rate.
     qrn::Workspace workspace;
     qrn::FixedModel continuous;
-    ASSERT_TRUE(qrn::assemble(*engine.current, engine.smoothed, workspace, continuous));
+    ASSERT_TRUE(qrn::assemble(*engine.view().current(), engine.view().smoothed(), workspace, continuous));
     qrn::FixedDiscrete expected;
     qrn::discretize(continuous, 4 * 48000.0, expected);
-    EXPECT_EQ(engine.model.A[0], expected.A[0]);
-    EXPECT_EQ(engine.model.B[0], expected.B[0]);
-    EXPECT_NE(engine.preChangeModel.A[0], engine.model.A[0]);
+    EXPECT_EQ(engine.view().model().A[0], expected.A[0]);
+    EXPECT_EQ(engine.view().model().B[0], expected.B[0]);
+    EXPECT_NE(engine.view().preChangeModel().A[0], engine.view().model().A[0]);
 
     // Each sub-block start re-assembles while the knob still moves; both stages snap at the end.
     int reassemblies = 0;
     int subBlocks = 0;
-    while (engine.smoothed[0] != 1.0 && subBlocks < 100000) {
-        const double before = engine.lastAssembled[0];
+    while (engine.view().smoothed()[0] != 1.0 && subBlocks < 100000) {
+        const double before = engine.view().lastAssembled()[0];
         run(engine, 32, 0.1f);
         ++subBlocks;
-        if (engine.lastAssembled[0] != before) {
+        if (engine.view().lastAssembled()[0] != before) {
             ++reassemblies;
-            EXPECT_GT(std::fabs(engine.lastAssembled[0] - before), 1e-7);
+            EXPECT_GT(std::fabs(engine.view().lastAssembled()[0] - before), 1e-7);
         }
     }
-    EXPECT_EQ(engine.smoothed[0], 1.0);
-    EXPECT_EQ(engine.stage1[0], 1.0);
+    EXPECT_EQ(engine.view().smoothed()[0], 1.0);
+    EXPECT_EQ(engine.view().stage1()[0], 1.0);
     EXPECT_GT(reassemblies, 10);
     EXPECT_LT(reassemblies, subBlocks + 1);
     // Once settled nothing is re-assembled and nothing interpolates.
-    const double last = engine.lastAssembled[0];
+    const double last = engine.view().lastAssembled()[0];
     run(engine, 64, 0.1f);
-    EXPECT_EQ(engine.lastAssembled[0], last);
-    EXPECT_FALSE(engine.interpolating);
+    EXPECT_EQ(engine.view().lastAssembled()[0], last);
+    EXPECT_FALSE(engine.view().interpolating());
 }
 
 TEST(EngineBlock, InterpolationEndsOnTheNewModelAtTheSubBlocksLastSample) {
@@ -208,7 +208,7 @@ TEST(EngineBlock, InterpolationEndsOnTheNewModelAtTheSubBlocksLastSample) {
     engine.potTargets[0].store(0.5);
     Block b = run(engine, 32, 0.3f);
     for (float y : b.left) EXPECT_TRUE(std::isfinite(y));
-    EXPECT_TRUE(engine.interpolating);
+    EXPECT_TRUE(engine.view().interpolating());
     run(engine, 1, 0.3f);
     // A constant input settles to the same DC level whatever the resistor (the cap charges to it).
     run(engine, 48000, 0.3f);
@@ -222,10 +222,10 @@ TEST(EngineBlock, CrossfadeLastsTwentyMilliseconds) {
     run(engine, 64, 0.5f);
     engine.submit(circuits::rlcBandPass());
     run(engine, 959, 0.5f);
-    EXPECT_TRUE(engine.crossfading);
-    EXPECT_EQ(engine.xfadePos, 959 * 4);
+    EXPECT_TRUE(engine.view().crossfading());
+    EXPECT_EQ(engine.view().xfadePos(), 959 * 4);
     run(engine, 1, 0.5f);
-    EXPECT_FALSE(engine.crossfading);
+    EXPECT_FALSE(engine.view().crossfading());
     engine.collectRetired();
 }
 
@@ -296,7 +296,7 @@ TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines) {
         for (QuarnelEngine* e : all) e->submit(circuits::ladder(7, true));
         for (QuarnelEngine* e : all) e->potTargets[0].store(0.1);
         feed(3000);
-        EXPECT_EQ(stereo.model.n, 7);
+        EXPECT_EQ(stereo.view().model().n, 7);
         for (QuarnelEngine* e : all) e->collectRetired();
     }
 }
@@ -317,8 +317,8 @@ TEST(EngineBlock, EmptyBlockDoesNothing) {
     engine.submit(circuits::rcLowPass());
     run(engine, 0);
     run(engine, -5);
-    EXPECT_EQ(engine.subPos, 0);
-    EXPECT_EQ(engine.current, nullptr);
+    EXPECT_EQ(engine.view().subPos(), 0);
+    EXPECT_EQ(engine.view().current(), nullptr);
 }
 
 struct NonFiniteCase {
@@ -358,12 +358,12 @@ TEST(EngineBlock, NonFiniteBlockIsSilencedAndTheNextStartsFromClearedStates) {
             ASSERT_EQ(bad.right[std::size_t(i)], 0.0f) << c.name << ", sample " << i;
         }
         for (int ch = 0; ch < 2; ++ch) {
-            for (float d : engine.dry[ch]) EXPECT_EQ(d, 0.0f) << c.name;
-            for (double v : engine.states[ch]) EXPECT_EQ(v, 0.0) << c.name;
-            EXPECT_EQ(engine.filters[QuarnelEngine::kUpOuter][ch].held, 0.0) << c.name;
-            EXPECT_EQ(engine.filters[QuarnelEngine::kDownOuter][ch].held, 0.0) << c.name;
+            for (float d : engine.view().dry(ch)) EXPECT_EQ(d, 0.0f) << c.name;
+            for (double v : engine.view().states(ch)) EXPECT_EQ(v, 0.0) << c.name;
+            EXPECT_EQ(engine.view().filterHeld(QuarnelEngine::kUpOuter, ch), 0.0) << c.name;
+            EXPECT_EQ(engine.view().filterHeld(QuarnelEngine::kDownOuter, ch), 0.0) << c.name;
         }
-        EXPECT_FALSE(engine.crossfading) << c.name;
+        EXPECT_FALSE(engine.view().crossfading()) << c.name;
 
         // The next block runs normally from silence.
         Block good = run(engine, 3200, 0.5f);

@@ -11,11 +11,7 @@ namespace {
 using qrn::QuarnelEngine;
 namespace circuits = qrn::testing;
 
-int occupiedRetireSlots(const QuarnelEngine& engine) {
-    int count = 0;
-    for (const auto& slot : engine.retired) count += slot.load() != nullptr ? 1 : 0;
-    return count;
-}
+int occupiedRetireSlots(const QuarnelEngine& engine) { return engine.view().occupiedRetireSlots(); }
 
 void run(QuarnelEngine& engine, int samples, float value = 0.0f) {
     std::vector<float> left(static_cast<std::size_t>(samples), value);
@@ -30,7 +26,7 @@ TEST(EngineHandover, NullSubmitChangesNothing) {
     engine.submit(circuits::failed({1, 2, 3, 0, 0}));
     engine.submit(nullptr);
     EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{1, 2, 3, 0, 0}));
-    EXPECT_NE(engine.incoming.load(), nullptr);
+    EXPECT_NE(engine.view().incoming(), nullptr);
 }
 
 TEST(EngineHandover, PositionsAreZeroBeforeTheFirstSubmit) {
@@ -47,10 +43,10 @@ TEST(EngineHandover, SecondSubmitReplacesAWaitingStructure) {
     engine.submit(std::move(first));
     engine.submit(std::move(second));  // frees the first (ASan would report a leak otherwise)
     run(engine, 1);
-    EXPECT_EQ(engine.current, secondRaw);
-    EXPECT_EQ(engine.incoming.load(), nullptr);
+    EXPECT_EQ(engine.view().current(), secondRaw);
+    EXPECT_EQ(engine.view().incoming(), nullptr);
     EXPECT_EQ(occupiedRetireSlots(engine), 0);
-    EXPECT_FALSE(engine.crossfading);  // the first structure ever fades in through the bypass ramp
+    EXPECT_FALSE(engine.view().crossfading());  // the first structure ever fades in through the bypass ramp
 }
 
 TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions) {
@@ -58,15 +54,15 @@ TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions) {
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
     run(engine, 32);
-    const qrn::Structure* playing = engine.current;
-    const int stateCount = engine.model.n;
+    const qrn::Structure* playing = engine.view().current();
+    const int stateCount = engine.view().model().n;
 
     engine.submit(circuits::failed({2, 1, 0, 0, 4}));
     EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{2, 1, 0, 0, 4}));
     run(engine, 32);
-    EXPECT_EQ(engine.current, playing);
-    EXPECT_EQ(engine.model.n, stateCount);
-    EXPECT_FALSE(engine.crossfading);
+    EXPECT_EQ(engine.view().current(), playing);
+    EXPECT_EQ(engine.view().model().n, stateCount);
+    EXPECT_FALSE(engine.view().crossfading());
     EXPECT_EQ(occupiedRetireSlots(engine), 1);
     engine.collectRetired();
     EXPECT_EQ(occupiedRetireSlots(engine), 0);
@@ -85,12 +81,12 @@ TEST(EngineHandover, FullRetireSlotsHoldTheNewStructureBackUntilCollected) {
     const qrn::Structure* goodRaw = good.get();
     engine.submit(std::move(good));
     run(engine, 64);
-    EXPECT_EQ(engine.current, nullptr);
-    EXPECT_EQ(engine.incoming.load(), goodRaw);
+    EXPECT_EQ(engine.view().current(), nullptr);
+    EXPECT_EQ(engine.view().incoming(), goodRaw);
 
     engine.collectRetired();
     run(engine, 32);
-    EXPECT_EQ(engine.current, goodRaw);
+    EXPECT_EQ(engine.view().current(), goodRaw);
 }
 
 TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself) {
@@ -104,7 +100,7 @@ TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself) {
         const qrn::Structure* raw = next.get();
         engine.submit(std::move(next));
         run(engine, 32);
-        ASSERT_EQ(engine.current, raw) << "round " << round;
+        ASSERT_EQ(engine.view().current(), raw) << "round " << round;
     }
     EXPECT_LE(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
 }
@@ -122,10 +118,10 @@ TEST(EngineHandover, StatesCarryOverByElementId) {
     oldStructure->outputScale = 1.0;
     engine.submit(std::move(oldStructure));
     run(engine, 320, 0.5f);
-    ASSERT_EQ(engine.model.n, 2);
-    const double inductorCurrent[2] = {engine.states[0][0], engine.states[1][0]};
-    const double capacitorVoltage[2] = {engine.states[0][1], engine.states[1][1]};
-    const double lastInput[2] = {engine.states[0][16], engine.states[1][16]};
+    ASSERT_EQ(engine.view().model().n, 2);
+    const double inductorCurrent[2] = {engine.view().states(0)[0], engine.view().states(1)[0]};
+    const double capacitorVoltage[2] = {engine.view().states(0)[1], engine.view().states(1)[1]};
+    const double lastInput[2] = {engine.view().states(0)[16], engine.view().states(1)[16]};
     ASSERT_NE(capacitorVoltage[0], 0.0);
     ASSERT_NE(inductorCurrent[0], 0.0);
 
@@ -140,19 +136,19 @@ TEST(EngineHandover, StatesCarryOverByElementId) {
     engine.submit(std::move(newStructure));
     engine.takeIncoming();
 
-    ASSERT_EQ(engine.model.n, 2);
-    EXPECT_EQ(engine.model.ids[0], 3);
-    EXPECT_EQ(engine.model.ids[1], 5);
+    ASSERT_EQ(engine.view().model().n, 2);
+    EXPECT_EQ(engine.view().model().ids[0], 3);
+    EXPECT_EQ(engine.view().model().ids[1], 5);
     for (int ch = 0; ch < 2; ++ch) {
-        EXPECT_EQ(engine.states[ch][0], capacitorVoltage[ch]) << "channel " << ch;
-        EXPECT_EQ(engine.states[ch][1], 0.0) << "channel " << ch;
-        EXPECT_EQ(engine.states[ch][16], lastInput[ch]) << "channel " << ch;
-        EXPECT_EQ(engine.prevStates[ch][0], inductorCurrent[ch]) << "channel " << ch;
+        EXPECT_EQ(engine.view().states(ch)[0], capacitorVoltage[ch]) << "channel " << ch;
+        EXPECT_EQ(engine.view().states(ch)[1], 0.0) << "channel " << ch;
+        EXPECT_EQ(engine.view().states(ch)[16], lastInput[ch]) << "channel " << ch;
+        EXPECT_EQ(engine.view().prevStates(ch)[0], inductorCurrent[ch]) << "channel " << ch;
     }
-    EXPECT_TRUE(engine.crossfading);
-    EXPECT_EQ(engine.xfadePos, 0);
-    EXPECT_EQ(engine.previousModel.n, 2);
-    EXPECT_EQ(engine.previousModel.ids[0], 0);
+    EXPECT_TRUE(engine.view().crossfading());
+    EXPECT_EQ(engine.view().xfadePos(), 0);
+    EXPECT_EQ(engine.view().previousModel().n, 2);
+    EXPECT_EQ(engine.view().previousModel().ids[0], 0);
 }
 
 TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel) {
@@ -162,18 +158,18 @@ TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel) {
     run(engine, 64, 0.25f);
     engine.submit(circuits::rlcBandPass());
     run(engine, 64, 0.25f);
-    ASSERT_TRUE(engine.crossfading);
-    ASSERT_EQ(engine.xfadePos, 64 * 4);
-    const int playingStates = engine.model.n;
-    const double playingA = engine.model.A[0];
+    ASSERT_TRUE(engine.view().crossfading());
+    ASSERT_EQ(engine.view().xfadePos(), 64 * 4);
+    const int playingStates = engine.view().model().n;
+    const double playingA = engine.view().model().A[0];
 
     engine.submit(circuits::ladder(3));
     run(engine, 1, 0.25f);
-    EXPECT_TRUE(engine.crossfading);
-    EXPECT_EQ(engine.xfadePos, 4);
-    EXPECT_EQ(engine.previousModel.n, playingStates);
-    EXPECT_EQ(engine.previousModel.A[0], playingA);
-    EXPECT_EQ(engine.model.n, 3);
+    EXPECT_TRUE(engine.view().crossfading());
+    EXPECT_EQ(engine.view().xfadePos(), 4);
+    EXPECT_EQ(engine.view().previousModel().n, playingStates);
+    EXPECT_EQ(engine.view().previousModel().A[0], playingA);
+    EXPECT_EQ(engine.view().model().n, 3);
     engine.collectRetired();
 }
 
@@ -188,8 +184,8 @@ TEST(EngineHandover, DestructorFreesWaitingCurrentAndRetiredStructures) {
     engine.submit(circuits::failed({}));
     run(engine, 32);
     engine.submit(circuits::ladder(4));
-    EXPECT_NE(engine.current, nullptr);
-    EXPECT_NE(engine.incoming.load(), nullptr);
+    EXPECT_NE(engine.view().current(), nullptr);
+    EXPECT_NE(engine.view().incoming(), nullptr);
     EXPECT_EQ(occupiedRetireSlots(engine), 2);
 }
 

@@ -28,11 +28,11 @@ TEST(EnginePrepare, OversamplingAndLatencyFollowTheSampleRate) {
         EXPECT_EQ(engine.factor, c.factor) << c.rate << " Hz";
         EXPECT_EQ(engine.stages, c.stages) << c.rate << " Hz";
         EXPECT_EQ(engine.latency, c.latency) << c.rate << " Hz";
-        EXPECT_EQ(engine.xfadeLen, static_cast<int>(std::lround(c.factor * 0.02 * c.rate))) << c.rate << " Hz";
-        EXPECT_DOUBLE_EQ(engine.rampStep, 1.0 / (0.02 * c.rate)) << c.rate << " Hz";
-        EXPECT_DOUBLE_EQ(engine.smoothing, 1.0 - std::exp(-32.0 / (0.015 * c.rate))) << c.rate << " Hz";
-        ASSERT_EQ(engine.dry[0].size(), static_cast<std::size_t>(c.latency + 1)) << c.rate << " Hz";
-        ASSERT_EQ(engine.dry[1].size(), static_cast<std::size_t>(c.latency + 1)) << c.rate << " Hz";
+        EXPECT_EQ(engine.view().xfadeLen(), static_cast<int>(std::lround(c.factor * 0.02 * c.rate))) << c.rate << " Hz";
+        EXPECT_DOUBLE_EQ(engine.view().rampStep(), 1.0 / (0.02 * c.rate)) << c.rate << " Hz";
+        EXPECT_DOUBLE_EQ(engine.view().smoothing(), 1.0 - std::exp(-32.0 / (0.015 * c.rate))) << c.rate << " Hz";
+        ASSERT_EQ(engine.view().dry(0).size(), static_cast<std::size_t>(c.latency + 1)) << c.rate << " Hz";
+        ASSERT_EQ(engine.view().dry(1).size(), static_cast<std::size_t>(c.latency + 1)) << c.rate << " Hz";
     }
 }
 
@@ -41,15 +41,15 @@ TEST(EnginePrepare, FortyEightKilohertzStereo) {
     engine.prepare(48000.0, 2);
     EXPECT_EQ(engine.channels, 2);
     EXPECT_EQ(engine.latency, 4);
-    EXPECT_EQ(engine.xfadeLen, 3840);
-    EXPECT_DOUBLE_EQ(engine.rampStep, 1.0 / 960.0);
-    EXPECT_NEAR(engine.smoothing, 0.04347, 1e-5);
+    EXPECT_EQ(engine.view().xfadeLen(), 3840);
+    EXPECT_DOUBLE_EQ(engine.view().rampStep(), 1.0 / 960.0);
+    EXPECT_NEAR(engine.view().smoothing(), 0.04347, 1e-5);
     // Outer stage at 48 kHz: order 15; inner: order 9. Every channel and direction is designed.
     for (int ch = 0; ch < 2; ++ch) {
-        EXPECT_EQ(engine.filters[qrn::QuarnelEngine::kUpOuter][ch].coefs.size(), 7u);
-        EXPECT_EQ(engine.filters[qrn::QuarnelEngine::kDownOuter][ch].coefs.size(), 7u);
-        EXPECT_EQ(engine.filters[qrn::QuarnelEngine::kUpInner][ch].coefs.size(), 4u);
-        EXPECT_EQ(engine.filters[qrn::QuarnelEngine::kDownInner][ch].coefs.size(), 4u);
+        EXPECT_EQ(engine.view().filterSections(qrn::QuarnelEngine::kUpOuter), 7u);
+        EXPECT_EQ(engine.view().filterSections(qrn::QuarnelEngine::kDownOuter), 7u);
+        EXPECT_EQ(engine.view().filterSections(qrn::QuarnelEngine::kUpInner), 4u);
+        EXPECT_EQ(engine.view().filterSections(qrn::QuarnelEngine::kDownInner), 4u);
     }
 }
 
@@ -77,25 +77,25 @@ TEST(EnginePrepare, ProcessBeforePrepareLeavesTheBlockAlone) {
 TEST(EnginePrepare, ResetStartsWetWithAStructureAndDryWithout) {
     qrn::QuarnelEngine engine;
     engine.prepare(48000.0, 2);
-    EXPECT_EQ(engine.ramp, 1.0);
+    EXPECT_EQ(engine.view().ramp(), 1.0);
 
     engine.submit(qrn::testing::rcLowPass());
     engine.takeIncoming();
-    ASSERT_NE(engine.current, nullptr);
+    ASSERT_NE(engine.view().current(), nullptr);
     engine.potTargets[0].store(0.3);
     engine.gainDb.store(6.0);
     engine.reset();
-    EXPECT_EQ(engine.ramp, 0.0);
-    EXPECT_EQ(engine.smoothed[0], 0.3);
-    EXPECT_EQ(engine.stage1[0], 0.3);
-    EXPECT_EQ(engine.lastAssembled[0], 0.3);
-    EXPECT_DOUBLE_EQ(engine.gainNow, std::pow(10.0, 6.0 / 20.0));
-    EXPECT_EQ(engine.gainPrev, engine.gainNow);
-    EXPECT_EQ(engine.model.n, 1);
+    EXPECT_EQ(engine.view().ramp(), 0.0);
+    EXPECT_EQ(engine.view().smoothed()[0], 0.3);
+    EXPECT_EQ(engine.view().stage1()[0], 0.3);
+    EXPECT_EQ(engine.view().lastAssembled()[0], 0.3);
+    EXPECT_DOUBLE_EQ(engine.view().gainNow(), std::pow(10.0, 6.0 / 20.0));
+    EXPECT_EQ(engine.view().gainPrev(), engine.view().gainNow());
+    EXPECT_EQ(engine.view().model().n, 1);
 
     engine.bypass.store(true);
     engine.reset();
-    EXPECT_EQ(engine.ramp, 1.0);
+    EXPECT_EQ(engine.view().ramp(), 1.0);
 }
 
 TEST(EnginePrepare, PrepareAgainReassemblesAtTheNewRate) {
@@ -103,17 +103,17 @@ TEST(EnginePrepare, PrepareAgainReassemblesAtTheNewRate) {
     engine.prepare(48000.0, 2);
     engine.submit(qrn::testing::rcLowPass());
     engine.takeIncoming();
-    const double a48 = engine.model.A[0];
+    const double a48 = engine.view().model().A[0];
     // 48 kHz runs the model at 192 kHz; 88.2 kHz at 2x runs it at 176.4 kHz.
     engine.prepare(88200.0, 1);
-    EXPECT_EQ(engine.model.n, 1);
-    EXPECT_NE(engine.model.A[0], a48);
+    EXPECT_EQ(engine.view().model().n, 1);
+    EXPECT_NE(engine.view().model().A[0], a48);
     qrn::FixedModel continuous;
     qrn::Workspace workspace;
-    ASSERT_TRUE(qrn::assemble(*engine.current, engine.smoothed, workspace, continuous));
+    ASSERT_TRUE(qrn::assemble(*engine.view().current(), engine.view().smoothed(), workspace, continuous));
     qrn::FixedDiscrete expected;
     qrn::discretize(continuous, 176400.0, expected);
-    EXPECT_EQ(engine.model.A[0], expected.A[0]);
+    EXPECT_EQ(engine.view().model().A[0], expected.A[0]);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(EngineRealtime, ProcessNeitherAllocatesFreesNorLocks) {
                 ++calls;
             });
             EXPECT_GT(calls, 60);
-            EXPECT_NE(engine.incoming.load(), nullptr);  // held back by the full retire slots
+            EXPECT_NE(engine.view().incoming(), nullptr);  // held back by the full retire slots
             EXPECT_EQ(allocations.load(), 0) << rate << " Hz, " << channels << " channels";
             EXPECT_EQ(frees.load(), 0) << rate << " Hz, " << channels << " channels";
             EXPECT_EQ(locks.load(), 0) << rate << " Hz, " << channels << " channels";

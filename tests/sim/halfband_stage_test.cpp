@@ -83,4 +83,62 @@ TEST(HalfbandStage, CopyCarriesTheRunningState) {
     EXPECT_EQ(a.down(0.1, 0.3), b.down(0.1, 0.3));
 }
 
+// The stereo stage runs both channels in one register: each channel must still get, bit for bit,
+// what a one-channel stage computes, whether the two run as a pair or one lane runs alone (a
+// one-channel engine), in every design the engine uses, the odd section count included, and
+// undesigned.
+TEST(HalfbandStage, StereoStageGivesEachChannelTheOneChannelStagesOutput) {
+    struct Design {
+        double transition;
+        bool designed;
+    };
+    for (const Design d : {Design{0.0417, true}, Design{0.1458, true}, Design{0.24, true}, Design{0.1, false}}) {
+        qdsp::HalfbandIIR up[2], down[2];
+        qdsp::HalfbandStereo upPair, downPair;
+        if (d.designed) {
+            for (int ch = 0; ch < 2; ++ch) {
+                up[ch].design(d.transition, 80.0);
+                down[ch].design(d.transition, 80.0);
+            }
+            upPair.design(d.transition, 80.0);
+            downPair.design(d.transition, 80.0);
+            ASSERT_EQ(upPair.sections(), up[0].coefs.size());
+        }
+        unsigned seed = 11;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(int(seed >> 8) - (1 << 23)) / double(1 << 23);
+        };
+        for (int n = 0; n < 2000; ++n) {
+            const double x[2] = {noise(), noise()};
+            double ref[2][2];
+            double out[2];
+            for (int ch = 0; ch < 2; ++ch) {
+                up[ch].up(x[ch], ref[ch][0], ref[ch][1]);
+                out[ch] = down[ch].down(ref[ch][0], ref[ch][1]);
+            }
+            // Pairs most of the time, each lane alone now and then.
+            if (n % 7 == 3) {
+                for (int ch = 0; ch < 2; ++ch) {
+                    double first = 0.0, second = 0.0;
+                    upPair.upOne(ch, x[ch], first, second);
+                    ASSERT_EQ(first, ref[ch][0]) << d.transition << ", sample " << n << ", channel " << ch;
+                    ASSERT_EQ(second, ref[ch][1]) << d.transition << ", sample " << n << ", channel " << ch;
+                    ASSERT_EQ(downPair.downOne(ch, first, second), out[ch]) << d.transition << ", sample " << n;
+                }
+            } else {
+                qdsp::HalfbandStereo::Pair first, second;
+                upPair.up(qdsp::HalfbandStereo::Pair{x[0], x[1]}, first, second);
+                const qdsp::HalfbandStereo::Pair y = downPair.down(first, second);
+                for (int ch = 0; ch < 2; ++ch) {
+                    ASSERT_EQ(first[ch], ref[ch][0]) << d.transition << ", sample " << n << ", channel " << ch;
+                    ASSERT_EQ(second[ch], ref[ch][1]) << d.transition << ", sample " << n << ", channel " << ch;
+                    ASSERT_EQ(y[ch], out[ch]) << d.transition << ", sample " << n << ", channel " << ch;
+                }
+            }
+        }
+        for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(downPair.held(ch), down[ch].held);
+    }
+}
+
 }  // namespace
