@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "core/json_nesting.h"
 #include "core/json_objects.h"
 
 namespace qrn {
@@ -16,6 +17,12 @@ const char* const kTooNew =
     "Ce projet vient d'une version plus r\u00E9cente de Quarnel : mettez le plug-in \u00E0 jour pour l'ouvrir.";
 const char* const kNoSchematic = "Ce projet ne dit pas sur quel sch\u00E9ma il est fait.";
 const char* const kNoMontage = "Ce projet n'a pas de montage.";
+const char* const kTooDeep =
+    "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqu\u00E9 trop profond\u00E9ment.";
+
+// A project nests six levels (the project, its montage, the snapshot list, a snapshot, its knobs);
+// nothing near this limit is a project, and deeper texts cost memory out of all proportion.
+constexpr int kMaxProjectNesting = 64;
 
 constexpr int kProjectFormat = 1;
 
@@ -29,6 +36,14 @@ const Json* member(const Json& object, const char* key)
 // project's kind.
 bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId, std::string& error)
 {
+    if (text.size() > kMaxProjectBytes) {
+        error = kProjectTooLarge;
+        return false;
+    }
+    if (jsonNestsDeeperThan(text, kMaxProjectNesting)) {
+        error = kTooDeep;
+        return false;
+    }
     parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         error = kNotJson;

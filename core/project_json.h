@@ -4,6 +4,7 @@
 // the title-block JSON that the session shares. The project text is indented by two spaces and
 // ends with a line feed; the file on disk has CR LF line ends, and the readers accept either.
 
+#include <cstddef>
 #include <string>
 
 #include "core/schematic.h"
@@ -13,6 +14,12 @@ namespace qrn {
 
 inline constexpr char kProjectKind[] = "quarnel-project";
 
+// The largest project text read, in bytes: far beyond the tens of thousands of snapshots a user
+// may keep in one memory, and small enough that no text of this size can exhaust the memory
+// while it is parsed. Larger files are refused before they are read.
+inline constexpr std::size_t kMaxProjectBytes = std::size_t(32) << 20;
+inline constexpr char kProjectTooLarge[] = "Ce fichier est trop gros pour \u00EAtre un projet de Quarnel.";
+
 // Cannot fail.
 std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
                           const std::string& producer);
@@ -21,7 +28,8 @@ std::string projectToJson(const Schematic& schematic, const Montage& montage, co
 std::string withCrLf(const std::string& text);
 
 // Checks the project header; when it is sound, true with the id of the circuit the project is made
-// on, else false with the header's message.
+// on, else false with the header's message. A text larger than kMaxProjectBytes, or nesting far
+// deeper than a project does, is refused before it is parsed.
 bool projectSchematicId(const std::string& text, std::string& schematicId, std::string& error);
 
 // Reads a whole project for the description. On success replaces the montage and the title block;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up, then builds and runs every test: the full build through CTest, the circuit
-# core again under ASan+UBSan, the threading tests under TSan, the real-time tests under
-# RealtimeSanitizer (in the full build), and each fuzz target for a short bounded time on its seed corpus.
+# core again under ASan+UBSan, the threading tests under TSan (the processor's, with JUCE, in a
+# tree of their own), the real-time tests under RealtimeSanitizer (in the full build), and each
+# fuzz target for a short bounded time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -28,6 +29,13 @@ cmake --build build-tsan
 if ctest --test-dir build-tsan -N -R 'Threads' | grep -q 'Test *#'; then
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R 'Threads'
 fi
+
+step "the processor's threaded tests under ThreadSanitizer (JUCE included)"
+# One test program: the audio thread, the message thread and a host thread on one processor.
+# Only what that program needs is built in this tree.
+cmake -S . -B build-tsan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_BENCH=OFF -DQRN_TSAN=ON >/dev/null
+cmake --build build-tsan-plugin --target plugin_processor_threads_test
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan-plugin/tests/plugin/plugin_processor_threads_test
 
 step "fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_FUZZ=ON -DQRN_WITH_JUCE=OFF >/dev/null
