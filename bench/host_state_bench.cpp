@@ -1,7 +1,8 @@
 // Restoring a host state whose session holds many snapshots. The session text sits in one XML
 // attribute with every quote escaped; the framework's XML reader appends such a text piece by
 // piece, copying what it has read at every entity, so its time grows with the square of the
-// session's size. Side by side in one run, for 1,000, 5,000 and 20,000 snapshots:
+// session's size. Side by side in one run, for 1,000, 5,000 and 20,000 snapshots (the old path up
+// to 10,000):
 //   FrameworkXmlReading  the state read with the framework's binary-state reader (the old path);
 //   StateXmlReading      the same bytes read with the plug-in's own state reader;
 //   ProcessorRestore     the whole restore of the processor on the new path (wrapper, XML,
@@ -77,9 +78,10 @@ void ProcessorRestore(benchmark::State& state)
     if (p.storedSettings().size() != std::size_t(state.range(0))) state.SkipWithError("the snapshots did not come back");
 }
 
-// The old path at 20,000 snapshots takes tens of seconds: one iteration each.
+// The old path grows with the square of the size: at 10,000 snapshots it takes tens of seconds
+// (one iteration); at 20,000 it takes minutes, so it stops at 10,000.
 BENCHMARK(FrameworkXmlReading)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FrameworkXmlReading)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameworkXmlReading)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StateXmlReading)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProcessorRestore)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
