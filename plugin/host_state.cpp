@@ -1,7 +1,8 @@
 // The plug-in state that the host keeps with its project: the framework's binary XML wrapper around
 // the parameter tree, whose root carries the current circuit's id, the session text and the build.
-// What the texts mean is read in core/host_state (without the framework); here is the wrapper, the
-// parameter elements and the installation of the session read.
+// What the texts mean is read in core/host_state (without the framework), the wrapper and its XML
+// in plugin/state_xml (with the framework's core module only); here are the parameter tree and
+// the installation of the session read.
 //
 // The host calls both operations from threads of its own, possibly while the message thread
 // changes the interface language (which replaces the list of descriptions): the descriptions are
