@@ -14,10 +14,11 @@ namespace qrn {
 
 inline constexpr char kProjectKind[] = "quarnel-project";
 
-// The largest project text read, in bytes: far beyond the tens of thousands of snapshots a user
-// may keep in one memory, and small enough that no text of this size can exhaust the memory
-// while it is parsed. Larger files are refused before they are read.
-inline constexpr std::size_t kMaxProjectBytes = std::size_t(32) << 20;
+// The largest project text read, in bytes. A snapshot takes about 400 bytes of a project, so this
+// holds a memory of some 125,000 snapshots; and the costliest text of this size for the JSON
+// library (a flat array of zeros; the nesting is limited apart) peaks under 0.9 GB while it
+// parses. Larger files are refused before they are read.
+inline constexpr std::size_t kMaxProjectBytes = std::size_t(48) << 20;
 inline constexpr char kProjectTooLarge[] = "Ce fichier est trop gros pour \u00EAtre un projet de Quarnel.";
 
 // Cannot fail.
