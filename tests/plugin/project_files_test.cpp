@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/project_json.h"
 
@@ -160,6 +161,26 @@ TEST(ProjectFiles, ReadOnlyFileIsRefusedAndAReplacedFileKeepsItsMode)
         EXPECT_NE(bytesOf(file).find("quarnel-project"), std::string::npos);
         EXPECT_EQ(modeOf(file), mode);
     }
+}
+
+// Opening reads the whole file: one larger than any project is refused with its message without
+// being read (the file here is sparse: it takes no room on the disk).
+TEST(ProjectFiles, OpeningReadsAProjectWholeButNoFileLargerThanAProjectCanBe)
+{
+    auto p = kitProcessor();
+    const juce::File saved = scratch().getChildFile("lecture/projet.quarnel");
+    std::string error, text;
+    ASSERT_TRUE(p->saveProject(saved, error)) << error;
+    ASSERT_TRUE(plugin::readProjectText(saved, text, error)) << error;
+    EXPECT_EQ(text, bytesOf(saved));
+
+    const juce::File huge = saved.getSiblingFile("enorme.quarnel");
+    ASSERT_TRUE(huge.replaceWithText("{"));
+    ASSERT_EQ(::truncate(huge.getFullPathName().toRawUTF8(), off_t(qrn::kMaxProjectBytes + 1)), 0);
+    text = "inchangé";
+    EXPECT_FALSE(plugin::readProjectText(huge, text, error));
+    EXPECT_EQ(error, "Ce fichier est trop gros pour être un projet de Quarnel.");
+    EXPECT_TRUE(text.empty());
 }
 
 TEST(ProjectFiles, FileIsRememberedPerCircuitAndMemory)
