@@ -25,7 +25,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 step "threading tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_TSAN=ON >/dev/null
-cmake --build build-tsan
+# Only the programs holding a suite whose name has 'Threads' (the tests run below) are built.
+tsan_programs=$(grep -lE '^TEST(_F)?\([A-Za-z]*Threads' tests/{core,sim,picture,dossier}/*_test.cpp \
+  | sed -E 's#^tests/([a-z]+)/(.*)\.cpp$#\1_\2#')
+cmake --build build-tsan --target $tsan_programs
 if ctest --test-dir build-tsan -N -R 'Threads' | grep -q 'Test *#'; then
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R 'Threads'
 fi
