@@ -246,14 +246,8 @@ juce::File QuarnelEditor::proposedDossierFile() const
 
 bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
 {
-    // The raw bytes: the project text is UTF-8 whatever the system's idea of text files is. An
-    // unreadable file reads as empty and fails as unreadable.
-    juce::MemoryBlock data;
-    file.loadFileAsData(data);
-    const std::string text(static_cast<const char*>(data.getData()), data.getSize());
-
-    std::string id, message;
-    if (!qrn::projectSchematicId(text, id, message))
+    std::string text, id, message;
+    if (!plugin::readProjectText(file, text, message) || !qrn::projectSchematicId(text, id, message))
     {
         error = fromUtf8(message);
         return false;

@@ -1,7 +1,8 @@
 // The plug-in state that the host keeps with its project: the framework's binary XML wrapper around
 // the parameter tree, whose root carries the current circuit's id, the session text and the build.
-// What the texts mean is read in session/host_state (without the framework); here is the wrapper, the
-// parameter elements and the installation of the session read.
+// What the texts mean is read in session/host_state (without the framework), the wrapper and its XML
+// in plugin/state_xml (with the framework's core module only); here are the parameter tree and
+// the installation of the session read.
 //
 // The host calls both operations from threads of its own, possibly while the message thread
 // changes the interface language (which replaces the list of descriptions): the descriptions are
@@ -11,10 +12,9 @@
 #include "plugin/processor.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "core/version.h"
+#include "plugin/state_xml.h"
 #include "session/host_state.h"
 #include "session/session_json.h"
 
@@ -29,88 +29,9 @@ const juce::Identifier kSetupProperty("setup");
 const juce::Identifier kDevVersionProperty("devVersion");
 constexpr const char* kDevVersion = qrn::kBuildVersion;
 
-// "VC2!", the framework's magic for an XML state.
-constexpr std::uint32_t kXmlMagic = 0x21324356;
-
-// The framework's XML reader, value tree and element destructor all recurse once per level of
-// nesting: a damaged or hostile state nested deeply enough would overflow the stack of the host's
-// thread. A state of ours is two levels deep.
-constexpr int kMaxNesting = 64;
-
 juce::String fromStd(const std::string& text)
 {
     return juce::String::fromUTF8(text.data(), int(text.size()));
-}
-
-bool validUtf8(const unsigned char* text, std::size_t size)
-{
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = text[i];
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            extra = 1;
-            code = lead & 0x1fu;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            extra = 2;
-            code = lead & 0x0fu;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            extra = 3;
-            code = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (size - i - 1 < extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const unsigned char next = text[i + k];
-            if ((next & 0xc0u) != 0x80u) return false;
-            code = (code << 6) | (next & 0x3fu);
-        }
-        // Over-long forms, UTF-16 surrogates and code points beyond Unicode.
-        if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) || code > 0x10ffff
-            || (code >= 0xd800 && code <= 0xdfff)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-// An upper bound of the element nesting: every "<" that may open an element counts one level
-// down, every "</" and "/>" one level up. Comments and attribute texts can only make it larger.
-bool nestedTooDeeply(const char* text, std::size_t size)
-{
-    int depth = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (text[i] == '<' && i + 1 < size && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!') {
-            if (++depth > kMaxNesting) return true;
-        } else if ((text[i] == '<' && i + 1 < size && text[i + 1] == '/') || (text[i] == '/' && i + 1 < size && text[i + 1] == '>')) {
-            if (depth > 0) --depth;
-        }
-    }
-    return false;
-}
-
-// The framework's state-to-XML reading, made safe for any bytes: the length field is cut to the
-// data, the text ends at its terminating zero, and a text that is not UTF-8 or nests too deeply
-// is no XML.
-std::unique_ptr<juce::XmlElement> unwrap(const void* data, int size)
-{
-    if (data == nullptr || size <= 8) return {};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != kXmlMagic) return {};
-    const auto length = static_cast<std::int32_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    if (length <= 0) return {};
-    const char* text = reinterpret_cast<const char*>(bytes + 8);
-    const std::size_t available = std::min(std::size_t(size - 8), std::size_t(length));
-    const std::size_t n = strnlen(text, available);
-    if (n == 0 || !validUtf8(bytes + 8, n) || nestedTooDeeply(text, n)) return {};
-    return juce::parseXML(juce::String::fromUTF8(text, int(n)));
 }
 
 // The tree under the state type's own spelling: the parameter tree writes back the type it holds,
@@ -149,13 +70,15 @@ void saveState(QuarnelProcessor& p, juce::MemoryBlock& destination)
     tree.removeProperty(kSetupProperty, nullptr);
     tree.setProperty(kDevVersionProperty, kDevVersion, nullptr);
     if (!tree.isValid()) return;
-    if (const auto xml = tree.createXml()) juce::AudioProcessor::copyXmlToBinary(*xml, destination);
+    if (const auto xml = tree.createXml()) plugin::writeStateXml(*xml, destination);
 }
 
 void restoreState(QuarnelProcessor& p, const void* data, int size)
 {
-    const auto xml = unwrap(data, size);
+    const auto xml = plugin::readStateXml(data, size);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(kStateType.toString())) return;
+    // A value that is not a finite number counts as missing: the parameter takes its default.
+    plugin::dropNonFiniteValues(*xml);
     const juce::ValueTree read = juce::ValueTree::fromXml(*xml);
     if (!read.isValid()) return;
     const juce::ValueTree tree = underStateType(read);
@@ -180,10 +103,7 @@ void restoreState(QuarnelProcessor& p, const void* data, int size)
         }
     }
 
-    qrn::StateTexts texts;
-    texts.schematic = tree.getProperty(kSchematicProperty).toString().toStdString();
-    texts.session = tree.getProperty(kSessionProperty).toString().toStdString();
-    texts.setup = tree.getProperty(kSetupProperty).toString().toStdString();
+    const qrn::StateTexts texts = plugin::stateTexts(*xml);
     qrn::StateParameters restored;
     for (int i = 0; i < qrn::kKnobSlots; ++i) restored.knobs[std::size_t(i)] = double(p.knobValues[std::size_t(i)]->load());
     for (int i = 0; i < qrn::kSwitchSlots; ++i) {

@@ -205,6 +205,11 @@ Descriptions builtInDescriptions();
 // texts are fixed and accepted (a test reads each of them).
 std::shared_ptr<const qrn::Schematic> loadEmbedded(const char* data, int size);
 
+// The text of a project file as the editor opens it: its raw bytes (UTF-8 whatever the system's
+// idea of text files). A file larger than a project can be is not read at all and fails with the
+// project reader's message for it; an unreadable file reads as empty (and fails as unreadable).
+bool readProjectText(const juce::File& file, std::string& text, std::string& error);
+
 // The series the settings choose per kind (resistors 12/24/48/96, capacitors 6/12/24, inductors
 // 12 or free; anything else the default); pots always take the usual values.
 qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors);

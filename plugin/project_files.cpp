@@ -7,6 +7,11 @@
 #include "core/version.h"
 #include "session/project_json.h"
 
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr const char* kProducer = qrn::kProductText;
@@ -17,6 +22,18 @@ constexpr const char* kProducer = qrn::kProductText;
 // write before moving the temporary file over the target.
 bool replaceWhole(const juce::File& target, const std::string& bytes)
 {
+#if !JUCE_WINDOWS
+    // Moving a file over the target needs only the folder's permission: a file the user made
+    // read-only would be replaced all the same, and the new one would get the default mode. A
+    // target that cannot be written is refused, and a replaced one keeps its mode. The mode bits
+    // decide too, so that a read-only file is refused even to a user whom access() lets through.
+    struct stat existing {};
+    const std::string path = target.getFullPathName().toStdString();
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) return false;
+#else
+    if (target.exists() && !target.hasWriteAccess()) return false;
+#endif
     juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out(temporary.getFile());
@@ -27,10 +44,26 @@ bool replaceWhole(const juce::File& target, const std::string& bytes)
     }
     // A short write is not reported as an error by the stream: the size tells.
     if (temporary.getFile().getSize() != juce::int64(bytes.size())) return false;
+#if !JUCE_WINDOWS
+    if (exists && ::chmod(temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777) != 0) return false;
+#endif
     return temporary.overwriteTargetFileWithTemporary();
 }
 
 }  // namespace
+
+bool plugin::readProjectText(const juce::File& file, std::string& text, std::string& error)
+{
+    text.clear();
+    if (file.getSize() > juce::int64(qrn::kMaxProjectBytes)) {
+        error = qrn::kProjectTooLarge;
+        return false;
+    }
+    juce::MemoryBlock data;
+    file.loadFileAsData(data);
+    text.assign(static_cast<const char*>(data.getData()), data.getSize());
+    return true;
+}
 
 juce::File QuarnelProcessor::currentProjectFile() const
 {

@@ -2,12 +2,18 @@
 
 #include <utility>
 
+#include "core/json_nesting.h"
 #include "session/default_montage.h"
 #include "session/setup_json.h"
 
 namespace qrn {
 
 namespace {
+
+// A session nests seven levels (session, circuits, a circuit, a memory, its snapshot list, a
+// snapshot, its knobs); a text nesting far deeper is unreadable before the JSON library spends
+// memory on it.
+constexpr int kMaxStateNesting = 64;
 
 std::shared_ptr<const Schematic> findIn(const DescriptionList& list, const std::string& id) {
     for (const auto& d : list)
@@ -26,7 +32,7 @@ std::shared_ptr<const Schematic> firstOf(const DescriptionList& list) {
 // A state written before the session existed: one circuit, one setup, the parameters' positions.
 Session oldFormSession(const StateTexts& texts, const StateParameters& parameters, const Schematic& description) {
     Montage memory = defaultMontage(description);
-    if (!texts.setup.empty()) {
+    if (!texts.setup.empty() && !jsonNestsDeeperThan(texts.setup, kMaxStateNesting)) {
         std::string ignored;
         // A failed reading leaves the defaults; whatever it may have touched is discarded anyway.
         if (!setupFromJson(description, texts.setup, memory.setup, ignored))
@@ -57,7 +63,7 @@ RestoredSession sessionFromState(const StateTexts& texts, const StateParameters&
                                  const DescriptionList& list) {
     RestoredSession restored;
     bool read = false;
-    if (!texts.session.empty()) {
+    if (!texts.session.empty() && !jsonNestsDeeperThan(texts.session, kMaxStateNesting)) {
         std::string ignored;
         read = sessionFromJson(texts.session, resolverOver(list), restored.session, ignored);
     }

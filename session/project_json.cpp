@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "core/json_nesting.h"
 #include "core/json_reading.h"
 #include "session/json_objects.h"
 
@@ -17,6 +18,12 @@ const char* const kTooNew =
     "Ce projet vient d'une version plus récente de Quarnel : mettez le plug-in à jour pour l'ouvrir.";
 const char* const kNoSchematic = "Ce projet ne dit pas sur quel schéma il est fait.";
 const char* const kNoMontage = "Ce projet n'a pas de montage.";
+const char* const kTooDeep =
+    "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqué trop profondément.";
+
+// A project nests six levels (the project, its montage, the snapshot list, a snapshot, its knobs);
+// nothing near this limit is a project, and deeper texts cost memory out of all proportion.
+constexpr int kMaxProjectNesting = 64;
 
 constexpr int kProjectFormat = 1;
 
@@ -26,6 +33,14 @@ using json_reading::find;
 // project's kind.
 bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId, std::string& error)
 {
+    if (text.size() > kMaxProjectBytes) {
+        error = kProjectTooLarge;
+        return false;
+    }
+    if (jsonNestsDeeperThan(text, kMaxProjectNesting)) {
+        error = kTooDeep;
+        return false;
+    }
     parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded()) {
         error = kNotJson;

@@ -4,6 +4,7 @@
 // the title-block JSON that the session shares. The project text is indented by two spaces and
 // ends with a line feed; the file on disk has CR LF line ends, and the readers accept either.
 
+#include <cstddef>
 #include <string>
 
 #include "core/schematic.h"
@@ -13,6 +14,13 @@ namespace qrn {
 
 inline constexpr char kProjectKind[] = "quarnel-project";
 
+// The largest project text read, in bytes. A snapshot takes about 400 bytes of a project, so this
+// holds a memory of some 125,000 snapshots; and the costliest text of this size for the JSON
+// library (a flat array of zeros; the nesting is limited apart) peaks under 0.9 GB while it
+// parses. Larger files are refused before they are read.
+inline constexpr std::size_t kMaxProjectBytes = std::size_t(48) << 20;
+inline constexpr char kProjectTooLarge[] = "Ce fichier est trop gros pour être un projet de Quarnel.";
+
 // Cannot fail.
 std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
                           const std::string& producer);
@@ -21,7 +29,8 @@ std::string projectToJson(const Schematic& schematic, const Montage& montage, co
 std::string withCrLf(const std::string& text);
 
 // Checks the project header; when it is sound, true with the id of the circuit the project is made
-// on, else false with the header's message.
+// on, else false with the header's message. A text larger than kMaxProjectBytes, or nesting far
+// deeper than a project does, is refused before it is parsed.
 bool projectSchematicId(const std::string& text, std::string& schematicId, std::string& error);
 
 // Reads a whole project for the description. On success replaces the montage and the title block;

@@ -37,6 +37,8 @@ std::string trimmed(const std::string& text)
 std::optional<LanguageFile> readLanguageFile(std::string_view json)
 {
     // Language files come from the user's folder: any bytes at all may arrive here.
+    if (json.size() > kMaxLanguageFileBytes)
+        return std::nullopt;
     const auto shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         return depth <= kMaxDepth;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,9 +18,14 @@ struct LanguageFile
     std::map<std::string, std::string> strings; // key -> text, empty unless hasStrings
 };
 
+// A language file holds a few hundred texts: a few tens of kilobytes. Larger files are no language
+// file and are neither read nor parsed (as the settings file).
+inline constexpr std::size_t kMaxLanguageFileBytes = std::size_t(1) << 20;
+
 // Reads one language file's text. Nothing (std::nullopt) when the text is not a JSON object or its
 // code is empty or "fr": French is built in and no file may replace it. A member that is not a
-// string ("code", "language", a text) is taken as its JSON text. Never throws.
+// string ("code", "language", a text) is taken as its JSON text. Nothing for a text larger than
+// kMaxLanguageFileBytes. Never throws.
 std::optional<LanguageFile> readLanguageFile(std::string_view json);
 
 } // namespace ui

@@ -21,7 +21,7 @@ std::string trimmedCode(const juce::String& code)
 std::optional<LanguageFile> readFile(const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (!file.loadFileAsData(data))
+    if (file.getSize() > juce::int64(kMaxLanguageFileBytes) || !file.loadFileAsData(data))
         return std::nullopt;
     return readLanguageFile(std::string_view(static_cast<const char*>(data.getData()), data.getSize()));
 }
@@ -258,7 +258,7 @@ void Strings::setLanguage(const juce::String& code)
             if (!f.existsAsFile())
                 continue;
             juce::MemoryBlock data;
-            if (f.loadFileAsData(data))
+            if (f.getSize() <= juce::int64(kMaxLanguageFileBytes) && f.loadFileAsData(data))
                 addLanguageFile(std::string(static_cast<const char*>(data.getData()), data.getSize()), nullptr);
         }
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -271,6 +272,59 @@ TEST(HostState, ParametersTheStateLeavesOutTakeTheirDefaults)
     EXPECT_FLOAT_EQ(float(q->session.schematics.at("quarnelkit").memories[0].setup.knobs[1]), knob2Default);
 }
 
+// A value that is no finite number counts as missing: a NaN bypass would be saved again, and in
+// the old form NaN knobs and gain would silence the engine until the gain moved.
+TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
+{
+    auto defaults = kitProcessor();
+    const float gainDefault = plain(*defaults, "gain");
+    const float knob1Default = plain(*defaults, "knob1");
+    for (const char* bad : {"nan", "-nan", "inf", "-inf", "1e999", "1e39"}) {
+        for (const bool oldForm : {false, true}) {
+            SCOPED_TRACE(std::string(bad) + (oldForm ? ", old form" : ", with session"));
+            auto source = kitProcessor();
+            auto xml = xmlOf(save(*source));
+            if (oldForm) {
+                xml->removeAttribute("session");
+                xml->setAttribute("setup", qrn::setupToJson(*source->schematic, source->currentSetup()));
+            }
+            for (auto* e : xml->getChildIterator()) {
+                const auto id = e->getStringAttribute("id");
+                if (id == "bypass" || id == "gain" || id == "knob1") e->setAttribute("value", bad);
+            }
+
+            auto p = kitProcessor();
+            setParameter(*p, "bypass", 1.0f);
+            restore(*p, wrap(*xml));
+            EXPECT_EQ(plain(*p, "bypass"), 0.0f);
+            EXPECT_FLOAT_EQ(plain(*p, "gain"), gainDefault);
+            EXPECT_FLOAT_EQ(plain(*p, "knob1"), knob1Default);
+            EXPECT_TRUE(std::isfinite(p->engine.gainDb.load()));
+
+            const auto saved = xmlOf(save(*p));
+            for (auto* e : saved->getChildIterator())
+                EXPECT_TRUE(std::isfinite(e->getDoubleAttribute("value"))) << e->getStringAttribute("id");
+            EXPECT_EQ(saved->getStringAttribute("session").indexOf("null,"), -1);
+            EXPECT_EQ(saved->getStringAttribute("session").indexOf("\"gain\":null"), -1);
+        }
+    }
+}
+
+// The session text sits in one attribute with every quote escaped: a long one, with every
+// character the XML writer escapes in its names, comes back whole.
+TEST(HostState, LargeSessionWithEscapedCharactersComesBackWhole)
+{
+    auto p = kitProcessor();
+    for (int i = 0; i < 3000; ++i) p->addStoredSetting("<&\"'> caf\xC3\xA9\t" + std::to_string(i));
+    const juce::MemoryBlock saved = save(*p);
+
+    auto q = kitProcessor();
+    restore(*q, saved);
+    ASSERT_EQ(q->storedSettings().size(), 3000u);
+    EXPECT_EQ(q->storedSettings()[2999].name, "<&\"'> caf\xC3\xA9\t2999");
+    EXPECT_EQ(save(*q), saved);
+}
+
 struct ParameterChanges : juce::AudioProcessorListener {
     std::vector<std::pair<int, float>> changes;
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
@@ -347,6 +401,12 @@ TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
         {"not XML", wrapText("Quarnel schematic=briquecloche")},
         {"nested without end", wrapText(deep)},
         {"not UTF-8", wrapText(invalidUtf8)},
+        // Entities expanded without end: a stack overflow, a call that never returns.
+        {"entity expanding itself",
+         wrapText(R"(<!DOCTYPE Quarnel [<!ENTITY a "&&a;">]><Quarnel schematic="&a;"/>)")},
+        {"entity of three references",
+         wrapText(R"(<!DOCTYPE Quarnel [<!ENTITY a "&b;&b;&b;"><!ENTITY b "&a;&a;&a;">]><Quarnel schematic="&a;"/>)")},
+        {"harmless document type", wrapText(R"(<!DOCTYPE Quarnel><Quarnel schematic="briquecloche"/>)")},
     };
     for (const auto& [name, block] : cases) {
         SCOPED_TRACE(name);

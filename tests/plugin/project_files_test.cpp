@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "session/project_json.h"
 
@@ -125,6 +127,60 @@ TEST(ProjectFiles, FailedWriteLeavesThePreviousFileIntact)
     // Without the limit the same save replaces it.
     ASSERT_TRUE(p->saveProject(file, error)) << error;
     EXPECT_NE(bytesOf(file).find("quarnel-project"), std::string::npos);
+}
+
+// Replacing goes through a temporary file moved over the target, which the folder's permission
+// alone allows: a read-only project must be refused, not replaced, and a replaced one must keep
+// its mode instead of taking the default one.
+TEST(ProjectFiles, ReadOnlyFileIsRefusedAndAReplacedFileKeepsItsMode)
+{
+    auto p = kitProcessor();
+    const juce::File folder = scratch().getChildFile("modes");
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const auto modeOf = [](const juce::File& f) {
+        struct stat st {};
+        return ::stat(f.getFullPathName().toRawUTF8(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    const juce::File readOnly = folder.getChildFile("lecture-seule.quarnel");
+    ASSERT_TRUE(readOnly.replaceWithText("ancien projet"));
+    ASSERT_EQ(::chmod(readOnly.getFullPathName().toRawUTF8(), 0444), 0);
+    std::string error;
+    EXPECT_FALSE(p->saveProject(readOnly, error));
+    EXPECT_EQ(error, "Le projet n'a pas pu être écrit : " + readOnly.getFullPathName().toStdString());
+    EXPECT_EQ(bytesOf(readOnly), "ancien projet");
+    EXPECT_EQ(modeOf(readOnly), 0444);
+    EXPECT_EQ(p->currentProjectFile(), juce::File());
+
+    for (const int mode : {0600, 0640, 0664}) {
+        SCOPED_TRACE(mode);
+        const juce::File file = folder.getChildFile("mode-" + juce::String(mode) + ".quarnel");
+        ASSERT_TRUE(file.replaceWithText("ancien projet"));
+        ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), mode_t(mode)), 0);
+        ASSERT_TRUE(p->saveProject(file, error)) << error;
+        EXPECT_NE(bytesOf(file).find("quarnel-project"), std::string::npos);
+        EXPECT_EQ(modeOf(file), mode);
+    }
+}
+
+// Opening reads the whole file: one larger than any project is refused with its message without
+// being read (the file here is sparse: it takes no room on the disk).
+TEST(ProjectFiles, OpeningReadsAProjectWholeButNoFileLargerThanAProjectCanBe)
+{
+    auto p = kitProcessor();
+    const juce::File saved = scratch().getChildFile("lecture/projet.quarnel");
+    std::string error, text;
+    ASSERT_TRUE(p->saveProject(saved, error)) << error;
+    ASSERT_TRUE(plugin::readProjectText(saved, text, error)) << error;
+    EXPECT_EQ(text, bytesOf(saved));
+
+    const juce::File huge = saved.getSiblingFile("enorme.quarnel");
+    ASSERT_TRUE(huge.replaceWithText("{"));
+    ASSERT_EQ(::truncate(huge.getFullPathName().toRawUTF8(), off_t(qrn::kMaxProjectBytes + 1)), 0);
+    text = "inchangé";
+    EXPECT_FALSE(plugin::readProjectText(huge, text, error));
+    EXPECT_EQ(error, "Ce fichier est trop gros pour être un projet de Quarnel.");
+    EXPECT_TRUE(text.empty());
 }
 
 TEST(ProjectFiles, FileIsRememberedPerCircuitAndMemory)

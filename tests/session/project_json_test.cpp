@@ -176,6 +176,44 @@ TEST(ProjectJsonHeader, EachFaultGivesItsMessageInOrder)
     }
 }
 
+// A project file may be anything a disk holds: a text of nested brackets costs the JSON library
+// hundreds of times its size in memory, so size and nesting are refused before it parses.
+TEST(ProjectJsonHeader, OversizedAndDeeplyNestedTextsAreRefusedBeforeParsing)
+{
+    const std::string tooDeep = "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqu\u00E9 trop profond\u00E9ment.";
+    const std::string tooLarge = "Ce fichier est trop gros pour \u00EAtre un projet de Quarnel.";
+    std::string padded = patchedProject("{}");
+    padded.insert(1, kMaxProjectBytes + 1 - padded.size(), ' ');  // still a valid project
+    const std::vector<HeaderCase> cases = {
+        {"ten million brackets", std::string(10'000'000, '['), tooDeep},
+        {"deep inside a valid project", patchedProject(R"({"extra":)" + std::string(65, '[') + std::string(65, ']') + "}"),
+         tooDeep},
+        {"one byte too large", padded, tooLarge},
+    };
+    for (const HeaderCase& c : cases) {
+        std::string id, error;
+        EXPECT_FALSE(projectSchematicId(c.text, id, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        Montage montage = savedMontage();
+        TitleBlock titleBlock = savedTitleBlock();
+        EXPECT_FALSE(projectFromJson(bench(), c.text, montage, titleBlock, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+
+    // Brackets inside texts nest nothing, and a project at the size limit is read.
+    TitleBlock bracketed = savedTitleBlock();
+    bracketed.title = std::string(500, '[') + "\"{" + std::string(500, '{');
+    const std::string withBrackets = projectToJson(bench(), savedMontage(), bracketed, kProducer);
+    Montage montage;
+    TitleBlock titleBlock;
+    std::string error;
+    ASSERT_TRUE(projectFromJson(bench(), withBrackets, montage, titleBlock, error)) << error;
+    EXPECT_EQ(titleBlock.title, bracketed.title);
+    padded.erase(1, 1);
+    ASSERT_EQ(padded.size(), kMaxProjectBytes);
+    EXPECT_TRUE(projectFromJson(bench(), padded, montage, titleBlock, error)) << error;
+}
+
 TEST(ProjectJsonReading, RefusalsAfterTheHeaderLeaveMontageAndTitleBlockAlone)
 {
     const std::vector<HeaderCase> cases = {

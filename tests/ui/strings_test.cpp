@@ -1,6 +1,7 @@
 #include "headless.h"
 
 #include "ui/strings.h"
+#include "ui/language_file.h"
 
 #include <BinaryData.h>
 
@@ -194,6 +195,33 @@ TEST_F(LanguageFolder, TwoFilesOfOneCodeAreBothListedAndTheLaterWins)
     EXPECT_EQ(count, 2);
     s.setLanguage("zz");
     EXPECT_EQ(s.lookup("top.gain"), "second");
+}
+
+// A language file is read whole and parsed: one beyond the limit is not read at all, however
+// valid its text; one just within it is.
+TEST_F(LanguageFolder, FilesLargerThanALanguageFileCanBeAreNeitherListedNorChosen)
+{
+    auto& s = ui::Strings::get();
+    const auto padded = [](const char* code, std::size_t size) {
+        std::string text = std::string(R"({ "code": ")") + code + R"(", "strings": { "top.gain": "G" } })";
+        text.insert(1, size - text.size(), ' ');
+        return text;
+    };
+    const std::string over = padded("big", ui::kMaxLanguageFileBytes + 1);
+    const std::string within = padded("fit", ui::kMaxLanguageFileBytes);
+    folder.getChildFile("big.json").replaceWithData(over.data(), over.size());
+    folder.getChildFile("fit.json").replaceWithData(within.data(), within.size());
+
+    std::vector<juce::String> codes;
+    for (const auto& l : s.availableLanguages())
+        codes.push_back(l.code);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "big"), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "fit"), 1);
+    s.setLanguage("big");
+    EXPECT_EQ(s.current(), "fr");
+    s.setLanguage("fit");
+    EXPECT_EQ(s.current(), "fit");
+    s.setLanguage("fr");
 }
 
 TEST_F(LanguageFolder, MalformedFilesAreIgnoredWithoutHarm)
