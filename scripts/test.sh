@@ -29,7 +29,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_J
 tsan_programs=$(grep -lE '^TEST(_F)?\([A-Za-z]*Threads' tests/{core,sim,picture,dossier}/*_test.cpp \
   | sed -E 's#^tests/([a-z]+)/(.*)\.cpp$#\1_\2#')
 cmake --build build-tsan --target $tsan_programs
-if ctest --test-dir build-tsan -N -R 'Threads' | grep -q 'Test *#'; then
+# grep reads the whole listing: with -q it would stop at the first match, and ctest, writing on,
+# would end on a broken pipe, which pipefail takes for no tests at all.
+if ctest --test-dir build-tsan -N -R 'Threads' | grep 'Test *#' >/dev/null; then
   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R 'Threads'
 fi
 
