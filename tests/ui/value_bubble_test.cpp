@@ -11,7 +11,7 @@
 #include "core/value_text.h"
 #include "ui/popover_style.h"
 #include "ui/strings.h"
-#include "ui/value_editor.h"
+#include "ui/value_bubble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/value_editor.h"
+#include "ui/value_bubble.h"
 
 #include "core/value_text.h"
 #include "ui/fonts.h"

@@ -1,4 +1,4 @@
-#include "ui/about_panel.h"
+#include "ui/about_view.h"
 
 #include "core/version.h"
 #include "ui/fonts.h"

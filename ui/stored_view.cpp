@@ -1,4 +1,4 @@
-#include "ui/snapshot_list.h"
+#include "ui/stored_view.h"
 
 #include "ui/fonts.h"
 #include "ui/palette.h"

@@ -8,9 +8,9 @@
 
 #include "ui/fonts.h"
 #include "ui/popover_style.h"
-#include "ui/source_load_editor.h"
+#include "ui/source_load_bubble.h"
 #include "ui/strings.h"
-#include "ui/text_editor_popover.h"
+#include "ui/text_bubble.h"
 
 #include <gtest/gtest.h>
 

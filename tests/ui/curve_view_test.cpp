@@ -3,7 +3,7 @@
 
 #include "ui/fonts.h"
 #include "ui/palette.h"
-#include "ui/response_view.h"
+#include "ui/curve_view.h"
 #include "ui/strings.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ struct French
     French() { ui::Strings::get().setLanguage("fr"); }
 };
 
-TEST(ResponseView, LayerBoxesEndThirtyTwoPixelsLeftOfTheScaleBox)
+TEST(CurveView, LayerBoxesEndThirtyTwoPixelsLeftOfTheScaleBox)
 {
     French french;
     ui::CurveView view;
@@ -79,7 +79,7 @@ TEST(ResponseView, LayerBoxesEndThirtyTwoPixelsLeftOfTheScaleBox)
     }
 }
 
-TEST(ResponseView, GridStepsFollowTheScale)
+TEST(CurveView, GridStepsFollowTheScale)
 {
     struct Case { int scale; double line, label; };
     const Case cases[] = { { 6, 1.5, 3 }, { 12, 3, 6 }, { 18, 3, 6 }, { 24, 6, 12 } };
@@ -92,7 +92,7 @@ TEST(ResponseView, GridStepsFollowTheScale)
     }
 }
 
-TEST(ResponseView, PhaseRangeCoversTheAudibleBandOnly)
+TEST(CurveView, PhaseRangeCoversTheAudibleBandOnly)
 {
     struct Case { std::vector<double> hz, degrees; double range; const char* what; };
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST(ResponseView, PhaseRangeCoversTheAudibleBandOnly)
     }
 }
 
-TEST(ResponseView, LevelUnderTheCursorIsInterpolatedInLogFrequency)
+TEST(CurveView, LevelUnderTheCursorIsInterpolatedInLogFrequency)
 {
     ui::CurveView::Data data;
     EXPECT_EQ(ui::CurveView::levelAt(data, 1000), 0.0) << "no points";
@@ -132,7 +132,7 @@ TEST(ResponseView, LevelUnderTheCursorIsInterpolatedInLogFrequency)
     EXPECT_DOUBLE_EQ(ui::CurveView::levelAt(data, 20000), -10.0) << "beyond the last point";
 }
 
-TEST(ResponseView, CursorReadoutPicksUnitAndDecimals)
+TEST(CurveView, CursorReadoutPicksUnitAndDecimals)
 {
     struct Case { const char* language; double hz, db; const char* text; };
     const Case cases[] = {
@@ -153,7 +153,7 @@ TEST(ResponseView, CursorReadoutPicksUnitAndDecimals)
     ui::Strings::get().setLanguage("fr");
 }
 
-TEST(ResponseView, MouseOverThePlotSetsTheCursorFrequency)
+TEST(CurveView, MouseOverThePlotSetsTheCursorFrequency)
 {
     ui::CurveView view;
     view.setBounds(0, 0, 800, 400); // plot 716 x 338 at (44, 40)
@@ -171,7 +171,7 @@ TEST(ResponseView, MouseOverThePlotSetsTheCursorFrequency)
     EXPECT_EQ(view.cursorHz, 0.0);
 }
 
-TEST(ResponseView, ClickingALayerBoxTogglesItAndReportsTheLayers)
+TEST(CurveView, ClickingALayerBoxTogglesItAndReportsTheLayers)
 {
     French french;
     ui::CurveView view;
@@ -225,7 +225,7 @@ struct Painted
     }
 };
 
-TEST(ResponseView, LevelGridOfTheWidestScale)
+TEST(CurveView, LevelGridOfTheWidestScale)
 {
     ui::CurveView::Data none;
     Painted painted(800, 400, none, 24, "response_grid_24");
@@ -239,7 +239,7 @@ TEST(ResponseView, LevelGridOfTheWidestScale)
     }
 }
 
-TEST(ResponseView, CurvesAreClampedAndClippedToThePlot)
+TEST(CurveView, CurvesAreClampedAndClippedToThePlot)
 {
     // A 150 px high view: the plot is 88 px high, so +14 dB on the 12 dB scale falls 7 px above
     // the plot's top, inside the view: only the clip keeps it from being drawn there.
@@ -257,7 +257,7 @@ TEST(ResponseView, CurvesAreClampedAndClippedToThePlot)
     }
 }
 
-TEST(ResponseView, LayerCheckSquaresShowWhichLayersAreOn)
+TEST(CurveView, LayerCheckSquaresShowWhichLayersAreOn)
 {
     ui::CurveView::Data none;
     Painted painted(900, 300, none, 12, "response_boxes");
@@ -271,7 +271,7 @@ TEST(ResponseView, LayerCheckSquaresShowWhichLayersAreOn)
     }
 }
 
-TEST(ResponseView, ReadoutFlipsAwayFromTheRightAndTopEdges)
+TEST(CurveView, ReadoutFlipsAwayFromTheRightAndTopEdges)
 {
     // Flat at 0 dB, cursor near the right edge: the box sits left of the cursor and above the dot.
     {
@@ -293,7 +293,7 @@ TEST(ResponseView, ReadoutFlipsAwayFromTheRightAndTopEdges)
     }
 }
 
-TEST(ResponseView, PaintsEveryLayerInBothPalettesAndMemories)
+TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
 {
     auto data = flat(0.0);
     for (size_t i = 0; i < data.frequencies.size(); ++i)

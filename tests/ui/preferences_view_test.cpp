@@ -3,7 +3,7 @@
 
 #include "ui/fonts.h"
 #include "ui/palette.h"
-#include "ui/prefs_panel.h"
+#include "ui/preferences_view.h"
 #include "ui/strings.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ struct Panel
     }
 };
 
-TEST(PreferencesPanel, IsCentredWithItsFieldsAtWholePixels)
+TEST(PreferencesView, IsCentredWithItsFieldsAtWholePixels)
 {
     Panel panel;
     EXPECT_EQ(panel.view.getName(), "PreferencesView");
@@ -78,7 +78,7 @@ TEST(PreferencesPanel, IsCentredWithItsFieldsAtWholePixels)
     EXPECT_FLOAT_EQ(close.getHeight(), 28.0f);
 }
 
-TEST(PreferencesPanel, ListsTheSixRowsWithTheSettingsSelected)
+TEST(PreferencesView, ListsTheSixRowsWithTheSettingsSelected)
 {
     Panel panel;
     panel.view.prefs.palette = 1;
@@ -129,7 +129,7 @@ TEST(PreferencesPanel, ListsTheSixRowsWithTheSettingsSelected)
     EXPECT_FALSE(languages[1].selected);
 }
 
-TEST(PreferencesPanel, AChoiceHandsOverTheWholeRecordOnlyWhenItChangesSomething)
+TEST(PreferencesView, AChoiceHandsOverTheWholeRecordOnlyWhenItChangesSomething)
 {
     Panel panel;
     panel.view.prefs.author = "Ada";
@@ -173,7 +173,7 @@ TEST(PreferencesPanel, AChoiceHandsOverTheWholeRecordOnlyWhenItChangesSomething)
     EXPECT_TRUE(panel.view.prefs == before);
 }
 
-TEST(PreferencesPanel, FieldsReportTheirTrimmedTexts)
+TEST(PreferencesView, FieldsReportTheirTrimmedTexts)
 {
     Panel panel;
     auto type = [&](juce::TextEditor& field, const char* text) {
@@ -203,7 +203,7 @@ TEST(PreferencesPanel, FieldsReportTheirTrimmedTexts)
     EXPECT_EQ(panel.closes, 1);
 }
 
-TEST(PreferencesPanel, ClosesOnEscapeOutsideClicksAndTheCloseButton)
+TEST(PreferencesView, ClosesOnEscapeOutsideClicksAndTheCloseButton)
 {
     Panel panel;
     auto& view = panel.view;
@@ -231,7 +231,7 @@ TEST(PreferencesPanel, ClosesOnEscapeOutsideClicksAndTheCloseButton)
     EXPECT_EQ(panel.changes.size(), 1u) << "closing again commits nothing new";
 }
 
-TEST(PreferencesPanel, HoverFollowsTheChoiceAndTheCloseButton)
+TEST(PreferencesView, HoverFollowsTheChoiceAndTheCloseButton)
 {
     Panel panel;
     auto& view = panel.view;
@@ -249,7 +249,7 @@ TEST(PreferencesPanel, HoverFollowsTheChoiceAndTheCloseButton)
     EXPECT_FALSE(view.closeHover);
 }
 
-TEST(PreferencesPanel, ALanguageListWiderThanTheCardRunsPastItsEdge)
+TEST(PreferencesView, ALanguageListWiderThanTheCardRunsPastItsEdge)
 {
     const auto folder = ui::Strings::get().folder();
     ASSERT_TRUE(folder.createDirectory());
@@ -269,11 +269,11 @@ TEST(PreferencesPanel, ALanguageListWiderThanTheCardRunsPastItsEdge)
         }
     EXPECT_EQ(count, 10);
     EXPECT_GT(right, 232.0f + 560.0f);
-    qrn_test::render(panel.view, "prefs_panel_languages");
+    qrn_test::render(panel.view, "preferences_view_languages");
     folder.deleteRecursively();
 }
 
-TEST(PreferencesPanel, PaintsInBothPalettes)
+TEST(PreferencesView, PaintsInBothPalettes)
 {
     Panel panel;
     panel.view.prefs.author = "Ada";
@@ -283,7 +283,7 @@ TEST(PreferencesPanel, PaintsInBothPalettes)
     for (int palette = 0; palette < 2; ++palette)
     {
         ui::setCurrentPalette(palette);
-        const auto image = qrn_test::render(panel.view, "prefs_panel_" + juce::String(palette));
+        const auto image = qrn_test::render(panel.view, "preferences_view_" + juce::String(palette));
         const auto& p = ui::table(palette, 0);
         EXPECT_EQ(image.getPixelAt(240, 240).getARGB(), p[2].getARGB()) << "the card";
         const auto dim = image.getPixelAt(5, 5);

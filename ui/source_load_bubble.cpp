@@ -1,4 +1,4 @@
-#include "ui/source_load_editor.h"
+#include "ui/source_load_bubble.h"
 
 #include "core/values.h"
 #include "ui/fonts.h"

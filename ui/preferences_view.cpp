@@ -1,4 +1,4 @@
-#include "ui/prefs_panel.h"
+#include "ui/preferences_view.h"
 
 #include "ui/fonts.h"
 #include "ui/palette.h"

@@ -3,7 +3,7 @@
 
 #include "ui/palette.h"
 #include "ui/fonts.h"
-#include "ui/snapshot_list.h"
+#include "ui/stored_view.h"
 #include "ui/strings.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ struct Panel
     }
 };
 
-TEST(SnapshotList, AFreshViewIsEmptyWithAHiddenRenameField)
+TEST(StoredView, AFreshViewIsEmptyWithAHiddenRenameField)
 {
     ui::StoredView view;
     EXPECT_EQ(view.getName(), "StoredView");
@@ -103,7 +103,7 @@ TEST(SnapshotList, AFreshViewIsEmptyWithAHiddenRenameField)
     EXPECT_EQ(std::string(ui::kButtonKeys[4]), "stored.update");
 }
 
-TEST(SnapshotList, RowsAndButtonsFollowTheViewSize)
+TEST(StoredView, RowsAndButtonsFollowTheViewSize)
 {
     struct Case
     {
@@ -129,7 +129,7 @@ TEST(SnapshotList, RowsAndButtonsFollowTheViewSize)
     EXPECT_TRUE(two.view.rowBounds(2).isEmpty());
 }
 
-TEST(SnapshotList, ButtonsAreEnabledByTheSelection)
+TEST(StoredView, ButtonsAreEnabledByTheSelection)
 {
     struct Case
     {
@@ -152,7 +152,7 @@ TEST(SnapshotList, ButtonsAreEnabledByTheSelection)
     }
 }
 
-TEST(SnapshotList, ButtonsReportOnlyWhenTheirConditionHolds)
+TEST(StoredView, ButtonsReportOnlyWhenTheirConditionHolds)
 {
     Panel panel(3);
     for (int i = 0; i < 5; ++i)
@@ -191,7 +191,7 @@ TEST(SnapshotList, ButtonsReportOnlyWhenTheirConditionHolds)
     EXPECT_EQ(bare.selectedRow, 1) << "without onMove the selection stays";
 }
 
-TEST(SnapshotList, AClickedRowIsSelectedBeforeItIsRecalled)
+TEST(StoredView, AClickedRowIsSelectedBeforeItIsRecalled)
 {
     Panel panel(3);
     int selectedAtRecall = -2;
@@ -207,7 +207,7 @@ TEST(SnapshotList, AClickedRowIsSelectedBeforeItIsRecalled)
     EXPECT_EQ(panel.view.selectedRow, 2);
 }
 
-TEST(SnapshotList, SelectingScrollsAndTheWheelStaysInRange)
+TEST(StoredView, SelectingScrollsAndTheWheelStaysInRange)
 {
     Panel panel(10); // room for 4 rows
     panel.view.select(9);
@@ -243,7 +243,7 @@ TEST(SnapshotList, SelectingScrollsAndTheWheelStaysInRange)
     EXPECT_EQ(panel.view.firstRow, 2);
 }
 
-TEST(SnapshotList, ANewListKeepsTheSelectionInsideIt)
+TEST(StoredView, ANewListKeepsTheSelectionInsideIt)
 {
     Panel panel(10);
     panel.view.select(9);
@@ -271,7 +271,7 @@ TEST(SnapshotList, ANewListKeepsTheSelectionInsideIt)
     EXPECT_EQ(panel.enabled(), (std::vector<bool> { true, false, false, false, false }));
 }
 
-TEST(SnapshotList, RenamingInPlace)
+TEST(StoredView, RenamingInPlace)
 {
     Panel panel(3);
     const auto row1 = panel.view.rowBounds(1);
@@ -328,7 +328,7 @@ TEST(SnapshotList, RenamingInPlace)
     EXPECT_TRUE(panel.calls.empty());
 }
 
-TEST(SnapshotList, ScrollingWhileRenamingCommitsTheTypedName)
+TEST(StoredView, ScrollingWhileRenamingCommitsTheTypedName)
 {
     Panel panel(10);
     panel.view.select(6);
@@ -349,7 +349,7 @@ TEST(SnapshotList, ScrollingWhileRenamingCommitsTheTypedName)
     EXPECT_TRUE(panel.calls.empty());
 }
 
-TEST(SnapshotList, HoverFollowsTheMouseAndNamesTheButton)
+TEST(StoredView, HoverFollowsTheMouseAndNamesTheButton)
 {
     ui::Strings::get().setLanguage("fr");
     Panel panel(10);
@@ -359,7 +359,7 @@ TEST(SnapshotList, HoverFollowsTheMouseAndNamesTheButton)
     EXPECT_EQ(panel.view.hoverButton, 4);
     EXPECT_EQ(panel.view.hoverRow, -1);
     EXPECT_EQ(panel.view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
-    qrn_test::render(panel.view, "snapshot_list_hover_replace");
+    qrn_test::render(panel.view, "stored_view_hover_replace");
 
     const auto down = panel.view.buttonBounds(3); // disabled on the last row: hovered, no hand
     panel.view.mouseMove(qrn_test::mouseAt(panel.view, down.getX(), down.getBottom() - 0.5f));
@@ -377,7 +377,7 @@ TEST(SnapshotList, HoverFollowsTheMouseAndNamesTheButton)
     EXPECT_EQ(panel.view.hoverButton, -1);
 }
 
-TEST(SnapshotList, AButtonsHintNeverLiesOverTheTitle)
+TEST(StoredView, AButtonsHintNeverLiesOverTheTitle)
 {
     // In English the title is wider than the left 45 % of the panel that the hint used to leave
     // it; each hint goes beside it when it fits whole, else takes the line while the title waits.
@@ -406,24 +406,24 @@ TEST(SnapshotList, AButtonsHintNeverLiesOverTheTitle)
         Panel panel(3);
         const auto add = panel.view.buttonBounds(0);
         panel.view.mouseMove(qrn_test::mouseAt(panel.view, add.getCentreX(), add.getCentreY()));
-        qrn_test::render(panel.view, std::string("snapshot_list_hint_") + language);
+        qrn_test::render(panel.view, std::string("stored_view_hint_") + language);
     }
     ui::Strings::get().setLanguage("fr");
 }
 
-TEST(SnapshotList, PaintsTheSelectionTheHelpAndTheDisabledButtons)
+TEST(StoredView, PaintsTheSelectionTheHelpAndTheDisabledButtons)
 {
     ui::Strings::get().setLanguage("fr");
     const auto& p = ui::table(0, 0);
 
     Panel empty(0, 220, 271);
-    const auto blank = qrn_test::render(empty.view, "snapshot_list_empty");
+    const auto blank = qrn_test::render(empty.view, "stored_view_empty");
     // The panel's face below the help lines.
     EXPECT_EQ(blank.getPixelAt(110, 130).getARGB(), p[1].getARGB());
 
     Panel panel(6, 220, 271);
     panel.view.select(1);
-    const auto image = qrn_test::render(panel.view, "snapshot_list_rows");
+    const auto image = qrn_test::render(panel.view, "stored_view_rows");
     const auto selected = panel.view.rowBounds(1);
     // Inside the selection band, right of the name: slot 9 at 0x47 over the panel's face.
     const auto band = image.getPixelAt(static_cast<int>(selected.getRight()) - 4, static_cast<int>(selected.getCentreY()));
@@ -435,9 +435,9 @@ TEST(SnapshotList, PaintsTheSelectionTheHelpAndTheDisabledButtons)
 
     Panel many(12, 220, 271); // 8 rows shown of 12: the scroll thumb
     many.view.select(11);
-    qrn_test::render(many.view, "snapshot_list_scrolled");
+    qrn_test::render(many.view, "stored_view_scrolled");
     many.view.startRenaming(10);
-    qrn_test::render(many.view, "snapshot_list_renaming");
+    qrn_test::render(many.view, "stored_view_renaming");
 }
 
 } // namespace

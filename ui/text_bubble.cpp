@@ -1,4 +1,4 @@
-#include "ui/text_editor_popover.h"
+#include "ui/text_bubble.h"
 
 #include "ui/fonts.h"
 #include "ui/palette.h"

@@ -1,4 +1,4 @@
-#include "ui/response_view.h"
+#include "ui/curve_view.h"
 
 #include "ui/fonts.h"
 #include "ui/palette.h"

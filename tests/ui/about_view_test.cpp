@@ -1,7 +1,7 @@
 #include "headless.h"
 #include "view_events.h"
 
-#include "ui/about_panel.h"
+#include "ui/about_view.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/strings.h"
@@ -23,7 +23,7 @@ struct About
     void releaseAt(float x, float y) { view.mouseUp(qrn_test::mouseAt(view, x, y)); }
 };
 
-TEST(AboutPanel, CardIsCentredAndItsCloseButtonFollowsTheLabel)
+TEST(AboutView, CardIsCentredAndItsCloseButtonFollowsTheLabel)
 {
     for (const char* language : { "fr", "en" })
     {
@@ -47,7 +47,7 @@ TEST(AboutPanel, CardIsCentredAndItsCloseButtonFollowsTheLabel)
     EXPECT_EQ(image.getPixelAt(250, 150).getARGB(), ui::table(0, 0)[2].getARGB());
 }
 
-TEST(AboutPanel, ClosesOnAReleaseOutsideTheCardOrOnTheButton)
+TEST(AboutView, ClosesOnAReleaseOutsideTheCardOrOnTheButton)
 {
     About about;
     about.releaseAt(300.0f, 230.0f); // the product name
@@ -62,7 +62,7 @@ TEST(AboutPanel, ClosesOnAReleaseOutsideTheCardOrOnTheButton)
     EXPECT_EQ(about.closes, 3);
 }
 
-TEST(AboutPanel, ReturnAndEscapeCloseOnlyWithoutModifiers)
+TEST(AboutView, ReturnAndEscapeCloseOnlyWithoutModifiers)
 {
     About about;
     using K = juce::KeyPress;
@@ -84,7 +84,7 @@ TEST(AboutPanel, ReturnAndEscapeCloseOnlyWithoutModifiers)
     }
 }
 
-TEST(AboutPanel, CloseButtonLightsUnderThePointer)
+TEST(AboutView, CloseButtonLightsUnderThePointer)
 {
     ui::Strings::get().setLanguage("fr");
     About about;
