@@ -23,9 +23,9 @@ juce::Colour layerColour(const Palette& p, int layer)
 {
     switch (layer)
     {
-    case 1: return p[12];
-    case 2: return p[13];
-    default: return p[8]; // the curve, and the other curve, which strokeLayer fades
+    case 1: return p[Slot::referenceCurve];
+    case 2: return p[Slot::phaseCurve];
+    default: return p[Slot::accent]; // the curve, and the other curve, which strokeLayer fades
     }
 }
 
@@ -240,14 +240,14 @@ void CurveView::paint(juce::Graphics& g)
     auto yOf = [&](double v) { return kPlotTop + plotH * static_cast<float>((sd - v) / (2.0 * sd)); };
 
     // 1. Frame.
-    g.setColour(p[1]);
+    g.setColour(p[Slot::panel]);
     g.fillRoundedRectangle(bounds, 8.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(bounds.reduced(0.5f), 8.0f, 1.0f);
 
     // 2. Title.
     drawText(g, texts.lookup("curve.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
-             juce::Justification::centredLeft, p[6]);
+             juce::Justification::centredLeft, p[Slot::secondaryText]);
 
     // 3. Layer boxes: a check square, a sample of the stroke and the label.
     for (const auto& lb : layerBoxes())
@@ -265,17 +265,17 @@ void CurveView::paint(juce::Graphics& g)
         sample.lineTo(b.getX() + 33.0f, b.getCentreY());
         strokeLayer(g, sample, lb.layer, on ? colour : colour.withAlpha(static_cast<juce::uint8>(0x73)));
         drawText(g, layerLabel(lb.layer), labelFont(), { b.getX() + 37.0f, b.getY(), b.getWidth() - 37.0f, b.getHeight() },
-                 juce::Justification::centredLeft, p[6]);
+                 juce::Justification::centredLeft, p[Slot::secondaryText]);
     }
 
     // 4. Scale box.
-    g.setColour(p[2]);
+    g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(w - 104.0f, 8.0f, 80.0f, 22.0f, 4.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(w - 103.5f, 8.5f, 79.0f, 21.0f, 4.0f, 1.0f);
     drawText(g, texts.tr("curve.scale", juce::String(s)), fonts::mono(11.0f), { w - 98.0f, 8.0f, 54.0f, 22.0f },
-             juce::Justification::centred, p[5]);
-    drawChevron(g, { w - 38.0f, 19.0f }, p[6]);
+             juce::Justification::centred, p[Slot::text]);
+    drawChevron(g, { w - 38.0f, 19.0f }, p[Slot::secondaryText]);
 
     // 5 and 6. Level grid with its labels.
     double lineStep = 0.0, labelStep = 0.0;
@@ -285,22 +285,23 @@ void CurveView::paint(juce::Graphics& g)
     {
         const float y = yOf(v);
         const bool zero = std::abs(v) < 1e-9;
-        g.setColour(zero ? p[3] : p[4]);
+        g.setColour(zero ? p[Slot::outline] : p[Slot::grid]);
         g.fillRect(kPlotLeft, static_cast<float>(juce::roundToInt(y)), plotW, 1.0f);
         if (std::abs(std::fmod(std::abs(v), labelStep)) < 1e-9)
             drawText(g, zero ? juce::String("0") : texts.signedNumber(v, 0), scaleFont, { 0.0f, y - 7.0f, 36.0f, 14.0f },
-                     juce::Justification::centredRight, p[7]);
+                     juce::Justification::centredRight, p[Slot::faintText]);
     }
 
     // 7. Frequency grid.
     for (double hz : kGridHz)
     {
         const float x = xOf(hz);
-        g.setColour(p[4]);
+        g.setColour(p[Slot::grid]);
         g.fillRect(static_cast<float>(juce::roundToInt(x)), kPlotTop, 1.0f, plotH);
         const auto label = hz < 1000.0 ? juce::String(juce::roundToInt(hz))
                                        : texts.tr("axis.kilo", juce::String(juce::roundToInt(hz / 1000.0)));
-        drawText(g, label, scaleFont, { x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f }, juce::Justification::centred, p[7]);
+        drawText(g, label, scaleFont, { x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f },
+                 juce::Justification::centred, p[Slot::faintText]);
     }
 
     // 8 and 9. Phase scale on the right, in the phase colour.
@@ -313,7 +314,7 @@ void CurveView::paint(juce::Graphics& g)
             const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0))
                             + texts.lookup("unit.degree");
             drawText(g, text, scaleFont, { kPlotLeft + plotW + 6.0f, yOf(v) - 7.0f, 34.0f, 14.0f },
-                     juce::Justification::centredLeft, p[13]);
+                     juce::Justification::centredLeft, p[Slot::phaseCurve]);
         }
     }
 
@@ -342,13 +343,13 @@ void CurveView::paint(juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved(g);
         g.reduceClipRegion(plot.toNearestInt());
         if (layers.phase && data.curveValid)
-            strokeLayer(g, pathOf(data.phase, sd / range), 2, p[13]);
+            strokeLayer(g, pathOf(data.phase, sd / range), 2, p[Slot::phaseCurve]);
         if (layers.reference && data.referenceValid)
-            strokeLayer(g, pathOf(data.reference, 1.0), 1, p[12]);
+            strokeLayer(g, pathOf(data.reference, 1.0), 1, p[Slot::referenceCurve]);
         if (hasOther && layers.other)
-            strokeLayer(g, pathOf(data.other, 1.0), 3, p[8]);
+            strokeLayer(g, pathOf(data.other, 1.0), 3, p[Slot::accent]);
         if (layers.curve && data.curveValid)
-            strokeLayer(g, pathOf(data.curve, 1.0), 0, p[8]);
+            strokeLayer(g, pathOf(data.curve, 1.0), 0, p[Slot::accent]);
     }
 
     // 11. Cursor with its readout.
@@ -359,13 +360,13 @@ void CurveView::paint(juce::Graphics& g)
         const float y = std::clamp(yOf(level), kPlotTop, kPlotTop + plotH);
 
         const float dashes[] = { 2.0f, 3.0f };
-        g.setColour(p[6]);
+        g.setColour(p[Slot::secondaryText]);
         g.drawDashedLine({ x, kPlotTop, x, kPlotTop + plotH }, dashes, 2, 1.0f);
 
         const juce::Rectangle<float> dot { x - 4.0f, y - 4.0f, 8.0f, 8.0f };
-        g.setColour(p[0]);
+        g.setColour(p[Slot::windowBackground]);
         g.fillEllipse(dot);
-        g.setColour(p[5]);
+        g.setColour(p[Slot::text]);
         g.drawEllipse(dot, 1.5f);
 
         const auto label = cursorText(cursorHz, level);
@@ -374,11 +375,11 @@ void CurveView::paint(juce::Graphics& g)
         const float bx = x + 10.0f + bw > kPlotLeft + plotW ? x - 10.0f - bw : x + 10.0f;
         const float by = y - 34.0f < kPlotTop ? y + 10.0f : y - 34.0f;
         const juce::Rectangle<float> box { bx, by, bw, 24.0f };
-        g.setColour(p[2]);
+        g.setColour(p[Slot::raised]);
         g.fillRoundedRectangle(box, 4.0f);
-        g.setColour(p[3]);
+        g.setColour(p[Slot::outline]);
         g.drawRoundedRectangle(box.reduced(0.5f), 4.0f, 1.0f);
-        drawText(g, label, font, box.reduced(8.0f, 0.0f), juce::Justification::centred, p[5]);
+        drawText(g, label, font, box.reduced(8.0f, 0.0f), juce::Justification::centred, p[Slot::text]);
     }
 }
 

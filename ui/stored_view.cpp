@@ -164,10 +164,10 @@ void StoredView::startRenaming(int row)
 
     const auto& p = currentPalette();
     renameField.setFont(fonts::sans(12.5f));
-    renameField.setColour(juce::TextEditor::backgroundColourId, p[1]);
-    renameField.setColour(juce::TextEditor::textColourId, p[5]);
-    renameField.setColour(juce::TextEditor::outlineColourId, p[9]);
-    renameField.setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
+    renameField.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
+    renameField.setColour(juce::TextEditor::textColourId, p[Slot::text]);
+    renameField.setColour(juce::TextEditor::outlineColourId, p[Slot::accentDark]);
+    renameField.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::accent]);
     renameField.setIndents(6, 3);
     renameField.setText(nameOf(items[static_cast<size_t>(row)]), false);
     placeRenameField();
@@ -219,26 +219,27 @@ void StoredView::paint(juce::Graphics& g)
     const float rowWidth = std::max(w - 20.0f, 0.0f);
     const auto left = juce::Justification::centredLeft;
 
-    g.setColour(p[1]);
+    g.setColour(p[Slot::panel]);
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(0.5f), 8.0f, 1.0f);
 
     const juce::String hint = hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton]) : juce::String();
     const auto place = hintPlace(hint);
     if (hint.isEmpty() || place.titleShown)
-        drawText(g, texts.lookup("stored.title"), titleFont(), { 18.0f, 11.0f, w - 36.0f, 16.0f }, left, p[6],
-                 Fit::ellipsis);
+        drawText(g, texts.lookup("stored.title"), titleFont(), { 18.0f, 11.0f, w - 36.0f, 16.0f }, left,
+                 p[Slot::secondaryText], Fit::ellipsis);
 
     if (items.empty())
     {
         const float helpWidth = std::max(rowWidth - 8.0f, 0.0f);
-        drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), { 14.0f, 40.0f, helpWidth, 18.0f }, left, p[6],
-                 Fit::ellipsis);
+        drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), { 14.0f, 40.0f, helpWidth, 18.0f }, left,
+                 p[Slot::secondaryText], Fit::ellipsis);
         const char* const more[3] = { "stored.empty2", "stored.empty3", "stored.empty4" };
         for (int i = 0; i < 3; ++i)
             drawText(g, texts.lookup(more[i]), fonts::sans(11.0f),
-                     { 14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f }, left, p[7], Fit::ellipsis);
+                     { 14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f }, left, p[Slot::faintText],
+                     Fit::ellipsis);
     }
 
     const int size = static_cast<int>(items.size());
@@ -249,25 +250,26 @@ void StoredView::paint(juce::Graphics& g)
         const juce::Rectangle<float> band { 10.0f, top + 1.0f, rowWidth, 22.0f };
         if (i == selectedRow)
         {
-            g.setColour(p[9].withAlpha(static_cast<juce::uint8>(0x47)));
+            g.setColour(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)));
             g.fillRoundedRectangle(band, 4.0f);
         }
         else if (i == hoverRow)
         {
-            g.setColour(p[2]);
+            g.setColour(p[Slot::raised]);
             g.fillRoundedRectangle(band, 4.0f);
         }
         if (i != renamingRow)
             drawText(g, nameOf(items[static_cast<size_t>(i)]), fonts::sans(12.5f),
                      { 20.0f, top, std::max(w - 32.0f, 0.0f), kRowHeight }, left,
-                     i == selectedRow ? p[8] : p[5].withAlpha(static_cast<juce::uint8>(0xd9)), Fit::ellipsis);
+                     i == selectedRow ? p[Slot::accent] : p[Slot::text].withAlpha(static_cast<juce::uint8>(0xd9)),
+                     Fit::ellipsis);
     }
 
     if (visible < size)
     {
         const float e = std::max(std::max(h - kTop, 0.0f) - kBottom, 0.0f);
         const float n = static_cast<float>(size);
-        g.setColour(p[3]);
+        g.setColour(p[Slot::outline]);
         g.fillRoundedRectangle(rowWidth + 13.0f, kTop + e * static_cast<float>(firstRow) / n, 3.0f,
                                e * static_cast<float>(visible) / n, 1.5f);
     }
@@ -276,10 +278,12 @@ void StoredView::paint(juce::Graphics& g)
     {
         const auto b = buttonBounds(i);
         const bool enabled = buttonEnabled(i), hovered = i == hoverButton;
-        const auto outline = !enabled ? p[3].withAlpha(static_cast<juce::uint8>(0x66)) : hovered ? p[8] : p[3];
+        const auto outline = !enabled ? p[Slot::outline].withAlpha(static_cast<juce::uint8>(0x66))
+                             : hovered ? p[Slot::accent]
+                                       : p[Slot::outline];
         g.setColour(outline);
         g.drawRoundedRectangle(b.getX() + 0.5f, b.getY() + 0.5f, 29.0f, 23.0f, 5.0f, 1.0f);
-        g.setColour(!enabled ? p[7] : hovered ? p[8] : p[5]);
+        g.setColour(!enabled ? p[Slot::faintText] : hovered ? p[Slot::accent] : p[Slot::text]);
 
         const float cx = b.getX() + 15.0f, cy = b.getY() + 12.0f;
         switch (i)
@@ -317,7 +321,7 @@ void StoredView::paint(juce::Graphics& g)
     }
 
     if (hint.isNotEmpty())
-        drawText(g, hint, hintFont(), place.area, juce::Justification::centredRight, p[8], Fit::ellipsis);
+        drawText(g, hint, hintFont(), place.area, juce::Justification::centredRight, p[Slot::accent], Fit::ellipsis);
 }
 
 void StoredView::mouseMove(const juce::MouseEvent& e)
