@@ -705,125 +705,141 @@ void SchematicView::paintToolbar(juce::Graphics& g)
         button(fit, "schematic.fit", true, fitHovered);
 }
 
-void SchematicView::paintPicture(juce::Graphics& g)
+void SchematicView::paintPicture(juce::Graphics& g) const
 {
     using qrn::Prim;
     const auto& p = currentPalette();
-    const double zoom = effectiveZoom();
-    const float s = static_cast<float>(10.0 * zoom);
+    const float s = static_cast<float>(10.0 * effectiveZoom());
     const float lineWidth = std::max(0.12f * s, 1.0f);
 
-    // Hover mark: components (a switch's body too) and title-block fields, not wires or positions.
-    if (hoverHit >= 0 && hoverHit < static_cast<int>(picture.hits.size()))
-    {
-        const auto& hit = picture.hits[static_cast<size_t>(hoverHit)];
-        if (isComponentRegion(hit) || isFieldRegion(hit))
-        {
-            g.setColour(p[Slot::accent].withAlpha(static_cast<juce::uint8>(20)));
-            g.fillRoundedRectangle(screenBox(hoverHit).expanded(0.25f * s), 0.3f * s);
-        }
-    }
-
-    const auto boxOf = [this](const qrn::Box& b) {
-        return juce::Rectangle<float>(toView({ b.x0, b.y0 }), toView({ b.x1, b.y1 }));
-    };
-
+    paintHoverMark(g, p, s);
     for (const auto& prim : picture.prims)
     {
         const auto colour = primitiveColour(prim, p);
         switch (prim.kind)
         {
             case Prim::Polyline:
-            case Prim::Polygon:
-            {
-                if (prim.points.empty())
-                    break;
-                juce::Path path;
-                path.startNewSubPath(toView(prim.points.front()));
-                for (size_t i = 1; i < prim.points.size(); ++i)
-                    path.lineTo(toView(prim.points[i]));
-                g.setColour(colour);
-                if (prim.kind == Prim::Polygon)
-                {
-                    path.closeSubPath();
-                    g.fillPath(path);
-                    break;
-                }
-                const juce::PathStrokeType stroke(prim.role == Prim::Blade ? 1.5f * lineWidth : lineWidth,
-                                                  juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-                if (prim.dashed)
-                {
-                    const float dashes[2] = { 0.45f * s, 0.3f * s };
-                    juce::Path dashed;
-                    stroke.createDashedStroke(dashed, path, dashes, 2);
-                    g.fillPath(dashed);
-                }
-                else
-                {
-                    g.strokePath(path, stroke);
-                }
-                break;
-            }
-            case Prim::Circle:
-            {
-                const auto c = toView(prim.centre);
-                const float r = static_cast<float>(prim.radius) * s;
-                const juce::Rectangle<float> disc { c.x - r, c.y - r, 2.0f * r, 2.0f * r };
-                if (prim.filled)
-                {
-                    g.setColour(colour);
-                    g.fillEllipse(disc);
-                }
-                else
-                {
-                    // The disc hides the wire under an open contact or terminal.
-                    g.setColour(p[Slot::panel]);
-                    g.fillEllipse(disc);
-                    g.setColour(colour);
-                    g.drawEllipse(disc, lineWidth);
-                }
-                break;
-            }
-            case Prim::Rect:
-            {
-                const auto r = boxOf(prim.box);
-                const float corner = 0.15f * s;
-                if (prim.role == Prim::PositionBox && prim.enabled)
-                {
-                    g.setColour(prim.locked ? colour.withAlpha(static_cast<juce::uint8>(115)) : colour);
-                    g.fillRoundedRectangle(r, corner);
-                    juce::Path tick;
-                    tick.startNewSubPath(r.getX() + 0.22f * r.getWidth(), r.getY() + 0.52f * r.getHeight());
-                    tick.lineTo(r.getX() + 0.43f * r.getWidth(), r.getY() + 0.75f * r.getHeight());
-                    tick.lineTo(r.getX() + 0.8f * r.getWidth(), r.getY() + 0.25f * r.getHeight());
-                    g.setColour(p[Slot::textOnAccent]);
-                    g.strokePath(tick, juce::PathStrokeType(std::max(0.1f * s, 1.0f), juce::PathStrokeType::curved,
-                                                            juce::PathStrokeType::rounded));
-                }
-                else
-                {
-                    if (prim.role != Prim::PositionBox)
-                    {
-                        g.setColour(p[Slot::panel]);
-                        g.fillRoundedRectangle(r, corner);
-                    }
-                    g.setColour(colour);
-                    g.drawRoundedRectangle(r, corner, lineWidth);
-                }
-                break;
-            }
-            case Prim::Text:
-            {
-                const auto font = fonts::mono(static_cast<float>(prim.size) * s, prim.role == Prim::RefText || prim.bold);
-                auto r = boxOf(prim.box);
-                r = r.expanded(0.5f, 0.2f * r.getHeight());
-                drawText(g, utf8(prim.text), font, r, juce::Justification::centredLeft, colour);
-                break;
-            }
-            default:
-                break;
+            case Prim::Polygon: paintPath(g, prim, colour, s, lineWidth); break;
+            case Prim::Circle: paintCircle(g, prim, colour, p, s, lineWidth); break;
+            case Prim::Rect: paintRect(g, prim, colour, p, s, lineWidth); break;
+            case Prim::Text: paintLabel(g, prim, colour, s); break;
+            default: break;
         }
     }
+}
+
+// Components (a switch's body too) and title-block fields are marked under the pointer; wires and
+// positions are not.
+void SchematicView::paintHoverMark(juce::Graphics& g, const Palette& p, float s) const
+{
+    if (hoverHit < 0 || hoverHit >= static_cast<int>(picture.hits.size()))
+        return;
+    const auto& hit = picture.hits[static_cast<size_t>(hoverHit)];
+    if (isComponentRegion(hit) || isFieldRegion(hit))
+    {
+        g.setColour(p[Slot::accent].withAlpha(static_cast<juce::uint8>(20)));
+        g.fillRoundedRectangle(screenBox(hoverHit).expanded(0.25f * s), 0.3f * s);
+    }
+}
+
+juce::Rectangle<float> SchematicView::viewBox(const qrn::Box& b) const
+{
+    return juce::Rectangle<float>(toView({ b.x0, b.y0 }), toView({ b.x1, b.y1 }));
+}
+
+// A polyline, stroked (dashed when open, a switch blade thicker), or a polygon, filled.
+void SchematicView::paintPath(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, float s,
+                              float lineWidth) const
+{
+    using qrn::Prim;
+    if (prim.points.empty())
+        return;
+    juce::Path path;
+    path.startNewSubPath(toView(prim.points.front()));
+    for (size_t i = 1; i < prim.points.size(); ++i)
+        path.lineTo(toView(prim.points[i]));
+    g.setColour(colour);
+    if (prim.kind == Prim::Polygon)
+    {
+        path.closeSubPath();
+        g.fillPath(path);
+        return;
+    }
+    const juce::PathStrokeType stroke(prim.role == Prim::Blade ? 1.5f * lineWidth : lineWidth,
+                                      juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+    if (prim.dashed)
+    {
+        const float dashes[2] = { 0.45f * s, 0.3f * s };
+        juce::Path dashed;
+        stroke.createDashedStroke(dashed, path, dashes, 2);
+        g.fillPath(dashed);
+    }
+    else
+    {
+        g.strokePath(path, stroke);
+    }
+}
+
+void SchematicView::paintCircle(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p,
+                                float s, float lineWidth) const
+{
+    const auto c = toView(prim.centre);
+    const float r = static_cast<float>(prim.radius) * s;
+    const juce::Rectangle<float> disc { c.x - r, c.y - r, 2.0f * r, 2.0f * r };
+    if (prim.filled)
+    {
+        g.setColour(colour);
+        g.fillEllipse(disc);
+    }
+    else
+    {
+        // The disc hides the wire under an open contact or terminal.
+        g.setColour(p[Slot::panel]);
+        g.fillEllipse(disc);
+        g.setColour(colour);
+        g.drawEllipse(disc, lineWidth);
+    }
+}
+
+// A box: an enabled switch position filled with its tick, a disabled one only outlined, any
+// other box on the panel's colour with its outline.
+void SchematicView::paintRect(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p,
+                              float s, float lineWidth) const
+{
+    using qrn::Prim;
+    const auto r = viewBox(prim.box);
+    const float corner = 0.15f * s;
+    if (prim.role == Prim::PositionBox && prim.enabled)
+    {
+        g.setColour(prim.locked ? colour.withAlpha(static_cast<juce::uint8>(115)) : colour);
+        g.fillRoundedRectangle(r, corner);
+        juce::Path tick;
+        tick.startNewSubPath(r.getX() + 0.22f * r.getWidth(), r.getY() + 0.52f * r.getHeight());
+        tick.lineTo(r.getX() + 0.43f * r.getWidth(), r.getY() + 0.75f * r.getHeight());
+        tick.lineTo(r.getX() + 0.8f * r.getWidth(), r.getY() + 0.25f * r.getHeight());
+        g.setColour(p[Slot::textOnAccent]);
+        g.strokePath(tick, juce::PathStrokeType(std::max(0.1f * s, 1.0f), juce::PathStrokeType::curved,
+                                                juce::PathStrokeType::rounded));
+    }
+    else
+    {
+        if (prim.role != Prim::PositionBox)
+        {
+            g.setColour(p[Slot::panel]);
+            g.fillRoundedRectangle(r, corner);
+        }
+        g.setColour(colour);
+        g.drawRoundedRectangle(r, corner, lineWidth);
+    }
+}
+
+void SchematicView::paintLabel(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, float s) const
+{
+    using qrn::Prim;
+    const auto font = fonts::mono(static_cast<float>(prim.size) * s, prim.role == Prim::RefText || prim.bold);
+    auto r = viewBox(prim.box);
+    r = r.expanded(0.5f, 0.2f * r.getHeight());
+    drawText(g, utf8(prim.text), font, r, juce::Justification::centredLeft, colour);
 }
 
 } // namespace ui
