@@ -246,7 +246,7 @@ QuarnelEditor::~QuarnelEditor()
 
 void QuarnelEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(ui::table(ui::current.load(), ui::currentMemory.load())[0]);
+    g.fillAll(ui::table(ui::current.load(), ui::currentMemory.load())[ui::Slot::windowBackground]);
 }
 
 bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
@@ -407,10 +407,10 @@ void QuarnelEditor::openPreferences()
     };
     for (const auto& [field, text] : fields)
     {
-        field->setColour(juce::TextEditor::backgroundColourId, palette[2]);
-        field->setColour(juce::TextEditor::textColourId, palette[5]);
-        field->setColour(juce::TextEditor::outlineColourId, palette[3]);
-        field->setColour(juce::TextEditor::focusedOutlineColourId, palette[8]);
+        field->setColour(juce::TextEditor::backgroundColourId, palette[ui::Slot::raised]);
+        field->setColour(juce::TextEditor::textColourId, palette[ui::Slot::text]);
+        field->setColour(juce::TextEditor::outlineColourId, palette[ui::Slot::outline]);
+        field->setColour(juce::TextEditor::focusedOutlineColourId, palette[ui::Slot::accent]);
         field->setIndents(8, 5);
         field->setText(text, juce::dontSendNotification);
     }
@@ -574,7 +574,7 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
     splitter.setVisible(prefs.response && prefs.schematic);
     splitter.setBounds(ui::roundedForChild(result.splitterArea));
     viewBar.setBounds(ui::roundedForChild(result.viewBarArea));
-    const bool shown[3] = {prefs.controls, prefs.response, prefs.schematic};
+    const bool shown[ui::View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
     if (!std::equal(std::begin(shown), std::end(shown), std::begin(viewBar.shown)))
     {
         std::copy(std::begin(shown), std::end(shown), std::begin(viewBar.shown));
@@ -610,13 +610,15 @@ void QuarnelEditor::resized()
 
 void QuarnelEditor::toggleView(int index)
 {
-    if (index < 0 || index > 2) return;
-    bool shown[3] = {prefs.controls, prefs.response, prefs.schematic};
+    using ui::View;
+    if (index < 0 || index >= View::kCount) return;
+    bool shown[View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
     const bool was = shown[index];
     shown[index] = !shown[index];
-    if (!shown[0] && !shown[1] && !shown[2]) return;
+    if (!shown[View::controls] && !shown[View::response] && !shown[View::schematic]) return;
 
-    const float heights[3] = {layout.controlsHeight, layout.responseArea.getHeight(), layout.schematicArea.getHeight()};
+    const float heights[View::kCount] = {layout.controlsHeight, layout.responseArea.getHeight(),
+                                         layout.schematicArea.getHeight()};
     const auto i = static_cast<std::size_t>(index);
     float d = 0.0f;
     if (was)
@@ -626,18 +628,19 @@ void QuarnelEditor::toggleView(int index)
     }
     else
     {
-        const float height = lastHeights[i] > 0.0f ? lastHeights[i] : (index == 0 ? layout.controlsHeight : 300.0f);
+        const float height =
+            lastHeights[i] > 0.0f ? lastHeights[i] : (index == View::controls ? layout.controlsHeight : 300.0f);
         d = height + 12.0f;
     }
 
-    prefs.controls = shown[0];
-    prefs.response = shown[1];
-    prefs.schematic = shown[2];
+    prefs.controls = shown[View::controls];
+    prefs.response = shown[View::response];
+    prefs.schematic = shown[View::schematic];
 
-    if (!was && index > 0 && shown[1] && shown[2])
+    if (!was && index != View::controls && shown[View::response] && shown[View::schematic])
     {
-        const float hr = index == 1 ? d - 12.0f : heights[1];
-        const float hs = index == 2 ? d - 12.0f : heights[2];
+        const float hr = index == View::response ? d - 12.0f : heights[View::response];
+        const float hs = index == View::schematic ? d - 12.0f : heights[View::schematic];
         if (hr + hs > 0.0f) prefs.schematicShare = std::clamp(hs / (hr + hs), 0.05f, 0.95f);
     }
     settingsChanged();

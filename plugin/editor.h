@@ -58,7 +58,7 @@ public:
     void updateCurve(const qrn::Setup& setup);
 
     void relayout();
-    void toggleView(int index);  // 0 controls, 1 response, 2 schematic
+    void toggleView(int index);  // a ui::View index
     void openAbout();
     // Closes the three pop-overs as a press outside them does (the value and source-and-load
     // editors ending their previews).
@@ -142,7 +142,7 @@ public:
     int quietTicks = 0;
     bool resizingItself = false;
     bool constructing = true;
-    std::array<float, 3> lastHeights{0.0f, 0.0f, 0.0f};
+    std::array<float, ui::View::kCount> lastHeights{0.0f, 0.0f, 0.0f};
     juce::Component content;
 
     // ---- Main menu, project files and dossier export (editor_menu.cpp) ----

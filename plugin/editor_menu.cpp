@@ -169,10 +169,11 @@ void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
     menu.addSeparator();
 
     // The last view shown cannot be hidden.
-    const bool shown[3] = { prefs.controls, prefs.response, prefs.schematic };
-    const int shownCount = int(shown[0]) + int(shown[1]) + int(shown[2]);
-    const char* const viewKeys[3] = { "menu.view.controls", "menu.view.response", "menu.view.schematic" };
-    for (int i = 0; i < 3; ++i)
+    const bool shown[ui::View::kCount] = { prefs.controls, prefs.response, prefs.schematic };
+    const auto shownCount = std::count(std::begin(shown), std::end(shown), true);
+    const char* const viewKeys[ui::View::kCount] = { "menu.view.controls", "menu.view.response",
+                                                     "menu.view.schematic" };
+    for (int i = 0; i < ui::View::kCount; ++i)
         menu.addItem(kViewControlsId + i, texts.lookup(viewKeys[i]), !(shown[i] && shownCount == 1), shown[i]);
     menu.addSeparator();
 

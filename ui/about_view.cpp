@@ -56,23 +56,25 @@ void AboutView::paint(juce::Graphics& g)
     g.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(115)));
     juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(128)), 18, { 0, 6 })
         .drawForRectangle(g, card.toNearestInt());
-    g.setColour(p[2]);
+    g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(card, 10.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(card.getX() + 0.5f, card.getY() + 0.5f, kWidth - 1.0f, kHeight - 1.0f, 10.0f, 1.0f);
 
     drawText(g, texts.lookup("about.windowTitle"), fonts::sans(14.0f, true, 1.0f), { cx, cy + 20.0f, 508.0f, 22.0f },
-             left, p[5], Fit::ellipsis);
-    drawText(g, "QUARNEL", fonts::sans(20.0f, false, 4.0f), { cx, cy + 60.0f, 508.0f, 28.0f }, left, p[5], Fit::ellipsis);
+             left, p[Slot::text], Fit::ellipsis);
+    drawText(g, "QUARNEL", fonts::sans(20.0f, false, 4.0f), { cx, cy + 60.0f, 508.0f, 28.0f }, left, p[Slot::text],
+             Fit::ellipsis);
     drawText(g, Strings::replaceArgs(texts.lookup("about.version"), kVersion, kRevision), fonts::sans(12.5f),
-             { cx, cy + 92.0f, 508.0f, 18.0f }, left, p[6], Fit::ellipsis);
-    drawText(g, "Orvell", fonts::sans(12.5f), { cx, cy + 112.0f, 508.0f, 18.0f }, left, p[6], Fit::ellipsis);
+             { cx, cy + 92.0f, 508.0f, 18.0f }, left, p[Slot::secondaryText], Fit::ellipsis);
+    drawText(g, "Orvell", fonts::sans(12.5f), { cx, cy + 112.0f, 508.0f, 18.0f }, left, p[Slot::secondaryText],
+             Fit::ellipsis);
 
     const auto button = closeBounds();
-    g.setColour(closeHovered ? p[8] : p[9]);
+    g.setColour(closeHovered ? p[Slot::accent] : p[Slot::accentDark]);
     g.fillRoundedRectangle(button, 5.0f);
     drawText(g, texts.lookup("prefs.close"), fonts::sans(12.0f), button.reduced(6.0f, 0.0f),
-             juce::Justification::centred, p[10]);
+             juce::Justification::centred, p[Slot::textOnAccent]);
 }
 
 void AboutView::mouseMove(const juce::MouseEvent& e)

@@ -23,9 +23,9 @@ juce::Colour layerColour(const Palette& p, int layer)
 {
     switch (layer)
     {
-    case 1: return p[12];
-    case 2: return p[13];
-    default: return p[8]; // the curve, and the other curve, which strokeLayer fades
+    case 1: return p[Slot::referenceCurve];
+    case 2: return p[Slot::phaseCurve];
+    default: return p[Slot::accent]; // the curve, and the other curve, which strokeLayer fades
     }
 }
 
@@ -225,31 +225,59 @@ juce::String CurveView::cursorText(double hz, double db)
     return Strings::replaceArgs(texts.lookup("curve.cursor"), frequency, level);
 }
 
+// Where a frequency and a level fall in the plot during one paint: 20 Hz to 20 kHz across, the
+// scale's +dB to -dB down, and the phase extent that the phase layer stretches over the same height.
+struct CurveView::Axes
+{
+    juce::Rectangle<float> plot;
+    double scaleDb = 12.0;
+    double phaseRange = 90.0;
+
+    float x(double hz) const
+    {
+        return kPlotLeft + plot.getWidth() * static_cast<float>(std::log(hz / 20.0) / kLn1000);
+    }
+    float y(double v) const
+    {
+        return kPlotTop + plot.getHeight() * static_cast<float>((scaleDb - v) / (2.0 * scaleDb));
+    }
+};
+
 void CurveView::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
-    const auto& texts = Strings::get();
-    const auto w = static_cast<float>(getWidth());
+    const Axes axes { plotBounds(), static_cast<double>(layers.scaleDb), phaseRange(data) };
+    paintFrame(g, p);
+    paintTitle(g, p);
+    paintLayerBoxes(g, p);
+    paintScaleBox(g, p);
+    paintLevelGrid(g, p, axes);
+    paintFrequencyGrid(g, p, axes);
+    if (layers.phase && data.curveValid)
+        paintPhaseScale(g, p, axes);
+    paintCurves(g, p, axes);
+    if (cursorHz >= 20.0 && cursorHz <= 20000.0 && data.curveValid)
+        paintCursor(g, p, axes);
+}
+
+void CurveView::paintFrame(juce::Graphics& g, const Palette& p) const
+{
     const auto bounds = getLocalBounds().toFloat();
-    const auto plot = plotBounds();
-    const float plotW = plot.getWidth(), plotH = plot.getHeight();
-    const int s = layers.scaleDb;
-    const double sd = s;
-
-    auto xOf = [&](double hz) { return kPlotLeft + plotW * static_cast<float>(std::log(hz / 20.0) / kLn1000); };
-    auto yOf = [&](double v) { return kPlotTop + plotH * static_cast<float>((sd - v) / (2.0 * sd)); };
-
-    // 1. Frame.
-    g.setColour(p[1]);
+    g.setColour(p[Slot::panel]);
     g.fillRoundedRectangle(bounds, 8.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(bounds.reduced(0.5f), 8.0f, 1.0f);
+}
 
-    // 2. Title.
-    drawText(g, texts.lookup("curve.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
-             juce::Justification::centredLeft, p[6]);
+void CurveView::paintTitle(juce::Graphics& g, const Palette& p) const
+{
+    drawText(g, Strings::get().lookup("curve.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
+             juce::Justification::centredLeft, p[Slot::secondaryText]);
+}
 
-    // 3. Layer boxes: a check square, a sample of the stroke and the label.
+// Each layer's box: a check square, a sample of the stroke and the label.
+void CurveView::paintLayerBoxes(juce::Graphics& g, const Palette& p) const
+{
     for (const auto& lb : layerBoxes())
     {
         const auto& b = lb.box;
@@ -265,121 +293,146 @@ void CurveView::paint(juce::Graphics& g)
         sample.lineTo(b.getX() + 33.0f, b.getCentreY());
         strokeLayer(g, sample, lb.layer, on ? colour : colour.withAlpha(static_cast<juce::uint8>(0x73)));
         drawText(g, layerLabel(lb.layer), labelFont(), { b.getX() + 37.0f, b.getY(), b.getWidth() - 37.0f, b.getHeight() },
-                 juce::Justification::centredLeft, p[6]);
+                 juce::Justification::centredLeft, p[Slot::secondaryText]);
     }
+}
 
-    // 4. Scale box.
-    g.setColour(p[2]);
+void CurveView::paintScaleBox(juce::Graphics& g, const Palette& p) const
+{
+    const auto w = static_cast<float>(getWidth());
+    g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(w - 104.0f, 8.0f, 80.0f, 22.0f, 4.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(w - 103.5f, 8.5f, 79.0f, 21.0f, 4.0f, 1.0f);
-    drawText(g, texts.tr("curve.scale", juce::String(s)), fonts::mono(11.0f), { w - 98.0f, 8.0f, 54.0f, 22.0f },
-             juce::Justification::centred, p[5]);
-    drawChevron(g, { w - 38.0f, 19.0f }, p[6]);
+    drawText(g, Strings::get().tr("curve.scale", juce::String(layers.scaleDb)), fonts::mono(11.0f),
+             { w - 98.0f, 8.0f, 54.0f, 22.0f }, juce::Justification::centred, p[Slot::text]);
+    drawChevron(g, { w - 38.0f, 19.0f }, p[Slot::secondaryText]);
+}
 
-    // 5 and 6. Level grid with its labels.
+// The level lines across the plot, the 0 dB line stronger, and their labels on the left.
+void CurveView::paintLevelGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const
+{
+    const auto& texts = Strings::get();
+    const double sd = axes.scaleDb;
     double lineStep = 0.0, labelStep = 0.0;
-    gridSteps(s, lineStep, labelStep);
+    gridSteps(layers.scaleDb, lineStep, labelStep);
     const auto scaleFont = fonts::mono(10.0f);
     for (double v = -sd; v <= sd + 1e-9; v += lineStep)
     {
-        const float y = yOf(v);
+        const float y = axes.y(v);
         const bool zero = std::abs(v) < 1e-9;
-        g.setColour(zero ? p[3] : p[4]);
-        g.fillRect(kPlotLeft, static_cast<float>(juce::roundToInt(y)), plotW, 1.0f);
+        g.setColour(zero ? p[Slot::outline] : p[Slot::grid]);
+        g.fillRect(kPlotLeft, static_cast<float>(juce::roundToInt(y)), axes.plot.getWidth(), 1.0f);
         if (std::abs(std::fmod(std::abs(v), labelStep)) < 1e-9)
             drawText(g, zero ? juce::String("0") : texts.signedNumber(v, 0), scaleFont, { 0.0f, y - 7.0f, 36.0f, 14.0f },
-                     juce::Justification::centredRight, p[7]);
+                     juce::Justification::centredRight, p[Slot::faintText]);
     }
+}
 
-    // 7. Frequency grid.
+void CurveView::paintFrequencyGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const
+{
+    const auto& texts = Strings::get();
+    const float plotH = axes.plot.getHeight();
+    const auto scaleFont = fonts::mono(10.0f);
     for (double hz : kGridHz)
     {
-        const float x = xOf(hz);
-        g.setColour(p[4]);
+        const float x = axes.x(hz);
+        g.setColour(p[Slot::grid]);
         g.fillRect(static_cast<float>(juce::roundToInt(x)), kPlotTop, 1.0f, plotH);
         const auto label = hz < 1000.0 ? juce::String(juce::roundToInt(hz))
                                        : texts.tr("axis.kilo", juce::String(juce::roundToInt(hz / 1000.0)));
-        drawText(g, label, scaleFont, { x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f }, juce::Justification::centred, p[7]);
+        drawText(g, label, scaleFont, { x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f },
+                 juce::Justification::centred, p[Slot::faintText]);
     }
+}
 
-    // 8 and 9. Phase scale on the right, in the phase colour.
-    const double range = phaseRange(data);
+// The phase scale on the right, in the phase colour, at the level labels' heights.
+void CurveView::paintPhaseScale(juce::Graphics& g, const Palette& p, const Axes& axes) const
+{
+    const auto& texts = Strings::get();
+    const double sd = axes.scaleDb;
+    double lineStep = 0.0, labelStep = 0.0;
+    gridSteps(layers.scaleDb, lineStep, labelStep);
+    const auto scaleFont = fonts::mono(10.0f);
+    for (double v = -sd; v <= sd + 1e-9; v += labelStep)
+    {
+        const double angle = v / sd * axes.phaseRange;
+        const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0))
+                        + texts.lookup("unit.degree");
+        drawText(g, text, scaleFont, { kPlotLeft + axes.plot.getWidth() + 6.0f, axes.y(v) - 7.0f, 34.0f, 14.0f },
+                 juce::Justification::centredLeft, p[Slot::phaseCurve]);
+    }
+}
+
+// A curve's points from 18 Hz to 22 kHz, a little beyond the plot so that the line reaches its
+// edges; each level times factor, held within four times the scale.
+juce::Path CurveView::curvePath(const std::vector<double>& values, double factor, const Axes& axes) const
+{
+    const double sd = axes.scaleDb;
+    juce::Path path;
+    bool started = false;
+    const size_t n = std::min(values.size(), data.frequencies.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double f = data.frequencies[i];
+        const double v = values[i];
+        if (!(f >= 18.0 && f <= 22000.0) || !std::isfinite(v))
+            continue;
+        const double clamped = std::clamp(v * factor, -4.0 * sd, 4.0 * sd);
+        const juce::Point<float> pt { axes.x(f), axes.y(clamped) };
+        if (!started)
+            path.startNewSubPath(pt);
+        else
+            path.lineTo(pt);
+        started = true;
+    }
+    return path;
+}
+
+// The curves, clipped to the plot; the response last so that it lies on top.
+void CurveView::paintCurves(juce::Graphics& g, const Palette& p, const Axes& axes) const
+{
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(axes.plot.toNearestInt());
     if (layers.phase && data.curveValid)
-    {
-        for (double v = -sd; v <= sd + 1e-9; v += labelStep)
-        {
-            const double angle = v / sd * range;
-            const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0))
-                            + texts.lookup("unit.degree");
-            drawText(g, text, scaleFont, { kPlotLeft + plotW + 6.0f, yOf(v) - 7.0f, 34.0f, 14.0f },
-                     juce::Justification::centredLeft, p[13]);
-        }
-    }
+        strokeLayer(g, curvePath(data.phase, axes.scaleDb / axes.phaseRange, axes), 2, p[Slot::phaseCurve]);
+    if (layers.reference && data.referenceValid)
+        strokeLayer(g, curvePath(data.reference, 1.0, axes), 1, p[Slot::referenceCurve]);
+    if (hasOther && layers.other)
+        strokeLayer(g, curvePath(data.other, 1.0, axes), 3, p[Slot::accent]);
+    if (layers.curve && data.curveValid)
+        strokeLayer(g, curvePath(data.curve, 1.0, axes), 0, p[Slot::accent]);
+}
 
-    // 10. Curves, clipped to the plot; the response last so that it lies on top.
-    auto pathOf = [&](const std::vector<double>& values, double factor) {
-        juce::Path path;
-        bool started = false;
-        const size_t n = std::min(values.size(), data.frequencies.size());
-        for (size_t i = 0; i < n; ++i)
-        {
-            const double f = data.frequencies[i];
-            const double v = values[i];
-            if (!(f >= 18.0 && f <= 22000.0) || !std::isfinite(v))
-                continue;
-            const double clamped = std::clamp(v * factor, -4.0 * sd, 4.0 * sd);
-            const juce::Point<float> pt { xOf(f), yOf(clamped) };
-            if (!started)
-                path.startNewSubPath(pt);
-            else
-                path.lineTo(pt);
-            started = true;
-        }
-        return path;
-    };
-    {
-        juce::Graphics::ScopedSaveState saved(g);
-        g.reduceClipRegion(plot.toNearestInt());
-        if (layers.phase && data.curveValid)
-            strokeLayer(g, pathOf(data.phase, sd / range), 2, p[13]);
-        if (layers.reference && data.referenceValid)
-            strokeLayer(g, pathOf(data.reference, 1.0), 1, p[12]);
-        if (hasOther && layers.other)
-            strokeLayer(g, pathOf(data.other, 1.0), 3, p[8]);
-        if (layers.curve && data.curveValid)
-            strokeLayer(g, pathOf(data.curve, 1.0), 0, p[8]);
-    }
+// The cursor line, a dot on the curve and the readout beside it, kept inside the plot.
+void CurveView::paintCursor(juce::Graphics& g, const Palette& p, const Axes& axes) const
+{
+    const float plotW = axes.plot.getWidth(), plotH = axes.plot.getHeight();
+    const double level = levelAt(data, cursorHz);
+    const float x = axes.x(cursorHz);
+    const float y = std::clamp(axes.y(level), kPlotTop, kPlotTop + plotH);
 
-    // 11. Cursor with its readout.
-    if (cursorHz >= 20.0 && cursorHz <= 20000.0 && data.curveValid)
-    {
-        const double level = levelAt(data, cursorHz);
-        const float x = xOf(cursorHz);
-        const float y = std::clamp(yOf(level), kPlotTop, kPlotTop + plotH);
+    const float dashes[] = { 2.0f, 3.0f };
+    g.setColour(p[Slot::secondaryText]);
+    g.drawDashedLine({ x, kPlotTop, x, kPlotTop + plotH }, dashes, 2, 1.0f);
 
-        const float dashes[] = { 2.0f, 3.0f };
-        g.setColour(p[6]);
-        g.drawDashedLine({ x, kPlotTop, x, kPlotTop + plotH }, dashes, 2, 1.0f);
+    const juce::Rectangle<float> dot { x - 4.0f, y - 4.0f, 8.0f, 8.0f };
+    g.setColour(p[Slot::windowBackground]);
+    g.fillEllipse(dot);
+    g.setColour(p[Slot::text]);
+    g.drawEllipse(dot, 1.5f);
 
-        const juce::Rectangle<float> dot { x - 4.0f, y - 4.0f, 8.0f, 8.0f };
-        g.setColour(p[0]);
-        g.fillEllipse(dot);
-        g.setColour(p[5]);
-        g.drawEllipse(dot, 1.5f);
-
-        const auto label = cursorText(cursorHz, level);
-        const auto font = fonts::mono(11.0f);
-        const float bw = textWidth(label, font) + 18.0f;
-        const float bx = x + 10.0f + bw > kPlotLeft + plotW ? x - 10.0f - bw : x + 10.0f;
-        const float by = y - 34.0f < kPlotTop ? y + 10.0f : y - 34.0f;
-        const juce::Rectangle<float> box { bx, by, bw, 24.0f };
-        g.setColour(p[2]);
-        g.fillRoundedRectangle(box, 4.0f);
-        g.setColour(p[3]);
-        g.drawRoundedRectangle(box.reduced(0.5f), 4.0f, 1.0f);
-        drawText(g, label, font, box.reduced(8.0f, 0.0f), juce::Justification::centred, p[5]);
-    }
+    const auto label = cursorText(cursorHz, level);
+    const auto font = fonts::mono(11.0f);
+    const float bw = textWidth(label, font) + 18.0f;
+    const float bx = x + 10.0f + bw > kPlotLeft + plotW ? x - 10.0f - bw : x + 10.0f;
+    const float by = y - 34.0f < kPlotTop ? y + 10.0f : y - 34.0f;
+    const juce::Rectangle<float> box { bx, by, bw, 24.0f };
+    g.setColour(p[Slot::raised]);
+    g.fillRoundedRectangle(box, 4.0f);
+    g.setColour(p[Slot::outline]);
+    g.drawRoundedRectangle(box.reduced(0.5f), 4.0f, 1.0f);
+    drawText(g, label, font, box.reduced(8.0f, 0.0f), juce::Justification::centred, p[Slot::text]);
 }
 
 void CurveView::mouseMove(const juce::MouseEvent& e)

@@ -7,6 +7,8 @@
 
 namespace ui {
 
+struct Palette;
+
 // The label keys of the curve, reference and phase layers; the fourth layer's label depends on
 // which "other" curve the editor shows.
 extern const char* const kLayerKeys[3];
@@ -80,9 +82,23 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
 
 private:
+    struct Axes;
+
     juce::String layerLabel(int layer) const;
     void showScaleMenu();
     void layersChanged();
+
+    // The painting steps, in the order they are drawn.
+    void paintFrame(juce::Graphics& g, const Palette& p) const;
+    void paintTitle(juce::Graphics& g, const Palette& p) const;
+    void paintLayerBoxes(juce::Graphics& g, const Palette& p) const;
+    void paintScaleBox(juce::Graphics& g, const Palette& p) const;
+    void paintLevelGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    void paintFrequencyGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    void paintPhaseScale(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    void paintCurves(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    void paintCursor(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    juce::Path curvePath(const std::vector<double>& values, double factor, const Axes& axes) const;
 };
 
 } // namespace ui

@@ -14,38 +14,39 @@ void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
 {
     // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
     // scroll bars, labels); the ids set after it are the ones the interface tunes further.
-    lf.setColourScheme({ p[0], p[1], p[2], p[3], p[5], p[4], p[10], p[9], p[5] });
-    lf.setColour(juce::ListBox::backgroundColourId, p[2]);
-    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[9]);
-    lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[5]);
-    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[10]);
-    lf.setColour(juce::FileChooserDialogBox::titleTextColourId, p[5]);
-    lf.setColour(juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p[2]);
-    lf.setColour(juce::FileBrowserComponent::currentPathBoxTextColourId, p[5]);
-    lf.setColour(juce::FileBrowserComponent::currentPathBoxArrowColourId, p[6]);
-    lf.setColour(juce::FileBrowserComponent::filenameBoxBackgroundColourId, p[2]);
-    lf.setColour(juce::FileBrowserComponent::filenameBoxTextColourId, p[5]);
-    lf.setColour(juce::TextButton::buttonOnColourId, p[9]);
-    lf.setColour(juce::TextButton::textColourOnId, p[10]);
-    lf.setColour(juce::TextEditor::outlineColourId, p[3]);
-    lf.setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
-    lf.setColour(juce::TextEditor::highlightColourId, p[9].withAlpha(0.6f));
+    lf.setColourScheme({ p[Slot::windowBackground], p[Slot::panel], p[Slot::raised], p[Slot::outline], p[Slot::text],
+                         p[Slot::grid], p[Slot::textOnAccent], p[Slot::accentDark], p[Slot::text] });
+    lf.setColour(juce::ListBox::backgroundColourId, p[Slot::raised]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[Slot::accentDark]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[Slot::text]);
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[Slot::textOnAccent]);
+    lf.setColour(juce::FileChooserDialogBox::titleTextColourId, p[Slot::text]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxBackgroundColourId, p[Slot::raised]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxTextColourId, p[Slot::text]);
+    lf.setColour(juce::FileBrowserComponent::currentPathBoxArrowColourId, p[Slot::secondaryText]);
+    lf.setColour(juce::FileBrowserComponent::filenameBoxBackgroundColourId, p[Slot::raised]);
+    lf.setColour(juce::FileBrowserComponent::filenameBoxTextColourId, p[Slot::text]);
+    lf.setColour(juce::TextButton::buttonOnColourId, p[Slot::accentDark]);
+    lf.setColour(juce::TextButton::textColourOnId, p[Slot::textOnAccent]);
+    lf.setColour(juce::TextEditor::outlineColourId, p[Slot::outline]);
+    lf.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::accent]);
+    lf.setColour(juce::TextEditor::highlightColourId, p[Slot::accentDark].withAlpha(0.6f));
     // Menus are drawn by drawPopupMenuBackground (opaque); the id's 0xfe alpha only keeps JUCE from
     // taking the menu window for an opaque one, which would leave its rounded corners black.
-    lf.setColour(juce::PopupMenu::backgroundColourId, p[2].withAlpha(static_cast<juce::uint8>(0xfe)));
-    lf.setColour(juce::PopupMenu::textColourId, p[5]);
-    lf.setColour(juce::PopupMenu::headerTextColourId, p[6]);
-    lf.setColour(juce::PopupMenu::highlightedBackgroundColourId, p[9]);
-    lf.setColour(juce::PopupMenu::highlightedTextColourId, p[10]);
-    lf.setColour(juce::AlertWindow::backgroundColourId, p[1]);
-    lf.setColour(juce::AlertWindow::textColourId, p[5]);
-    lf.setColour(juce::AlertWindow::outlineColourId, p[3]);
-    lf.setColour(juce::TextButton::buttonColourId, p[2]);
-    lf.setColour(juce::TextButton::textColourOffId, p[5]);
-    lf.setColour(juce::ResizableWindow::backgroundColourId, p[0]);
-    lf.setColour(juce::TextEditor::backgroundColourId, p[2]);
-    lf.setColour(juce::TextEditor::textColourId, p[5]);
-    lf.setColour(juce::CaretComponent::caretColourId, p[8]);
+    lf.setColour(juce::PopupMenu::backgroundColourId, p[Slot::raised].withAlpha(static_cast<juce::uint8>(0xfe)));
+    lf.setColour(juce::PopupMenu::textColourId, p[Slot::text]);
+    lf.setColour(juce::PopupMenu::headerTextColourId, p[Slot::secondaryText]);
+    lf.setColour(juce::PopupMenu::highlightedBackgroundColourId, p[Slot::accentDark]);
+    lf.setColour(juce::PopupMenu::highlightedTextColourId, p[Slot::textOnAccent]);
+    lf.setColour(juce::AlertWindow::backgroundColourId, p[Slot::panel]);
+    lf.setColour(juce::AlertWindow::textColourId, p[Slot::text]);
+    lf.setColour(juce::AlertWindow::outlineColourId, p[Slot::outline]);
+    lf.setColour(juce::TextButton::buttonColourId, p[Slot::raised]);
+    lf.setColour(juce::TextButton::textColourOffId, p[Slot::text]);
+    lf.setColour(juce::ResizableWindow::backgroundColourId, p[Slot::windowBackground]);
+    lf.setColour(juce::TextEditor::backgroundColourId, p[Slot::raised]);
+    lf.setColour(juce::TextEditor::textColourId, p[Slot::text]);
+    lf.setColour(juce::CaretComponent::caretColourId, p[Slot::accent]);
 }
 
 } // namespace
@@ -110,18 +111,18 @@ void QuarnelLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& aler
             shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
                               icon.getBottom());
             shape = shape.createPathWithRoundedCorners(3.0f);
-            g.setColour(p[16]);
+            g.setColour(p[Slot::warning]);
             mark = "!";
         }
         else
         {
             shape.addEllipse(icon.withSizeKeepingCentre(30.0f, 30.0f));
-            g.setColour(p[8]);
+            g.setColour(p[Slot::accent]);
             mark = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
         }
         g.fillPath(shape);
         drawText(g, mark, fonts::sans(17.0f, true), icon.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 8.0f : 0.0f),
-                 juce::Justification::centred, p[0]);
+                 juce::Justification::centred, p[Slot::windowBackground]);
         textLeft = kIconColumn;
     }
     g.setColour(alert.findColour(juce::AlertWindow::textColourId));
@@ -165,9 +166,9 @@ void QuarnelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, i
     const auto& p = currentPalette();
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
-    g.setColour(p[2]);
+    g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(0.5f, 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f), 8.0f, 1.0f);
 }
 
@@ -185,7 +186,7 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
 
     if (isSeparator)
     {
-        g.setColour(p[3]);
+        g.setColour(p[Slot::outline]);
         g.fillRect(x + 12.0f, y + (h - 1.0f) / 2.0f, w - 24.0f, 1.0f);
         return;
     }
@@ -193,7 +194,7 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
     // A disabled item never lights up, even under the mouse: it cannot be chosen.
     if (isActive && isHighlighted)
     {
-        g.setColour(p[9].withAlpha(static_cast<juce::uint8>(0x8c)));
+        g.setColour(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)));
         g.fillRoundedRectangle(x + 4.0f, y + 2.0f, std::max(w - 8.0f, 0.0f), std::max(h - 4.0f, 0.0f), 5.0f);
     }
 
@@ -204,7 +205,7 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
         tick.startNewSubPath(x + 11.0f, c);
         tick.lineTo(x + 14.0f, c + 3.5f);
         tick.lineTo(x + 20.0f, c - 4.0f);
-        g.setColour(p[8]);
+        g.setColour(p[Slot::accent]);
         g.strokePath(tick, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
@@ -213,14 +214,14 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
         const float m = x + w - 14.0f;
         juce::Path arrow;
         arrow.addTriangle(m - 3.0f, c - 4.0f, m - 3.0f, c + 4.0f, m + 2.0f, c);
-        g.setColour(p[6]);
+        g.setColour(p[Slot::secondaryText]);
         g.fillPath(arrow);
     }
 
-    juce::Colour colour = p[7];
+    juce::Colour colour = p[Slot::faintText];
     if (isActive)
     {
-        colour = textColour != nullptr ? *textColour : p[5];
+        colour = textColour != nullptr ? *textColour : p[Slot::text];
         colour = colour.withAlpha(static_cast<juce::uint8>(isHighlighted ? 0xff : 0xeb));
     }
 

@@ -12,12 +12,17 @@ Palette make(const char* name, const std::array<juce::uint32, Palette::kSlots>& 
     return p;
 }
 
+size_t index(Slot slot)
+{
+    return static_cast<size_t>(slot);
+}
+
 // Memory B shows in the accent pair: blue on graphite, yellow on ambre.
 Palette memoryB(Palette p)
 {
     const bool graphite = p.name == "graphite";
-    p.colours[8] = juce::Colour(graphite ? 0xff6fa8e4u : 0xffd8c45au);
-    p.colours[9] = juce::Colour(graphite ? 0xff47739fu : 0xff9f8f38u);
+    p.colours[index(Slot::accent)] = juce::Colour(graphite ? 0xff6fa8e4u : 0xffd8c45au);
+    p.colours[index(Slot::accentDark)] = juce::Colour(graphite ? 0xff47739fu : 0xff9f8f38u);
     return p;
 }
 
@@ -34,6 +39,9 @@ std::atomic<int> currentMemory { 0 };
 const Palette& table(int palette, int memory)
 {
     static const std::array<Palette, 4> palettes = [] {
+        // In slot order: windowBackground, panel, raised, outline, grid, text,
+        // secondaryText, faintText, accent, accentDark, textOnAccent, changed,
+        // referenceCurve, phaseCurve, knobBody, track, warning, error.
         const auto graphite = make("graphite", {
             0xff141619, 0xff1b1e22, 0xff202429, 0xff2b3036, 0xff262a30, 0xffdde1e6,
             0xff8a929b, 0xff5d646d, 0xff5cc2c9, 0xff3e8f95, 0xff141619, 0xffe3a64a,

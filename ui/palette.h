@@ -7,17 +7,41 @@
 
 namespace ui {
 
-// A named interface colour set addressed by slot (0 window background ... 17 error texts).
+// The role of each of a palette's 18 colours; the value is the slot's number in the palette.
+enum class Slot : int
+{
+    windowBackground = 0,
+    panel = 1,          // views and panels, text fields, alert windows
+    raised = 2,         // surfaces above a panel: menus, pop-overs, cards, buttons, boxes
+    outline = 3,        // outlines and separators
+    grid = 4,           // the response graph's grid lines
+    text = 5,           // main text; a knob's pointer
+    secondaryText = 6,  // labels, captions, chevrons
+    faintText = 7,      // disabled items, scale texts, inactive parts
+    accent = 8,         // memory B changes the accent pair
+    accentDark = 9,
+    textOnAccent = 10,
+    changed = 11,       // what the schematic shows as changed from the description
+    referenceCurve = 12,
+    phaseCurve = 13,
+    knobBody = 14,
+    track = 15,         // knob, slider and meter tracks; the clip light unlit
+    warning = 16,       // the clip light lit, the warning icon
+    error = 17,         // error texts; a wire the user opened
+};
+
+// A named interface colour set addressed by slot.
 struct Palette
 {
     static constexpr int kSlots = 18;
     juce::String name; // "graphite" or "ambre"
     std::array<juce::Colour, kSlots> colours;
 
+    juce::Colour operator[](Slot slot) const { return colours[static_cast<size_t>(slot)]; }
     juce::Colour operator[](int slot) const { return colours[static_cast<size_t>(slot)]; }
 };
 
-// Palette 0 "graphite" or 1 "ambre", memory 0 A or 1 B (B changes the accent pair, slots 8 and 9).
+// Palette 0 "graphite" or 1 "ambre", memory 0 A or 1 B (B changes the accent pair, accent and accentDark).
 // Built once on first use.
 const Palette& table(int palette, int memory);
 

@@ -48,15 +48,15 @@ void styleField(juce::TextEditor& field)
 {
     const auto& p = currentPalette();
     field.setFont(fonts::mono(13.0f));
-    field.setColour(juce::TextEditor::backgroundColourId, p[1]);
-    field.setColour(juce::TextEditor::textColourId, p[5]);
-    field.setColour(juce::TextEditor::outlineColourId, p[3]);
-    field.setColour(juce::TextEditor::focusedOutlineColourId, p[9]);
-    field.setColour(juce::TextEditor::highlightColourId, p[9].withAlpha(static_cast<juce::uint8>(0x73)));
-    field.setColour(juce::CaretComponent::caretColourId, p[8]);
+    field.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
+    field.setColour(juce::TextEditor::textColourId, p[Slot::text]);
+    field.setColour(juce::TextEditor::outlineColourId, p[Slot::outline]);
+    field.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::accentDark]);
+    field.setColour(juce::TextEditor::highlightColourId, p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x73)));
+    field.setColour(juce::CaretComponent::caretColourId, p[Slot::accent]);
     // The field keeps whatever it already shows in the new text colour too, so that a palette
     // changed since the last opening does not leave old-coloured text behind.
-    field.applyColourToAllText(p[5], true);
+    field.applyColourToAllText(p[Slot::text], true);
     field.setIndents(8, 4);
     field.setJustification(juce::Justification::centredLeft);
 }
@@ -96,17 +96,17 @@ void textButton(juce::Graphics& g, juce::Component&, juce::Rectangle<float> r, c
     const auto& p = currentPalette();
     if (enabled)
     {
-        g.setColour(hovered ? p[8] : p[9]);
+        g.setColour(hovered ? p[Slot::accent] : p[Slot::accentDark]);
         g.fillRoundedRectangle(r, 5.0f);
     }
     else
     {
-        g.setColour(p[3]);
+        g.setColour(p[Slot::outline]);
         g.drawRoundedRectangle(r.getX() + 0.5f, r.getY() + 0.5f, r.getWidth() - 1.0f, r.getHeight() - 1.0f,
                                5.0f, 1.0f);
     }
     drawText(g, text, fonts::sans(11.5f), r.reduced(6.0f, 0.0f), juce::Justification::centred,
-             enabled ? p[10] : p[7], Fit::ellipsis);
+             enabled ? p[Slot::textOnAccent] : p[Slot::faintText], Fit::ellipsis);
 }
 
 void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds)
@@ -117,9 +117,9 @@ void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds)
     panel.addRoundedRectangle(0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f);
     juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x73)), 14, { 0, 4 })
         .drawForPath(g, panel);
-    g.setColour(p[2]);
+    g.setColour(p[Slot::raised]);
     g.fillPath(panel);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(1.0f, 1.0f, w - 2.0f, h - 2.0f, 8.0f, 1.0f);
 }
 

@@ -271,46 +271,47 @@ void PreferencesView::paint(juce::Graphics& g)
     const juce::Rectangle<float> panel { px, py, kWidth, kHeight };
     juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x80)), 18, { 0, 6 })
         .drawForRectangle(g, panel.toNearestInt());
-    g.setColour(p[2]);
+    g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(panel, 10.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(px + 0.5f, py + 0.5f, kWidth - 1.0f, kHeight - 1.0f, 10.0f, 1.0f);
 
     drawText(g, texts.lookup("prefs.title"), fonts::sans(14.0f, true, 1.0f), { px + 26.0f, py + 20.0f, 508.0f, 22.0f },
-             left, p[5], Fit::ellipsis);
+             left, p[Slot::text], Fit::ellipsis);
     for (int row = 0; row < kRows; ++row)
         drawText(g, texts.lookup(kRowLabels[row]), label,
-                 { px + 26.0f, py + 62.0f + 34.0f * static_cast<float>(row), 140.0f, 32.0f }, left, p[6], Fit::ellipsis);
+                 { px + 26.0f, py + 62.0f + 34.0f * static_cast<float>(row), 140.0f, 32.0f }, left,
+                 p[Slot::secondaryText], Fit::ellipsis);
 
     for (const auto& choice : choices())
     {
         const auto& b = choice.bounds;
         if (choice.selected)
         {
-            g.setColour(p[9]);
+            g.setColour(p[Slot::accentDark]);
             g.fillRoundedRectangle(b, 5.0f);
         }
         const bool hovered = choice.row == hoverRow && choice.option == hoverOption;
-        g.setColour(choice.selected ? p[9] : hovered ? p[8] : p[3]);
+        g.setColour(choice.selected ? p[Slot::accentDark] : hovered ? p[Slot::accent] : p[Slot::outline]);
         g.drawRoundedRectangle(b.getX() + 0.5f, b.getY() + 0.5f, std::max(b.getWidth() - 1.0f, 0.0f),
                                std::max(b.getHeight() - 1.0f, 0.0f), 5.0f, 1.0f);
         drawText(g, choice.text, label, { b.getX() + 4.0f, b.getY(), std::max(b.getWidth() - 8.0f, 0.0f), b.getHeight() },
-                 juce::Justification::centred, choice.selected ? p[10] : p[5], Fit::ellipsis);
+                 juce::Justification::centred, choice.selected ? p[Slot::textOnAccent] : p[Slot::text], Fit::ellipsis);
     }
 
     drawText(g, texts.lookup("prefs.userTitle"), fonts::sans(11.0f, true, 2.0f), { px + 26.0f, py + 272.0f, 508.0f, 20.0f },
-             left, p[6], Fit::ellipsis);
+             left, p[Slot::secondaryText], Fit::ellipsis);
     const char* const fieldLabels[] = { "prefs.author", "prefs.company", "prefs.contact" };
     for (int i = 0; i < 3; ++i)
         drawText(g, texts.lookup(fieldLabels[i]), label, { px + 26.0f, py + 300.0f + 34.0f * static_cast<float>(i), 140.0f, 32.0f },
-                 left, p[6], Fit::ellipsis);
+                 left, p[Slot::secondaryText], Fit::ellipsis);
 
     const auto cb = closeBounds();
-    g.setColour(closeHover ? p[8] : p[9]);
+    g.setColour(closeHover ? p[Slot::accent] : p[Slot::accentDark]);
     g.fillRoundedRectangle(cb, 5.0f);
     drawText(g, texts.lookup("prefs.close"), label,
              { cb.getX() + 6.0f, cb.getY(), std::max(cb.getWidth() - 12.0f, 0.0f), cb.getHeight() },
-             juce::Justification::centred, p[10], Fit::none);
+             juce::Justification::centred, p[Slot::textOnAccent], Fit::none);
 }
 
 } // namespace ui

@@ -13,7 +13,7 @@ ResizeGrip::ResizeGrip(juce::Component* window, juce::ComponentBoundsConstrainer
 void ResizeGrip::paint(juce::Graphics& g)
 {
     const auto& palette = table(current.load(), currentMemory.load());
-    g.setColour(palette[isMouseOverOrDragging() ? 6 : 7]);
+    g.setColour(palette[isMouseOverOrDragging() ? Slot::secondaryText : Slot::faintText]);
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     for (const float k : {6.0f, 10.0f, 14.0f})

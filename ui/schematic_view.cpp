@@ -51,7 +51,7 @@ juce::TextLayout tooltipLayout(const juce::String& text)
     juce::AttributedString s;
     s.setWordWrap(juce::AttributedString::byWord);
     s.setJustification(juce::Justification::topLeft);
-    s.append(text, fonts::sans(12.0f), currentPalette()[5]);
+    s.append(text, fonts::sans(12.0f), currentPalette()[Slot::text]);
     juce::TextLayout layout;
     layout.createLayout(s, kTooltipWidth);
     return layout;
@@ -70,40 +70,40 @@ juce::Colour SchematicView::primitiveColour(const qrn::Prim& prim, const Palette
     using qrn::Prim;
     const auto alpha = [](juce::Colour c, int a) { return c.withAlpha(static_cast<juce::uint8>(a)); };
     if (prim.open)
-        return prim.changed ? p[17] : p[7];
+        return prim.changed ? p[Slot::error] : p[Slot::faintText];
     if (prim.changed && (prim.role == Prim::WireLine || prim.role == Prim::Lever || prim.role == Prim::WireLabel))
-        return p[11];
+        return p[Slot::changed];
     if (prim.changed && prim.role == Prim::ValueText)
-        return prim.inactive ? alpha(p[11], 140) : p[11];
+        return prim.inactive ? alpha(p[Slot::changed], 140) : p[Slot::changed];
     if (prim.inactive)
-        return p[7];
+        return p[Slot::faintText];
     switch (prim.role)
     {
         case Prim::Blade:
         case Prim::PointLabel:
-            return p[8];
+            return p[Slot::accent];
         case Prim::LinkDash:
         case Prim::RefText:
         case Prim::TerminalLabel:
         case Prim::WireLabel:
         case Prim::PositionNumber:
         case Prim::TitleFieldLabel:
-            return p[6];
+            return p[Slot::secondaryText];
         case Prim::PositionBox:
-            return prim.enabled ? p[9] : p[7];
+            return prim.enabled ? p[Slot::accentDark] : p[Slot::faintText];
         case Prim::ValueText:
-            return p[5];
+            return p[Slot::text];
         case Prim::AltValueText:
         case Prim::TitleProduct:
-            return p[7];
+            return p[Slot::faintText];
         case Prim::TitleRule:
-            return alpha(p[5], 115);
+            return alpha(p[Slot::text], 115);
         case Prim::TitleFieldValue:
-            return p[5];
+            return p[Slot::text];
         default:
             break;
     }
-    return alpha(p[5], 199);
+    return alpha(p[Slot::text], 199);
 }
 
 SchematicView::SchematicView()
@@ -627,22 +627,22 @@ void SchematicView::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    g.setColour(p[1]);
+    g.setColour(p[Slot::panel]);
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
 
     auto& strings = Strings::get();
     drawText(g, strings.lookup("schematic.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
-             juce::Justification::centredLeft, p[6]);
+             juce::Justification::centredLeft, p[Slot::secondaryText]);
 
     const auto area = drawingArea();
     if (! showsDrawing())
     {
         const float y = area.getHeight() > 0.0f ? kToolbarHeight + (area.getHeight() - 18.0f) / 2.0f : 21.0f;
         drawText(g, strings.lookup("schematic.none"), fonts::sans(12.0f),
-                 { 21.0f, y, std::max(area.getWidth() - 40.0f, 0.0f), 18.0f }, juce::Justification::centred, p[7],
-                 Fit::ellipsis);
+                 { 21.0f, y, std::max(area.getWidth() - 40.0f, 0.0f), 18.0f }, juce::Justification::centred,
+                 p[Slot::faintText], Fit::ellipsis);
         return;
     }
 
@@ -653,9 +653,9 @@ void SchematicView::paint(juce::Graphics& g)
     paintPicture(g);
     if (tooltip.isNotEmpty() && tooltipBox.getWidth() > 0.0f && tooltipBox.getHeight() > 0.0f)
     {
-        g.setColour(p[2]);
+        g.setColour(p[Slot::raised]);
         g.fillRoundedRectangle(tooltipBox, 6.0f);
-        g.setColour(p[3]);
+        g.setColour(p[Slot::outline]);
         g.drawRoundedRectangle(tooltipBox.reduced(0.5f), 6.0f, 1.0f);
         tooltipLayout(tooltip).draw(g, tooltipBox.withTrimmedLeft(10.0f).withTrimmedRight(10.0f)
                                                  .withTrimmedTop(6.0f).withTrimmedBottom(6.0f));
@@ -671,33 +671,33 @@ void SchematicView::paintToolbar(juce::Graphics& g)
 
     const auto zoomText = juce::String(juce::roundToInt(effectiveZoom() * 100.0)) + juce::String::charToString(0x00a0) + "%";
     drawText(g, zoomText, fonts::mono(11.0f), { fit.getX() - 70.0f, 6.0f, 60.0f, 19.0f },
-             juce::Justification::centredRight, p[6]);
+             juce::Justification::centredRight, p[Slot::secondaryText]);
 
     // Exact/series switch.
     const auto exact = modeBounds(0), seriesSegment = modeBounds(1);
     const auto both = exact.getUnion(seriesSegment);
-    g.setColour(p[2]);
+    g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(both, 5.0f);
-    g.setColour(p[3]);
+    g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(both.reduced(0.5f), 5.0f, 1.0f);
     const auto selected = setup.seriesMode ? seriesSegment : exact;
-    g.setColour(p[9]);
+    g.setColour(p[Slot::accentDark]);
     g.fillRoundedRectangle(selected.reduced(1.5f), 4.0f);
     for (int segment = 0; segment < 2; ++segment)
     {
         const bool isSelected = (segment == 1) == setup.seriesMode;
         const bool hovered = toolbarHover == (segment == 0 ? ToolbarHover::exactSegment : ToolbarHover::seriesSegment);
-        const auto colour = isSelected ? p[10] : hovered ? p[5] : p[6];
+        const auto colour = isSelected ? p[Slot::textOnAccent] : hovered ? p[Slot::text] : p[Slot::secondaryText];
         drawText(g, strings.lookup(segment == 0 ? "schematic.mode.exact" : "schematic.mode.series"),
                  fonts::sans(11.0f, isSelected), modeBounds(segment).reduced(4.0f, 0.0f), juce::Justification::centred,
                  colour);
     }
 
     const auto button = [&](juce::Rectangle<float> r, const char* key, bool enabled, bool hovered) {
-        g.setColour(! enabled ? p[3] : hovered ? p[8] : p[9]);
+        g.setColour(! enabled ? p[Slot::outline] : hovered ? p[Slot::accent] : p[Slot::accentDark]);
         g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
         drawText(g, strings.lookup(key), toolbarFont(), r.reduced(6.0f, 0.0f), juce::Justification::centred,
-                 enabled ? p[8] : p[7]);
+                 enabled ? p[Slot::accent] : p[Slot::faintText]);
     };
     button(undoButtonBounds(), "schematic.undo", canUndo, toolbarHover == ToolbarHover::undo);
     button(redoButtonBounds(), "schematic.redo", canRedo, toolbarHover == ToolbarHover::redo);
@@ -705,125 +705,141 @@ void SchematicView::paintToolbar(juce::Graphics& g)
         button(fit, "schematic.fit", true, fitHovered);
 }
 
-void SchematicView::paintPicture(juce::Graphics& g)
+void SchematicView::paintPicture(juce::Graphics& g) const
 {
     using qrn::Prim;
     const auto& p = currentPalette();
-    const double zoom = effectiveZoom();
-    const float s = static_cast<float>(10.0 * zoom);
+    const float s = static_cast<float>(10.0 * effectiveZoom());
     const float lineWidth = std::max(0.12f * s, 1.0f);
 
-    // Hover mark: components (a switch's body too) and title-block fields, not wires or positions.
-    if (hoverHit >= 0 && hoverHit < static_cast<int>(picture.hits.size()))
-    {
-        const auto& hit = picture.hits[static_cast<size_t>(hoverHit)];
-        if (isComponentRegion(hit) || isFieldRegion(hit))
-        {
-            g.setColour(p[8].withAlpha(static_cast<juce::uint8>(20)));
-            g.fillRoundedRectangle(screenBox(hoverHit).expanded(0.25f * s), 0.3f * s);
-        }
-    }
-
-    const auto boxOf = [this](const qrn::Box& b) {
-        return juce::Rectangle<float>(toView({ b.x0, b.y0 }), toView({ b.x1, b.y1 }));
-    };
-
+    paintHoverMark(g, p, s);
     for (const auto& prim : picture.prims)
     {
         const auto colour = primitiveColour(prim, p);
         switch (prim.kind)
         {
             case Prim::Polyline:
-            case Prim::Polygon:
-            {
-                if (prim.points.empty())
-                    break;
-                juce::Path path;
-                path.startNewSubPath(toView(prim.points.front()));
-                for (size_t i = 1; i < prim.points.size(); ++i)
-                    path.lineTo(toView(prim.points[i]));
-                g.setColour(colour);
-                if (prim.kind == Prim::Polygon)
-                {
-                    path.closeSubPath();
-                    g.fillPath(path);
-                    break;
-                }
-                const juce::PathStrokeType stroke(prim.role == Prim::Blade ? 1.5f * lineWidth : lineWidth,
-                                                  juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-                if (prim.dashed)
-                {
-                    const float dashes[2] = { 0.45f * s, 0.3f * s };
-                    juce::Path dashed;
-                    stroke.createDashedStroke(dashed, path, dashes, 2);
-                    g.fillPath(dashed);
-                }
-                else
-                {
-                    g.strokePath(path, stroke);
-                }
-                break;
-            }
-            case Prim::Circle:
-            {
-                const auto c = toView(prim.centre);
-                const float r = static_cast<float>(prim.radius) * s;
-                const juce::Rectangle<float> disc { c.x - r, c.y - r, 2.0f * r, 2.0f * r };
-                if (prim.filled)
-                {
-                    g.setColour(colour);
-                    g.fillEllipse(disc);
-                }
-                else
-                {
-                    // The disc hides the wire under an open contact or terminal.
-                    g.setColour(p[1]);
-                    g.fillEllipse(disc);
-                    g.setColour(colour);
-                    g.drawEllipse(disc, lineWidth);
-                }
-                break;
-            }
-            case Prim::Rect:
-            {
-                const auto r = boxOf(prim.box);
-                const float corner = 0.15f * s;
-                if (prim.role == Prim::PositionBox && prim.enabled)
-                {
-                    g.setColour(prim.locked ? colour.withAlpha(static_cast<juce::uint8>(115)) : colour);
-                    g.fillRoundedRectangle(r, corner);
-                    juce::Path tick;
-                    tick.startNewSubPath(r.getX() + 0.22f * r.getWidth(), r.getY() + 0.52f * r.getHeight());
-                    tick.lineTo(r.getX() + 0.43f * r.getWidth(), r.getY() + 0.75f * r.getHeight());
-                    tick.lineTo(r.getX() + 0.8f * r.getWidth(), r.getY() + 0.25f * r.getHeight());
-                    g.setColour(p[10]);
-                    g.strokePath(tick, juce::PathStrokeType(std::max(0.1f * s, 1.0f), juce::PathStrokeType::curved,
-                                                            juce::PathStrokeType::rounded));
-                }
-                else
-                {
-                    if (prim.role != Prim::PositionBox)
-                    {
-                        g.setColour(p[1]);
-                        g.fillRoundedRectangle(r, corner);
-                    }
-                    g.setColour(colour);
-                    g.drawRoundedRectangle(r, corner, lineWidth);
-                }
-                break;
-            }
-            case Prim::Text:
-            {
-                const auto font = fonts::mono(static_cast<float>(prim.size) * s, prim.role == Prim::RefText || prim.bold);
-                auto r = boxOf(prim.box);
-                r = r.expanded(0.5f, 0.2f * r.getHeight());
-                drawText(g, utf8(prim.text), font, r, juce::Justification::centredLeft, colour);
-                break;
-            }
-            default:
-                break;
+            case Prim::Polygon: paintPath(g, prim, colour, s, lineWidth); break;
+            case Prim::Circle: paintCircle(g, prim, colour, p, s, lineWidth); break;
+            case Prim::Rect: paintRect(g, prim, colour, p, s, lineWidth); break;
+            case Prim::Text: paintLabel(g, prim, colour, s); break;
+            default: break;
         }
     }
+}
+
+// Components (a switch's body too) and title-block fields are marked under the pointer; wires and
+// positions are not.
+void SchematicView::paintHoverMark(juce::Graphics& g, const Palette& p, float s) const
+{
+    if (hoverHit < 0 || hoverHit >= static_cast<int>(picture.hits.size()))
+        return;
+    const auto& hit = picture.hits[static_cast<size_t>(hoverHit)];
+    if (isComponentRegion(hit) || isFieldRegion(hit))
+    {
+        g.setColour(p[Slot::accent].withAlpha(static_cast<juce::uint8>(20)));
+        g.fillRoundedRectangle(screenBox(hoverHit).expanded(0.25f * s), 0.3f * s);
+    }
+}
+
+juce::Rectangle<float> SchematicView::viewBox(const qrn::Box& b) const
+{
+    return juce::Rectangle<float>(toView({ b.x0, b.y0 }), toView({ b.x1, b.y1 }));
+}
+
+// A polyline, stroked (dashed when open, a switch blade thicker), or a polygon, filled.
+void SchematicView::paintPath(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, float s,
+                              float lineWidth) const
+{
+    using qrn::Prim;
+    if (prim.points.empty())
+        return;
+    juce::Path path;
+    path.startNewSubPath(toView(prim.points.front()));
+    for (size_t i = 1; i < prim.points.size(); ++i)
+        path.lineTo(toView(prim.points[i]));
+    g.setColour(colour);
+    if (prim.kind == Prim::Polygon)
+    {
+        path.closeSubPath();
+        g.fillPath(path);
+        return;
+    }
+    const juce::PathStrokeType stroke(prim.role == Prim::Blade ? 1.5f * lineWidth : lineWidth,
+                                      juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
+    if (prim.dashed)
+    {
+        const float dashes[2] = { 0.45f * s, 0.3f * s };
+        juce::Path dashed;
+        stroke.createDashedStroke(dashed, path, dashes, 2);
+        g.fillPath(dashed);
+    }
+    else
+    {
+        g.strokePath(path, stroke);
+    }
+}
+
+void SchematicView::paintCircle(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p,
+                                float s, float lineWidth) const
+{
+    const auto c = toView(prim.centre);
+    const float r = static_cast<float>(prim.radius) * s;
+    const juce::Rectangle<float> disc { c.x - r, c.y - r, 2.0f * r, 2.0f * r };
+    if (prim.filled)
+    {
+        g.setColour(colour);
+        g.fillEllipse(disc);
+    }
+    else
+    {
+        // The disc hides the wire under an open contact or terminal.
+        g.setColour(p[Slot::panel]);
+        g.fillEllipse(disc);
+        g.setColour(colour);
+        g.drawEllipse(disc, lineWidth);
+    }
+}
+
+// A box: an enabled switch position filled with its tick, a disabled one only outlined, any
+// other box on the panel's colour with its outline.
+void SchematicView::paintRect(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p,
+                              float s, float lineWidth) const
+{
+    using qrn::Prim;
+    const auto r = viewBox(prim.box);
+    const float corner = 0.15f * s;
+    if (prim.role == Prim::PositionBox && prim.enabled)
+    {
+        g.setColour(prim.locked ? colour.withAlpha(static_cast<juce::uint8>(115)) : colour);
+        g.fillRoundedRectangle(r, corner);
+        juce::Path tick;
+        tick.startNewSubPath(r.getX() + 0.22f * r.getWidth(), r.getY() + 0.52f * r.getHeight());
+        tick.lineTo(r.getX() + 0.43f * r.getWidth(), r.getY() + 0.75f * r.getHeight());
+        tick.lineTo(r.getX() + 0.8f * r.getWidth(), r.getY() + 0.25f * r.getHeight());
+        g.setColour(p[Slot::textOnAccent]);
+        g.strokePath(tick, juce::PathStrokeType(std::max(0.1f * s, 1.0f), juce::PathStrokeType::curved,
+                                                juce::PathStrokeType::rounded));
+    }
+    else
+    {
+        if (prim.role != Prim::PositionBox)
+        {
+            g.setColour(p[Slot::panel]);
+            g.fillRoundedRectangle(r, corner);
+        }
+        g.setColour(colour);
+        g.drawRoundedRectangle(r, corner, lineWidth);
+    }
+}
+
+void SchematicView::paintLabel(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, float s) const
+{
+    using qrn::Prim;
+    const auto font = fonts::mono(static_cast<float>(prim.size) * s, prim.role == Prim::RefText || prim.bold);
+    auto r = viewBox(prim.box);
+    r = r.expanded(0.5f, 0.2f * r.getHeight());
+    drawText(g, utf8(prim.text), font, r, juce::Justification::centredLeft, colour);
 }
 
 } // namespace ui

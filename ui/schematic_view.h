@@ -122,7 +122,18 @@ private:
     bool showsDrawing() const;
     void returnToFit();
     void paintToolbar(juce::Graphics& g);
-    void paintPicture(juce::Graphics& g);
+    void paintPicture(juce::Graphics& g) const;
+    // The picture's painting steps: the hover mark under everything, then each primitive by kind,
+    // s being the pixels of one grid unit.
+    void paintHoverMark(juce::Graphics& g, const Palette& p, float s) const;
+    void paintPath(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, float s, float lineWidth) const;
+    void paintCircle(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p, float s,
+                     float lineWidth) const;
+    void paintRect(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p, float s,
+                   float lineWidth) const;
+    void paintLabel(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, float s) const;
+    // A picture box in the view's pixels.
+    juce::Rectangle<float> viewBox(const qrn::Box& b) const;
 };
 
 } // namespace ui

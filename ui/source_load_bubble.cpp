@@ -121,7 +121,7 @@ void SourceLoadBubble::paint(juce::Graphics& g)
     drawPopoverFrame(g, getLocalBounds().toFloat());
 
     drawText(g, strings.lookup("sl.title"), fonts::sans(12.5f, true), { 12.0f, 12.0f, 306.0f, 18.0f },
-             juce::Justification::centredLeft, p[5], Fit::ellipsis);
+             juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
 
     const struct
     {
@@ -133,16 +133,16 @@ void SourceLoadBubble::paint(juce::Graphics& g)
     {
         const auto f = row.field.getBounds().toFloat();
         drawText(g, strings.lookup(row.label), fonts::sans(11.5f), { 12.0f, f.getY(), 76.0f, f.getHeight() },
-                 juce::Justification::centredLeft, p[6], Fit::ellipsis);
+                 juce::Justification::centredLeft, p[Slot::secondaryText], Fit::ellipsis);
         const float x = f.getRight() + 8.0f;
         drawText(g, strings.lookup(row.range), fonts::sans(10.5f), { x, f.getY(), 318.0f - x, f.getHeight() },
-                 juce::Justification::centredLeft, p[7], Fit::ellipsis);
+                 juce::Justification::centredLeft, p[Slot::faintText], Fit::ellipsis);
     }
 
     if (status.isNotEmpty())
         drawText(g, status, fonts::sans(11.0f),
                  { 12.0f, static_cast<float>(loadField.getBottom()) + 6.0f, 306.0f, 16.0f },
-                 juce::Justification::centredLeft, p[17], Fit::ellipsis);
+                 juce::Justification::centredLeft, p[Slot::error], Fit::ellipsis);
 
     textButton(g, *this, applyBounds(), strings.lookup("value.apply"), hover, valid);
 }

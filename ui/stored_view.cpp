@@ -164,10 +164,10 @@ void StoredView::startRenaming(int row)
 
     const auto& p = currentPalette();
     renameField.setFont(fonts::sans(12.5f));
-    renameField.setColour(juce::TextEditor::backgroundColourId, p[1]);
-    renameField.setColour(juce::TextEditor::textColourId, p[5]);
-    renameField.setColour(juce::TextEditor::outlineColourId, p[9]);
-    renameField.setColour(juce::TextEditor::focusedOutlineColourId, p[8]);
+    renameField.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
+    renameField.setColour(juce::TextEditor::textColourId, p[Slot::text]);
+    renameField.setColour(juce::TextEditor::outlineColourId, p[Slot::accentDark]);
+    renameField.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::accent]);
     renameField.setIndents(6, 3);
     renameField.setText(nameOf(items[static_cast<size_t>(row)]), false);
     placeRenameField();
@@ -197,6 +197,43 @@ namespace {
 juce::Font titleFont() { return fonts::sans(11.0f, true, 2.5f); }
 juce::Font hintFont() { return fonts::sans(11.0f); }
 
+// A button's icon around (cx, cy), in the colour already set: plus, minus, up, down, and a
+// circular arrow for replace.
+void drawButtonIcon(juce::Graphics& g, int button, float cx, float cy)
+{
+    switch (button)
+    {
+        case 0:
+            g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
+            g.fillRect(cx - 0.75f, cy - 5.0f, 1.5f, 10.0f);
+            break;
+        case 1:
+            g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
+            break;
+        case 2:
+        case 3:
+        {
+            const float base = button == 2 ? 3.0f : -3.0f, apex = button == 2 ? -3.5f : 3.5f;
+            juce::Path triangle;
+            triangle.addTriangle(cx - 5.0f, cy + base, cx + 5.0f, cy + base, cx, cy + apex);
+            g.fillPath(triangle);
+            break;
+        }
+        default:
+        {
+            // The arc runs clockwise from the top, its head at the arc's start.
+            juce::Path arc;
+            arc.addCentredArc(cx, cy, 5.0f, 5.0f, 0.0f, 0.6f, 5.6f, true);
+            g.strokePath(arc, juce::PathStrokeType(1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            const float px = cx + 2.8232124f, py = cy - 4.126678f;
+            juce::Path head;
+            head.addTriangle(px - 3.2f, py - 2.2f, px + 1.6f, py - 0.4f, px - 1.2f, py + 2.8f);
+            g.fillPath(head);
+            break;
+        }
+    }
+}
+
 } // namespace
 
 StoredView::HintPlace StoredView::hintPlace(const juce::String& hint) const
@@ -215,109 +252,110 @@ void StoredView::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
     const auto& texts = Strings::get();
-    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    const float rowWidth = std::max(w - 20.0f, 0.0f);
-    const auto left = juce::Justification::centredLeft;
-
-    g.setColour(p[1]);
-    g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
-    g.setColour(p[3]);
-    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(0.5f), 8.0f, 1.0f);
-
-    const juce::String hint = hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton]) : juce::String();
+    const juce::String hint =
+        hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton]) : juce::String();
     const auto place = hintPlace(hint);
+
+    paintFrame(g, p);
     if (hint.isEmpty() || place.titleShown)
-        drawText(g, texts.lookup("stored.title"), titleFont(), { 18.0f, 11.0f, w - 36.0f, 16.0f }, left, p[6],
-                 Fit::ellipsis);
-
+        paintTitle(g, p);
     if (items.empty())
-    {
-        const float helpWidth = std::max(rowWidth - 8.0f, 0.0f);
-        drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), { 14.0f, 40.0f, helpWidth, 18.0f }, left, p[6],
-                 Fit::ellipsis);
-        const char* const more[3] = { "stored.empty2", "stored.empty3", "stored.empty4" };
-        for (int i = 0; i < 3; ++i)
-            drawText(g, texts.lookup(more[i]), fonts::sans(11.0f),
-                     { 14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f }, left, p[7], Fit::ellipsis);
-    }
+        paintEmptyHelp(g, p);
+    paintRows(g, p);
+    if (visibleRows() < static_cast<int>(items.size()))
+        paintScrollThumb(g, p);
+    paintButtons(g, p);
+    if (hint.isNotEmpty())
+        drawText(g, hint, hintFont(), place.area, juce::Justification::centredRight, p[Slot::accent], Fit::ellipsis);
+}
 
+float StoredView::rowWidth() const
+{
+    return std::max(static_cast<float>(getWidth()) - 20.0f, 0.0f);
+}
+
+void StoredView::paintFrame(juce::Graphics& g, const Palette& p) const
+{
+    g.setColour(p[Slot::panel]);
+    g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
+    g.setColour(p[Slot::outline]);
+    g.drawRoundedRectangle(getLocalBounds().toFloat().reduced(0.5f), 8.0f, 1.0f);
+}
+
+void StoredView::paintTitle(juce::Graphics& g, const Palette& p) const
+{
+    const float w = static_cast<float>(getWidth());
+    drawText(g, Strings::get().lookup("stored.title"), titleFont(), { 18.0f, 11.0f, w - 36.0f, 16.0f },
+             juce::Justification::centredLeft, p[Slot::secondaryText], Fit::ellipsis);
+}
+
+// What an empty list shows in place of rows: how snapshots are made.
+void StoredView::paintEmptyHelp(juce::Graphics& g, const Palette& p) const
+{
+    const auto& texts = Strings::get();
+    const auto left = juce::Justification::centredLeft;
+    const float helpWidth = std::max(rowWidth() - 8.0f, 0.0f);
+    drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), { 14.0f, 40.0f, helpWidth, 18.0f }, left,
+             p[Slot::secondaryText], Fit::ellipsis);
+    const char* const more[3] = { "stored.empty2", "stored.empty3", "stored.empty4" };
+    for (int i = 0; i < 3; ++i)
+        drawText(g, texts.lookup(more[i]), fonts::sans(11.0f),
+                 { 14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f }, left, p[Slot::faintText],
+                 Fit::ellipsis);
+}
+
+// The visible rows: the selected one on a tinted band, the hovered one on a raised band, each name
+// unless the rename field stands over it.
+void StoredView::paintRows(juce::Graphics& g, const Palette& p) const
+{
+    const float w = static_cast<float>(getWidth());
     const int size = static_cast<int>(items.size());
-    const int visible = visibleRows();
-    for (int i = firstRow; i < std::min(size, firstRow + visible); ++i)
+    for (int i = firstRow; i < std::min(size, firstRow + visibleRows()); ++i)
     {
         const float top = rowBounds(i).getY();
-        const juce::Rectangle<float> band { 10.0f, top + 1.0f, rowWidth, 22.0f };
+        const juce::Rectangle<float> band { 10.0f, top + 1.0f, rowWidth(), 22.0f };
         if (i == selectedRow)
         {
-            g.setColour(p[9].withAlpha(static_cast<juce::uint8>(0x47)));
+            g.setColour(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)));
             g.fillRoundedRectangle(band, 4.0f);
         }
         else if (i == hoverRow)
         {
-            g.setColour(p[2]);
+            g.setColour(p[Slot::raised]);
             g.fillRoundedRectangle(band, 4.0f);
         }
         if (i != renamingRow)
             drawText(g, nameOf(items[static_cast<size_t>(i)]), fonts::sans(12.5f),
-                     { 20.0f, top, std::max(w - 32.0f, 0.0f), kRowHeight }, left,
-                     i == selectedRow ? p[8] : p[5].withAlpha(static_cast<juce::uint8>(0xd9)), Fit::ellipsis);
+                     { 20.0f, top, std::max(w - 32.0f, 0.0f), kRowHeight }, juce::Justification::centredLeft,
+                     i == selectedRow ? p[Slot::accent] : p[Slot::text].withAlpha(static_cast<juce::uint8>(0xd9)),
+                     Fit::ellipsis);
     }
+}
 
-    if (visible < size)
-    {
-        const float e = std::max(std::max(h - kTop, 0.0f) - kBottom, 0.0f);
-        const float n = static_cast<float>(size);
-        g.setColour(p[3]);
-        g.fillRoundedRectangle(rowWidth + 13.0f, kTop + e * static_cast<float>(firstRow) / n, 3.0f,
-                               e * static_cast<float>(visible) / n, 1.5f);
-    }
+void StoredView::paintScrollThumb(juce::Graphics& g, const Palette& p) const
+{
+    const float h = static_cast<float>(getHeight());
+    const float e = std::max(std::max(h - kTop, 0.0f) - kBottom, 0.0f);
+    const float n = static_cast<float>(items.size());
+    g.setColour(p[Slot::outline]);
+    g.fillRoundedRectangle(rowWidth() + 13.0f, kTop + e * static_cast<float>(firstRow) / n, 3.0f,
+                           e * static_cast<float>(visibleRows()) / n, 1.5f);
+}
 
+void StoredView::paintButtons(juce::Graphics& g, const Palette& p) const
+{
     for (int i = 0; i < 5; ++i)
     {
         const auto b = buttonBounds(i);
         const bool enabled = buttonEnabled(i), hovered = i == hoverButton;
-        const auto outline = !enabled ? p[3].withAlpha(static_cast<juce::uint8>(0x66)) : hovered ? p[8] : p[3];
+        const auto outline = !enabled ? p[Slot::outline].withAlpha(static_cast<juce::uint8>(0x66))
+                             : hovered ? p[Slot::accent]
+                                       : p[Slot::outline];
         g.setColour(outline);
         g.drawRoundedRectangle(b.getX() + 0.5f, b.getY() + 0.5f, 29.0f, 23.0f, 5.0f, 1.0f);
-        g.setColour(!enabled ? p[7] : hovered ? p[8] : p[5]);
-
-        const float cx = b.getX() + 15.0f, cy = b.getY() + 12.0f;
-        switch (i)
-        {
-            case 0:
-                g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
-                g.fillRect(cx - 0.75f, cy - 5.0f, 1.5f, 10.0f);
-                break;
-            case 1:
-                g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
-                break;
-            case 2:
-            case 3:
-            {
-                const float base = i == 2 ? 3.0f : -3.0f, apex = i == 2 ? -3.5f : 3.5f;
-                juce::Path triangle;
-                triangle.addTriangle(cx - 5.0f, cy + base, cx + 5.0f, cy + base, cx, cy + apex);
-                g.fillPath(triangle);
-                break;
-            }
-            default:
-            {
-                // A circular arrow: the arc runs clockwise from the top, its head at the arc's start.
-                juce::Path arc;
-                arc.addCentredArc(cx, cy, 5.0f, 5.0f, 0.0f, 0.6f, 5.6f, true);
-                g.strokePath(arc, juce::PathStrokeType(1.4f, juce::PathStrokeType::mitered,
-                                                       juce::PathStrokeType::butt));
-                const float px = cx + 2.8232124f, py = cy - 4.126678f;
-                juce::Path head;
-                head.addTriangle(px - 3.2f, py - 2.2f, px + 1.6f, py - 0.4f, px - 1.2f, py + 2.8f);
-                g.fillPath(head);
-                break;
-            }
-        }
+        g.setColour(!enabled ? p[Slot::faintText] : hovered ? p[Slot::accent] : p[Slot::text]);
+        drawButtonIcon(g, i, b.getX() + 15.0f, b.getY() + 12.0f);
     }
-
-    if (hint.isNotEmpty())
-        drawText(g, hint, hintFont(), place.area, juce::Justification::centredRight, p[8], Fit::ellipsis);
 }
 
 void StoredView::mouseMove(const juce::MouseEvent& e)

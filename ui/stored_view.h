@@ -9,6 +9,8 @@
 
 namespace ui {
 
+struct Palette;
+
 // The hint keys of the five buttons, in their order: add, delete, up, down, replace.
 extern const char* const kButtonKeys[5];
 
@@ -74,6 +76,16 @@ private:
     int rowAt(juce::Point<float> point) const;
     int buttonAt(juce::Point<float> point) const;
     void placeRenameField();
+
+    // The rows' width: the view's, less 10 px on each side.
+    float rowWidth() const;
+    // The painting steps, in the order they are drawn.
+    void paintFrame(juce::Graphics& g, const Palette& p) const;
+    void paintTitle(juce::Graphics& g, const Palette& p) const;
+    void paintEmptyHelp(juce::Graphics& g, const Palette& p) const;
+    void paintRows(juce::Graphics& g, const Palette& p) const;
+    void paintScrollThumb(juce::Graphics& g, const Palette& p) const;
+    void paintButtons(juce::Graphics& g, const Palette& p) const;
 };
 
 } // namespace ui

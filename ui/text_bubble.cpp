@@ -83,17 +83,17 @@ void TextBubble::paint(juce::Graphics& g)
     drawPopoverFrame(g, getLocalBounds().toFloat());
 
     drawText(g, strings.tr("titleblock.bubble", label), fonts::sans(12.5f, true), { 12.0f, 12.0f, w - 24.0f, 18.0f },
-             juce::Justification::centredLeft, p[5], Fit::ellipsis);
+             juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
 
     const auto apply = applyBounds();
     juce::String hint;
-    auto colour = p[6];
+    auto colour = p[Slot::secondaryText];
     if (! isDateField())
         hint = strings.lookup("titleblock.hint");
     else if (! valid)
     {
         hint = strings.lookup("titleblock.dateError");
-        colour = p[17];
+        colour = p[Slot::error];
     }
     else if (textField.getText().trim().isNotEmpty())
         hint = strings.tr("titleblock.dateHint", strings.lookup("date.format"));

@@ -332,13 +332,32 @@ void ValueBubble::paint(juce::Graphics& g)
     if (schematic == nullptr || component < 0 || component >= static_cast<int>(schematic->components.size()))
         return;
 
-    auto& strings = Strings::get();
     const auto& p = currentPalette();
     const auto& record = schematic->components[static_cast<size_t>(component)];
-    const char mark = decimalMark();
     drawPopoverFrame(g, getLocalBounds().toFloat());
+    paintHeading(g, p);
+    if (status.isNotEmpty())
+        drawText(g, status, fonts::sans(11.0f), { 12.0f, 68.0f, 306.0f, 16.0f }, juce::Justification::centredLeft,
+                 hasError ? p[Slot::error] : p[Slot::secondaryText], Fit::ellipsis);
+    if (showsProposals())
+        paintProposals(g, p, record);
+    if (kind == qrn::Kind::Pot)
+        paintTapers(g, p);
+    if (kind == qrn::Kind::Inductor)
+    {
+        const auto f = dcrField.getBounds().toFloat();
+        drawText(g, Strings::get().lookup("value.dcr"), fonts::sans(11.0f),
+                 { 12.0f, f.getY(), f.getX() - 20.0f, f.getHeight() }, juce::Justification::centredLeft,
+                 p[Slot::secondaryText], Fit::ellipsis);
+    }
+    paintOrigin(g, p, record);
+    textButton(g, *this, applyBounds(), Strings::get().lookup("value.apply"), hover == applyZone, valid);
+}
 
-    // Series text, top right.
+// The series text at the top right, and the title beside it: the designator shown and the kind.
+void ValueBubble::paintHeading(juce::Graphics& g, const Palette& p) const
+{
+    auto& strings = Strings::get();
     const auto seriesFont = fonts::sans(11.0f);
     juce::String seriesText;
     if (kind == qrn::Kind::Pot || kindSeries() == qrn::Series::usuelles)
@@ -349,92 +368,89 @@ void ValueBubble::paint(juce::Graphics& g)
                                                     : juce::String(qrn::seriesName(kindSeries())));
     const float t = textWidth(seriesText, seriesFont);
     drawText(g, seriesText, seriesFont, { 318.0f - (t + 2.0f), 12.0f, t + 2.0f, 18.0f },
-             juce::Justification::centredRight, p[6]);
+             juce::Justification::centredRight, p[Slot::secondaryText]);
 
-    // Title: the designator shown and the kind.
     auto title = utf8(qrn::refOf(*schematic, setup, component));
     if (const char* key = kindKey(kind))
         title << juce::String::fromUTF8(" \u00b7 ") << strings.lookup(key);
     drawText(g, title, fonts::sans(12.5f, true), { 12.0f, 12.0f, 296.0f - t, 18.0f },
-             juce::Justification::centredLeft, p[5], Fit::ellipsis);
+             juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
+}
 
-    if (status.isNotEmpty())
-        drawText(g, status, fonts::sans(11.0f), { 12.0f, 68.0f, 306.0f, 16.0f }, juce::Justification::centredLeft,
-                 hasError ? p[17] : p[6], Fit::ellipsis);
-
-    if (showsProposals())
+// The series values below, nearest and above, each with its deviation from the value typed; a
+// proposal that is not available is an empty, faded box.
+void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn::Component& record) const
+{
+    auto& strings = Strings::get();
+    const char mark = decimalMark();
+    const double candidates[3] = { proposals.lower, proposals.nearest, proposals.upper };
+    const bool flags[3] = { proposals.hasLower, proposals.nearestOk, proposals.hasUpper };
+    for (int i = 0; i < 3; ++i)
     {
-        const double candidates[3] = { proposals.lower, proposals.nearest, proposals.upper };
-        const bool flags[3] = { proposals.hasLower, proposals.nearestOk, proposals.hasUpper };
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto box = zoneBounds(lowerZone + i);
-            const bool available = valid && flags[i];
-            const bool hovered = hover == lowerZone + i;
-            g.setColour(available && hovered ? p[9].withAlpha(static_cast<juce::uint8>(0x59)) : p[1]);
-            g.fillRoundedRectangle(box, 5.0f);
-            g.setColour(available ? (hovered ? p[8] : p[3]) : p[3].withAlpha(static_cast<juce::uint8>(0x80)));
-            g.drawRoundedRectangle(box.getX() + 0.5f, box.getY() + 0.5f, box.getWidth() - 1.0f,
-                                   box.getHeight() - 1.0f, 5.0f, 1.0f);
-            if (! available)
-                continue;
+        const auto box = zoneBounds(lowerZone + i);
+        const bool available = valid && flags[i];
+        const bool hovered = hover == lowerZone + i;
+        g.setColour(available && hovered ? p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x59))
+                                         : p[Slot::panel]);
+        g.fillRoundedRectangle(box, 5.0f);
+        g.setColour(available ? (hovered ? p[Slot::accent] : p[Slot::outline])
+                              : p[Slot::outline].withAlpha(static_cast<juce::uint8>(0x80)));
+        g.drawRoundedRectangle(box.getX() + 0.5f, box.getY() + 0.5f, box.getWidth() - 1.0f,
+                               box.getHeight() - 1.0f, 5.0f, 1.0f);
+        if (! available)
+            continue;
 
-            // The value as the schematic writes it, without a pot's taper word.
-            auto text = qrn::formatSchematicValue(record, candidates[i], qrn::Taper::lin, mark);
-            if (const auto blank = text.find(' '); blank != std::string::npos)
-                text.resize(blank);
-            const float split = 0.46f * kProposalWidth;
-            drawText(g, utf8(text), fonts::mono(11.5f, i == 1), { box.getX() + 6.0f, box.getY(), split - 6.0f, 24.0f },
-                     juce::Justification::centredLeft, p[5]);
+        // The value as the schematic writes it, without a pot's taper word.
+        auto text = qrn::formatSchematicValue(record, candidates[i], qrn::Taper::lin, mark);
+        if (const auto blank = text.find(' '); blank != std::string::npos)
+            text.resize(blank);
+        const float split = 0.46f * kProposalWidth;
+        drawText(g, utf8(text), fonts::mono(11.5f, i == 1), { box.getX() + 6.0f, box.getY(), split - 6.0f, 24.0f },
+                 juce::Justification::centredLeft, p[Slot::text]);
 
-            const double deviation = qrn::deviationPercent(value, candidates[i]);
-            const auto nbsp = juce::String::charToString(0x00a0);
-            const auto deviationText = std::abs(deviation) < 0.05
-                                         ? juce::String::fromUTF8("\u00b10") + nbsp + "%"
-                                         : strings.signedNumber(deviation, 1) + nbsp + "%";
-            drawText(g, deviationText, fonts::mono(10.0f),
-                     { box.getX() + split, box.getY(), kProposalWidth - split - 6.0f, 24.0f },
-                     juce::Justification::centredRight, p[6]);
-        }
+        const double deviation = qrn::deviationPercent(value, candidates[i]);
+        const auto nbsp = juce::String::charToString(0x00a0);
+        const auto deviationText = std::abs(deviation) < 0.05
+                                     ? juce::String::fromUTF8("\u00b10") + nbsp + "%"
+                                     : strings.signedNumber(deviation, 1) + nbsp + "%";
+        drawText(g, deviationText, fonts::mono(10.0f),
+                 { box.getX() + split, box.getY(), kProposalWidth - split - 6.0f, 24.0f },
+                 juce::Justification::centredRight, p[Slot::secondaryText]);
     }
+}
 
-    if (kind == qrn::Kind::Pot)
+// A pot's taper: its label and the three laws, the one in force filled.
+void ValueBubble::paintTapers(juce::Graphics& g, const Palette& p) const
+{
+    drawText(g, Strings::get().lookup("value.law"), fonts::sans(11.0f), { 12.0f, 128.0f, 108.0f, 22.0f },
+             juce::Justification::centredLeft, p[Slot::secondaryText]);
+    const qrn::Taper tapers[3] = { qrn::Taper::lin, qrn::Taper::log10A, qrn::Taper::revlog10A };
+    for (int i = 0; i < 3; ++i)
     {
-        drawText(g, strings.lookup("value.law"), fonts::sans(11.0f), { 12.0f, 128.0f, 108.0f, 22.0f },
-                 juce::Justification::centredLeft, p[6]);
-        const qrn::Taper tapers[3] = { qrn::Taper::lin, qrn::Taper::log10A, qrn::Taper::revlog10A };
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto r = zoneBounds(linZone + i);
-            const bool inForce = taper == tapers[i];
-            const bool hovered = hover == linZone + i;
-            g.setColour(inForce ? p[9] : p[1]);
-            g.fillRoundedRectangle(r.getX() + 1.0f, r.getY(), r.getWidth() - 2.0f, r.getHeight(), 5.0f);
-            g.setColour(inForce ? p[8] : hovered ? p[6] : p[3]);
-            g.drawRoundedRectangle(r.getX() + 1.5f, r.getY() + 0.5f, r.getWidth() - 3.0f, r.getHeight() - 1.0f,
-                                   5.0f, 1.0f);
-            drawText(g, qrn::taperWord(tapers[i]), fonts::mono(11.0f, inForce), r, juce::Justification::centred,
-                     inForce ? p[10] : p[6]);
-        }
+        const auto r = zoneBounds(linZone + i);
+        const bool inForce = taper == tapers[i];
+        const bool hovered = hover == linZone + i;
+        g.setColour(inForce ? p[Slot::accentDark] : p[Slot::panel]);
+        g.fillRoundedRectangle(r.getX() + 1.0f, r.getY(), r.getWidth() - 2.0f, r.getHeight(), 5.0f);
+        g.setColour(inForce ? p[Slot::accent] : hovered ? p[Slot::secondaryText] : p[Slot::outline]);
+        g.drawRoundedRectangle(r.getX() + 1.5f, r.getY() + 0.5f, r.getWidth() - 3.0f, r.getHeight() - 1.0f,
+                               5.0f, 1.0f);
+        drawText(g, qrn::taperWord(tapers[i]), fonts::mono(11.0f, inForce), r, juce::Justification::centred,
+                 inForce ? p[Slot::textOnAccent] : p[Slot::secondaryText]);
     }
+}
 
-    if (kind == qrn::Kind::Inductor)
-    {
-        const auto f = dcrField.getBounds().toFloat();
-        drawText(g, strings.lookup("value.dcr"), fonts::sans(11.0f), { 12.0f, f.getY(), f.getX() - 20.0f, f.getHeight() },
-                 juce::Justification::centredLeft, p[6], Fit::ellipsis);
-    }
-
-    // The description's own value; a click restores it.
+// The description's own value, left of Apply; a click restores it.
+void ValueBubble::paintOrigin(juce::Graphics& g, const Palette& p, const qrn::Component& record) const
+{
     const auto apply = applyBounds();
     const bool resetHovered = hover == resetZone;
-    const auto origin = strings.tr("value.origin", utf8(qrn::formatSchematicValue(record, record.value, record.taper, mark)));
-    g.setColour(resetHovered ? p[8] : p[9]);
+    const auto origin = Strings::get().tr(
+        "value.origin", utf8(qrn::formatSchematicValue(record, record.value, record.taper, decimalMark())));
+    g.setColour(resetHovered ? p[Slot::accent] : p[Slot::accentDark]);
     g.drawRoundedRectangle(12.5f, apply.getY() + 0.5f, apply.getX() - 23.0f, 23.0f, 5.0f, 1.0f);
     drawText(g, origin, fonts::sans(11.5f), { 18.0f, apply.getY(), apply.getX() - 34.0f, 24.0f },
-             juce::Justification::centred, resetHovered ? p[8] : p[9], Fit::ellipsis);
-
-    textButton(g, *this, apply, strings.lookup("value.apply"), hover == applyZone, valid);
+             juce::Justification::centred, resetHovered ? p[Slot::accent] : p[Slot::accentDark], Fit::ellipsis);
 }
 
 void ValueBubble::visibilityChanged()

@@ -12,6 +12,8 @@
 
 namespace ui {
 
+struct Palette;
+
 // The pop-over that edits one resistor, capacitor, inductor or pot: the typed value read as the
 // user types, the series values around it, a pot's taper, an inductor's winding resistance and the
 // description's own value. While a candidate is typed or a proposal hovered, the circuit is heard
@@ -88,6 +90,12 @@ private:
     void applyValue(double v);
     double setupValue() const;
     juce::Rectangle<float> zoneBounds(int zone) const;
+
+    // The painting steps, in the order they are drawn.
+    void paintHeading(juce::Graphics& g, const Palette& p) const;
+    void paintProposals(juce::Graphics& g, const Palette& p, const qrn::Component& record) const;
+    void paintTapers(juce::Graphics& g, const Palette& p) const;
+    void paintOrigin(juce::Graphics& g, const Palette& p, const qrn::Component& record) const;
 };
 
 } // namespace ui

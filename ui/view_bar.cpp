@@ -9,7 +9,7 @@
 namespace ui {
 namespace {
 
-const char* const kToggleKeys[3] = { "view.controls", "view.response", "view.schematic" };
+const char* const kToggleKeys[View::kCount] = { "view.controls", "view.response", "view.schematic" };
 
 juce::Font toggleFont()
 {
@@ -28,12 +28,12 @@ ViewBar::~ViewBar() = default;
 juce::Rectangle<float> ViewBar::toggleBounds(int i) const
 {
     const auto font = toggleFont();
-    float widths[3];
-    for (int t = 0; t < 3; ++t)
+    float widths[View::kCount];
+    for (int t = 0; t < View::kCount; ++t)
         widths[t] = textWidth(Strings::get().lookup(kToggleKeys[t]), font) + 16.0f;
     // Centred as a group, even when that starts left of the bar.
     float x = (static_cast<float>(getWidth()) - (widths[0] + widths[1] + widths[2] + 72.0f)) / 2.0f;
-    const int index = std::clamp(i, 0, 2);
+    const int index = std::clamp(i, 0, View::kCount - 1);
     for (int t = 0; t < index; ++t)
         x += widths[t] + 36.0f;
     return { x, 0.0f, widths[index], static_cast<float>(getHeight()) };
@@ -42,20 +42,20 @@ juce::Rectangle<float> ViewBar::toggleBounds(int i) const
 void ViewBar::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
-    g.fillAll(p[1]);
+    g.fillAll(p[Slot::panel]);
     if (getWidth() > 0)
     {
-        g.setColour(p[3]);
+        g.setColour(p[Slot::outline]);
         g.fillRect(0, 0, getWidth(), 1);
     }
 
     const auto font = toggleFont();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < View::kCount; ++i)
     {
         const auto r = toggleBounds(i);
         const float dy = r.getY() + r.getHeight() / 2.0f - 3.0f;
         // A shown view's toggle is lit and stays lit under the mouse; a hidden one brightens.
-        const auto colour = shown[i] ? p[8] : hoverToggle == i ? p[5] : p[6];
+        const auto colour = shown[i] ? p[Slot::accent] : hoverToggle == i ? p[Slot::text] : p[Slot::secondaryText];
         g.setColour(colour);
         if (shown[i])
             g.fillEllipse(r.getX(), dy, 6.0f, 6.0f);
@@ -70,7 +70,7 @@ void ViewBar::paint(juce::Graphics& g)
 void ViewBar::mouseMove(const juce::MouseEvent& e)
 {
     int hovered = -1;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < View::kCount; ++i)
         if (toggleBounds(i).contains(e.position))
             hovered = i;
     if (hovered != hoverToggle)
@@ -93,7 +93,7 @@ void ViewBar::mouseExit(const juce::MouseEvent&)
 void ViewBar::mouseUp(const juce::MouseEvent& e)
 {
     // The release decides, wherever the press was: a press dragged onto another toggle reports that one.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < View::kCount; ++i)
         if (toggleBounds(i).contains(e.position) && onToggle)
             onToggle(i);
 }
@@ -111,7 +111,7 @@ void Splitter::paint(juce::Graphics& g)
     const auto& p = currentPalette();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    g.setColour(isMouseOverOrDragging() ? p[6] : p[3]);
+    g.setColour(isMouseOverOrDragging() ? p[Slot::secondaryText] : p[Slot::outline]);
     g.fillRoundedRectangle(w / 2.0f - 18.0f, h / 2.0f - 1.5f, 36.0f, 3.0f, 1.5f);
 }
 

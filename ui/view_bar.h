@@ -6,14 +6,22 @@
 
 namespace ui {
 
+// The three views below the top bar, by their index in the view bar's toggles, in `ViewBar::shown`
+// and in what `ViewBar::onToggle` reports.
+struct View
+{
+    enum : int { controls = 0, response = 1, schematic = 2 };
+    static constexpr int kCount = 3;
+};
+
 // The strip along the bottom of the window with three toggles that show or hide the control panel,
 // the response view and the schematic view. It only reports clicks: the editor decides (it never
 // hides the last visible view) and writes `shown` back at its next layout.
 class ViewBar : public juce::Component
 {
 public:
-    std::function<void(int)> onToggle; // 0 controls, 1 response, 2 schematic
-    bool shown[3] = { true, true, false };
+    std::function<void(int)> onToggle; // a View index
+    bool shown[View::kCount] = { true, true, false };
     int hoverToggle = -1;
 
     ViewBar();

@@ -187,25 +187,25 @@ TEST(EditorViews, HidingAViewShrinksTheWindowAndShowingItRestoresIt)
     const float response = editor.layout.responseArea.getHeight();
     ASSERT_GT(response, 0.0f);
 
-    editor.toggleView(1);
+    editor.toggleView(ui::View::response);
     EXPECT_FALSE(editor.prefs.response);
     EXPECT_NEAR(editor.getHeight(), height - 1.25f * (response + 12.0f), 1.0);
     EXPECT_TRUE(editor.layout.responseArea.isEmpty());
     EXPECT_FALSE(editor.curveView.isVisible());
     EXPECT_FALSE(editor.splitter.isVisible());
-    EXPECT_FALSE(editor.viewBar.shown[1]);
+    EXPECT_FALSE(editor.viewBar.shown[ui::View::response]);
 
-    editor.toggleView(1);
+    editor.toggleView(ui::View::response);
     EXPECT_TRUE(editor.prefs.response);
     EXPECT_NEAR(editor.getHeight(), height, 1);
     EXPECT_NEAR(editor.layout.responseArea.getHeight(), response, 1.0f);
     EXPECT_TRUE(editor.settingsDirty);
 
     // Hiding the last shown view does nothing.
-    editor.toggleView(0);
-    editor.toggleView(2);
+    editor.toggleView(ui::View::controls);
+    editor.toggleView(ui::View::schematic);
     const int before = editor.getHeight();
-    editor.toggleView(1);
+    editor.toggleView(ui::View::response);
     EXPECT_TRUE(editor.prefs.response);
     EXPECT_EQ(editor.getHeight(), before);
     removeSettings();
@@ -272,12 +272,12 @@ TEST(EditorUpdate, CurvesFollowTheGainAndStopWhileTheResponseIsHidden)
     ASSERT_EQ(editor.curveView.data.curve.size(), before.size());
     EXPECT_NEAR(editor.curveView.data.curve[100] - before[100], 6.0, 1e-4);
 
-    editor.toggleView(1);
+    editor.toggleView(ui::View::response);
     const auto key = editor.curveKey;
     qrn_test::setParameter(*processor, "gain", 0.0f);
     editor.updateNow();
     EXPECT_EQ(editor.curveKey, key);  // nothing computed while hidden
-    editor.toggleView(1);
+    editor.toggleView(ui::View::response);
     editor.updateNow();
     EXPECT_NE(editor.curveKey, key);
     removeSettings();
@@ -292,7 +292,7 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.schematic, nullptr) << "hidden at first: no picture is built";
 
-    editor.toggleView(2);
+    editor.toggleView(ui::View::schematic);
     editor.updateNow();
     ASSERT_TRUE(view.isVisible());
     EXPECT_EQ(view.getBounds(), ui::roundedForChild(editor.layout.schematicArea));
@@ -311,13 +311,13 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
     EXPECT_EQ(view.titleBlock.title, "Banc");
 
     // Hidden, the drawing is left alone; shown again, it catches up once.
-    editor.toggleView(2);
+    editor.toggleView(ui::View::schematic);
     const auto hiddenKey = view.pictureKey;
     processor->undo();
     editor.updateNow();
     EXPECT_EQ(view.pictureKey, hiddenKey);
     EXPECT_TRUE(view.canRedo) << "undo and redo follow even while hidden";
-    editor.toggleView(2);
+    editor.toggleView(ui::View::schematic);
     editor.updateNow();
     EXPECT_NE(view.pictureKey, hiddenKey);
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+using ui::Slot;
+
 struct About
 {
     ui::AboutView view;
@@ -44,7 +46,7 @@ TEST(AboutView, CardIsCentredAndItsCloseButtonFollowsTheLabel)
     About small(500, 301);
     EXPECT_EQ(small.view.cardBounds(), juce::Rectangle<float>(-30.0f, -45.5f, 560.0f, 392.0f)) << "not rounded";
     const auto image = qrn_test::render(small.view, "about_small");
-    EXPECT_EQ(image.getPixelAt(250, 150).getARGB(), ui::table(0, 0)[2].getARGB());
+    EXPECT_EQ(image.getPixelAt(250, 150).getARGB(), ui::table(0, 0)[Slot::raised].getARGB());
 }
 
 TEST(AboutView, ClosesOnAReleaseOutsideTheCardOrOnTheButton)
@@ -93,11 +95,11 @@ TEST(AboutView, CloseButtonLightsUnderThePointer)
     const juce::Point<int> corner { juce::roundToInt(close.getX()) + 4, juce::roundToInt(close.getY()) + 8 };
 
     auto image = qrn_test::render(about.view, "about");
-    EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[9].getARGB());
+    EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[Slot::accentDark].getARGB());
     about.view.mouseMove(qrn_test::mouseAt(about.view, close.getCentreX(), close.getCentreY()));
     EXPECT_TRUE(about.view.closeHovered);
     image = qrn_test::render(about.view, "about_hover");
-    EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[8].getARGB());
+    EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[Slot::accent].getARGB());
     about.view.mouseMove(qrn_test::mouseAt(about.view, 10.0f, 10.0f));
     EXPECT_FALSE(about.view.closeHovered);
 

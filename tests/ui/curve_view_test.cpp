@@ -12,6 +12,8 @@
 
 namespace {
 
+using ui::Slot;
+
 juce::String u8(const char* text)
 {
     return juce::String::fromUTF8(text);
@@ -234,7 +236,7 @@ TEST(CurveView, LevelGridOfTheWidestScale)
     {
         const int y = juce::roundToInt(painted.yOf(v));
         const bool line = std::fmod(std::abs(v), 6.0) == 0.0;
-        const auto expected = v == 0 ? painted.p[3] : line ? painted.p[4] : painted.p[1];
+        const auto expected = v == 0 ? painted.p[Slot::outline] : line ? painted.p[Slot::grid] : painted.p[Slot::panel];
         EXPECT_EQ(painted.image.getPixelAt(x, y).getARGB(), expected.getARGB()) << v << " dB";
     }
 }
@@ -248,12 +250,12 @@ TEST(CurveView, CurvesAreClampedAndClippedToThePlot)
         Painted above(800, 150, flat(14.0), 12, "response_clipped");
         const int y = juce::roundToInt(above.yOf(14.0));
         ASSERT_LT(y, 40);
-        EXPECT_FALSE(near(above.image.getPixelAt(x, y), above.p[8], 40));
+        EXPECT_FALSE(near(above.image.getPixelAt(x, y), above.p[Slot::accent], 40));
     }
     {
         Painted inside(800, 150, flat(6.0), 12, "response_inside");
         const int y = juce::roundToInt(inside.yOf(6.0));
-        EXPECT_TRUE(near(inside.image.getPixelAt(x, y), inside.p[8], 20));
+        EXPECT_TRUE(near(inside.image.getPixelAt(x, y), inside.p[Slot::accent], 20));
     }
 }
 
@@ -266,7 +268,9 @@ TEST(CurveView, LayerCheckSquaresShowWhichLayersAreOn)
         const auto centre = juce::Point<float>(lb.box.getX() + 5.5f, lb.box.getCentreY()).toInt();
         const auto pixel = painted.image.getPixelAt(centre.x, centre.y);
         // The phase starts off: an empty square.
-        const auto expected = lb.layer == 2 ? painted.p[1] : lb.layer == 1 ? painted.p[12] : painted.p[8];
+        const auto expected = lb.layer == 2   ? painted.p[Slot::panel]
+                              : lb.layer == 1 ? painted.p[Slot::referenceCurve]
+                                              : painted.p[Slot::accent];
         EXPECT_EQ(pixel.getARGB(), expected.getARGB()) << lb.layer;
     }
 }
@@ -279,17 +283,18 @@ TEST(CurveView, ReadoutFlipsAwayFromTheRightAndTopEdges)
         Painted right(800, 400, flat(0.0), 12, "response_readout_right", hz);
         const int x = juce::roundToInt(right.xOf(hz));
         const int y = juce::roundToInt(right.yOf(0.0));
-        EXPECT_EQ(right.image.getPixelAt(x - 13, y - 28).getARGB(), right.p[2].getARGB());
-        EXPECT_EQ(right.image.getPixelAt(x + 13, y - 28).getARGB(), right.p[1].getARGB());
-        EXPECT_EQ(right.image.getPixelAt(x, y).getARGB(), right.p[0].getARGB()) << "the dot's centre";
+        EXPECT_EQ(right.image.getPixelAt(x - 13, y - 28).getARGB(), right.p[Slot::raised].getARGB());
+        EXPECT_EQ(right.image.getPixelAt(x + 13, y - 28).getARGB(), right.p[Slot::panel].getARGB());
+        EXPECT_EQ(right.image.getPixelAt(x, y).getARGB(), right.p[Slot::windowBackground].getARGB())
+            << "the dot's centre";
     }
     // At +12 dB the dot is on the plot's top edge: the box goes below it, right of the cursor.
     {
         const double hz = 20.0 * std::pow(1000.0, 156.0 / 716.0);
         Painted top(800, 400, flat(12.0), 12, "response_readout_top", hz);
         const int x = juce::roundToInt(top.xOf(hz));
-        EXPECT_EQ(top.image.getPixelAt(x + 13, 40 + 28).getARGB(), top.p[2].getARGB());
-        EXPECT_NE(top.image.getPixelAt(x - 13, 40 + 28).getARGB(), top.p[2].getARGB());
+        EXPECT_EQ(top.image.getPixelAt(x + 13, 40 + 28).getARGB(), top.p[Slot::raised].getARGB());
+        EXPECT_NE(top.image.getPixelAt(x - 13, 40 + 28).getARGB(), top.p[Slot::raised].getARGB());
     }
 }
 
@@ -318,10 +323,10 @@ TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
             ui::setCurrentMemory(memory);
             const auto image = qrn_test::render(view, "response_" + juce::String(palette) + juce::String(memory));
             const auto& p = ui::table(palette, memory);
-            EXPECT_EQ(image.getPixelAt(450, 300).getARGB(), p[1].getARGB());
+            EXPECT_EQ(image.getPixelAt(450, 300).getARGB(), p[Slot::panel].getARGB());
             EXPECT_TRUE(near(image.getPixelAt(juce::roundToInt(44.0f + 816.0f * std::log(1000.0f / 20.0f) / std::log(1000.0f)),
                                               juce::roundToInt(40.0f + 298.0f * (12.0f - 9.0f) / 24.0f)),
-                             p[8], 40))
+                             p[Slot::accent], 40))
                 << "the curve's peak at 1 kHz";
         }
     ui::setCurrentPalette(0);

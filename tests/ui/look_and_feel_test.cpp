@@ -13,6 +13,8 @@
 
 namespace {
 
+using ui::Slot;
+
 struct PaletteGuard
 {
     PaletteGuard(int palette, int memory)
@@ -29,21 +31,21 @@ struct PaletteGuard
 
 TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
 {
-    struct Id { int id; int slot; const char* name; };
+    struct Id { int id; Slot slot; const char* name; };
     const Id ids[] = {
-        { juce::PopupMenu::textColourId, 5, "menu text" },
-        { juce::PopupMenu::headerTextColourId, 6, "menu header" },
-        { juce::PopupMenu::highlightedBackgroundColourId, 9, "menu highlight" },
-        { juce::PopupMenu::highlightedTextColourId, 10, "menu highlighted text" },
-        { juce::AlertWindow::backgroundColourId, 1, "alert background" },
-        { juce::AlertWindow::textColourId, 5, "alert text" },
-        { juce::AlertWindow::outlineColourId, 3, "alert outline" },
-        { juce::TextButton::buttonColourId, 2, "button" },
-        { juce::TextButton::textColourOffId, 5, "button text" },
-        { juce::ResizableWindow::backgroundColourId, 0, "window background" },
-        { juce::TextEditor::backgroundColourId, 2, "field background" },
-        { juce::TextEditor::textColourId, 5, "field text" },
-        { juce::CaretComponent::caretColourId, 8, "caret" },
+        { juce::PopupMenu::textColourId, Slot::text, "menu text" },
+        { juce::PopupMenu::headerTextColourId, Slot::secondaryText, "menu header" },
+        { juce::PopupMenu::highlightedBackgroundColourId, Slot::accentDark, "menu highlight" },
+        { juce::PopupMenu::highlightedTextColourId, Slot::textOnAccent, "menu highlighted text" },
+        { juce::AlertWindow::backgroundColourId, Slot::panel, "alert background" },
+        { juce::AlertWindow::textColourId, Slot::text, "alert text" },
+        { juce::AlertWindow::outlineColourId, Slot::outline, "alert outline" },
+        { juce::TextButton::buttonColourId, Slot::raised, "button" },
+        { juce::TextButton::textColourOffId, Slot::text, "button text" },
+        { juce::ResizableWindow::backgroundColourId, Slot::windowBackground, "window background" },
+        { juce::TextEditor::backgroundColourId, Slot::raised, "field background" },
+        { juce::TextEditor::textColourId, Slot::text, "field text" },
+        { juce::CaretComponent::caretColourId, Slot::accent, "caret" },
     };
     for (int palette = 0; palette < 2; ++palette)
         for (int memory = 0; memory < 2; ++memory)
@@ -55,7 +57,7 @@ TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
                 EXPECT_EQ(laf.findColour(c.id).getARGB(), p[c.slot].getARGB())
                     << c.name << ", palette " << palette << " memory " << memory;
             EXPECT_EQ(laf.findColour(juce::PopupMenu::backgroundColourId).getARGB(),
-                      p[2].withAlpha(static_cast<juce::uint8>(0xfe)).getARGB());
+                      p[Slot::raised].withAlpha(static_cast<juce::uint8>(0xfe)).getARGB());
         }
 }
 
@@ -108,7 +110,7 @@ juce::Image menuItem(ui::QuarnelLookAndFeel& laf, bool separator, bool active, b
 {
     juce::Image image(juce::Image::ARGB, 200, height, true);
     juce::Graphics g(image);
-    g.fillAll(ui::currentPalette()[2]);
+    g.fillAll(ui::currentPalette()[Slot::raised]);
     laf.drawPopupMenuItem(g, { 0, 0, 200, height }, separator, active, highlighted, ticked, subMenu, "Graphite", "",
                           nullptr, textColour);
     return image;
@@ -162,18 +164,19 @@ TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
     ui::QuarnelLookAndFeel laf;
     const auto& p = ui::currentPalette();
     const auto inactive = menuItem(laf, false, false, true, false, false);
-    EXPECT_TRUE(near(inactive.getPixelAt(8, 14), p[2])) << "a highlighted inactive item gets no highlight";
-    expectTextIn(inactive, p[2], p[7], "inactive text");
+    EXPECT_TRUE(near(inactive.getPixelAt(8, 14), p[Slot::raised])) << "a highlighted inactive item gets no highlight";
+    expectTextIn(inactive, p[Slot::raised], p[Slot::faintText], "inactive text");
 
     const auto active = menuItem(laf, false, true, true, false, false);
-    const auto highlight = p[2].overlaidWith(p[9].withAlpha(static_cast<juce::uint8>(0x8c)));
+    const auto highlight = p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)));
     EXPECT_TRUE(near(active.getPixelAt(8, 14), highlight));
-    EXPECT_TRUE(near(active.getPixelAt(2, 14), p[2])) << "the highlight starts 4 px in";
-    expectTextIn(active.getClippedImage({ 0, 4, 200, 20 }), highlight, p[5], "highlighted text");
+    EXPECT_TRUE(near(active.getPixelAt(2, 14), p[Slot::raised])) << "the highlight starts 4 px in";
+    expectTextIn(active.getClippedImage({ 0, 4, 200, 20 }), highlight, p[Slot::text], "highlighted text");
 
     const auto red = juce::Colour(0xffff0000);
     const auto coloured = menuItem(laf, false, true, false, false, false, &red);
-    expectTextIn(coloured, p[2], p[2].overlaidWith(red.withAlpha(static_cast<juce::uint8>(0xeb))), "menu's own colour");
+    expectTextIn(coloured, p[Slot::raised], p[Slot::raised].overlaidWith(red.withAlpha(static_cast<juce::uint8>(0xeb))),
+                 "menu's own colour");
 }
 
 TEST(LookAndFeel, MenuItemMarksAndSeparator)
@@ -190,12 +193,12 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
     };
     const juce::Rectangle<int> tickArea { 10, 9, 12, 10 }, arrowArea { 182, 9, 6, 10 };
     const auto ticked = menuItem(laf, false, true, false, true, false);
-    EXPECT_TRUE(anyIn(ticked, tickArea, p[8])) << "tick";
+    EXPECT_TRUE(anyIn(ticked, tickArea, p[Slot::accent])) << "tick";
     const auto plain = menuItem(laf, false, true, false, false, false);
-    EXPECT_FALSE(anyIn(plain, tickArea, p[8])) << "no tick";
+    EXPECT_FALSE(anyIn(plain, tickArea, p[Slot::accent])) << "no tick";
     const auto sub = menuItem(laf, false, true, false, false, true);
-    EXPECT_TRUE(anyIn(sub, arrowArea, p[6])) << "submenu arrow";
-    EXPECT_FALSE(anyIn(plain, arrowArea, p[6]));
+    EXPECT_TRUE(anyIn(sub, arrowArea, p[Slot::secondaryText])) << "submenu arrow";
+    EXPECT_FALSE(anyIn(plain, arrowArea, p[Slot::secondaryText]));
 
     // An odd height puts the 1-px line on a whole pixel row: (29 - 1) / 2 = 14.
     const auto separator = menuItem(laf, true, true, true, true, true, nullptr, 29);
@@ -203,7 +206,7 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
         for (int x = 0; x < 200; ++x)
         {
             const bool line = y == 14 && x >= 12 && x < 188;
-            ASSERT_TRUE(near(separator.getPixelAt(x, y), line ? p[3] : p[2])) << x << "," << y;
+            ASSERT_TRUE(near(separator.getPixelAt(x, y), line ? p[Slot::outline] : p[Slot::raised])) << x << "," << y;
         }
 }
 
@@ -217,8 +220,8 @@ TEST(LookAndFeel, MenuBackgroundIsRoundedAndOutlined)
         laf.drawPopupMenuBackground(g, 120, 80);
     }
     EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "rounded corner";
-    EXPECT_EQ(image.getPixelAt(60, 40).getARGB(), p[2].getARGB()) << "opaque, not the id's 0xfe alpha";
-    EXPECT_TRUE(near(image.getPixelAt(60, 0), p[3], 30)) << "outline";
+    EXPECT_EQ(image.getPixelAt(60, 40).getARGB(), p[Slot::raised].getARGB()) << "opaque, not the id's 0xfe alpha";
+    EXPECT_TRUE(near(image.getPixelAt(60, 0), p[Slot::outline], 30)) << "outline";
 }
 
 TEST(LookAndFeel, DrawsAWholeMenu)
@@ -262,9 +265,10 @@ TEST(LookAndFeel, DrawsAWholeMenu)
             juce::PNGImageFormat().writeImageToStream(image, out);
         }
     const auto& p = ui::table(1, 0);
-    EXPECT_TRUE(near(image.getPixelAt(12, 6 + 28 + 14), p[2].overlaidWith(p[9].withAlpha(static_cast<juce::uint8>(0x8c)))))
+    EXPECT_TRUE(near(image.getPixelAt(12, 6 + 28 + 14),
+                     p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)))))
         << "the highlighted item";
-    EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[2])) << "the highlighted inactive item";
+    EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[Slot::raised])) << "the highlighted inactive item";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 namespace {
 
+using ui::Slot;
+
 juce::String u8(const char* text)
 {
     return juce::String::fromUTF8(text);
@@ -20,7 +22,7 @@ TEST(Palettes, HoldTheirEighteenColoursAndMemoryBChangesOnlyTheAccentPair)
     const juce::uint32 ambre[] = { 0xff17140f, 0xff1e1a15, 0xff25211b, 0xff352e26, 0xff2b261f, 0xffece5da,
                                    0xffa39886, 0xff6e6457, 0xffe3a64a, 0xffae7a30, 0xff17140f, 0xff5cc2c9,
                                    0xff8d8476, 0xffb4a3e0, 0xff2b261f, 0xff3b342b, 0xffe0605a, 0xffd9705f };
-    struct Case { int palette, memory; const char* name; const juce::uint32* argb; juce::uint32 s8, s9; };
+    struct Case { int palette, memory; const char* name; const juce::uint32* argb; juce::uint32 accent, accentDark; };
     const Case cases[] = {
         { 0, 0, "graphite", graphite, 0xff5cc2c9, 0xff3e8f95 },
         { 0, 1, "graphite", graphite, 0xff6fa8e4, 0xff47739f },
@@ -31,10 +33,11 @@ TEST(Palettes, HoldTheirEighteenColoursAndMemoryBChangesOnlyTheAccentPair)
     {
         const auto& p = ui::table(c.palette, c.memory);
         EXPECT_EQ(p.name, c.name);
-        for (int slot = 0; slot < ui::Palette::kSlots; ++slot)
+        for (int i = 0; i < ui::Palette::kSlots; ++i)
         {
-            const auto expected = slot == 8 ? c.s8 : slot == 9 ? c.s9 : c.argb[slot];
-            EXPECT_EQ(p[slot].getARGB(), expected) << c.palette << "/" << c.memory << " slot " << slot;
+            const auto slot = static_cast<Slot>(i);
+            const auto expected = slot == Slot::accent ? c.accent : slot == Slot::accentDark ? c.accentDark : c.argb[i];
+            EXPECT_EQ(p[slot].getARGB(), expected) << c.palette << "/" << c.memory << " slot " << i;
         }
     }
     EXPECT_EQ(&ui::table(0, 0), &ui::table(0, 0)) << "built once";
@@ -48,7 +51,7 @@ TEST(Palettes, InForceHoldOnlyZeroOrOne)
     EXPECT_EQ(ui::currentMemory.load(), 0);
     EXPECT_EQ(&ui::currentPalette(), &ui::table(1, 0));
     ui::setCurrentMemory(2);
-    EXPECT_EQ(ui::currentPalette()[8].getARGB(), 0xffd8c45au);
+    EXPECT_EQ(ui::currentPalette()[Slot::accent].getARGB(), 0xffd8c45au);
     ui::setCurrentPalette(0);
     ui::setCurrentMemory(0);
 }

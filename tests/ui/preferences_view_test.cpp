@@ -13,6 +13,8 @@
 
 namespace {
 
+using ui::Slot;
+
 juce::String u8(const char* text)
 {
     return juce::String::fromUTF8(text);
@@ -285,7 +287,7 @@ TEST(PreferencesView, PaintsInBothPalettes)
         ui::setCurrentPalette(palette);
         const auto image = qrn_test::render(panel.view, "preferences_view_" + juce::String(palette));
         const auto& p = ui::table(palette, 0);
-        EXPECT_EQ(image.getPixelAt(240, 240).getARGB(), p[2].getARGB()) << "the card";
+        EXPECT_EQ(image.getPixelAt(240, 240).getARGB(), p[Slot::raised].getARGB()) << "the card";
         const auto dim = image.getPixelAt(5, 5);
         EXPECT_EQ(dim.getAlpha(), 0x73) << "the dimmed surroundings";
         EXPECT_EQ(dim.getRed() + dim.getGreen() + dim.getBlue(), 0);

@@ -22,6 +22,7 @@
 namespace {
 
 using Hit = qrn::Picture::Hit;
+using ui::Slot;
 
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kMiddle = juce::ModifierKeys::middleButtonModifier;
@@ -510,32 +511,32 @@ TEST(SchematicView, PrimitivesTakeTheColourOfTheirStateAndRole)
         const char* what;
         int role;
         bool open, changed, inactive, enabled;
-        int slot;
+        Slot slot;
         int alpha; // -1: the slot's own
     };
     const Case cases[] = {
-        { "wire opened by the user", Prim::WireLine, true, true, false, false, 17, -1 },
-        { "wire open by default", Prim::WireLine, true, false, false, false, 7, -1 },
-        { "wire closed by the user", Prim::WireLine, false, true, false, false, 11, -1 },
-        { "lever closed by the user", Prim::Lever, false, true, true, false, 11, -1 },
-        { "changed value", Prim::ValueText, false, true, false, false, 11, -1 },
-        { "changed value carrying no signal", Prim::ValueText, false, true, true, false, 11, 140 },
-        { "unchanged value carrying no signal", Prim::ValueText, false, false, true, false, 7, -1 },
-        { "changed symbol carrying no signal", Prim::SymbolStroke, false, true, true, false, 7, -1 },
-        { "plain wire", Prim::WireLine, false, false, false, false, 5, 199 },
-        { "blade", Prim::Blade, false, false, false, false, 8, -1 },
-        { "node label", Prim::PointLabel, false, false, false, false, 8, -1 },
-        { "reference", Prim::RefText, false, false, false, false, 6, -1 },
-        { "link dashes", Prim::LinkDash, false, false, false, false, 6, -1 },
-        { "enabled position", Prim::PositionBox, false, false, false, true, 9, -1 },
-        { "disabled position", Prim::PositionBox, false, false, false, false, 7, -1 },
-        { "value", Prim::ValueText, false, false, false, false, 5, -1 },
-        { "other reading", Prim::AltValueText, false, false, false, false, 7, -1 },
-        { "title rules", Prim::TitleRule, false, false, false, false, 5, 115 },
-        { "title value", Prim::TitleFieldValue, false, false, false, false, 5, -1 },
-        { "title label", Prim::TitleFieldLabel, false, false, false, false, 6, -1 },
-        { "product", Prim::TitleProduct, false, false, false, false, 7, -1 },
-        { "junction", Prim::Junction, false, false, false, false, 5, 199 },
+        { "wire opened by the user", Prim::WireLine, true, true, false, false, Slot::error, -1 },
+        { "wire open by default", Prim::WireLine, true, false, false, false, Slot::faintText, -1 },
+        { "wire closed by the user", Prim::WireLine, false, true, false, false, Slot::changed, -1 },
+        { "lever closed by the user", Prim::Lever, false, true, true, false, Slot::changed, -1 },
+        { "changed value", Prim::ValueText, false, true, false, false, Slot::changed, -1 },
+        { "changed value carrying no signal", Prim::ValueText, false, true, true, false, Slot::changed, 140 },
+        { "unchanged value carrying no signal", Prim::ValueText, false, false, true, false, Slot::faintText, -1 },
+        { "changed symbol carrying no signal", Prim::SymbolStroke, false, true, true, false, Slot::faintText, -1 },
+        { "plain wire", Prim::WireLine, false, false, false, false, Slot::text, 199 },
+        { "blade", Prim::Blade, false, false, false, false, Slot::accent, -1 },
+        { "node label", Prim::PointLabel, false, false, false, false, Slot::accent, -1 },
+        { "reference", Prim::RefText, false, false, false, false, Slot::secondaryText, -1 },
+        { "link dashes", Prim::LinkDash, false, false, false, false, Slot::secondaryText, -1 },
+        { "enabled position", Prim::PositionBox, false, false, false, true, Slot::accentDark, -1 },
+        { "disabled position", Prim::PositionBox, false, false, false, false, Slot::faintText, -1 },
+        { "value", Prim::ValueText, false, false, false, false, Slot::text, -1 },
+        { "other reading", Prim::AltValueText, false, false, false, false, Slot::faintText, -1 },
+        { "title rules", Prim::TitleRule, false, false, false, false, Slot::text, 115 },
+        { "title value", Prim::TitleFieldValue, false, false, false, false, Slot::text, -1 },
+        { "title label", Prim::TitleFieldLabel, false, false, false, false, Slot::secondaryText, -1 },
+        { "product", Prim::TitleProduct, false, false, false, false, Slot::faintText, -1 },
+        { "junction", Prim::Junction, false, false, false, false, Slot::text, 199 },
     };
     const auto& palette = ui::table(1, 1);
     for (const auto& c : cases)

@@ -21,6 +21,8 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace {
 
+using ui::Slot;
+
 // The text field reports Return, Escape and focus loss through posted messages.
 void settle()
 {
@@ -419,19 +421,19 @@ TEST(StoredView, PaintsTheSelectionTheHelpAndTheDisabledButtons)
     Panel empty(0, 220, 271);
     const auto blank = qrn_test::render(empty.view, "stored_view_empty");
     // The panel's face below the help lines.
-    EXPECT_EQ(blank.getPixelAt(110, 130).getARGB(), p[1].getARGB());
+    EXPECT_EQ(blank.getPixelAt(110, 130).getARGB(), p[Slot::panel].getARGB());
 
     Panel panel(6, 220, 271);
     panel.view.select(1);
     const auto image = qrn_test::render(panel.view, "stored_view_rows");
     const auto selected = panel.view.rowBounds(1);
-    // Inside the selection band, right of the name: slot 9 at 0x47 over the panel's face.
+    // Inside the selection band, right of the name: the dark accent at 0x47 over the panel's face.
     const auto band = image.getPixelAt(static_cast<int>(selected.getRight()) - 4, static_cast<int>(selected.getCentreY()));
-    EXPECT_TRUE(near(band, p[1].overlaidWith(p[9].withAlpha(static_cast<juce::uint8>(0x47)))))
+    EXPECT_TRUE(near(band, p[Slot::panel].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)))))
         << band.toDisplayString(true).toStdString();
     const auto other = image.getPixelAt(static_cast<int>(selected.getRight()) - 4,
                                         static_cast<int>(panel.view.rowBounds(2).getCentreY()));
-    EXPECT_EQ(other.getARGB(), p[1].getARGB());
+    EXPECT_EQ(other.getARGB(), p[Slot::panel].getARGB());
 
     Panel many(12, 220, 271); // 8 rows shown of 12: the scroll thumb
     many.view.select(11);

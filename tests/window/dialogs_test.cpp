@@ -16,6 +16,7 @@ namespace {
 using qrn_test::OnScreen;
 using qrn_test::pump;
 using qrn_test::pumpUntil;
+using ui::Slot;
 
 template <typename T>
 T* findInside(juce::Component& parent)
@@ -61,12 +62,12 @@ TEST(Dialogs, TheDossierDialogAndItsErrorAreThemedAndInFrench)
     ASSERT_TRUE(pumpUntil([&] { return (dialog = findInside<juce::FileChooserDialogBox>(editor)) != nullptr; }));
     pump(200);
     EXPECT_EQ(&dialog->getLookAndFeel(), &editor.lookAndFeel);
-    EXPECT_EQ(dialog->getBackgroundColour(), palette[1]);
+    EXPECT_EQ(dialog->getBackgroundColour(), palette[Slot::panel]);
     auto* browser = findInside<juce::FileBrowserComponent>(*dialog);
     ASSERT_NE(browser, nullptr);
     auto* name = findInside<juce::TextEditor>(*browser);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->findColour(juce::TextEditor::backgroundColourId), palette[2]);
+    EXPECT_EQ(name->findColour(juce::TextEditor::backgroundColourId), palette[Slot::raised]);
     const auto buttons = buttonTexts(*dialog);
     EXPECT_TRUE(has(buttons, "Enregistrer"));
     EXPECT_TRUE(has(buttons, "Annuler"));
@@ -93,7 +94,7 @@ TEST(Dialogs, TheDossierDialogAndItsErrorAreThemedAndInFrench)
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (alert = shownAlert()) != nullptr; }));
     EXPECT_EQ(&alert->getLookAndFeel(), &editor.lookAndFeel);
-    EXPECT_EQ(alert->findColour(juce::AlertWindow::backgroundColourId), palette[1]);
+    EXPECT_EQ(alert->findColour(juce::AlertWindow::backgroundColourId), palette[Slot::panel]);
     EXPECT_EQ(alert->getName(), ui::Strings::get().lookup("dossier.errorTitle"));
     EXPECT_TRUE(has(buttonTexts(*alert), "OK"));
     alert->exitModalState(0);

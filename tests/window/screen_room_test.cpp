@@ -63,7 +63,7 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     pump(100);
 
     // Hiding and showing a view grows the window back only as far as the screen allows.
-    for (int view : { 1, 0 })
+    for (int view : { ui::View::response, ui::View::controls })
     {
         editor.toggleView(view);
         pump(100);
