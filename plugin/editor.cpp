@@ -19,6 +19,11 @@ constexpr float kInactiveAlpha = 0.38f;
 
 int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+juce::String fromUtf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
 // A window length kept within the room the screen gives it; no room known (no display) keeps it.
 int fitted(int length, int room) { return room > 0 ? std::min(length, room) : length; }
 
@@ -39,7 +44,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
       processorRef(processor),
       prefs(ui::Prefs::load()),
       userDetails{prefs.author, prefs.company, prefs.contact},
-      topBar(processor)
+      topBar(*processor.hostParameter(plugin::kGainId))
 {
     lookAndFeel.refresh();
     topBar.setName("TopBar");
@@ -129,6 +134,36 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     sourceLoadBubble.onPreview = [this](const double* source, const double* load) { previewSourceLoad(source, load); };
     topBar.onCustomSourceLoad = [this](juce::Rectangle<float> box) { openSourceLoadEditor(box); };
     topBar.onAbout = [this] { openAbout(); };
+    topBar.readShown = [this] {
+        ui::TopBar::Shown shown;
+        if (const auto description = processorRef.currentDescription())
+            shown.circuitName = fromUtf8(description->name);
+        const qrn::Setup setup = processorRef.currentSetup();
+        shown.source = setup.source;
+        shown.load = setup.load;
+        shown.memory = processorRef.liveMemory();
+        return shown;
+    };
+    topBar.readCircuits = [this] {
+        ui::TopBar::Circuits circuits;
+        const auto list = processorRef.descriptionList();
+        const auto current = processorRef.currentDescription();
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            circuits.names.add(fromUtf8(list[i]->name));
+            if (list[i] == current) circuits.current = static_cast<int>(i);
+        }
+        return circuits;
+    };
+    topBar.onCircuitChosen = [this](int index) { chooseCircuit(index); };
+    topBar.onSourceLoadChosen = [this](double source, double load) { processorRef.setSourceLoad(source, load); };
+    topBar.onCompensate = [this] { processorRef.compensate(); };
+    topBar.onMemoryChosen = [this](int slot) { processorRef.selectMemory(slot); };
+    topBar.onClearClip = [this] { processorRef.clearClip(); };
+
+    panelCalls.knobParameter = [this](const juce::String& id) { return processorRef.hostParameter(id); };
+    panelCalls.onPositionChosen = [this](int slot, int position) { processorRef.setSwitchPosition(slot, position); };
+    panelCalls.onLinkToggled = [this](int link, bool on) { processorRef.setLinked(link, on); };
 
     content.addChildComponent(textBubble);
     textBubble.setSize(420, 118);
@@ -695,7 +730,7 @@ void QuarnelEditor::updateMeters()
     }
     const auto* bus = processorRef.getBus(false, 0);
     const bool stereo = bus != nullptr && bus->getNumberOfChannels() >= 2;
-    const bool clip = processorRef.clip.load();
+    const bool clip = processorRef.clipped();
 
     if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f && std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f
         && stereo == topBar.stereo && clip == topBar.clipLit)
@@ -727,9 +762,10 @@ void QuarnelEditor::updateNow()
 {
     // 1-2. The memory, the language and the palette are process-wide: another instance or the
     // host may have changed them since the last tick.
-    if (ui::currentMemory.load() != processorRef.memorySlot)
+    const int memory = processorRef.liveMemory();
+    if (ui::currentMemory.load() != memory)
     {
-        ui::setCurrentMemory(processorRef.memorySlot > 0 ? 1 : 0);
+        ui::setCurrentMemory(memory > 0 ? 1 : 0);
         languageOrPaletteChanged();
     }
     auto& texts = ui::Strings::get();
@@ -740,11 +776,7 @@ void QuarnelEditor::updateNow()
 
     // 4-5. Positions and links.
     const qrn::Setup setup = processorRef.setupWithParameters();
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    std::shared_ptr<const qrn::Schematic> description = processorRef.currentDescription();
     if (description == nullptr) return;
     updateSectionViews(*description, setup);
     description.reset();
@@ -754,20 +786,12 @@ void QuarnelEditor::updateNow()
 
     // 7. The worker's request: the circuit as heard, with a previewed candidate in place of the
     // applied values.
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
-    const auto key = ui::requestKey(*description, processorRef.editCounter.load(), setup, prefs.resistors,
+    description = processorRef.currentDescription();
+    const auto key = ui::requestKey(*description, processorRef.editCount(), setup, prefs.resistors,
                                     prefs.capacitors, prefs.inductors, audioPreview ? previewCounter : -1);
     qrn::Setup working = setup;
     if (audioPreview) qrn::copyStructure(*audioPreview, working);
-    qrn::SeriesSet series;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        series = processorRef.series;
-    }
-    const qrn::Setup heard = qrn::heardSetup(*description, working, series);
+    const qrn::Setup heard = qrn::heardSetup(*description, working, processorRef.currentSeries());
     if (key != requestKey)
     {
         requestKey = key;
@@ -780,10 +804,7 @@ void QuarnelEditor::updateNow()
 
     // 9. The stored zoom and centre of a circuit are restored only when the description changes,
     // never while the user zooms.
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    description = processorRef.currentDescription();
     if (description.get() != viewSchematic)
     {
         viewSchematic = description.get();
@@ -839,7 +860,7 @@ void QuarnelEditor::updateNow()
     // 15. The picture, only while the drawing is shown: showing it again brings it up to date.
     if (prefs.schematic)
     {
-        const auto picture = ui::pictureKey(description.get(), processorRef.editCounter.load(), setup);
+        const auto picture = ui::pictureKey(description.get(), processorRef.editCount(), setup);
         const bool otherCircuit = description.get() != schematicView.schematic;
         if (otherCircuit || picture != schematicView.pictureKey)
         {
@@ -960,13 +981,9 @@ void QuarnelEditor::languageOrPaletteChanged()
 
 void QuarnelEditor::rebuildFacadeIfNeeded()
 {
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    const auto [description, setup] = processorRef.currentCircuit();
     if (description == nullptr) return;
-    auto sections = ui::facadeSections(*description, processorRef.currentSetup());
+    auto sections = ui::facadeSections(*description, setup);
     auto key = ui::facadeKey(sections);
     if (description == facadeSchematic && key == facadeKey) return;
 
@@ -977,7 +994,7 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
     while (!sectionViews.empty()) sectionViews.pop_back();  // last first, with their children
     for (const auto& section : facadeSections)
     {
-        auto view = std::make_unique<ui::SectionView>(processorRef, *description, section);
+        auto view = std::make_unique<ui::SectionView>(panelCalls, *description, section);
         content.addChildComponent(*view, 0);  // behind every other child
         sectionViews.push_back(std::move(view));
     }
@@ -991,26 +1008,18 @@ void QuarnelEditor::updateCurve(const qrn::Setup& setup)
 {
     if (!prefs.response) return;
 
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    const auto description = processorRef.currentDescription();
     if (description == nullptr) return;
-    const double gainDb = processorRef.gainValue != nullptr ? static_cast<double>(processorRef.gainValue->load()) : 0.0;
+    const double gainDb = processorRef.outputGainDb();
     const bool withReference = curveView.layers.reference;
-    const auto key = ui::curveKey(description.get(), processorRef.editCounter.load(), gainDb, withReference, setup,
+    const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, setup,
                                   audioPreview ? previewCounter : -1, prefs.resistors, prefs.capacitors,
                                   prefs.inductors);
     if (key == curveKey) return;
     curveKey = key;
 
-    qrn::SeriesSet series;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        series = processorRef.series;
-    }
-    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr, series,
+    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr,
+                                            processorRef.currentSeries(),
                                             gainDb, withReference);
     curveView.data.frequencies = std::move(curves.frequencies);
     curveView.data.curve = std::move(curves.curve);

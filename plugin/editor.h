@@ -84,6 +84,8 @@ public:
     UserDetails userDetails;
     ui::QuarnelLookAndFeel lookAndFeel;
     ui::TopBar topBar;
+    // What the front panel's views call, wired to the processor; every section view takes a copy.
+    ui::PanelCalls panelCalls;
     std::vector<std::unique_ptr<ui::SectionView>> sectionViews;
     std::array<int, 3> repaintCountdown{0, 0, 0};
     // The resize limits last given: minimum width and height, then maximum width and height.
@@ -179,6 +181,9 @@ public:
     void previewChanged();
     void recallSnapshot(int row);
     void addSnapshot();
+    // The circuit chosen in the top bar's menu (its index in the list; any other index does
+    // nothing): one that carries its own gain gets it, any other the gain that makes up its loss.
+    void chooseCircuit(int index);
     // ---- end of the pop-overs, preview and snapshots ----
 
     // The room the window may take on the screen, in window pixels: the user area of the display

@@ -4,8 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "plugin/parameters.h"
-#include "plugin/processor.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/source_load_presets.h"
@@ -22,15 +20,6 @@ constexpr float kMaxGainDb = 48.0f;
 juce::Colour colour(int index) { return table(current.load(), currentMemory.load())[index]; }
 
 juce::String text(const char* key) { return Strings::get().lookup(key); }
-
-juce::String utf8(const std::string& s) { return juce::String::fromUTF8(s.data(), int(s.size())); }
-
-juce::RangedAudioParameter& gainOf(QuarnelProcessor& processor)
-{
-    auto* parameter = processor.parameters.getParameter(plugin::kGainId);
-    jassert(parameter != nullptr);
-    return *parameter;
-}
 
 // Inside when x >= left, y >= top, x < right and y < bottom; a negative size counts as 0.
 bool inside(Rect r, juce::Point<float> p)
@@ -72,10 +61,9 @@ juce::String presetValues(double source, double load)
 
 }  // namespace
 
-TopBar::TopBar(QuarnelProcessor& p)
-    : processor(p),
-      gainAttachment(gainOf(p), [this](float db) { gainDb = db; repaint(); }, nullptr),
-      gainParameter(gainOf(p))
+TopBar::TopBar(juce::RangedAudioParameter& gain)
+    : gainAttachment(gain, [this](float db) { gainDb = db; repaint(); }, nullptr),
+      gainParameter(gain)
 {
     setName("TopBar");
     gainAttachment.sendInitialUpdate();
@@ -130,26 +118,21 @@ void TopBar::paint(juce::Graphics& g)
     drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft, colour(5),
              Fit::ellipsis);
 
-    std::shared_ptr<const qrn::Schematic> schematic;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        schematic = processor.schematic;
-    }
+    const Shown state = shown();
     const Rect circuit = layout.schematic;
-    if (circuit.getWidth() > 20.0f && schematic != nullptr) {
-        const Rect drawn = drawText(g, utf8(schematic->name), fonts::sans(13.0f), circuit,
+    if (circuit.getWidth() > 20.0f && state.circuitName) {
+        const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
                                     juce::Justification::centredLeft, colour(6), Fit::ellipsis);
         drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f}, colour(6));
     }
 
     // Source and load: the preset's name with the values when there is room, else one of them.
-    const qrn::Setup setup = processor.currentSetup();
-    const int preset = qrn::matchingPreset(setup.source, setup.load);
+    const int preset = qrn::matchingPreset(state.source, state.load);
     const Rect pr = layout.preset;
     box(g, pr);
     {
         const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key) : text("preset.custom");
-        const juce::String values = presetValues(setup.source, setup.load);
+        const juce::String values = presetValues(state.source, state.load);
         const auto nameFont = fonts::sans(12.0f);
         const auto valuesFont = fonts::mono(12.0f);
         const float left = pr.getX() + 12.0f;
@@ -202,7 +185,7 @@ void TopBar::paint(juce::Graphics& g)
     // The memories: the active one's segment filled, its letter in the medium weight.
     const Rect m = layout.memories;
     box(g, m);
-    const int active = processor.memorySlot > 0 ? 1 : 0;
+    const int active = state.memory > 0 ? 1 : 0;
     const Rect segments[2] = {{m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f},
                               {m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}};
     const char* letters[2] = {"top.memoryA", "top.memoryB"};
@@ -297,17 +280,19 @@ void TopBar::mouseUp(const juce::MouseEvent& e)
     switch (hitAt(e.position)) {
     case Zone::circuit: showSchematicMenu(); break;
     case Zone::preset: showPresetMenu(); break;
-    case Zone::compensate: processor.compensate(); break;
+    case Zone::compensate:
+        if (onCompensate) onCompensate();
+        break;
     case Zone::memoryA:
-        processor.selectMemory(0);
+        if (onMemoryChosen) onMemoryChosen(0);
         repaint();
         break;
     case Zone::memoryB:
-        processor.selectMemory(1);
+        if (onMemoryChosen) onMemoryChosen(1);
         repaint();
         break;
     case Zone::clip:
-        processor.clearClip();
+        if (onClearClip) onClearClip();
         clipLit = false;
         repaint();
         break;
@@ -371,45 +356,21 @@ juce::PopupMenu TopBar::schematicMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader(text("top.schematicMenu"));
-    Descriptions list;
-    std::shared_ptr<const qrn::Schematic> currentOne;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        list = processor.descriptions;
-        currentOne = processor.schematic;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        menu.addItem(int(i) + 1, utf8(list[i]->name), true, list[i] == currentOne);
+    const Circuits circuits = readCircuits ? readCircuits() : Circuits{};
+    for (int i = 0; i < circuits.names.size(); ++i)
+        menu.addItem(i + 1, circuits.names[i], true, i == circuits.current);
     return menu;
 }
 
 void TopBar::schematicChosen(int result)
 {
-    std::shared_ptr<const qrn::Schematic> before;
-    std::string id;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        if (result < 1 || result > int(processor.descriptions.size())) return;
-        before = processor.schematic;
-        id = processor.descriptions[std::size_t(result - 1)]->id;
-    }
-    processor.selectSchematic(id);
-    std::shared_ptr<const qrn::Schematic> after;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        after = processor.schematic;
-    }
-    if (after == before || after == nullptr) return;
-    // A circuit that carries its own gain gets it; any other the gain that makes up its loss.
-    if (after->hasGain)
-        processor.setParameterInGesture(plugin::kGainId, after->gain);
-    else
-        processor.compensate();
+    // Whoever changes the circuit refuses an index beyond its list.
+    if (onCircuitChosen) onCircuitChosen(result - 1);
 }
 
 juce::PopupMenu TopBar::presetMenu() const
 {
-    const qrn::Setup setup = processor.currentSetup();
+    const Shown state = shown();
     const Strings& strings = Strings::get();
     juce::PopupMenu menu;
     menu.addSectionHeader(text("top.sourceLoadMenu"));
@@ -418,7 +379,7 @@ juce::PopupMenu TopBar::presetMenu() const
         const juce::String label = text(row.key) + "    "
                                  + Strings::replaceArgs(text("preset.values"), strings.resistance(row.source),
                                                         strings.resistance(row.load));
-        menu.addItem(int(i) + 1, label, true, qrn::matchesPreset(row, setup.source, setup.load));
+        menu.addItem(int(i) + 1, label, true, qrn::matchesPreset(row, state.source, state.load));
     }
     menu.addSeparator();
     menu.addItem(100, text("preset.customEntry"), true, false);
@@ -433,7 +394,7 @@ void TopBar::presetChosen(int result)
     }
     if (result < 1 || result > int(qrn::kSourceLoadPresets.size())) return;
     const auto& row = qrn::kSourceLoadPresets[std::size_t(result - 1)];
-    processor.setSourceLoad(row.source, row.load);
+    if (onSourceLoadChosen) onSourceLoadChosen(row.source, row.load);
     repaint();
 }
 
