@@ -17,10 +17,9 @@
 
 #include "core/schematic.h"
 #include "core/setup.h"
-#include "plugin/control_panel.h"
 #include "plugin/processor.h"
-#include "plugin/top_bar.h"
 #include "ui/about_view.h"
+#include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
 #include "ui/layout.h"
 #include "ui/look_and_feel.h"
@@ -32,6 +31,7 @@
 #include "ui/stored_view.h"
 #include "ui/source_load_bubble.h"
 #include "ui/text_bubble.h"
+#include "ui/top_bar.h"
 #include "ui/value_bubble.h"
 #include "ui/view_bar.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/top_bar.h"
+#include "ui/top_bar.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "plugin/control_panel.h"
+#include "ui/control_panel.h"
 
 #include <algorithm>
 #include <cfloat>
