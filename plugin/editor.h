@@ -200,11 +200,37 @@ public:
     void keepWindowOnScreen();
 
 private:
+    // The constructor's steps, in their order: the children's names, the logo and which of them
+    // take the keyboard; the settings' palette, language (the processor's too), look and feel,
+    // series and response layers; the children in their stacking order; every view's callbacks;
+    // the window at the size the settings remember.
+    void nameChildren();
+    void takeInterfaceSettings();
+    void addChildren();
+    void wireSchematicView();
+    void wirePopovers();
+    void wireTopBar();
+    void wireFrontPanel();
+    void wirePanels();  // the about and preferences panels and the snapshot list
+    void wireResponseAndViewBar();
+    void openAtStoredSize();
+
     float zoomScale() const;
     ui::LayoutInput layoutInput() const;
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
+
+    // updateNow's steps: the process-wide memory, language and palette; positions and links of the
+    // front panel; the frequency worker's request and answer; the schematic view's stored zoom,
+    // undo buttons, series, title block and picture.
+    void followProcessWideState();
     void updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup);
+    void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& setup);
     void takeWorkerResult(const qrn::Schematic& schematic);
+    void takeStoredZoom(const qrn::Schematic& schematic);
+    void updateUndoButtons();
+    void updateDrawingSeries();
+    void updateTitleBlock();
+    void updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void updateMeters();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)
