@@ -103,6 +103,20 @@ TopBar::Zone TopBar::hitAt(juce::Point<float> p) const
 
 void TopBar::paint(juce::Graphics& g)
 {
+    const Shown state = shown();
+    paintBackground(g);
+    paintMaker(g);
+    paintCircuit(g, state);
+    paintSourceLoad(g, state);
+    paintGain(g);
+    paintButtons(g);
+    paintMemories(g, state.memory);
+    paintMeters(g);
+    paintMenuButton(g);
+}
+
+void TopBar::paintBackground(juce::Graphics& g) const
+{
     const Rect bar = layout.bar;
     g.setColour(colour(1));
     g.fillRect(bar);
@@ -110,47 +124,56 @@ void TopBar::paint(juce::Graphics& g)
         g.setColour(colour(3));
         g.fillRect(Rect(0.0f, std::floor(bar.getBottom()) - 1.0f, bar.getRight(), 1.0f));
     }
+}
 
+void TopBar::paintMaker(juce::Graphics& g) const
+{
     if (logo != nullptr && !layout.logo.isEmpty())
         logo->drawWithin(g, layout.logo, juce::RectanglePlacement::centred, 1.0f);
 
     drawText(g, text("app.title"), fonts::sans(15.0f, true, 3.0f), layout.title, juce::Justification::centredLeft, colour(5));
     drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft, colour(5),
              Fit::ellipsis);
+}
 
-    const Shown state = shown();
+void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
+{
     const Rect circuit = layout.schematic;
     if (circuit.getWidth() > 20.0f && state.circuitName) {
         const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
                                     juce::Justification::centredLeft, colour(6), Fit::ellipsis);
         drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f}, colour(6));
     }
+}
 
-    // Source and load: the preset's name with the values when there is room, else one of them.
+// Source and load: the preset's name with the values when there is room, else one of them.
+void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
+{
     const int preset = qrn::matchingPreset(state.source, state.load);
     const Rect pr = layout.preset;
     box(g, pr);
-    {
-        const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key) : text("preset.custom");
-        const juce::String values = presetValues(state.source, state.load);
-        const auto nameFont = fonts::sans(12.0f);
-        const auto valuesFont = fonts::mono(12.0f);
-        const float left = pr.getX() + 12.0f;
-        const float width = std::max(std::max(pr.getRight() - left, 0.0f) - 28.0f, 0.0f);
-        const Rect area{left, pr.getY(), width, pr.getHeight()};
-        const float nameWidth = textWidth(name, nameFont);
-        const float valuesWidth = textWidth(values, valuesFont);
-        if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
-            drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(5));
-            drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(6));
-        } else if (preset >= 0) {
-            drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
-        } else {
-            drawText(g, values, valuesFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
-        }
-        drawChevron(g, {pr.getRight() - 14.0f, pr.getY() + pr.getHeight() / 2.0f}, colour(6));
+    const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key) : text("preset.custom");
+    const juce::String values = presetValues(state.source, state.load);
+    const auto nameFont = fonts::sans(12.0f);
+    const auto valuesFont = fonts::mono(12.0f);
+    const float left = pr.getX() + 12.0f;
+    const float width = std::max(std::max(pr.getRight() - left, 0.0f) - 28.0f, 0.0f);
+    const Rect area{left, pr.getY(), width, pr.getHeight()};
+    const float nameWidth = textWidth(name, nameFont);
+    const float valuesWidth = textWidth(values, valuesFont);
+    if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
+        drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(5));
+        drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(6));
+    } else if (preset >= 0) {
+        drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
+    } else {
+        drawText(g, values, valuesFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
     }
+    drawChevron(g, {pr.getRight() - 14.0f, pr.getY() + pr.getHeight() / 2.0f}, colour(6));
+}
 
+void TopBar::paintGain(juce::Graphics& g) const
+{
     drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight, colour(7));
 
     if (layout.compact) {
@@ -167,7 +190,11 @@ void TopBar::paint(juce::Graphics& g)
         g.fillEllipse(thumbX - 6.0f, centreY - 6.0f, 12.0f, 12.0f);
         drawText(g, gainText(gainDb, 2), fonts::mono(12.0f), layout.gainValue, juce::Justification::centredRight, colour(5));
     }
+}
 
+// The snapshots button (filled while the panel is shown) and Compensate.
+void TopBar::paintButtons(juce::Graphics& g) const
+{
     if (hasArea(layout.stored)) {
         if (storedShown) {
             g.setColour(colour(9));
@@ -181,11 +208,14 @@ void TopBar::paint(juce::Graphics& g)
     buttonOutline(g, layout.compensate);
     drawText(g, text("top.compensate"), fonts::sans(12.0f), insetSides(layout.compensate, 6.0f),
              juce::Justification::centred, colour(8));
+}
 
-    // The memories: the active one's segment filled, its letter in the medium weight.
+// The memories: the active one's segment filled, its letter in the medium weight.
+void TopBar::paintMemories(juce::Graphics& g, int memory) const
+{
     const Rect m = layout.memories;
     box(g, m);
-    const int active = state.memory > 0 ? 1 : 0;
+    const int active = memory > 0 ? 1 : 0;
     const Rect segments[2] = {{m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f},
                               {m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}};
     const char* letters[2] = {"top.memoryA", "top.memoryB"};
@@ -197,8 +227,12 @@ void TopBar::paint(juce::Graphics& g)
         drawText(g, text(letters[i]), fonts::sans(12.0f, i == active), segments[i], juce::Justification::centred,
                  colour(i == active ? 10 : 6));
     }
+}
 
-    // Meters from -60 dB (empty) to 0 dB (full); a mono output shows channel 1 twice.
+// Meters from -60 dB (empty) to 0 dB (full); a mono output shows channel 1 twice. Then the clip
+// light.
+void TopBar::paintMeters(juce::Graphics& g) const
+{
     const Rect meter = layout.meter;
     const float levels[2] = {meterDb[0], stereo ? meterDb[1] : meterDb[0]};
     for (int i = 0; i < 2; ++i) {
@@ -214,7 +248,10 @@ void TopBar::paint(juce::Graphics& g)
 
     g.setColour(colour(clipLit ? 16 : 15));
     g.fillEllipse(Rect(8.0f, 8.0f).withCentre(layout.clip.getCentre()));
+}
 
+void TopBar::paintMenuButton(juce::Graphics& g) const
+{
     const auto c = layout.menu.getCentre();
     g.setColour(colour(6));
     for (const float dy : {-6.0f, 0.0f, 6.0f}) g.drawLine(c.x - 8.0f, c.y + dy, c.x + 8.0f, c.y + dy, 1.8f);

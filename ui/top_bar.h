@@ -105,6 +105,16 @@ private:
     juce::RangedAudioParameter& gainParameter;
 
     Shown shown() const { return readShown ? readShown() : Shown{}; }
+    // paint's steps, left to right along the bar after its background.
+    void paintBackground(juce::Graphics& g) const;
+    void paintMaker(juce::Graphics& g) const;
+    void paintCircuit(juce::Graphics& g, const Shown& state) const;
+    void paintSourceLoad(juce::Graphics& g, const Shown& state) const;
+    void paintGain(juce::Graphics& g) const;
+    void paintButtons(juce::Graphics& g) const;
+    void paintMemories(juce::Graphics& g, int memory) const;
+    void paintMeters(juce::Graphics& g) const;
+    void paintMenuButton(juce::Graphics& g) const;
     void setGainDuringGesture(float db);
     void showMenu(const juce::PopupMenu& menu, Zone zone);
     void closeGainEditor(bool commit);
