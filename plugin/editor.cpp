@@ -1062,8 +1062,7 @@ void QuarnelEditor::updateCurve(const qrn::Setup& setup)
     curveKey = key;
 
     auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr,
-                                            processorRef.currentSeries(),
-                                            gainDb, withReference);
+                                            processorRef.currentSeries(), gainDb, withReference);
     curveView.data.frequencies = std::move(curves.frequencies);
     curveView.data.curve = std::move(curves.curve);
     curveView.data.phase = std::move(curves.phase);

@@ -80,7 +80,7 @@ TEST(ProcessorAudio, KitAtItsDefaultsSoundsAsItsCurvePlusTheGain)
         for (double f : {100.0, 1000.0, 5000.0}) {
             const auto response = qrn::curve(*p->currentDescription(), heard, {f});
             ASSERT_TRUE(response.ok) << response.error;
-            const double expected = response.magnitudes[0] + double(p->outputGainDb());
+            const double expected = response.magnitudes[0] + p->outputGainDb();
             EXPECT_NEAR(sineGainDb(*p, rate, f, 1.5), expected, 0.05) << f << " Hz at " << rate << " Hz";
         }
     }
