@@ -19,6 +19,11 @@ constexpr float kInactiveAlpha = 0.38f;
 
 int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+juce::String fromUtf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
 // A window length kept within the room the screen gives it; no room known (no display) keeps it.
 int fitted(int length, int room) { return room > 0 ? std::min(length, room) : length; }
 
@@ -39,9 +44,33 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
       processorRef(processor),
       prefs(ui::Prefs::load()),
       userDetails{prefs.author, prefs.company, prefs.contact},
-      topBar(processor)
+      topBar(*processor.hostParameter(plugin::kGainId))
 {
     lookAndFeel.refresh();
+    nameChildren();
+    worker.startThread(juce::Thread::Priority::low);
+    takeInterfaceSettings();
+    addChildren();
+
+    wireSchematicView();
+    wirePopovers();
+    wireTopBar();
+    wireFrontPanel();
+    wirePanels();
+    wireResponseAndViewBar();
+
+    // Opening the editor does not count as a language or palette change.
+    seenRevision = ui::Strings::get().revision();
+    seenPalette = ui::current.load();
+
+    rebuildFacadeIfNeeded();
+    openAtStoredSize();
+    updateNow();
+    startTimerHz(30);
+}
+
+void QuarnelEditor::nameChildren()
+{
     topBar.setName("TopBar");
     if (auto logo = juce::Drawable::createFromImageData(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize))
     {
@@ -67,11 +96,14 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     valueBubble.setWantsKeyboardFocus(true);
     sourceLoadBubble.setName("SourceLoadBubble");
     sourceLoadBubble.setWantsKeyboardFocus(true);
+    sourceLoadBubble.setSize(330, 172);
     textBubble.setName("TextBubble");
     textBubble.setWantsKeyboardFocus(true);
+    textBubble.setSize(420, 118);
+}
 
-    worker.startThread(juce::Thread::Priority::low);
-
+void QuarnelEditor::takeInterfaceSettings()
+{
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
     ui::Strings::get().setLanguage(prefs.language);
     // The circuits' own texts (names, sections, scale texts) follow the interface language from the
@@ -80,15 +112,33 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     ui::installFrameworkTexts();
     lookAndFeel.refresh();
     setLookAndFeel(&lookAndFeel);
+    processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
+    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
+    curveView.repaint();
+}
 
-    // Children, later ones above earlier ones. The content takes no click itself.
+void QuarnelEditor::addChildren()
+{
+    // Later ones above earlier ones; the front panel's sections go behind them all as they are
+    // built. The content takes no click itself.
     content.setInterceptsMouseClicks(false, true);
     addAndMakeVisible(content);
     content.addAndMakeVisible(topBar);
     content.addAndMakeVisible(curveView);
     content.addChildComponent(splitter);
     content.addChildComponent(schematicView);
+    content.addChildComponent(valueBubble);
+    content.addChildComponent(sourceLoadBubble);
+    content.addChildComponent(textBubble);
+    content.addChildComponent(aboutView);
+    content.addChildComponent(preferencesView);
+    content.addChildComponent(storedView);
+    content.addAndMakeVisible(viewBar);
+    addMouseListener(&outsideClicks, true);
+}
 
+void QuarnelEditor::wireSchematicView()
+{
     schematicView.onViewChanged = [this](const qrn::SchematicView& view) { processorRef.setSchematicView(view); };
     schematicView.onWireClicked = [this](int wire) {
         processorRef.toggleWire(wire);
@@ -106,13 +156,18 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
         processorRef.redo();
         updateNow();
     };
-
-    content.addChildComponent(valueBubble);
-    content.addChildComponent(sourceLoadBubble);
-    sourceLoadBubble.setSize(330, 172);
     schematicView.onComponentClicked = [this](int component, juce::Rectangle<float> box) {
         openValueEditor(component, box);
     };
+    schematicView.onTitleFieldClicked = [this](int field, juce::Rectangle<float> box) { openTitleEditor(field, box); };
+    schematicView.onSeriesMode = [this](bool on) {
+        processorRef.setSeriesMode(on);
+        updateNow();
+    };
+}
+
+void QuarnelEditor::wirePopovers()
+{
     valueBubble.onApply = [this](int component, double value, qrn::Taper taper, double dcr) {
         processorRef.setComponent(component, value, taper, dcr);
         updateNow();
@@ -127,29 +182,64 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
         updateNow();
     };
     sourceLoadBubble.onPreview = [this](const double* source, const double* load) { previewSourceLoad(source, load); };
-    topBar.onCustomSourceLoad = [this](juce::Rectangle<float> box) { openSourceLoadEditor(box); };
-    topBar.onAbout = [this] { openAbout(); };
-
-    content.addChildComponent(textBubble);
-    textBubble.setSize(420, 118);
-    schematicView.onTitleFieldClicked = [this](int field, juce::Rectangle<float> box) { openTitleEditor(field, box); };
     textBubble.onApply = [this](int field, const juce::String& text) {
         processorRef.setTitleField(field, text.toStdString());
         updateNow();
     };
-    schematicView.onSeriesMode = [this](bool on) {
-        processorRef.setSeriesMode(on);
-        updateNow();
+}
+
+void QuarnelEditor::wireTopBar()
+{
+    // What the bar shows, asked for whenever it paints or opens a menu.
+    topBar.readShown = [this] {
+        ui::TopBar::Shown shown;
+        if (const auto description = processorRef.currentDescription())
+            shown.circuitName = fromUtf8(description->name);
+        const qrn::Setup setup = processorRef.currentSetup();
+        shown.source = setup.source;
+        shown.load = setup.load;
+        shown.memory = processorRef.liveMemory();
+        return shown;
+    };
+    topBar.readCircuits = [this] {
+        ui::TopBar::Circuits circuits;
+        const auto list = processorRef.descriptionList();
+        const auto current = processorRef.currentDescription();
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            circuits.names.add(fromUtf8(list[i]->name));
+            if (list[i] == current) circuits.current = static_cast<int>(i);
+        }
+        return circuits;
     };
 
-    processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
+    topBar.onCircuitChosen = [this](int index) { chooseCircuit(index); };
+    topBar.onSourceLoadChosen = [this](double source, double load) { processorRef.setSourceLoad(source, load); };
+    topBar.onCompensate = [this] { processorRef.compensate(); };
+    topBar.onMemoryChosen = [this](int slot) { processorRef.selectMemory(slot); };
+    topBar.onClearClip = [this] { processorRef.clearClip(); };
+    topBar.onCustomSourceLoad = [this](juce::Rectangle<float> box) { openSourceLoadEditor(box); };
+    topBar.onAbout = [this] { openAbout(); };
+    topBar.onToggleSnapshots = [this] { toggleSnapshots(); };
+    topBar.onFillMainMenu = [this](juce::PopupMenu& menu) { fillMainMenu(menu); };
+    topBar.onMainMenuResult = [this](int id) { mainMenuResult(id); };
+}
 
-    content.addChildComponent(aboutView);
+void QuarnelEditor::wireFrontPanel()
+{
+    // A cell or a link button moves host parameters or the link at once; the panel shows the new
+    // positions and links at the next update.
+    panelCalls.knobParameter = [this](const juce::String& id) { return processorRef.hostParameter(id); };
+    panelCalls.onPositionChosen = [this](int slot, int position) { processorRef.setSwitchPosition(slot, position); };
+    panelCalls.onLinkToggled = [this](int link, bool on) { processorRef.setLinked(link, on); };
+}
+
+void QuarnelEditor::wirePanels()
+{
     aboutView.onClose = [this] {
         aboutView.setVisible(false);
         grabKeyboardFocus();
     };
-    content.addChildComponent(preferencesView);
     preferencesView.onChange = [this](const ui::Prefs& changed) { applySettings(changed); };
     preferencesView.onFieldsDone = [this] { takeUserDetails(); };
     preferencesView.onClose = [this] {
@@ -158,8 +248,6 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
         grabKeyboardFocus();
     };
 
-    content.addChildComponent(storedView);
-    topBar.onToggleSnapshots = [this] { toggleSnapshots(); };
     storedView.onRecall = [this](int row) { recallSnapshot(row); };
     storedView.onRename = [this](int row, const juce::String& name) {
         processorRef.renameStoredSetting(row, name.toStdString());
@@ -180,14 +268,10 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
         storedView.select(std::min(row, static_cast<int>(list.size()) - 1));
     };
     storedView.onAdd = [this] { addSnapshot(); };
+}
 
-    addMouseListener(&outsideClicks, true);
-    content.addAndMakeVisible(viewBar);
-    topBar.onFillMainMenu = [this](juce::PopupMenu& menu) { fillMainMenu(menu); };
-    topBar.onMainMenuResult = [this](int id) { mainMenuResult(id); };
-
-    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
-    curveView.repaint();
+void QuarnelEditor::wireResponseAndViewBar()
+{
     curveView.onLayersChanged = [this](const ui::CurveView::Layers& layers) {
         prefs.curve = layers.curve;
         prefs.reference = layers.reference;
@@ -206,13 +290,12 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
         }
     };
     splitter.onDragEnd = [this] { settingsChanged(); };
+}
 
-    // Opening the editor does not count as a language or palette change.
-    seenRevision = ui::Strings::get().revision();
-    seenPalette = ui::current.load();
-
-    rebuildFacadeIfNeeded();
+void QuarnelEditor::openAtStoredSize()
+{
     setResizable(true, false);
+    // Taken before the first layout, which may resize the window.
     const int storedWidth = prefs.width;
     const int storedHeight = prefs.height;
     relayout();
@@ -227,9 +310,6 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     const auto room = screenRoom();
     setSize(fitted(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))), room.getWidth()),
             fitted(std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))), room.getHeight()));
-
-    updateNow();
-    startTimerHz(30);
 }
 
 QuarnelEditor::~QuarnelEditor()
@@ -698,7 +778,7 @@ void QuarnelEditor::updateMeters()
     }
     const auto* bus = processorRef.getBus(false, 0);
     const bool stereo = bus != nullptr && bus->getNumberOfChannels() >= 2;
-    const bool clip = processorRef.clip.load();
+    const bool clip = processorRef.clipped();
 
     if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f && std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f
         && stereo == topBar.stereo && clip == topBar.clipLit)
@@ -728,141 +808,125 @@ void QuarnelEditor::updateMeters()
 
 void QuarnelEditor::updateNow()
 {
-    // 1-2. The memory, the language and the palette are process-wide: another instance or the
-    // host may have changed them since the last tick.
-    if (ui::currentMemory.load() != processorRef.memorySlot)
+    followProcessWideState();
+    rebuildFacadeIfNeeded();
+
+    const qrn::Setup setup = processorRef.setupWithParameters();
+    const auto description = processorRef.currentDescription();
+    if (description == nullptr) return;
+    updateSectionViews(*description, setup);
+    updateCurve(setup);
+    requestFrequencies(description, setup);
+    takeWorkerResult(*description);
+
+    takeStoredZoom(*description);
+    updateUndoButtons();
+    // The list replaces the shown one only when it differs.
+    storedView.setList(processorRef.storedSettings());
+    updateDrawingSeries();
+    updateTitleBlock();
+    updatePicture(*description, setup);
+    topBar.repaint();
+}
+
+void QuarnelEditor::followProcessWideState()
+{
+    // The memory, the language and the palette are process-wide: another instance or the host
+    // may have changed them since the last tick.
+    const int memory = processorRef.liveMemory();
+    if (ui::currentMemory.load() != memory)
     {
-        ui::setCurrentMemory(processorRef.memorySlot > 0 ? 1 : 0);
+        ui::setCurrentMemory(memory > 0 ? 1 : 0);
         languageOrPaletteChanged();
     }
     auto& texts = ui::Strings::get();
     if (texts.revision() != seenRevision || ui::current.load() != seenPalette) languageOrPaletteChanged();
+}
 
-    // 3. The front panel.
-    rebuildFacadeIfNeeded();
-
-    // 4-5. Positions and links.
-    const qrn::Setup setup = processorRef.setupWithParameters();
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
-    if (description == nullptr) return;
-    updateSectionViews(*description, setup);
-    description.reset();
-
-    // 6. Curves.
-    updateCurve(setup);
-
-    // 7. The worker's request: the circuit as heard, with a previewed candidate in place of the
-    // applied values.
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
-    const auto key = ui::requestKey(*description, processorRef.editCounter.load(), setup, prefs.resistors,
+void QuarnelEditor::requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description,
+                                       const qrn::Setup& setup)
+{
+    // The circuit as heard, with a previewed candidate in place of the applied values.
+    const auto key = ui::requestKey(*description, processorRef.editCount(), setup, prefs.resistors,
                                     prefs.capacitors, prefs.inductors, audioPreview ? previewCounter : -1);
+    if (key == requestKey) return;
     qrn::Setup working = setup;
     if (audioPreview) qrn::copyStructure(*audioPreview, working);
-    qrn::SeriesSet series;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        series = processorRef.series;
-    }
-    const qrn::Setup heard = qrn::heardSetup(*description, working, series);
-    if (key != requestKey)
-    {
-        requestKey = key;
-        ++generation;
-        worker.post(description, heard, generation);
-    }
+    requestKey = key;
+    ++generation;
+    worker.post(description, qrn::heardSetup(*description, working, processorRef.currentSeries()), generation);
+}
 
-    // 8. The worker's answer, when it answers the latest request.
-    takeWorkerResult(*description);
+void QuarnelEditor::takeStoredZoom(const qrn::Schematic& schematic)
+{
+    // Restored only when the description changes, never while the user zooms.
+    if (&schematic == viewSchematic) return;
+    viewSchematic = &schematic;
+    schematicView.view = processorRef.schematicView();
+    schematicView.repaint();
+}
 
-    // 9. The stored zoom and centre of a circuit are restored only when the description changes,
-    // never while the user zooms.
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
-    if (description.get() != viewSchematic)
-    {
-        viewSchematic = description.get();
-        schematicView.view = processorRef.schematicView();
-        schematicView.repaint();
-    }
-
-    // 10.
+void QuarnelEditor::updateUndoButtons()
+{
     const bool undoable = processorRef.canUndo();
     const bool redoable = processorRef.canRedo();
-    if (undoable != schematicView.canUndo || redoable != schematicView.canRedo)
-    {
-        schematicView.canUndo = undoable;
-        schematicView.canRedo = redoable;
-        schematicView.repaint();
-    }
+    if (undoable == schematicView.canUndo && redoable == schematicView.canRedo) return;
+    schematicView.canUndo = undoable;
+    schematicView.canRedo = redoable;
+    schematicView.repaint();
+}
 
-    // 11. The list replaces the shown one only when it differs.
-    storedView.setList(processorRef.storedSettings());
-
-    // 12. The series the drawing's value labels are checked against.
+void QuarnelEditor::updateDrawingSeries()
+{
+    // The series the drawing's value labels are checked against.
     const auto chosen = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
     const std::array<qrn::Series, 3> drawingSeries{chosen.resistors, chosen.capacitors, chosen.inductors};
-    if (drawingSeries != schematicView.series)
+    if (drawingSeries == schematicView.series) return;
+    schematicView.series = drawingSeries;
+    if (schematicView.schematic != nullptr)
     {
-        schematicView.series = drawingSeries;
-        if (schematicView.schematic != nullptr)
-        {
-            schematicView.rebuild();
-            schematicView.repaint();
-        }
+        schematicView.rebuild();
+        schematicView.repaint();
     }
+}
 
-    // 13. The title block takes the user's details once per circuit.
+void QuarnelEditor::updateTitleBlock()
+{
+    // The title block takes the user's details once per circuit; the drawing shows it with the
+    // generator text.
     processorRef.prefillTitleBlock(userDetails.author.toStdString(), userDetails.company.toStdString(),
                                    userDetails.contact.toStdString());
-
-    // 14. The title block and the generator text of the drawing.
     const auto block = processorRef.titleBlock();
     static const juce::String generator(qrn::kProductText);
-    if (!(block == schematicView.titleBlock) || generator != schematicView.productText)
+    if (block == schematicView.titleBlock && generator == schematicView.productText) return;
+    schematicView.titleBlock = block;
+    schematicView.productText = generator;
+    if (schematicView.schematic != nullptr)
     {
-        schematicView.titleBlock = block;
-        schematicView.productText = generator;
-        if (schematicView.schematic != nullptr)
-        {
-            schematicView.rebuild();
-            schematicView.updateTooltip();
-            schematicView.repaint();
-        }
+        schematicView.rebuild();
+        schematicView.updateTooltip();
+        schematicView.repaint();
     }
+}
 
-    // 15. The picture, only while the drawing is shown: showing it again brings it up to date.
-    if (prefs.schematic)
+void QuarnelEditor::updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup)
+{
+    // Only while the drawing is shown: showing it again brings it up to date.
+    if (!prefs.schematic) return;
+    const auto picture = ui::pictureKey(&schematic, processorRef.editCount(), setup);
+    const bool otherCircuit = &schematic != schematicView.schematic;
+    if (!otherCircuit && picture == schematicView.pictureKey) return;
+    schematicView.schematic = &schematic;
+    schematicView.setup = setup;
+    schematicView.pictureKey = picture;
+    schematicView.rebuild();
+    if (otherCircuit)
     {
-        const auto picture = ui::pictureKey(description.get(), processorRef.editCounter.load(), setup);
-        const bool otherCircuit = description.get() != schematicView.schematic;
-        if (otherCircuit || picture != schematicView.pictureKey)
-        {
-            schematicView.schematic = description.get();
-            schematicView.setup = setup;
-            schematicView.pictureKey = picture;
-            schematicView.rebuild();
-            if (otherCircuit)
-            {
-                schematicView.hoverHit = -1;
-                schematicView.tooltip.clear();
-            }
-            schematicView.updateTooltip();
-            schematicView.repaint();
-        }
+        schematicView.hoverHit = -1;
+        schematicView.tooltip.clear();
     }
-
-    // 16.
-    description.reset();
-    topBar.repaint();
+    schematicView.updateTooltip();
+    schematicView.repaint();
 }
 
 void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup)
@@ -963,13 +1027,9 @@ void QuarnelEditor::languageOrPaletteChanged()
 
 void QuarnelEditor::rebuildFacadeIfNeeded()
 {
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    const auto [description, setup] = processorRef.currentCircuit();
     if (description == nullptr) return;
-    auto sections = ui::facadeSections(*description, processorRef.currentSetup());
+    auto sections = ui::facadeSections(*description, setup);
     auto key = ui::facadeKey(sections);
     if (description == facadeSchematic && key == facadeKey) return;
 
@@ -980,7 +1040,7 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
     while (!sectionViews.empty()) sectionViews.pop_back();  // last first, with their children
     for (const auto& section : facadeSections)
     {
-        auto view = std::make_unique<ui::SectionView>(processorRef, *description, section);
+        auto view = std::make_unique<ui::SectionView>(panelCalls, *description, section);
         content.addChildComponent(*view, 0);  // behind every other child
         sectionViews.push_back(std::move(view));
     }
@@ -994,27 +1054,18 @@ void QuarnelEditor::updateCurve(const qrn::Setup& setup)
 {
     if (!prefs.response) return;
 
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    const auto description = processorRef.currentDescription();
     if (description == nullptr) return;
-    const double gainDb = processorRef.gainValue != nullptr ? static_cast<double>(processorRef.gainValue->load()) : 0.0;
+    const double gainDb = processorRef.outputGainDb();
     const bool withReference = curveView.layers.reference;
-    const auto key = ui::curveKey(description.get(), processorRef.editCounter.load(), gainDb, withReference, setup,
+    const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, setup,
                                   audioPreview ? previewCounter : -1, prefs.resistors, prefs.capacitors,
                                   prefs.inductors);
     if (key == curveKey) return;
     curveKey = key;
 
-    qrn::SeriesSet series;
-    {
-        const juce::ScopedLock hold(processorRef.stateLock);
-        series = processorRef.series;
-    }
-    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr, series,
-                                            gainDb, withReference);
+    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr,
+                                            processorRef.currentSeries(), gainDb, withReference);
     curveView.data.frequencies = std::move(curves.frequencies);
     curveView.data.curve = std::move(curves.curve);
     curveView.data.phase = std::move(curves.phase);

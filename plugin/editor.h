@@ -17,10 +17,9 @@
 
 #include "core/schematic.h"
 #include "core/setup.h"
-#include "plugin/control_panel.h"
 #include "plugin/processor.h"
-#include "plugin/top_bar.h"
 #include "ui/about_view.h"
+#include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
 #include "ui/layout.h"
 #include "ui/look_and_feel.h"
@@ -32,6 +31,7 @@
 #include "ui/stored_view.h"
 #include "ui/source_load_bubble.h"
 #include "ui/text_bubble.h"
+#include "ui/top_bar.h"
 #include "ui/value_bubble.h"
 #include "ui/view_bar.h"
 
@@ -84,6 +84,8 @@ public:
     UserDetails userDetails;
     ui::QuarnelLookAndFeel lookAndFeel;
     ui::TopBar topBar;
+    // What the front panel's views call, wired to the processor; every section view takes a copy.
+    ui::PanelCalls panelCalls;
     std::vector<std::unique_ptr<ui::SectionView>> sectionViews;
     std::array<int, 3> repaintCountdown{0, 0, 0};
     // The resize limits last given: minimum width and height, then maximum width and height.
@@ -179,6 +181,9 @@ public:
     void previewChanged();
     void recallSnapshot(int row);
     void addSnapshot();
+    // The circuit chosen in the top bar's menu (its index in the list; any other index does
+    // nothing): one that carries its own gain gets it, any other the gain that makes up its loss.
+    void chooseCircuit(int index);
     // ---- end of the pop-overs, preview and snapshots ----
 
     // The room the window may take on the screen, in window pixels: the user area of the display
@@ -195,11 +200,37 @@ public:
     void keepWindowOnScreen();
 
 private:
+    // The constructor's steps, in their order: the children's names, the logo and which of them
+    // take the keyboard; the settings' palette, language (the processor's too), look and feel,
+    // series and response layers; the children in their stacking order; every view's callbacks;
+    // the window at the size the settings remember.
+    void nameChildren();
+    void takeInterfaceSettings();
+    void addChildren();
+    void wireSchematicView();
+    void wirePopovers();
+    void wireTopBar();
+    void wireFrontPanel();
+    void wirePanels();  // the about and preferences panels and the snapshot list
+    void wireResponseAndViewBar();
+    void openAtStoredSize();
+
     float zoomScale() const;
     ui::LayoutInput layoutInput() const;
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
+
+    // updateNow's steps: the process-wide memory, language and palette; positions and links of the
+    // front panel; the frequency worker's request and answer; the schematic view's stored zoom,
+    // undo buttons, series, title block and picture.
+    void followProcessWideState();
     void updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup);
+    void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& setup);
     void takeWorkerResult(const qrn::Schematic& schematic);
+    void takeStoredZoom(const qrn::Schematic& schematic);
+    void updateUndoButtons();
+    void updateDrawingSeries();
+    void updateTitleBlock();
+    void updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void updateMeters();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)

@@ -1,6 +1,6 @@
 // The editor's callbacks that do more than one processor command: opening the three pop-over
 // editors beside what was clicked, the audio preview a pop-over asks for, recalling and adding
-// snapshots. Message thread only.
+// snapshots, choosing a circuit in the top bar. Message thread only.
 
 #include "plugin/editor.h"
 
@@ -52,16 +52,11 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
 {
     // Held to the end: the bubble keeps a plain pointer, which the processor keeps alive for its
     // whole life, language changes included.
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock lock(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    const auto [description, setup] = processorRef.currentCircuit();
     if (description == nullptr || component < 0 || component >= static_cast<int>(description->components.size()))
         return;
     hideSourceLoadBubble();
 
-    const qrn::Setup setup = processorRef.currentSetup();
     const auto& part = description->components[static_cast<std::size_t>(component)];
     const auto index = static_cast<std::size_t>(component);
     const auto series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
@@ -239,44 +234,7 @@ void QuarnelEditor::previewChanged()
 
 void QuarnelEditor::recallSnapshot(int row)
 {
-    // Host parameters only: a recall is no edit, so it leaves no undo step.
-    const auto list = processorRef.storedSettings();
-    if (row >= 0 && row < static_cast<int>(list.size()))
-    {
-        const auto& snapshot = list[static_cast<std::size_t>(row)];
-        std::shared_ptr<const qrn::Schematic> description;
-        {
-            const juce::ScopedLock lock(processorRef.stateLock);
-            description = processorRef.schematic;
-        }
-        if (description != nullptr)
-            for (const auto& control : description->controls)
-            {
-                if (control.slot < 0)
-                    continue;
-                const auto slot = static_cast<std::size_t>(control.slot);
-                if (control.isSwitch && slot < snapshot.switches.size())
-                    processorRef.setParameterInGesture(
-                        plugin::switchId(control.slot),
-                        std::clamp(snapshot.switches[slot], 1, std::max(1, control.positionCount)));
-                else if (!control.isSwitch && slot < snapshot.knobs.size())
-                    processorRef.setParameterInGesture(plugin::knobId(control.slot),
-                                                       std::clamp(snapshot.knobs[slot], 0.0, 1.0));
-            }
-        processorRef.setParameterInGesture(plugin::kGainId, snapshot.gain);
-
-        // As when a memory is made live: the positions just set are the ones seen (so the timer
-        // does not take them for a move of one switch of a linked pair), and the engine hears the
-        // knobs and the gain at once. A changed switch is rebuilt by the processor's next tick.
-        for (int i = 0; i < qrn::kSwitchSlots; ++i)
-            processorRef.lastSwitch[static_cast<std::size_t>(i)].store(
-                static_cast<int>(std::lrint(processorRef.switchValues[static_cast<std::size_t>(i)]->load())));
-        for (int i = 0; i < qrn::kKnobSlots; ++i)
-            processorRef.engine.potTargets[static_cast<std::size_t>(i)].store(
-                static_cast<double>(processorRef.knobValues[static_cast<std::size_t>(i)]->load()));
-        processorRef.engine.gainDb.store(static_cast<double>(processorRef.gainValue->load()));
-        processorRef.engine.bypass.store(plugin::bypassOn(processorRef.bypassValue->load()));
-    }
+    processorRef.recallStoredSetting(row);
     updateNow();
 }
 
@@ -293,4 +251,23 @@ void QuarnelEditor::addSnapshot()
     const int index = processorRef.addStoredSetting(name);
     storedView.setList(processorRef.storedSettings());
     storedView.startRenaming(index);
+}
+
+// ---- Circuits ----
+
+void QuarnelEditor::chooseCircuit(int index)
+{
+    const auto list = processorRef.descriptionList();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    const auto before = processorRef.currentDescription();
+    processorRef.selectSchematic(list[static_cast<std::size_t>(index)]->id);
+    const auto after = processorRef.currentDescription();
+    if (after == before || after == nullptr)
+        return;
+    // A circuit that carries its own gain gets it; any other the gain that makes up its loss.
+    if (after->hasGain)
+        processorRef.setParameterInGesture(plugin::kGainId, after->gain);
+    else
+        processorRef.compensate();
 }

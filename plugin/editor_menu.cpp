@@ -141,15 +141,9 @@ void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
     menu.addSeparator();
 
     // The circuit commands are offered only when they would change something; the tests run on
-    // copies taken under the lock, outside it.
-    std::shared_ptr<const qrn::Schematic> description;
-    qrn::SeriesSet series;
-    {
-        const juce::ScopedLock lock(processorRef.stateLock);
-        description = processorRef.schematic;
-        series = processorRef.series;
-    }
-    const qrn::Setup setup = processorRef.currentSetup();
+    // the processor's copies.
+    const auto [description, setup] = processorRef.currentCircuit();
+    const qrn::SeriesSet series = processorRef.currentSeries();
     bool outOfSeries = false, resettable = false, renumberable = false;
     if (description != nullptr)
     {
@@ -225,8 +219,8 @@ juce::String QuarnelEditor::projectName() const
     const auto block = processorRef.titleBlock();
     if (!block.title.empty())
         return fromUtf8(block.title);
-    const juce::ScopedLock lock(processorRef.stateLock);
-    return processorRef.schematic != nullptr ? fromUtf8(processorRef.schematic->name) : juce::String();
+    const auto description = processorRef.currentDescription();
+    return description != nullptr ? fromUtf8(description->name) : juce::String();
 }
 
 juce::File QuarnelEditor::proposedProjectFile() const
@@ -254,13 +248,11 @@ bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
         return false;
     }
     std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock lock(processorRef.stateLock);
-        const auto found = std::find_if(processorRef.descriptions.begin(), processorRef.descriptions.end(),
-                                        [&](const auto& d) { return d != nullptr && d->id == id; });
-        if (found != processorRef.descriptions.end())
-            description = *found;
-    }
+    const auto list = processorRef.descriptionList();
+    const auto found
+        = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d != nullptr && d->id == id; });
+    if (found != list.end())
+        description = *found;
     if (description == nullptr)
     {
         error = fromUtf8("Ce projet est fait sur le sch\u00E9ma \u00AB " + id
@@ -366,11 +358,7 @@ void QuarnelEditor::chooseDossierFile()
 
 bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
 {
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock lock(processorRef.stateLock);
-        description = processorRef.schematic;
-    }
+    const auto description = processorRef.currentDescription();
     processorRef.prefillTitleBlock(userDetails.author.toStdString(), userDetails.company.toStdString(),
                                    userDetails.contact.toStdString());
 
@@ -391,8 +379,7 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
     input.titleText = ui::titleBlockText(block);
 
     input.storedSettings = processorRef.storedSettings();
-    if (const auto* gain = processorRef.parameters.getRawParameterValue(plugin::kGainId))
-        input.gainDb = static_cast<double>(gain->load());
+    input.gainDb = processorRef.outputGainDb();
     input.scaleDb = prefs.scaleDb;
     const auto series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
     input.series = { series.resistors, series.capacitors, series.inductors, qrn::Series::usuelles };

@@ -49,22 +49,24 @@ void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised
     if (std::abs(parameter.getValue() - normalised) > tolerance) parameter.setValueNotifyingHost(normalised);
 }
 
-void saveState(QuarnelProcessor& p, juce::MemoryBlock& destination)
+}  // namespace
+
+void QuarnelProcessor::saveState(juce::MemoryBlock& destination)
 {
     qrn::DescriptionList list;
     qrn::Session saved;
     std::string id;
     {
-        const juce::ScopedLock lock(p.stateLock);
-        list = p.descriptions;
-        saved = qrn::sessionForSaving(p.session, *p.schematic, p.memorySlot, p.captureMontage());
-        id = p.schematic->id;
+        const juce::ScopedLock lock(stateLock);
+        list = descriptions;
+        saved = qrn::sessionForSaving(session, *schematic, memorySlot, captureMontage());
+        id = schematic->id;
     }
     // Without the lock: the resolver reads the copy only.
     const std::string sessionText = qrn::sessionToJson(saved, qrn::resolverOver(list));
 
     // Always "Quarnel": a state read under another spelling was renamed as it was restored.
-    juce::ValueTree tree = p.parameters.copyState();
+    juce::ValueTree tree = parameters.copyState();
     tree.setProperty(kSchematicProperty, fromStd(id), nullptr);
     tree.setProperty(kSessionProperty, fromStd(sessionText), nullptr);
     tree.removeProperty(kSetupProperty, nullptr);
@@ -73,7 +75,7 @@ void saveState(QuarnelProcessor& p, juce::MemoryBlock& destination)
     if (const auto xml = tree.createXml()) plugin::writeStateXml(*xml, destination);
 }
 
-void restoreState(QuarnelProcessor& p, const void* data, int size)
+void QuarnelProcessor::restoreState(const void* data, int size)
 {
     const auto xml = plugin::readStateXml(data, size);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(kStateType.toString())) return;
@@ -90,14 +92,14 @@ void restoreState(QuarnelProcessor& p, const void* data, int size)
     for (const auto& child : tree) {
         if (child.hasType(kParameterType)) present.add(child.getProperty(kIdProperty).toString());
     }
-    p.parameters.replaceState(tree);
-    for (auto* parameter : p.getParameters()) {
+    parameters.replaceState(tree);
+    for (auto* parameter : getParameters()) {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
         if (ranged != nullptr && !present.contains(ranged->getParameterID())) {
             setNotifyingHost(*ranged, ranged->getDefaultValue(), 1e-7f);
         }
     }
-    for (auto* parameter : p.getParameters()) {
+    for (auto* parameter : getParameters()) {
         if (dynamic_cast<juce::AudioParameterBool*>(parameter) != nullptr) {
             setNotifyingHost(*parameter, parameter->getValue() >= 0.5f ? 1.0f : 0.0f, 1e-6f);
         }
@@ -105,43 +107,43 @@ void restoreState(QuarnelProcessor& p, const void* data, int size)
 
     const qrn::StateTexts texts = plugin::stateTexts(*xml);
     qrn::StateParameters restored;
-    for (int i = 0; i < qrn::kKnobSlots; ++i) restored.knobs[std::size_t(i)] = double(p.knobValues[std::size_t(i)]->load());
-    for (int i = 0; i < qrn::kSwitchSlots; ++i) {
-        restored.switches[std::size_t(i)] = int(std::lrint(p.switchValues[std::size_t(i)]->load()));
+    for (int i = 0; i < qrn::kKnobSlots; ++i) {
+        restored.knobs[std::size_t(i)] = double(knobValues[std::size_t(i)]->load());
     }
-    restored.gain = double(p.gainValue->load());
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) {
+        restored.switches[std::size_t(i)] = int(std::lrint(switchValues[std::size_t(i)]->load()));
+    }
+    restored.gain = double(gainValue->load());
 
     qrn::DescriptionList list;
     {
-        const juce::ScopedLock lock(p.stateLock);
-        list = p.descriptions;
+        const juce::ScopedLock lock(stateLock);
+        list = descriptions;
     }
     qrn::RestoredSession result = qrn::sessionFromState(texts, restored, list);
     if (!result.current) return;
 
     std::shared_ptr<const qrn::Schematic> description;
     {
-        const juce::ScopedLock lock(p.stateLock);
+        const juce::ScopedLock lock(stateLock);
         // The list in use now (the language may have changed meanwhile): the same circuit in it.
-        for (const auto& d : p.descriptions) {
+        for (const auto& d : descriptions) {
             if (d->id == result.current->id) {
                 description = d;
                 break;
             }
         }
-        if (!description) description = p.descriptions.front();
-        p.session = std::move(result.session);
-        p.histories.clear();
+        if (!description) description = descriptions.front();
+        session = std::move(result.session);
+        histories.clear();
     }
-    p.useSchematic(description);
+    useSchematic(description);
 }
-
-}  // namespace
 
 void QuarnelProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
     try {
-        saveState(*this, destination);
+        saveState(destination);
     } catch (...) {
         // A half-written state is worse than none.
         destination.reset();
@@ -151,7 +153,7 @@ void QuarnelProcessor::getStateInformation(juce::MemoryBlock& destination)
 void QuarnelProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     try {
-        restoreState(*this, data, sizeInBytes);
+        restoreState(data, sizeInBytes);
     } catch (...) {
         // Nothing is reported to the host; whatever was installed before the failure stays.
     }

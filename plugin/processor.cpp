@@ -187,6 +187,38 @@ qrn::Setup QuarnelProcessor::setupWithParameters() const
     return live;
 }
 
+// ---- Reads for the views ------------------------------------------------------------------------
+
+std::shared_ptr<const qrn::Schematic> QuarnelProcessor::currentDescription() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return schematic;
+}
+
+QuarnelProcessor::Circuit QuarnelProcessor::currentCircuit() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return {schematic, setup};
+}
+
+Descriptions QuarnelProcessor::descriptionList() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return descriptions;
+}
+
+qrn::SeriesSet QuarnelProcessor::currentSeries() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return series;
+}
+
+int QuarnelProcessor::liveMemory() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return memorySlot;
+}
+
 void QuarnelProcessor::rebuild()
 {
     // Read first: a change committed while this build runs leaves the counters apart, and the

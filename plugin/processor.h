@@ -4,6 +4,9 @@
 // the current circuit and its setup, the session, the host parameters and their names, the level
 // meters and the real-time engine). Member order matters: members are destroyed in reverse, the
 // engine (last) first, so that no structure outlives the descriptions it was built from.
+//
+// Its members are its own: the views read and command it through the functions below, which take
+// the state lock inside, and never hold that lock or write the engine's inputs themselves.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -71,6 +74,35 @@ public:
     qrn::Setup currentSetup() const;
     qrn::Setup setupWithParameters() const;
 
+    // ---- Reads for the views. Each takes the state lock inside (or reads an atomic) for a copy,
+    // so that no view ever holds it. ----
+
+    // The current description; any thread.
+    std::shared_ptr<const qrn::Schematic> currentDescription() const;
+    // The current description with its edited setup, copied in one hold so that the setup belongs
+    // to the description even while a host thread restores a state; any thread.
+    struct Circuit
+    {
+        std::shared_ptr<const qrn::Schematic> description;
+        qrn::Setup setup;
+    };
+    Circuit currentCircuit() const;
+    // The descriptions in the interface language, in the circuit menu's order; any thread.
+    Descriptions descriptionList() const;
+    // The preferred-value series the circuit is heard with; any thread.
+    qrn::SeriesSet currentSeries() const;
+    // The live memory, 0 for A and 1 for B; any thread.
+    int liveMemory() const;
+    // The count every committed change of the live state raises, which the views' keys follow; any
+    // thread.
+    int editCount() const { return editCounter.load(); }
+    // The output gain parameter's value in dB; any thread.
+    double outputGainDb() const { return double(gainValue->load()); }
+    // Full scale was reached since the user last cleared the clip light; any thread.
+    bool clipped() const { return clip.load(); }
+    // A host parameter by id, null for none: what a view's attachment binds to; message thread.
+    juce::RangedAudioParameter* hostParameter(const juce::String& id) const { return parameters.getParameter(id); }
+
     // Project files (project_files.cpp). The file remembered for the current circuit and memory,
     // or no path; the default folder (Documents/Orvell/Quarnel, not created here); writing the
     // live memory with its title block, which fails only with "Le projet n'a pas pu être écrit : "
@@ -101,6 +133,10 @@ public:
     void renumber();
     void setLinked(int link, bool on);
     void setSeries(const qrn::SeriesSet& chosen);  // not part of the setup: no undo step
+    // A position chosen on the front panel: the switch's host parameter and, when its link is
+    // set, its partner's, each in a change gesture and remembered as seen by the timer. Host
+    // parameters only: no edit, no undo step.
+    void setSwitchPosition(int switchSlot, int position);
 
     // The live memory and the session.
     qrn::Montage captureMontage() const;
@@ -131,6 +167,10 @@ public:
     void updateStoredSetting(int index);
     void deleteStoredSetting(int index);
     void moveStoredSetting(int from, int to);
+    // Makes snapshot `index` heard through the host parameters of the current circuit's controls
+    // and the gain (qrn::recallSetting on the live memory: clamped, a NaN knob as 0). Not an edit:
+    // no undo step, no edit count; a moved switch is built by the next tick.
+    void recallStoredSetting(int index);
 
     // The title block of the current circuit, shared by its two memories.
     qrn::TitleBlock titleBlock() const;
@@ -143,6 +183,52 @@ public:
     void setParameterInGesture(const juce::String& id, double value);
     // ---- end of the edit commands and session operations ----
 
+    // A read-only look at the insides, for tests of what shows through no door: the counters, the
+    // remembered switch positions, the preview flag, the session, the descriptions' language, the
+    // edit histories, the remembered project files, the parameter tree and the engine. Guarded
+    // members are copied under the state lock.
+    class View
+    {
+    public:
+        explicit View(const QuarnelProcessor& processor) : p(processor) {}
+        const qrn::QuarnelEngine& engine() const { return p.engine; }
+        const juce::AudioProcessorValueTreeState& parameters() const { return p.parameters; }
+        int builtCounter() const { return p.builtCounter.load(); }
+        int titleBlockCounter() const { return p.titleBlockCounter.load(); }
+        int lastSwitch(int slot) const { return p.lastSwitch[std::size_t(slot)].load(); }
+        Descriptions baseDescriptions() const { return p.baseDescriptions; }  // never changed
+        bool previewActive() const
+        {
+            const juce::ScopedLock lock(p.stateLock);
+            return p.previewActive;
+        }
+        qrn::Session session() const
+        {
+            const juce::ScopedLock lock(p.stateLock);
+            return p.session;
+        }
+        std::string languageCode() const
+        {
+            const juce::ScopedLock lock(p.stateLock);
+            return p.languageCode;
+        }
+        std::map<std::string, std::array<qrn::EditHistory, 2>> histories() const
+        {
+            const juce::ScopedLock lock(p.stateLock);
+            return p.histories;
+        }
+        std::map<std::string, std::array<juce::File, 2>> projectFiles() const
+        {
+            const juce::ScopedLock lock(p.stateLock);
+            return p.projectFiles;
+        }
+
+    private:
+        const QuarnelProcessor& p;
+    };
+    View view() const { return View(*this); }
+
+private:
     // Model state, guarded by stateLock.
     Descriptions descriptions;       // in the interface language
     Descriptions baseDescriptions;   // as read from the resources, never changed
@@ -185,12 +271,25 @@ public:
 
     qrn::QuarnelEngine engine;  // last: destroyed first
 
-private:
     // Construction steps that must happen before the parameter tree exists: the settings'
     // language, the parameter names and the layout.
     juce::AudioProcessorValueTreeState::ParameterLayout startParameters();
     void storeEngineInputs();
     int switchParameter(int slot) const;
+    // After host parameters were set from a memory or a snapshot: their switch positions are the
+    // ones the timer has seen (so it takes none for the move of one switch of a linked pair), and
+    // the engine hears the knobs, the gain and the bypass at once.
+    void takeParametersAsSeen();
+
+    // The current circuit's session entry, made with the circuit's defaults when missing; the live
+    // memory stored into it at the memory slot. Under the state lock (processor_session.cpp).
+    qrn::SchematicMemories& currentEntry();
+    qrn::SchematicMemories& storeLiveMemory();
+
+    // The host state's two directions behind getStateInformation and setStateInformation, which
+    // keep any exception from reaching the host (host_state.cpp).
+    void saveState(juce::MemoryBlock& destination);
+    void restoreState(const void* data, int size);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelProcessor)
 };

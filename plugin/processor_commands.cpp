@@ -152,6 +152,32 @@ void QuarnelProcessor::setLinked(int link, bool on)
     lastSwitch[std::size_t(master)].store(position);
 }
 
+void QuarnelProcessor::setSwitchPosition(int switchSlot, int position)
+{
+    if (switchSlot < 0 || switchSlot >= qrn::kSwitchSlots) return;
+    setParameterInGesture(plugin::switchId(switchSlot), double(position));
+    lastSwitch[std::size_t(switchSlot)].store(position);
+
+    // The description and the setup are copied together, so that the link read belongs to it.
+    std::shared_ptr<const qrn::Schematic> description;
+    qrn::Setup copied;
+    {
+        const juce::ScopedLock lock(stateLock);
+        description = schematic;
+        copied = setup;
+    }
+    const int link = description->linkOfSwitch(switchSlot);
+    if (link < 0 || link >= int(description->links.size())) return;
+    const bool on = std::size_t(link) < copied.links.size() ? bool(copied.links[std::size_t(link)])
+                                                            : description->links[std::size_t(link)].linked;
+    if (!on) return;
+    const auto& pair = description->links[std::size_t(link)];
+    const int partner = pair.slotA == switchSlot ? pair.slotB : pair.slotA;
+    if (partner < 0 || partner >= qrn::kSwitchSlots) return;
+    setParameterInGesture(plugin::switchId(partner), double(position));
+    lastSwitch[std::size_t(partner)].store(position);
+}
+
 void QuarnelProcessor::setSeries(const qrn::SeriesSet& chosen)
 {
     bool changed = false;

@@ -31,27 +31,27 @@ int slotOf(const qrn::SchematicMemories& entry)
     return entry.active == 1 ? 1 : 0;
 }
 
+}  // namespace
+
 // The current circuit's session entry, made when missing. It is made with the circuit's
 // defaults, never with empty memories, so the other memory stays one that can be applied.
-qrn::SchematicMemories& currentEntry(QuarnelProcessor& p)
+qrn::SchematicMemories& QuarnelProcessor::currentEntry()
 {
-    auto found = p.session.schematics.find(p.schematic->id);
-    if (found == p.session.schematics.end()) {
-        found = p.session.schematics.emplace(p.schematic->id, firstVisit(*p.schematic)).first;
+    auto found = session.schematics.find(schematic->id);
+    if (found == session.schematics.end()) {
+        found = session.schematics.emplace(schematic->id, firstVisit(*schematic)).first;
     }
     return found->second;
 }
 
 // Stores the live memory (setup with the parameters' positions, gain, snapshots) into the
 // current circuit's entry at the memory slot.
-qrn::SchematicMemories& storeLiveMemory(QuarnelProcessor& p)
+qrn::SchematicMemories& QuarnelProcessor::storeLiveMemory()
 {
-    auto& entry = currentEntry(p);
-    entry.memories[std::size_t(p.memorySlot)] = p.captureMontage();
+    auto& entry = currentEntry();
+    entry.memories[std::size_t(memorySlot)] = captureMontage();
     return entry;
 }
-
-}  // namespace
 
 // ---- Reading the live state --------------------------------------------------------------------
 
@@ -81,7 +81,7 @@ qrn::SchematicView QuarnelProcessor::schematicView() const
 void QuarnelProcessor::setSchematicView(const qrn::SchematicView& view)
 {
     const juce::ScopedLock lock(stateLock);
-    currentEntry(*this).view = view;
+    currentEntry().view = view;
 }
 
 bool QuarnelProcessor::canUndo() const
@@ -122,10 +122,15 @@ void QuarnelProcessor::applyMontage(const qrn::Montage& montage)
     }
     setParameterInGesture(plugin::kGainId, montage.gain);
 
-    for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
     ++editCounter;
-    storeEngineInputs();
+    takeParametersAsSeen();
     rebuild();
+}
+
+void QuarnelProcessor::takeParametersAsSeen()
+{
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
+    storeEngineInputs();
 }
 
 void QuarnelProcessor::useSchematic(std::shared_ptr<const qrn::Schematic> description)
@@ -164,7 +169,7 @@ void QuarnelProcessor::selectSchematic(const std::string& id)
         }
         if (!found || found->id == schematic->id) return;
         previewActive = false;  // the circuit applied below rebuilds
-        auto& entry = storeLiveMemory(*this);
+        auto& entry = storeLiveMemory();
         entry.active = memorySlot;
     }
     useSchematic(found);
@@ -223,7 +228,7 @@ void QuarnelProcessor::selectMemory(int slot)
         previewEnded = previewActive;
         previewActive = false;
         if (slot != memorySlot) {
-            auto& entry = storeLiveMemory(*this);
+            auto& entry = storeLiveMemory();
             memorySlot = slot;
             entry.active = slot;
             copy = entry.memories[std::size_t(slot)];
@@ -245,7 +250,7 @@ void QuarnelProcessor::copyMemory(int from, int to)
     bool live = false;
     {
         const juce::ScopedLock lock(stateLock);
-        auto& entry = storeLiveMemory(*this);
+        auto& entry = storeLiveMemory();
         entry.memories[std::size_t(to)] = entry.memories[std::size_t(from)];
         histories[schematic->id][std::size_t(to)].clear();
         copy = entry.memories[std::size_t(to)];
@@ -329,6 +334,33 @@ void QuarnelProcessor::moveStoredSetting(int from, int to)
     });
 }
 
+void QuarnelProcessor::recallStoredSetting(int index)
+{
+    std::shared_ptr<const qrn::Schematic> description;
+    qrn::Montage recalled;
+    {
+        const juce::ScopedLock lock(stateLock);
+        if (index < 0 || index >= int(snapshots.size())) return;
+        description = schematic;
+        recalled = captureMontage();
+        qrn::recallSetting(*description, recalled, snapshots[std::size_t(index)]);
+    }
+
+    // Only the parameters of the circuit's own controls, in its order: a slot no control uses
+    // keeps its value.
+    for (const qrn::Control& control : description->controls) {
+        if (control.slot < 0) continue;
+        const auto slot = std::size_t(control.slot);
+        if (control.isSwitch && control.slot < qrn::kSwitchSlots) {
+            setParameterInGesture(plugin::switchId(control.slot), double(recalled.setup.switches[slot]));
+        } else if (!control.isSwitch && control.slot < qrn::kKnobSlots) {
+            setParameterInGesture(plugin::knobId(control.slot), recalled.setup.knobs[slot]);
+        }
+    }
+    setParameterInGesture(plugin::kGainId, recalled.gain);
+    takeParametersAsSeen();
+}
+
 // ---- Undo, redo, compensation, preview ---------------------------------------------------------
 
 void QuarnelProcessor::undo()
@@ -405,7 +437,7 @@ void QuarnelProcessor::openProject(const std::string& id, const qrn::Montage& mo
         // circuit: nothing is opened.
         if (schematic->id != id) return;
         histories[schematic->id][std::size_t(memorySlot)].record(setup, snapshots);
-        auto& entry = currentEntry(*this);
+        auto& entry = currentEntry();
         const auto& own = entry.titleBlock;
         if (own.title.empty() && own.description.empty() && own.created.empty()) {
             entry.titleBlock = block;
@@ -430,7 +462,7 @@ void QuarnelProcessor::setTitleBlock(const qrn::TitleBlock& block)
 {
     {
         const juce::ScopedLock lock(stateLock);
-        currentEntry(*this).titleBlock = block;
+        currentEntry().titleBlock = block;
     }
     ++titleBlockCounter;
 }

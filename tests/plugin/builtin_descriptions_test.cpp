@@ -39,19 +39,19 @@ TEST(BuiltInDescriptions, AllSevenReadInTheMenuOrder)
 TEST(BuiltInDescriptions, FactoryProcessorStartsOnTheKit)
 {
     auto p = qrn_test::kitProcessor();
-    ASSERT_EQ(p->descriptions.size(), 7u);
-    EXPECT_EQ(p->schematic->id, "quarnelkit");
-    EXPECT_EQ(p->session.current, "quarnelkit");
-    const auto defaults = qrn::defaultSetup(*p->schematic);
-    const double gain = qrn::compensationGainDb(*p->schematic, defaults);
+    ASSERT_EQ(p->descriptionList().size(), 7u);
+    EXPECT_EQ(p->currentDescription()->id, "quarnelkit");
+    EXPECT_EQ(p->view().session().current, "quarnelkit");
+    const auto defaults = qrn::defaultSetup(*p->currentDescription());
+    const double gain = qrn::compensationGainDb(*p->currentDescription(), defaults);
     // The parameter's 0.01 dB step rounds the default.
-    auto* gainParameter = p->parameters.getParameter("gain");
+    auto* gainParameter = p->hostParameter("gain");
     EXPECT_NEAR(gainParameter->convertFrom0to1(gainParameter->getDefaultValue()), gain, 0.005);
-    EXPECT_NEAR(p->gainValue->load(), gain, 0.005);
+    EXPECT_NEAR(p->outputGainDb(), gain, 0.005);
     EXPECT_NE(gain, 0.0);
-    EXPECT_EQ(p->builtCounter.load(), 0);
-    ASSERT_NE(p->engine.view().incoming(), nullptr);
-    EXPECT_TRUE(p->engine.view().incoming()->ok) << p->engine.view().incoming()->error;
+    EXPECT_EQ(p->view().builtCounter(), 0);
+    ASSERT_NE(p->view().engine().view().incoming(), nullptr);
+    EXPECT_TRUE(p->view().engine().view().incoming()->ok) << p->view().engine().view().incoming()->error;
 
     const struct {
         const char* id;
@@ -62,7 +62,7 @@ TEST(BuiltInDescriptions, FactoryProcessorStartsOnTheKit)
         {"gain", "Gain de sortie"}, {"bypass", "Bypass"},
     };
     for (const auto& t : french) {
-        EXPECT_EQ(p->parameters.getParameter(t.id)->getName(100), juce::String::fromUTF8(t.name)) << t.id;
+        EXPECT_EQ(p->hostParameter(t.id)->getName(100), juce::String::fromUTF8(t.name)) << t.id;
     }
 }
 
@@ -85,7 +85,7 @@ TEST(BuiltInDescriptions, EnglishNamesFromEnglishCopies)
     ui::Strings::get().setLanguage("en");
     p.refreshParameterNames();
     ui::Strings::get().setLanguage("fr");
-    for (const auto& t : table) EXPECT_EQ(p.parameters.getParameter(t.id)->getName(100), t.name) << t.id;
+    for (const auto& t : table) EXPECT_EQ(p.hostParameter(t.id)->getName(100), t.name) << t.id;
 }
 
 }  // namespace

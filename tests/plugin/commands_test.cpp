@@ -137,15 +137,14 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
         auto& p = *t.p;
         c.before(p);
         t.block();
-        ASSERT_EQ(p.builtCounter.load(), t.counter());
+        ASSERT_EQ(p.view().builtCounter(), t.counter());
         // The undo step of the preparation (if any) is not the command's.
         const bool couldUndo = p.canUndo();
         int stepsBefore = 0;
         {
-            const juce::ScopedLock lock(p.stateLock);
-            auto history = p.histories[p.schematic->id][0];
-            qrn::Setup s = p.setup;
-            auto list = p.snapshots;
+            auto history = p.view().histories()[p.currentDescription()->id][0];
+            qrn::Setup s = p.currentSetup();
+            auto list = p.storedSettings();
             while (history.undo(s, list)) ++stepsBefore;
         }
         const qrn::Setup before = p.currentSetup();
@@ -156,10 +155,9 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
         const qrn::Setup after = p.currentSetup();
         int stepsAfter = 0;
         {
-            const juce::ScopedLock lock(p.stateLock);
-            auto history = p.histories[p.schematic->id][0];
-            qrn::Setup s = p.setup;
-            auto list = p.snapshots;
+            auto history = p.view().histories()[p.currentDescription()->id][0];
+            qrn::Setup s = p.currentSetup();
+            auto list = p.storedSettings();
             while (history.undo(s, list)) ++stepsAfter;
         }
         switch (c.effect) {
@@ -176,7 +174,7 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
             EXPECT_EQ(stepsAfter, stepsBefore + 1);
             ASSERT_NE(t.waiting(), nullptr) << "built at once, not at the next tick";
             EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, after)));
-            EXPECT_EQ(p.builtCounter.load(), t.counter());
+            EXPECT_EQ(p.view().builtCounter(), t.counter());
             t.block();
             break;
         }
@@ -185,7 +183,7 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
             EXPECT_EQ(t.counter(), counter + 1);
             EXPECT_EQ(stepsAfter, stepsBefore + 1);
             EXPECT_FALSE(t.built());
-            EXPECT_EQ(p.builtCounter.load(), t.counter()) << "the timer must not build an identical structure";
+            EXPECT_EQ(p.view().builtCounter(), t.counter()) << "the timer must not build an identical structure";
             EXPECT_FALSE(p.structureIsStale());
             break;
         }
@@ -201,20 +199,21 @@ TEST(EditCommands, DesignatorEditKeepsAPendingBuild)
     t.block();
     // A change committed without its own build (as a snapshot edit or a restored state leaves
     // it): the timer has yet to build for it.
-    ++p.editCounter;
+    p.addStoredSetting("Voix");
     ASSERT_TRUE(p.structureIsStale());
     p.renumber();
     EXPECT_TRUE(p.structureIsStale()) << "renumbering must not mark the pending build as done";
     p.timerCallback();
     EXPECT_TRUE(t.built());
-    EXPECT_EQ(p.builtCounter.load(), t.counter());
+    EXPECT_EQ(p.view().builtCounter(), t.counter());
 }
 
 TEST(EditCommands, TogglingTheLastEnabledPositionIsRefused)
 {
     Prepared t;
     auto& p = *t.p;
-    const int positions = p.schematic->controls[std::size_t(p.schematic->switchControl(0))].positionCount;
+    const auto kit = p.currentDescription();
+    const int positions = kit->controls[std::size_t(kit->switchControl(0))].positionCount;
     for (int position = 1; position < positions; ++position) ASSERT_EQ(p.togglePosition(0, position), qrn::kToggleDone);
     const int counter = t.counter();
     EXPECT_EQ(p.togglePosition(0, positions), qrn::kToggleRefused);
@@ -226,7 +225,8 @@ TEST(EditCommands, LinkingMovesTheSecondSwitchToTheFirst)
 {
     Prepared t;
     auto& p = *t.p;
-    const auto& link = p.schematic->links[0];
+    const auto kit = p.currentDescription();
+    const auto& link = kit->links[0];
     const juce::String first = plugin::switchId(link.slotA);
     const juce::String second = plugin::switchId(link.slotB);
     p.setLinked(0, false);  // the kit's pair starts linked
@@ -241,8 +241,8 @@ TEST(EditCommands, LinkingMovesTheSecondSwitchToTheFirst)
     EXPECT_EQ(host.begins[second], 1);
     EXPECT_EQ(host.ends[second], 1);
     EXPECT_EQ(host.begins[first], 0);
-    EXPECT_EQ(p.lastSwitch[std::size_t(link.slotA)].load(), 2);
-    EXPECT_EQ(p.lastSwitch[std::size_t(link.slotB)].load(), 2);
+    EXPECT_EQ(p.view().lastSwitch(link.slotA), 2);
+    EXPECT_EQ(p.view().lastSwitch(link.slotB), 2);
     p.timerCallback();
     EXPECT_EQ(t.parameter(first), 2.0f) << "the timer sees neither switch as moved";
 
@@ -274,7 +274,7 @@ TEST(EditCommands, SeriesChoiceRebuildsWithoutAnUndoStep)
 {
     Prepared t;
     auto& p = *t.p;
-    const qrn::SeriesSet chosen = p.series;
+    const qrn::SeriesSet chosen = p.currentSeries();
     const int counter = t.counter();
     p.setSeries(chosen);
     EXPECT_EQ(t.counter(), counter);
@@ -285,7 +285,7 @@ TEST(EditCommands, SeriesChoiceRebuildsWithoutAnUndoStep)
     p.setSeries(other);
     EXPECT_EQ(t.counter(), counter + 1);
     EXPECT_TRUE(t.built());
-    EXPECT_EQ(p.series.pots, qrn::Series::E12);
+    EXPECT_EQ(p.currentSeries().pots, qrn::Series::E12);
     EXPECT_FALSE(p.canUndo());
 }
 

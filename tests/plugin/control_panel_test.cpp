@@ -1,6 +1,6 @@
-// The front panel's views over a real processor (the kit): knobs that move their host parameters
-// inside change gestures, switch cells that set the switch (and its linked partner), link buttons
-// that link and unlink, and the panel painted for a look.
+// The front panel's views over a real processor (the kit), wired as the editor wires them: knobs
+// that move their host parameters inside change gestures, switch cells that set the switch (and
+// its linked partner), link buttons that link and unlink, and the panel painted for a look.
 
 #include "tests/plugin/processor_fixture.h"
 #include "tests/ui/view_events.h"
@@ -8,7 +8,7 @@
 #include <map>
 
 #include "core/setup.h"
-#include "plugin/control_panel.h"
+#include "plugin/editor.h"
 #include "plugin/parameters.h"
 #include "ui/facade.h"
 #include "ui/layout.h"
@@ -30,9 +30,18 @@ struct GestureCount : juce::AudioProcessorParameter::Listener {
     void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
 };
 
+// An editor on fresh settings, whose wiring of the panel's calls the views here are given.
+std::unique_ptr<QuarnelEditor> editorOn(QuarnelProcessor& p)
+{
+    ui::Prefs::file().deleteFile();
+    ui::Strings::get().setLanguage("fr");
+    return std::make_unique<QuarnelEditor>(p);
+}
+
 struct Panel {
     std::unique_ptr<QuarnelProcessor> p = qrn_test::kitProcessor();
-    std::shared_ptr<const qrn::Schematic> kit = p->schematic;
+    std::unique_ptr<QuarnelEditor> editor = editorOn(*p);
+    std::shared_ptr<const qrn::Schematic> kit = p->currentDescription();
     std::vector<ui::FacadeSection> sections = ui::facadeSections(*kit, p->currentSetup());
     std::vector<std::unique_ptr<ui::SectionView>> views;
     juce::Component content;
@@ -40,8 +49,8 @@ struct Panel {
 
     Panel()
     {
-        ui::Strings::get().setLanguage("fr");
-        for (const auto& section : sections) views.push_back(std::make_unique<ui::SectionView>(*p, *kit, section));
+        for (const auto& section : sections)
+            views.push_back(std::make_unique<ui::SectionView>(editor->panelCalls, *kit, section));
         ui::LayoutInput input;
         input.sections = sections;
         input.width = 1280.0f;
@@ -52,8 +61,14 @@ struct Panel {
             views[i]->place(layout.sections[i]);
         }
     }
+    ~Panel()
+    {
+        views.clear();
+        editor.reset();
+        ui::Prefs::file().deleteFile();
+    }
 
-    juce::RangedAudioParameter& parameter(const juce::String& id) { return *p->parameters.getParameter(id); }
+    juce::RangedAudioParameter& parameter(const juce::String& id) { return *p->hostParameter(id); }
     float value(const juce::String& id) { return parameter(id).convertFrom0to1(parameter(id).getValue()); }
     void set(const juce::String& id, float v) { parameter(id).setValueNotifyingHost(parameter(id).convertTo0to1(v)); }
 
@@ -198,13 +213,13 @@ TEST(ControlPanel, CellClickSetsTheSwitchAndItsLinkedPartner)
     auto& follower = panel.column(3);
     const int target = follower.positions.front() == 1 ? 1 : follower.positions.front();
     ASSERT_NE(int(std::lround(panel.value("switch3"))), target);
-    const int counter = panel.p->editCounter.load();
+    const int counter = panel.p->editCount();
 
     panel.clickCell(follower, target);
     EXPECT_EQ(std::lround(panel.value("switch4")), target);
     EXPECT_EQ(std::lround(panel.value("switch3")), target);
-    EXPECT_EQ(panel.p->lastSwitch[3].load(), target);
-    EXPECT_EQ(panel.p->lastSwitch[2].load(), target);
+    EXPECT_EQ(panel.p->view().lastSwitch(3), target);
+    EXPECT_EQ(panel.p->view().lastSwitch(2), target);
 
     // The current position again: the parameter is already there, the host sees nothing.
     {
@@ -219,7 +234,7 @@ TEST(ControlPanel, CellClickSetsTheSwitchAndItsLinkedPartner)
     EXPECT_EQ(std::lround(panel.value("switch4")), target);
 
     // Clicks move host parameters only: no edit, nothing to undo.
-    EXPECT_EQ(panel.p->editCounter.load(), counter);
+    EXPECT_EQ(panel.p->editCount(), counter);
     EXPECT_FALSE(panel.p->canUndo());
 
     // Unlinked, the switches move apart.
@@ -230,8 +245,8 @@ TEST(ControlPanel, CellClickSetsTheSwitchAndItsLinkedPartner)
     panel.clickCell(leader, other);
     EXPECT_EQ(std::lround(panel.value("switch3")), other);
     EXPECT_EQ(std::lround(panel.value("switch4")), target);
-    EXPECT_EQ(panel.p->lastSwitch[2].load(), other);
-    EXPECT_EQ(panel.p->lastSwitch[3].load(), target);
+    EXPECT_EQ(panel.p->view().lastSwitch(2), other);
+    EXPECT_EQ(panel.p->view().lastSwitch(3), target);
 }
 
 TEST(ControlPanel, HoverFollowsTheCells)
@@ -255,13 +270,13 @@ TEST(ControlPanel, LinkButtonTogglesTheLinkOnlyWhenReleasedOnIt)
     Panel panel;
     auto& button = *panel.views[2]->linkButtons[0];
     ASSERT_GT(button.getWidth(), 0);
-    const int counter = panel.p->editCounter.load();
+    const int counter = panel.p->editCount();
 
     // Pressed on the button, released beside it: a change of mind.
     button.mouseUp(mouseAt(button, float(button.getWidth()) + 3.0f, 5.0f, 5.0f, 5.0f));
     button.mouseUp(mouseAt(button, 5.0f, -1.0f, 5.0f, 5.0f));
     EXPECT_TRUE(panel.p->currentSetup().links.at(0));
-    EXPECT_EQ(panel.p->editCounter.load(), counter);
+    EXPECT_EQ(panel.p->editCount(), counter);
 
     button.mouseUp(mouseAt(button, 5, 5));
     EXPECT_FALSE(panel.p->currentSetup().links.at(0));
@@ -277,11 +292,12 @@ TEST(ControlPanel, LinkButtonTogglesTheLinkOnlyWhenReleasedOnIt)
     EXPECT_EQ(std::lround(panel.value("switch4")), 1);  // the follower takes the leader's position
 
     // A button whose link the description does not have does nothing.
-    ui::LinkButton stray(*panel.p, 7);
+    ui::LinkButton stray(7);
+    stray.onLinkToggled = panel.editor->panelCalls.onLinkToggled;
     stray.setSize(52, 18);
-    const int before = panel.p->editCounter.load();
+    const int before = panel.p->editCount();
     stray.mouseUp(mouseAt(stray, 5, 5));
-    EXPECT_EQ(panel.p->editCounter.load(), before);
+    EXPECT_EQ(panel.p->editCount(), before);
 }
 
 TEST(ControlPanel, ColumnsOfAnyShapeIgnoreClicksOutsideTheirSlots)
@@ -289,7 +305,8 @@ TEST(ControlPanel, ColumnsOfAnyShapeIgnoreClicksOutsideTheirSlots)
     Panel panel;
     const auto& control = panel.kit->controls[std::size_t(panel.kit->switchControl(0))];
     ui::FacadeItem item{panel.kit->switchControl(0), true, 5, {1, 2, 3}, -1};
-    ui::FreqColumn stray(*panel.p, control, item);
+    ui::FreqColumn stray(control, item);
+    stray.onPositionChosen = panel.editor->panelCalls.onPositionChosen;
     stray.setSize(72, 250);
     GestureCount count(panel.parameter("switch1"));
     panel.clickCell(stray, 1);

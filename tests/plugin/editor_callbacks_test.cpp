@@ -42,18 +42,15 @@ struct Window
     }
     int componentOf(qrn::Kind kind) const
     {
-        const auto& components = p->schematic->components;
+        const auto description = p->currentDescription();
+        const auto& components = description->components;
         for (std::size_t i = 0; i < components.size(); ++i)
             if (components[i].kind == kind)
                 return static_cast<int>(i);
         ADD_FAILURE() << "no such component";
         return -1;
     }
-    bool previewing() const
-    {
-        const juce::ScopedLock lock(p->stateLock);
-        return p->previewActive;
-    }
+    bool previewing() const { return p->view().previewActive(); }
     // A box in the schematic view's coordinates whose place in the content is given.
     juce::Rectangle<float> schematicBox(float x, float y, float w, float h) const
     {
@@ -282,7 +279,7 @@ TEST(Snapshots, RecallSetsTheParametersWithoutAnEdit)
     Window w;
     qrn_test::HostListener host(*w.p);
     int fourPositions = -1;
-    for (const auto& control : w.p->schematic->controls)
+    for (const auto& control : w.p->currentDescription()->controls)
         if (control.isSwitch && control.positionCount == 4)
             fourPositions = control.slot;
     ASSERT_GE(fourPositions, 0);
@@ -294,20 +291,20 @@ TEST(Snapshots, RecallSetsTheParametersWithoutAnEdit)
         list[0].gain = 2.5;
         return true;
     });
-    const int counter = w.p->editCounter.load();
+    const int counter = w.p->editCount();
     const bool couldUndo = w.p->canUndo();
     host.clear();
 
     w.editor->recallSnapshot(0);
     const auto id = plugin::switchId(fourPositions);
-    auto* parameter = w.p->parameters.getParameter(id);
+    auto* parameter = w.p->hostParameter(id);
     EXPECT_EQ(parameter->convertFrom0to1(parameter->getValue()), 4.0f);
     EXPECT_EQ(host.begins[id], 1);
     EXPECT_EQ(host.begins["knob1"], 1);
-    EXPECT_EQ(w.p->lastSwitch[std::size_t(fourPositions)].load(), 4);
-    EXPECT_DOUBLE_EQ(w.p->engine.potTargets[0].load(), 0.25);
-    EXPECT_NEAR(w.p->engine.gainDb.load(), 2.5, 1e-5);
-    EXPECT_EQ(w.p->editCounter.load(), counter) << "a recall is no edit";
+    EXPECT_EQ(w.p->view().lastSwitch(fourPositions), 4);
+    EXPECT_DOUBLE_EQ(w.p->view().engine().potTargets[0].load(), 0.25);
+    EXPECT_NEAR(w.p->view().engine().gainDb.load(), 2.5, 1e-5);
+    EXPECT_EQ(w.p->editCount(), counter) << "a recall is no edit";
     EXPECT_EQ(w.p->canUndo(), couldUndo);
 
     host.clear();

@@ -158,11 +158,11 @@ TEST(MainMenu, RenumberingIsOfferedWhenADesignatorWouldChange)
     EXPECT_TRUE(enabled(*w.editor, 810));
     w.editor->mainMenuResult(810);
     ASSERT_FALSE(enabled(*w.editor, 810));
-    {
-        const juce::ScopedLock lock(w.p->stateLock);
-        w.p->setup.refs.resize(w.p->schematic->components.size());
-        w.p->setup.refs[0] = "R99";
-    }
+    w.p->editStructure([](const qrn::Schematic& d, qrn::Setup& s) {
+        s.refs.resize(d.components.size());
+        s.refs[0] = "R99";
+        return true;
+    });
     ASSERT_TRUE(enabled(*w.editor, 810));
     w.editor->mainMenuResult(810);
     EXPECT_NE(w.setup().refs[0], "R99");
@@ -203,8 +203,8 @@ TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
     w.editValue(0, 12000.0);
     w.editor->mainMenuResult(300);
     {
-        const juce::ScopedLock lock(w.p->stateLock);
-        const auto& entry = w.p->session.schematics.at(w.p->schematic->id);
+        const qrn::Session session = w.p->view().session();
+        const auto& entry = session.schematics.at(w.p->currentDescription()->id);
         EXPECT_DOUBLE_EQ(entry.memories[1].setup.values[0], 12000.0) << "B holds A's value";
     }
     w.p->selectMemory(1);
@@ -228,7 +228,7 @@ TEST(ProjectFiles, TheSaveDialogProposesALegalNameInTheDefaultFolder)
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     EXPECT_TRUE(folder.isAChildOf(juce::File(juce::String(qrn_test::testHome().c_str()))))
         << folder.getFullPathName();
-    const auto name = juce::String::fromUTF8(w.p->schematic->name.c_str());
+    const auto name = juce::String::fromUTF8(w.p->currentDescription()->name.c_str());
     EXPECT_EQ(w.editor->proposedProjectFile(), folder.getChildFile(juce::File::createLegalFileName(name + ".quarnel")));
     EXPECT_EQ(w.editor->proposedDossierFile(), folder.getChildFile(juce::File::createLegalFileName(name + ".pdf")));
 
@@ -273,7 +273,7 @@ TEST(ProjectFiles, SavedThenOpenedBringsTheMemoryBack)
     ASSERT_TRUE(qrn::projectSchematicId(readAll(file), id, message)) << message;
     qrn::Montage saved;
     qrn::TitleBlock block;
-    ASSERT_TRUE(qrn::projectFromJson(*w.p->schematic, readAll(file), saved, block, message)) << message;
+    ASSERT_TRUE(qrn::projectFromJson(*w.p->currentDescription(), readAll(file), saved, block, message)) << message;
     EXPECT_DOUBLE_EQ(saved.setup.values[0], 33000.0);
     EXPECT_EQ(block.title, "Banc d'essai");
 
@@ -295,9 +295,10 @@ TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
     folder.createDirectory();
     w.editValue(0, 22000.0);
     const auto before = w.setup();
-    const int counter = w.p->editCounter.load();
+    const int counter = w.p->editCount();
 
-    auto unknown = qrn::projectToJson(*w.p->schematic, qrn::defaultMontage(*w.p->schematic), {}, "test");
+    const auto kit = w.p->currentDescription();
+    auto unknown = qrn::projectToJson(*kit, qrn::defaultMontage(*kit), {}, "test");
     const auto at = unknown.rfind("\"banc\""); // the project's own id, after the memory's
     ASSERT_NE(at, std::string::npos);
     unknown.replace(at, 6, "\"pédale\"");
@@ -330,7 +331,7 @@ TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
         EXPECT_EQ(error, juce::String::fromUTF8(c.message.c_str())) << c.name;
     }
     EXPECT_EQ(w.setup(), before);
-    EXPECT_EQ(w.p->editCounter.load(), counter);
+    EXPECT_EQ(w.p->editCount(), counter);
     EXPECT_EQ(w.p->currentProjectFile(), juce::File());
 }
 
@@ -338,7 +339,7 @@ TEST(ProjectFiles, AProjectOfAnotherCircuitSwitchesToIt)
 {
     Window w;
     const auto folder = QuarnelProcessor::defaultProjectFolder();
-    const auto shelf = w.p->descriptions[1];
+    const auto shelf = w.p->descriptionList()[1];
     auto montage = qrn::defaultMontage(*shelf);
     montage.gain = 3.0;
     const auto text = qrn::projectToJson(*shelf, montage, {}, "test");
@@ -348,8 +349,8 @@ TEST(ProjectFiles, AProjectOfAnotherCircuitSwitchesToIt)
 
     juce::String error;
     ASSERT_TRUE(w.editor->openProjectFile(file, error)) << error;
-    EXPECT_EQ(w.p->schematic, shelf);
-    auto* gain = w.p->parameters.getParameter(plugin::kGainId);
+    EXPECT_EQ(w.p->currentDescription(), shelf);
+    auto* gain = w.p->hostParameter(plugin::kGainId);
     EXPECT_NEAR(gain->convertFrom0to1(gain->getValue()), 3.0, 1e-4);
 }
 

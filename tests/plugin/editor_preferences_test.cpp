@@ -124,7 +124,7 @@ TEST(EditorPreferences, AnEnglishStartShowsTheCircuitInEnglishFromTheFirstPaint)
     {
         QuarnelEditor editor(*processor);
         ASSERT_EQ(ui::Strings::get().current(), "en");
-        EXPECT_EQ(processor->schematic->name, "Three-band equaliser kit");
+        EXPECT_EQ(processor->currentDescription()->name, "Three-band equaliser kit");
         std::vector<juce::String> titles;
         for (auto& view : editor.sectionViews) titles.push_back(view->title);
         EXPECT_EQ(titles, (std::vector<juce::String>{"HIGH", "MID", "LOW"}));

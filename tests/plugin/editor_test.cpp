@@ -112,8 +112,7 @@ TEST(EditorTick, MetersJumpUpAndFall1Point5DbPerTick)
     removeSettings();
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
-    processor->peak[0].store(1.0f);
-    processor->peak[1].store(0.5e-6f);
+    qrn_test::playBypassed(*processor, 1.0f, 0.5e-6f);
     editor.timerCallback();
     EXPECT_FLOAT_EQ(editor.meterLevels[0], 0.0f);
     EXPECT_FLOAT_EQ(editor.meterLevels[1], -101.5f);  // 1e-6 or less reads -120: the meter falls
@@ -128,10 +127,15 @@ TEST(EditorTick, MetersJumpUpAndFall1Point5DbPerTick)
     EXPECT_FLOAT_EQ(editor.meterLevels[0], -120.0f);
     EXPECT_TRUE(editor.topBar.stereo);
 
-    processor->clip.store(true);
+    // The full-scale block lit the clip flag; cleared, it goes dark at the next tick, and lit
+    // again, it shows again and stays lit: only the top bar clears it.
+    processor->clearClip();
+    editor.timerCallback();
+    EXPECT_FALSE(editor.topBar.clipLit);
+    qrn_test::playBypassed(*processor, 1.0f, 0.0f);
     editor.timerCallback();
     EXPECT_TRUE(editor.topBar.clipLit);
-    EXPECT_TRUE(processor->clip.load());  // only the top bar clears it
+    EXPECT_TRUE(processor->clipped());
     removeSettings();
 }
 
@@ -296,7 +300,7 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
     editor.updateNow();
     ASSERT_TRUE(view.isVisible());
     EXPECT_EQ(view.getBounds(), ui::roundedForChild(editor.layout.schematicArea));
-    EXPECT_EQ(view.schematic, processor->schematic.get());
+    EXPECT_EQ(view.schematic, processor->currentDescription().get());
     EXPECT_FALSE(view.picture.prims.empty());
     EXPECT_EQ(view.productText, "Quarnel 1.0 (5.9.7)");
     EXPECT_FALSE(view.canUndo);
@@ -327,10 +331,10 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
     editor.updateNow();
     EXPECT_EQ(view.view, (qrn::SchematicView{2.0, 3.0, 4.0}));
     processor->setSchematicView(qrn::SchematicView{1.5, 10.0, 20.0});
-    const auto kit = processor->schematic->id;
+    const auto kit = processor->currentDescription()->id;
     processor->selectSchematic("briquecloche");
     editor.updateNow();
-    EXPECT_EQ(view.schematic, processor->schematic.get());
+    EXPECT_EQ(view.schematic, processor->currentDescription().get());
     EXPECT_EQ(view.view, qrn::SchematicView{}) << "a circuit never zoomed is fitted";
     processor->selectSchematic(kit);
     editor.updateNow();
@@ -372,7 +376,8 @@ TEST(EditorPicture, KitWindowWithEveryViewShown)
     const auto image = qrn_test::render(editor, "editor-kit");
     EXPECT_EQ(image.getWidth(), editor.getWidth());
     int resistor = 0;
-    while (processor->schematic->components[std::size_t(resistor)].kind != qrn::Kind::Resistor) ++resistor;
+    const auto description = processor->currentDescription();
+    while (description->components[std::size_t(resistor)].kind != qrn::Kind::Resistor) ++resistor;
     editor.openValueEditor(resistor, {300, 120, 20, 10});
     qrn_test::render(editor, "editor-kit-value");
     removeSettings();

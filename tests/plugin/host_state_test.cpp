@@ -63,16 +63,16 @@ juce::MemoryBlock wrapText(const std::string& text)
 
 float plain(QuarnelProcessor& p, const juce::String& id)
 {
-    auto* parameter = p.parameters.getParameter(id);
+    auto* parameter = p.hostParameter(id);
     return parameter->convertFrom0to1(parameter->getValue());
 }
 
 std::shared_ptr<const qrn::Schematic> described(QuarnelProcessor& p, const std::string& id)
 {
-    for (const auto& d : p.descriptions)
+    for (const auto& d : p.descriptionList())
         if (d->id == id) return d;
     ADD_FAILURE() << "no description " << id;
-    return p.descriptions.front();
+    return p.descriptionList().front();
 }
 
 int firstResistor(const qrn::Schematic& s)
@@ -88,7 +88,7 @@ int firstResistor(const qrn::Schematic& s)
 std::unique_ptr<QuarnelProcessor> workedInstance()
 {
     auto p = kitProcessor();
-    p->setComponent(firstResistor(*p->schematic), 8200.0, qrn::Taper::lin, 0.0);
+    p->setComponent(firstResistor(*p->currentDescription()), 8200.0, qrn::Taper::lin, 0.0);
     p->addStoredSetting("Voix");
     p->setTitleField(0, "Pupitre");
     p->setSchematicView({2.5, -14.0, 33.5});
@@ -96,7 +96,7 @@ std::unique_ptr<QuarnelProcessor> workedInstance()
     setParameter(*p, "knob1", 0.3f);
     p->selectSchematic(kBell);
     p->selectMemory(1);
-    p->setComponent(firstResistor(*p->schematic), 1500.0, qrn::Taper::lin, 0.0);
+    p->setComponent(firstResistor(*p->currentDescription()), 1500.0, qrn::Taper::lin, 0.0);
     setParameter(*p, "knob2", 0.8f);
     setParameter(*p, "gain", 3.5f);
     setParameter(*p, "bypass", 1.0f);
@@ -108,19 +108,19 @@ TEST(HostState, RoundTripIntoAFreshInstanceBringsEverythingBackAndSavesTheSameBy
 {
     auto p = workedInstance();
     ASSERT_TRUE(p->canUndo());
-    const int counter = p->editCounter.load();
-    const std::string sessionBefore = qrn::sessionToJson(p->session, qrn::resolverOver(p->descriptions));
+    const int counter = p->editCount();
+    const std::string sessionBefore = qrn::sessionToJson(p->view().session(), qrn::resolverOver(p->descriptionList()));
     const juce::MemoryBlock first = save(*p);
     ASSERT_GT(first.getSize(), 8u);
     // Saving changes nothing in the processor.
-    EXPECT_EQ(p->editCounter.load(), counter);
-    EXPECT_EQ(qrn::sessionToJson(p->session, qrn::resolverOver(p->descriptions)), sessionBefore);
+    EXPECT_EQ(p->editCount(), counter);
+    EXPECT_EQ(qrn::sessionToJson(p->view().session(), qrn::resolverOver(p->descriptionList())), sessionBefore);
     EXPECT_EQ(save(*p), first);
 
     auto q = kitProcessor();
     restore(*q, first);
-    EXPECT_EQ(q->schematic->id, kBell);
-    EXPECT_EQ(q->memorySlot, 1);
+    EXPECT_EQ(q->currentDescription()->id, kBell);
+    EXPECT_EQ(q->liveMemory(), 1);
     EXPECT_EQ(q->captureMontage(), p->captureMontage());
     EXPECT_EQ(q->titleBlock(), p->titleBlock());
     EXPECT_FALSE(q->canUndo()) << "the undo histories are not part of the state";
@@ -130,10 +130,10 @@ TEST(HostState, RoundTripIntoAFreshInstanceBringsEverythingBackAndSavesTheSameBy
     }
     // The kit as it was left: memory B live when it was left, A with its snapshot, title and view.
     q->selectSchematic("quarnelkit");
-    EXPECT_EQ(q->memorySlot, 1);
+    EXPECT_EQ(q->liveMemory(), 1);
     EXPECT_FLOAT_EQ(plain(*q, "knob1"), 0.3f);
     q->selectMemory(0);
-    EXPECT_EQ(q->setup.values[std::size_t(firstResistor(*q->schematic))], 8200.0);
+    EXPECT_EQ(q->currentSetup().values[std::size_t(firstResistor(*q->currentDescription()))], 8200.0);
     ASSERT_EQ(q->storedSettings().size(), 1u);
     EXPECT_EQ(q->storedSettings()[0].name, "Voix");
     EXPECT_EQ(q->titleBlock().title, "Pupitre");
@@ -152,7 +152,7 @@ TEST(HostState, SavedRootCarriesCircuitSessionAndBuildButNeverTheOldSetup)
     old.setAttribute("schematic", kBell);
     old.setAttribute("setup", qrn::setupToJson(*described(*p, kBell), qrn::defaultSetup(*described(*p, kBell))));
     restore(*p, wrap(old));
-    ASSERT_EQ(p->schematic->id, kBell);
+    ASSERT_EQ(p->currentDescription()->id, kBell);
 
     const auto xml = xmlOf(save(*p));
     ASSERT_NE(xml, nullptr);
@@ -212,19 +212,20 @@ TEST(HostState, OldFormWithoutSessionRestoresCircuitSetupAndParameterPositions)
 
         auto p = kitProcessor();
         p->selectSchematic("briquecreux");  // somewhere else, with a history
-        p->setComponent(firstResistor(*p->schematic), 1000.0, qrn::Taper::lin, 0.0);
+        p->setComponent(firstResistor(*p->currentDescription()), 1000.0, qrn::Taper::lin, 0.0);
         restore(*p, wrap(xml));
 
-        ASSERT_EQ(p->schematic->id, c.expectedCircuit);
-        EXPECT_EQ(p->session.schematics.size(), 1u) << "the old form holds one circuit";
-        const auto& entry = p->session.schematics.at(c.expectedCircuit);
+        ASSERT_EQ(p->currentDescription()->id, c.expectedCircuit);
+        const qrn::Session session = p->view().session();
+        EXPECT_EQ(session.schematics.size(), 1u) << "the old form holds one circuit";
+        const auto& entry = session.schematics.at(c.expectedCircuit);
         EXPECT_EQ(entry.memories[0], entry.memories[1]);
-        EXPECT_EQ(p->memorySlot, 0);
+        EXPECT_EQ(p->liveMemory(), 0);
         EXPECT_FALSE(p->canUndo());
 
         const qrn::Montage live = p->captureMontage();
-        qrn::Setup expected = qrn::defaultSetup(*p->schematic);
-        if (c.expectEdited) expected.values[std::size_t(firstResistor(*p->schematic))] = 3300.0;
+        qrn::Setup expected = qrn::defaultSetup(*p->currentDescription());
+        if (c.expectEdited) expected.values[std::size_t(firstResistor(*p->currentDescription()))] = 3300.0;
         expected.knobs = live.setup.knobs;
         expected.switches = live.setup.switches;
         EXPECT_EQ(live.setup, expected);
@@ -269,7 +270,7 @@ TEST(HostState, ParametersTheStateLeavesOutTakeTheirDefaults)
     old.setAttribute("schematic", "quarnelkit");
     restore(*q, wrap(old));
     EXPECT_FLOAT_EQ(plain(*q, "knob2"), knob2Default);
-    EXPECT_FLOAT_EQ(float(q->session.schematics.at("quarnelkit").memories[0].setup.knobs[1]), knob2Default);
+    EXPECT_FLOAT_EQ(float(q->view().session().schematics.at("quarnelkit").memories[0].setup.knobs[1]), knob2Default);
 }
 
 // A value that is no finite number counts as missing: a NaN bypass would be saved again, and in
@@ -286,7 +287,7 @@ TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
             auto xml = xmlOf(save(*source));
             if (oldForm) {
                 xml->removeAttribute("session");
-                xml->setAttribute("setup", qrn::setupToJson(*source->schematic, source->currentSetup()));
+                xml->setAttribute("setup", qrn::setupToJson(*source->currentDescription(), source->currentSetup()));
             }
             for (auto* e : xml->getChildIterator()) {
                 const auto id = e->getStringAttribute("id");
@@ -299,7 +300,7 @@ TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
             EXPECT_EQ(plain(*p, "bypass"), 0.0f);
             EXPECT_FLOAT_EQ(plain(*p, "gain"), gainDefault);
             EXPECT_FLOAT_EQ(plain(*p, "knob1"), knob1Default);
-            EXPECT_TRUE(std::isfinite(p->engine.gainDb.load()));
+            EXPECT_TRUE(std::isfinite(p->view().engine().gainDb.load()));
 
             const auto saved = xmlOf(save(*p));
             for (auto* e : saved->getChildIterator())
@@ -347,8 +348,8 @@ TEST(HostState, BypassStoredBetweenOffAndOnIsSnappedAndTheHostTold)
         p->addListener(&listener);
         restore(*p, wrap(*xml));
         p->removeListener(&listener);
-        EXPECT_EQ(p->bypassParameter->getValue(), expected);
-        const int index = p->bypassParameter->getParameterIndex();
+        EXPECT_EQ(p->getBypassParameter()->getValue(), expected);
+        const int index = p->getBypassParameter()->getParameterIndex();
         ASSERT_FALSE(listener.changes.empty());
         bool told = false;
         for (const auto& [i, v] : listener.changes) told = told || (i == index && v == expected);
@@ -366,7 +367,7 @@ TEST(HostState, RootTagIsComparedIgnoringCaseAndWrittenBackAsQuarnel)
     lower->setTagName("quarnel");
     auto p = kitProcessor();
     restore(*p, wrap(*lower));
-    EXPECT_EQ(p->schematic->id, kBell);
+    EXPECT_EQ(p->currentDescription()->id, kBell);
     const auto again = xmlOf(save(*p));
     EXPECT_EQ(again->getTagName(), "Quarnel");
     EXPECT_EQ(save(*p), saved);
@@ -413,14 +414,14 @@ TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
         auto p = kitProcessor();
         p->selectMemory(1);
         const juce::MemoryBlock before = save(*p);
-        const int counter = p->editCounter.load();
+        const int counter = p->editCount();
         restore(*p, block);
-        EXPECT_EQ(p->editCounter.load(), counter);
+        EXPECT_EQ(p->editCount(), counter);
         EXPECT_EQ(save(*p), before);
     }
     auto p = kitProcessor();
     p->setStateInformation(nullptr, 100);
-    EXPECT_EQ(p->schematic->id, "quarnelkit");
+    EXPECT_EQ(p->currentDescription()->id, "quarnelkit");
 }
 
 TEST(HostState, LengthFieldBeyondTheDataIsCutToTheData)
@@ -432,7 +433,7 @@ TEST(HostState, LengthFieldBeyondTheDataIsCutToTheData)
     std::memcpy(static_cast<char*>(block.getData()) + 4, &huge, 4);
     auto p = kitProcessor();
     restore(*p, block);
-    EXPECT_EQ(p->schematic->id, kBell);
+    EXPECT_EQ(p->currentDescription()->id, kBell);
 }
 
 TEST(HostState, SessionDecidesCircuitAndMemoryWhateverWasLive)
@@ -445,7 +446,7 @@ TEST(HostState, SessionDecidesCircuitAndMemoryWhateverWasLive)
     p->selectMemory(1);
     setParameter(*p, "knob1", 0.875f);
     restore(*p, saved);
-    EXPECT_EQ(p->memorySlot, 0);
+    EXPECT_EQ(p->liveMemory(), 0);
     EXPECT_FLOAT_EQ(plain(*p, "knob1"), 0.125f);
 
     // A session whose current circuit the list does not hold: the first description.
@@ -459,10 +460,10 @@ TEST(HostState, SessionDecidesCircuitAndMemoryWhateverWasLive)
     auto q = kitProcessor();
     q->selectSchematic("briquecreux");
     restore(*q, wrap(*xml));
-    EXPECT_EQ(q->schematic->id, "quarnelkit");
-    EXPECT_EQ(q->session.current, "quarnelkit");
-    EXPECT_EQ(q->session.schematics.count(kBell), 1u) << "the bell's entry is kept";
-    EXPECT_EQ(q->session.schematics.count("briquecreux"), 0u) << "the session replaces the old one";
+    EXPECT_EQ(q->currentDescription()->id, "quarnelkit");
+    EXPECT_EQ(q->view().session().current, "quarnelkit");
+    EXPECT_EQ(q->view().session().schematics.count(kBell), 1u) << "the bell's entry is kept";
+    EXPECT_EQ(q->view().session().schematics.count("briquecreux"), 0u) << "the session replaces the old one";
 }
 
 // The host saves and restores on a thread of its own while the interface switches language, which
@@ -544,16 +545,18 @@ TEST(HostState, RandomAndMutatedStatesNeverBreakTheProcessor)
             }
             block = wrapText(text);
         }
-        const int counter = p->editCounter.load();
+        const int counter = p->editCount();
         restore(*p, block);
-        if (p->editCounter.load() != counter) ++installed;
+        if (p->editCount() != counter) ++installed;
 
-        ASSERT_NE(p->schematic, nullptr);
-        const auto& id = p->schematic->id;
-        ASSERT_EQ(p->session.current, id) << "round " << round;
-        ASSERT_EQ(p->session.schematics.count(id), 1u) << "round " << round;
-        ASSERT_EQ(p->setup.values.size(), p->schematic->components.size()) << "round " << round;
-        ASSERT_TRUE(p->memorySlot == 0 || p->memorySlot == 1);
+        const auto [description, setup] = p->currentCircuit();
+        ASSERT_NE(description, nullptr);
+        const auto& id = description->id;
+        const qrn::Session session = p->view().session();
+        ASSERT_EQ(session.current, id) << "round " << round;
+        ASSERT_EQ(session.schematics.count(id), 1u) << "round " << round;
+        ASSERT_EQ(setup.values.size(), description->components.size()) << "round " << round;
+        ASSERT_TRUE(p->liveMemory() == 0 || p->liveMemory() == 1);
         if (round % 100 == 0) {
             // Still a working instance: what it saves restores, and saves the same from then on.
             const juce::MemoryBlock once = save(*p);

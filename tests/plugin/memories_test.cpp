@@ -4,6 +4,9 @@
 
 #include "tests/plugin/session_fixture.h"
 
+#include <cmath>
+#include <limits>
+
 #include "core/translation.h"
 #include "session/default_montage.h"
 #include "sim/curve.h"
@@ -62,13 +65,14 @@ TEST(ApplyMontage, SetsOnlyTheParametersThatDifferEachInAGesture)
     EXPECT_EQ(t.counter(), counter + 1);
     EXPECT_FALSE(p.canUndo()) << "applying a memory is no edit";
     for (int i = 0; i < qrn::kSwitchSlots; ++i) {
-        EXPECT_EQ(p.lastSwitch[std::size_t(i)].load(), int(t.parameter(plugin::switchId(i)))) << i;
+        EXPECT_EQ(p.view().lastSwitch(i), int(t.parameter(plugin::switchId(i)))) << i;
     }
-    EXPECT_DOUBLE_EQ(p.engine.potTargets[0].load(), double(p.knobValues[0]->load()));
-    EXPECT_NEAR(p.engine.gainDb.load(), 3.5, 1e-4);
+    EXPECT_DOUBLE_EQ(p.view().engine().potTargets[0].load(),
+                     double(p.view().parameters().getRawParameterValue("knob1")->load()));
+    EXPECT_NEAR(p.view().engine().gainDb.load(), 3.5, 1e-4);
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, montage.setup)));
-    EXPECT_EQ(p.builtCounter.load(), t.counter());
+    EXPECT_EQ(p.view().builtCounter(), t.counter());
 
     // The same memory again: no parameter moves, so the host sees nothing.
     t.block();
@@ -87,7 +91,7 @@ TEST(Memories, EachMemoryKeepsItsStateAndItsHistory)
     p.setComponent(kR1, 10000, qrn::Taper::lin, 0);  // in A
 
     p.selectMemory(1);
-    EXPECT_EQ(p.memorySlot, 1);
+    EXPECT_EQ(p.liveMemory(), 1);
     EXPECT_EQ(valueOf(p, kR1), 7500.0) << "B is still at the defaults";
     EXPECT_FALSE(p.canUndo()) << "B has a history of its own";
     setParameter(p, "knob1", 0.9f);
@@ -101,7 +105,7 @@ TEST(Memories, EachMemoryKeepsItsStateAndItsHistory)
     p.selectMemory(1);
     EXPECT_EQ(valueOf(p, kR1), 12000.0);
     EXPECT_NEAR(t.parameter("knob1"), 0.9f, 1e-4) << "the moved knob was stored when A was selected";
-    EXPECT_EQ(p.session.schematics.at("quarnelkit").active, 1);
+    EXPECT_EQ(p.view().session().schematics.at("quarnelkit").active, 1);
 
     // Undo within B, then in A after the change of memory.
     p.undo();
@@ -128,11 +132,11 @@ TEST(Memories, OnlyTheSlotsAAndBExist)
         p.copyMemory(0, slot);
         p.copyMemory(slot, 0);
         p.copyMemory(slot, slot);
-        EXPECT_EQ(p.memorySlot, 0);
+        EXPECT_EQ(p.liveMemory(), 0);
         EXPECT_EQ(t.counter(), counter);
-        EXPECT_TRUE(p.previewActive) << "an unknown slot changes nothing at all";
+        EXPECT_TRUE(p.view().previewActive()) << "an unknown slot changes nothing at all";
         EXPECT_FALSE(t.built());
-        EXPECT_EQ(p.session.schematics.at("quarnelkit").active, 0);
+        EXPECT_EQ(p.view().session().schematics.at("quarnelkit").active, 0);
     }
 }
 
@@ -147,7 +151,7 @@ TEST(Memories, SelectingTheActiveMemoryEndsThePreviewAndIsHeard)
     const int counter = t.counter();
 
     p.selectMemory(0);
-    EXPECT_FALSE(p.previewActive);
+    EXPECT_FALSE(p.view().previewActive());
     EXPECT_EQ(t.counter(), counter);
     ASSERT_NE(t.waiting(), nullptr) << "the preview must stop being heard";
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, p.currentSetup())));
@@ -167,7 +171,7 @@ TEST(Memories, CopyingAMemory)
         ASSERT_TRUE(p.canUndo());
 
         p.copyMemory(0, 1);
-        EXPECT_EQ(p.memorySlot, 1);
+        EXPECT_EQ(p.liveMemory(), 1);
         EXPECT_EQ(valueOf(p, kR1), 10000.0);
         EXPECT_EQ(names(p.storedSettings()), std::vector<std::string>{"a1"});
         EXPECT_NEAR(t.parameter("gain"), 5.0f, 1e-4);
@@ -184,9 +188,10 @@ TEST(Memories, CopyingAMemory)
         const int counter = t.counter();
         p.copyMemory(0, 1);
         EXPECT_EQ(t.counter(), counter + 1);
-        EXPECT_EQ(p.memorySlot, 0);
+        EXPECT_EQ(p.liveMemory(), 0);
         EXPECT_TRUE(p.canUndo()) << "A keeps its history";
-        const auto& entry = p.session.schematics.at("quarnelkit");
+        const qrn::Session session = p.view().session();
+        const auto& entry = session.schematics.at("quarnelkit");
         EXPECT_EQ(entry.memories[1].setup.values[kR1], 10000.0);
         EXPECT_NEAR(entry.memories[1].setup.knobs[0], 0.3, 1e-4) << "the live A was stored first";
         p.selectMemory(1);
@@ -218,14 +223,15 @@ TEST(Circuits, SwitchingCircuitsKeepsEachCircuitsMemoriesAndHistories)
     p.selectSchematic("quarnelkit");
     p.selectSchematic("nothing-of-that-name");
     EXPECT_EQ(t.counter(), counter);
-    EXPECT_EQ(p.schematic->id, "quarnelkit");
+    EXPECT_EQ(p.currentDescription()->id, "quarnelkit");
 
     p.selectSchematic("briquecloche");
-    EXPECT_EQ(p.schematic->id, "briquecloche");
-    EXPECT_EQ(p.session.current, "briquecloche");
-    EXPECT_EQ(p.memorySlot, 0);
-    const auto& entry = p.session.schematics.at("briquecloche");
-    const qrn::Montage defaults = qrn::defaultMontage(*p.schematic);
+    EXPECT_EQ(p.currentDescription()->id, "briquecloche");
+    EXPECT_EQ(p.view().session().current, "briquecloche");
+    EXPECT_EQ(p.liveMemory(), 0);
+    const qrn::Session session = p.view().session();
+    const auto& entry = session.schematics.at("briquecloche");
+    const qrn::Montage defaults = qrn::defaultMontage(*p.currentDescription());
     EXPECT_EQ(entry.memories[0], defaults);
     EXPECT_EQ(entry.memories[1], defaults);
     EXPECT_EQ(p.currentSetup(), defaults.setup);
@@ -238,7 +244,7 @@ TEST(Circuits, SwitchingCircuitsKeepsEachCircuitsMemoriesAndHistories)
     ASSERT_TRUE(p.canUndo());
 
     p.selectSchematic("quarnelkit");
-    EXPECT_EQ(p.memorySlot, 1) << "the kit comes back on the memory it was left on";
+    EXPECT_EQ(p.liveMemory(), 1) << "the kit comes back on the memory it was left on";
     EXPECT_FALSE(p.canUndo());
     p.selectMemory(0);
     EXPECT_EQ(valueOf(p, kR1), 10000.0);
@@ -261,7 +267,7 @@ TEST(Circuits, SwitchingCircuitsEndsThePreview)
     preview.values[kR1] = 20000;
     p.setAudioPreview(preview);
     p.selectSchematic("briquepassebas");
-    EXPECT_FALSE(p.previewActive);
+    EXPECT_FALSE(p.view().previewActive());
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, p.currentSetup())));
 }
@@ -375,6 +381,41 @@ TEST(Snapshots, UndoBringsBackADeletedSnapshotWithTheCircuitOfItsTime)
     EXPECT_TRUE(p.storedSettings().empty());
 }
 
+TEST(Snapshots, RecallOfADamagedSnapshotNeverLetsANaNReachTheEngine)
+{
+    Prepared t;
+    auto& p = *t.p;
+    setParameter(p, "knob1", 0.6f);
+    setParameter(p, "gain", 4.0f);
+    p.addStoredSetting("abîmé");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    p.editStored([nan](std::vector<qrn::StoredSetting>& list) {
+        list[0].knobs[0] = nan;
+        list[0].gain = nan;
+        return true;
+    });
+    HostListener host(p);
+
+    p.recallStoredSetting(0);
+    EXPECT_EQ(t.parameter("knob1"), 0.0f) << "a NaN knob counts as 0";
+    EXPECT_EQ(host.begins["knob1"], 1);
+    EXPECT_NEAR(t.parameter("gain"), 4.0f, 1e-4) << "a NaN gain leaves the gain alone";
+    EXPECT_EQ(host.changes.count("gain"), 0u);
+    const auto& engine = p.view().engine();
+    EXPECT_EQ(engine.potTargets[0].load(), 0.0);
+    for (int i = 0; i < qrn::kKnobSlots; ++i) EXPECT_TRUE(std::isfinite(engine.potTargets[std::size_t(i)].load())) << i;
+    EXPECT_NEAR(engine.gainDb.load(), 4.0, 1e-4);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 256; ++i) {
+        buffer.setSample(0, i, float(std::sin(0.05 * i)));
+        buffer.setSample(1, i, float(std::sin(0.05 * i)));
+    }
+    p.processBlock(buffer, midi);
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(std::isfinite(buffer.getSample(0, i))) << "sample " << i;
+}
+
 // ---- Compensation ------------------------------------------------------------------------------
 
 TEST(Compensation, SetsTheGainToTheMakeUpOfTheLiveCircuit)
@@ -383,7 +424,7 @@ TEST(Compensation, SetsTheGainToTheMakeUpOfTheLiveCircuit)
     auto& p = *t.p;
     p.setComponent(kR1, 2000, qrn::Taper::lin, 0);
     setParameter(p, "gain", 0.0f);
-    const double expected = qrn::compensationGainDb(*p.schematic, p.setupWithParameters());
+    const double expected = qrn::compensationGainDb(*p.currentDescription(), p.setupWithParameters());
 
     HostListener host(p);
     p.compensate();
@@ -427,7 +468,7 @@ TEST(AudioPreview, IsHeardUntilClearedAndLeavesTheSetupAlone)
     t.block();
 
     p.clearAudioPreview();
-    EXPECT_FALSE(p.previewActive);
+    EXPECT_FALSE(p.view().previewActive());
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, setup)));
     t.block();
@@ -441,7 +482,7 @@ TEST(OpenProject, TakesTheCircuitTheMemoryAndAnEmptyTitleBlocksPlace)
 {
     Prepared t;
     auto& p = *t.p;
-    const auto bell = p.descriptions[4];
+    const auto bell = p.descriptionList()[4];
     ASSERT_EQ(bell->id, "briquecloche");
     qrn::Montage project = qrn::defaultMontage(*bell);
     project.setup.values[1] = 2200;
@@ -450,14 +491,14 @@ TEST(OpenProject, TakesTheCircuitTheMemoryAndAnEmptyTitleBlocksPlace)
     block.title = "Cloche";
     const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("cloche.quarnel");
 
-    const int titles = p.titleBlockCounter.load();
+    const int titles = p.view().titleBlockCounter();
     p.openProject("briquecloche", project, block, file);
-    EXPECT_EQ(p.schematic->id, "briquecloche");
+    EXPECT_EQ(p.currentDescription()->id, "briquecloche");
     EXPECT_EQ(p.currentSetup(), project.setup);
     EXPECT_EQ(names(p.storedSettings()), std::vector<std::string>{"projet"});
     EXPECT_EQ(p.titleBlock().title, "Cloche");
-    EXPECT_EQ(p.titleBlockCounter.load(), titles + 1);
-    EXPECT_EQ(p.projectFiles.at("briquecloche")[0], file);
+    EXPECT_EQ(p.view().titleBlockCounter(), titles + 1);
+    EXPECT_EQ(p.view().projectFiles().at("briquecloche")[0], file);
 
     // Opening can be undone (positions excepted).
     p.undo();
@@ -469,13 +510,13 @@ TEST(OpenProject, TakesTheCircuitTheMemoryAndAnEmptyTitleBlocksPlace)
     other.title = "Autre";
     p.openProject("briquecloche", project, other, file);
     EXPECT_EQ(p.titleBlock().title, "Cloche");
-    EXPECT_EQ(p.titleBlockCounter.load(), titles + 1);
+    EXPECT_EQ(p.view().titleBlockCounter(), titles + 1);
 
     // A project of a circuit that is not in the list opens nothing.
     const int counter = t.counter();
     const qrn::Setup before = p.currentSetup();
-    p.openProject("inconnu", qrn::defaultMontage(*p.descriptions[0]), block, file);
-    EXPECT_EQ(p.schematic->id, "briquecloche");
+    p.openProject("inconnu", qrn::defaultMontage(*p.descriptionList()[0]), block, file);
+    EXPECT_EQ(p.currentDescription()->id, "briquecloche");
     EXPECT_EQ(p.currentSetup(), before);
     EXPECT_EQ(t.counter(), counter);
 }
@@ -503,20 +544,20 @@ TEST(Language, DescriptionsFollowAndTheSetupStays)
     p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
     const qrn::Setup setup = p.currentSetup();
     const int counter = t.counter();
-    const auto base = p.baseDescriptions;
+    const auto base = p.view().baseDescriptions();
 
     ui::Strings::get().setLanguage("en");
     p.useLanguage("en");
-    EXPECT_EQ(p.languageCode, "en");
-    EXPECT_EQ(p.schematic->name, "Three-band equaliser kit");
-    EXPECT_EQ(p.schematic, p.descriptions[0]);
+    EXPECT_EQ(p.view().languageCode(), "en");
+    EXPECT_EQ(p.currentDescription()->name, "Three-band equaliser kit");
+    EXPECT_EQ(p.currentDescription(), p.descriptionList()[0]);
     EXPECT_EQ(p.currentSetup(), setup);
     EXPECT_EQ(t.counter(), counter);
     EXPECT_TRUE(p.canUndo());
     EXPECT_EQ(p.parameterName("knob4"), juce::String("BOOST low"));
     EXPECT_EQ(p.parameterName("knob6"), juce::String("Knob 6 (unused)"));
     EXPECT_EQ(p.parameterName("gain"), juce::String("Output gain"));
-    const auto english = p.descriptions;
+    const auto english = p.descriptionList();
     for (std::size_t i = 0; i < english.size(); ++i) {
         EXPECT_EQ(english[i]->id, base[i]->id) << "same circuits, same order";
         ASSERT_EQ(english[i]->components.size(), base[i]->components.size());
@@ -528,18 +569,19 @@ TEST(Language, DescriptionsFollowAndTheSetupStays)
 
     // Switching circuits in English keeps English.
     p.selectSchematic("briquecloche");
-    EXPECT_EQ(p.schematic->name, "Bell block");
+    EXPECT_EQ(p.currentDescription()->name, "Bell block");
     p.selectSchematic("quarnelkit");
 
     ui::Strings::get().setLanguage("fr");
     p.useLanguage("fr");
-    for (std::size_t i = 0; i < base.size(); ++i) EXPECT_EQ(p.descriptions[i], base[i]) << "the base descriptions again";
-    EXPECT_EQ(p.schematic, base[0]);
+    const auto french = p.descriptionList();
+    for (std::size_t i = 0; i < base.size(); ++i) EXPECT_EQ(french[i], base[i]) << "the base descriptions again";
+    EXPECT_EQ(p.currentDescription(), base[0]);
     EXPECT_EQ(p.parameterName("knob4"), juce::String("BOOST grave"));
 
     ui::Strings::get().setLanguage("en");
     p.useLanguage("en");
-    EXPECT_EQ(p.descriptions, english) << "the English copies are made once";
+    EXPECT_EQ(p.descriptionList(), english) << "the English copies are made once";
     ui::Strings::get().setLanguage("fr");
     p.useLanguage("fr");
 }

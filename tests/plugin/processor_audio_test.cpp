@@ -78,9 +78,9 @@ TEST(ProcessorAudio, KitAtItsDefaultsSoundsAsItsCurvePlusTheGain)
         p->prepareToPlay(rate, 512);
         const qrn::Setup heard = p->setupWithParameters();
         for (double f : {100.0, 1000.0, 5000.0}) {
-            const auto response = qrn::curve(*p->schematic, heard, {f});
+            const auto response = qrn::curve(*p->currentDescription(), heard, {f});
             ASSERT_TRUE(response.ok) << response.error;
-            const double expected = response.magnitudes[0] + double(p->gainValue->load());
+            const double expected = response.magnitudes[0] + p->outputGainDb();
             EXPECT_NEAR(sineGainDb(*p, rate, f, 1.5), expected, 0.05) << f << " Hz at " << rate << " Hz";
         }
     }
@@ -129,9 +129,9 @@ TEST(ProcessorAudio, BypassedRoutineForcesBypassForItsBlockOnly)
     juce::MidiBuffer midi;
     buffer.clear();
     p->processBlockBypassed(buffer, midi);
-    EXPECT_TRUE(p->engine.bypass.load());
+    EXPECT_TRUE(p->view().engine().bypass.load());
     p->processBlock(buffer, midi);
-    EXPECT_FALSE(p->engine.bypass.load());
+    EXPECT_FALSE(p->view().engine().bypass.load());
 }
 
 // Bypassed from the start, the output is the input delayed by the latency, sample for sample:
@@ -177,21 +177,21 @@ TEST(ProcessorMeters, PeakOnlyRisesUntilTakenAndClipAtFullScale)
     bench.block(0.2f);
     EXPECT_FLOAT_EQ(bench.p->takePeak(0), 0.2f);
 
-    EXPECT_FALSE(bench.p->clip.load());
+    EXPECT_FALSE(bench.p->clipped());
     bench.block(0.999f);
     bench.block(0.999f);
-    EXPECT_FALSE(bench.p->clip.load());
+    EXPECT_FALSE(bench.p->clipped());
     bench.block(1.0f);
     bench.block(1.0f);
-    EXPECT_TRUE(bench.p->clip.load());
+    EXPECT_TRUE(bench.p->clipped());
     bench.block(0.1f);
     bench.block(0.1f);
-    EXPECT_TRUE(bench.p->clip.load()) << "only the user clears it";
+    EXPECT_TRUE(bench.p->clipped()) << "only the user clears it";
     bench.p->clearClip();
-    EXPECT_FALSE(bench.p->clip.load());
+    EXPECT_FALSE(bench.p->clipped());
     bench.block(-1.0f);
     bench.block(-1.0f);
-    EXPECT_TRUE(bench.p->clip.load()) << "full scale either way";
+    EXPECT_TRUE(bench.p->clipped()) << "full scale either way";
 }
 
 TEST(ProcessorMeters, OnlyProcessedChannelsAreMetered)

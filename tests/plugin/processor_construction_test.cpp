@@ -81,7 +81,7 @@ TEST(ProcessorParameters, ThirteenInHostOrderWithTheirRangesAndDefaults)
 TEST(ProcessorParameters, KnobTextIsTenTimesTheValueAndReadsBack)
 {
     auto p = benchProcessor();
-    auto* knob = p->parameters.getParameter("knob1");
+    auto* knob = p->hostParameter("knob1");
     EXPECT_EQ(knob->getText(0.5f, 1024), "5.00");
     EXPECT_EQ(knob->getText(0.1234f, 1024), "1.23");
     EXPECT_EQ(knob->getText(1.0f, 1024), "10.00");
@@ -105,8 +105,8 @@ TEST(ProcessorParameters, KnobTextIgnoresTheProcessLocale)
     const char* const locales[] = {"fr_FR.UTF-8", "de_DE.UTF-8", "C.UTF-8"};
     for (const char* name : locales) {
         if (std::setlocale(LC_ALL, name) == nullptr) continue;
-        EXPECT_EQ(p->parameters.getParameter("knob1")->getText(0.5f, 1024), "5.00") << name;
-        EXPECT_NEAR(p->parameters.getParameter("knob1")->getValueForText("5.00"), 0.5f, 1e-6) << name;
+        EXPECT_EQ(p->hostParameter("knob1")->getText(0.5f, 1024), "5.00") << name;
+        EXPECT_NEAR(p->hostParameter("knob1")->getValueForText("5.00"), 0.5f, 1e-6) << name;
     }
     std::setlocale(LC_ALL, "C");
 }
@@ -116,13 +116,14 @@ TEST(ProcessorStart, CurrentCircuitAtItsDefaultsWithBothMemories)
     auto p = benchProcessor();
     const auto& kit = *bench();
     const qrn::Setup defaults = qrn::defaultSetup(kit);
-    EXPECT_EQ(p->schematic, p->descriptions.front());
-    EXPECT_EQ(p->setup, defaults);
-    EXPECT_EQ(p->memorySlot, 0);
-    EXPECT_TRUE(p->snapshots.empty());
-    EXPECT_EQ(p->session.current, "banc");
-    ASSERT_EQ(p->session.schematics.size(), 1u);
-    const auto& memories = p->session.schematics.at("banc");
+    EXPECT_EQ(p->currentDescription(), p->descriptionList().front());
+    EXPECT_EQ(p->currentSetup(), defaults);
+    EXPECT_EQ(p->liveMemory(), 0);
+    EXPECT_TRUE(p->storedSettings().empty());
+    const qrn::Session session = p->view().session();
+    EXPECT_EQ(session.current, "banc");
+    ASSERT_EQ(session.schematics.size(), 1u);
+    const auto& memories = session.schematics.at("banc");
     for (const auto& m : memories.memories) {
         EXPECT_EQ(m.setup, defaults);
         EXPECT_DOUBLE_EQ(m.gain, qrn::compensationGainDb(kit, defaults));
@@ -132,16 +133,16 @@ TEST(ProcessorStart, CurrentCircuitAtItsDefaultsWithBothMemories)
     EXPECT_EQ(memories.titleBlock, qrn::TitleBlock{});
     EXPECT_EQ(memories.view, qrn::SchematicView{});
 
-    EXPECT_EQ(p->editCounter.load(), 0);
-    EXPECT_EQ(p->builtCounter.load(), 0);
-    ASSERT_NE(p->engine.view().incoming(), nullptr) << "the first structure waits for the audio thread";
-    EXPECT_TRUE(p->engine.view().incoming()->ok) << p->engine.view().incoming()->error;
-    EXPECT_EQ(p->engine.latestPositions(), (std::array<int, 5>{2, 2, 0, 0, 0}));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(p->lastSwitch[std::size_t(i)].load(), i < 2 ? 2 : 1);
+    EXPECT_EQ(p->editCount(), 0);
+    EXPECT_EQ(p->view().builtCounter(), 0);
+    ASSERT_NE(p->view().engine().view().incoming(), nullptr) << "the first structure waits for the audio thread";
+    EXPECT_TRUE(p->view().engine().view().incoming()->ok) << p->view().engine().view().incoming()->error;
+    EXPECT_EQ(p->view().engine().latestPositions(), (std::array<int, 5>{2, 2, 0, 0, 0}));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(p->view().lastSwitch(i), i < 2 ? 2 : 1);
 
-    EXPECT_DOUBLE_EQ(p->engine.potTargets[0].load(), double(0.7f));
-    EXPECT_DOUBLE_EQ(p->engine.gainDb.load(), double(float(qrn::compensationGainDb(kit, defaults))));
-    EXPECT_FALSE(p->engine.bypass.load());
+    EXPECT_DOUBLE_EQ(p->view().engine().potTargets[0].load(), double(0.7f));
+    EXPECT_DOUBLE_EQ(p->view().engine().gainDb.load(), double(float(qrn::compensationGainDb(kit, defaults))));
+    EXPECT_FALSE(p->view().engine().bypass.load());
     EXPECT_EQ(p->getLatencySamples(), 0);
     EXPECT_TRUE(p->isTimerRunning());
 }
@@ -170,10 +171,10 @@ TEST(ProcessorStart, SeriesComeFromTheSettings)
 {
     {
         auto p = benchProcessor();
-        EXPECT_EQ(p->series.resistors, qrn::Series::E24);
-        EXPECT_EQ(p->series.capacitors, qrn::Series::E12);
-        EXPECT_EQ(p->series.inductors, qrn::Series::libre);
-        EXPECT_EQ(p->series.pots, qrn::Series::usuelles);
+        EXPECT_EQ(p->currentSeries().resistors, qrn::Series::E24);
+        EXPECT_EQ(p->currentSeries().capacitors, qrn::Series::E12);
+        EXPECT_EQ(p->currentSeries().inductors, qrn::Series::libre);
+        EXPECT_EQ(p->currentSeries().pots, qrn::Series::usuelles);
     }
     ui::Prefs prefs;
     prefs.resistors = 96;
@@ -181,10 +182,10 @@ TEST(ProcessorStart, SeriesComeFromTheSettings)
     prefs.inductors = 12;
     SettingsFile file(prefs);
     auto p = benchProcessor();
-    EXPECT_EQ(p->series.resistors, qrn::Series::E96);
-    EXPECT_EQ(p->series.capacitors, qrn::Series::E6);
-    EXPECT_EQ(p->series.inductors, qrn::Series::E12);
-    EXPECT_EQ(p->series.pots, qrn::Series::usuelles);
+    EXPECT_EQ(p->currentSeries().resistors, qrn::Series::E96);
+    EXPECT_EQ(p->currentSeries().capacitors, qrn::Series::E6);
+    EXPECT_EQ(p->currentSeries().inductors, qrn::Series::E12);
+    EXPECT_EQ(p->currentSeries().pots, qrn::Series::usuelles);
 
     const struct {
         int r, c, l;
@@ -251,10 +252,10 @@ TEST(ProcessorNames, FrenchNamesFollowTheCircuit)
         {"bypass", "Bypass"},
     };
     for (const auto& t : table) {
-        EXPECT_EQ(p->parameters.getParameter(t.id)->getName(1024), juce::String::fromUTF8(t.name)) << t.id;
+        EXPECT_EQ(p->hostParameter(t.id)->getName(1024), juce::String::fromUTF8(t.name)) << t.id;
     }
-    EXPECT_EQ(p->parameters.getParameter("gain")->getName(8), "Gain de ");
-    EXPECT_EQ(p->parameters.getParameter("knob2")->getName(6), juce::String::fromUTF8("FREQ é"));
+    EXPECT_EQ(p->hostParameter("gain")->getName(8), "Gain de ");
+    EXPECT_EQ(p->hostParameter("knob2")->getName(6), juce::String::fromUTF8("FREQ é"));
     EXPECT_EQ(p->parameterName("nothing"), "nothing");
 }
 
@@ -281,11 +282,11 @@ TEST(ProcessorNames, EnglishSettingsGiveEnglishServiceTextsAndTellTheHost)
     prefs.language = "en";
     SettingsFile file(prefs);
     auto p = benchProcessor();
-    EXPECT_EQ(p->parameters.getParameter("knob6")->getName(100), "Knob 6 (unused)");
-    EXPECT_EQ(p->parameters.getParameter("switch5")->getName(100), "Switch 5 (unused)");
-    EXPECT_EQ(p->parameters.getParameter("gain")->getName(100), "Output gain");
+    EXPECT_EQ(p->hostParameter("knob6")->getName(100), "Knob 6 (unused)");
+    EXPECT_EQ(p->hostParameter("switch5")->getName(100), "Switch 5 (unused)");
+    EXPECT_EQ(p->hostParameter("gain")->getName(100), "Output gain");
     // Labels and sections still come from the (French) description.
-    EXPECT_EQ(p->parameters.getParameter("knob1")->getName(100), "LEVEL aigu");
+    EXPECT_EQ(p->hostParameter("knob1")->getName(100), "LEVEL aigu");
 
     struct Listener : juce::AudioProcessorListener {
         int infoChanges = 0;
@@ -300,7 +301,7 @@ TEST(ProcessorNames, EnglishSettingsGiveEnglishServiceTextsAndTellTheHost)
     p->refreshParameterNames();
     p->removeListener(&listener);
     EXPECT_EQ(listener.infoChanges, 1);
-    EXPECT_EQ(p->parameters.getParameter("knob6")->getName(100), "Bouton 6 (libre)");
+    EXPECT_EQ(p->hostParameter("knob6")->getName(100), "Bouton 6 (libre)");
 }
 
 TEST(ProcessorNames, SectionFirstLetterLowerCasedInEveryLocale)
@@ -336,16 +337,18 @@ TEST(ProcessorBypass, OnFromOneHalfInTheBlockAndInItsText)
         bypass->setValueNotifyingHost(c.normalised);
         buffer.clear();
         p->processBlock(buffer, midi);
-        EXPECT_EQ(p->engine.bypass.load(), c.on) << c.normalised;
+        EXPECT_EQ(p->view().engine().bypass.load(), c.on) << c.normalised;
         EXPECT_EQ(bypass->getText(c.normalised, 100), bypass->getText(c.on ? 1.0f : 0.0f, 100)) << c.normalised;
-        EXPECT_EQ(plugin::bypassOn(p->bypassValue->load()), c.on) << c.normalised;
+        const auto* raw = p->view().parameters().getRawParameterValue("bypass");
+        EXPECT_EQ(plugin::bypassOn(raw->load()), c.on) << c.normalised;
     }
     // The framework snaps what a host sets to 0 or 1; a raw value of one half can still reach the
-    // block routine (written straight into the value), and it must agree with the text.
+    // block routine (written straight into the value, which the parameter tree leaves writable
+    // even to a reader), and it must agree with the text.
     for (const auto& c : cases) {
-        p->bypassValue->store(c.normalised);
+        p->view().parameters().getRawParameterValue("bypass")->store(c.normalised);
         p->processBlock(buffer, midi);
-        EXPECT_EQ(p->engine.bypass.load(), c.on) << "raw " << c.normalised;
+        EXPECT_EQ(p->view().engine().bypass.load(), c.on) << "raw " << c.normalised;
     }
 }
 

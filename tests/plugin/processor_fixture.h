@@ -70,8 +70,24 @@ inline std::unique_ptr<QuarnelProcessor> benchProcessor()
 // Sets a host parameter to a plain value (not normalised), as a host would.
 inline void setParameter(QuarnelProcessor& p, const juce::String& id, float value)
 {
-    auto* parameter = p.parameters.getParameter(id);
+    auto* parameter = p.hostParameter(id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+// Plays two blocks of constant levels (left, right) through the processor, bypassed from the
+// start, so that its output, and what the audio thread meters of it, is exactly the input
+// delayed: a level of 1 lights the clip flag.
+inline void playBypassed(QuarnelProcessor& p, float left, float right)
+{
+    setParameter(p, "bypass", 1.0f);
+    p.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 2; ++b) {
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(0), left, 512);
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(1), right, 512);
+        p.processBlock(buffer, midi);
+    }
 }
 
 }  // namespace qrn_test

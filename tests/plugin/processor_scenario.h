@@ -88,14 +88,8 @@ inline void sessionStep(QuarnelProcessor& p, int tick)
         case 3: p.clearAudioPreview(); break;
         case 5: p.selectMemory((tick / 16) % 2); break;
         case 7: {
-            std::shared_ptr<const qrn::Schematic> description;
-            qrn::Setup setup;
-            {
-                // The host thread may change the circuit meanwhile: both read in one hold.
-                const juce::ScopedLock lock(p.stateLock);
-                description = p.schematic;
-                setup = p.setup;
-            }
+            // The host thread may change the circuit meanwhile: both read in one hold.
+            const auto [description, setup] = p.currentCircuit();
             for (std::size_t i = 0; i < description->components.size() && i < setup.values.size(); ++i) {
                 if (description->components[i].kind == qrn::Kind::Resistor) {
                     p.setComponent(int(i), setup.values[i] * (tick % 2 == 0 ? 1.5 : 0.75), qrn::Taper::lin, 0.0);
@@ -110,10 +104,7 @@ inline void sessionStep(QuarnelProcessor& p, int tick)
         case 13: {
             // Circuits of other sizes, the kit and the bell included.
             std::vector<std::string> ids;
-            {
-                const juce::ScopedLock lock(p.stateLock);
-                for (const auto& d : p.descriptions) ids.push_back(d->id);
-            }
+            for (const auto& d : p.descriptionList()) ids.push_back(d->id);
             p.selectSchematic(ids[std::size_t(tick / 16) % ids.size()]);
             break;
         }
@@ -170,7 +161,8 @@ int runThreadedScenario(QuarnelProcessor& p, const Scenario& s, Watched watched)
         setParameter(p, "gain", float(tick % 13) - 6.0f);
         if (tick % 7 == 0) setParameter(p, "bypass", float((tick / 7) % 2));
         if (s.session) sessionStep(p, tick);
-        else if (tick % 5 == 0) ++p.editCounter;  // a committed edit
+        else if (tick % 10 == 0) p.addStoredSetting("Instantané");  // an edit the timer builds for
+        else if (tick % 10 == 5) p.deleteStoredSetting(0);
         if (s.timer) p.timerCallback();
         ++tick;
         std::this_thread::sleep_for(std::chrono::microseconds(300));

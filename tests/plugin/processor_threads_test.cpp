@@ -47,7 +47,7 @@ void expectRealtimeSafe(QuarnelProcessor& p, const Scenario& s, const char* what
     frees = 0;
     locks = 0;
     int blocks = 0;
-    const int builtBefore = p.builtCounter.load();
+    const int builtBefore = p.view().builtCounter();
     const int ticks = qrn_test::runThreadedScenario(p, s, [&](auto&& block) {
         Watch watch;
         block();
@@ -57,7 +57,7 @@ void expectRealtimeSafe(QuarnelProcessor& p, const Scenario& s, const char* what
     // Sixteen ticks make one round of the session's steps (preview, memory, edit, undo, redo,
     // snapshot, circuit, language): every step ran at least twice during the blocks.
     EXPECT_GE(ticks, 32) << "the message thread must have worked during the blocks";
-    EXPECT_GT(p.builtCounter.load(), builtBefore) << "structures were built and handed over meanwhile";
+    EXPECT_GT(p.view().builtCounter(), builtBefore) << "structures were built and handed over meanwhile";
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(frees.load(), 0);
     EXPECT_EQ(locks.load(), 0);
@@ -78,7 +78,7 @@ TEST(ProcessorThreads, OfflineRenderBuildsItselfAndRealTimeIsCleanAfterwards)
 {
     auto p = qrn_test::kitProcessor();
     p->setNonRealtime(true);
-    const int builtBefore = p->builtCounter.load();
+    const int builtBefore = p->view().builtCounter();
     int blocks = 0;
     qrn_test::runThreadedScenario(*p, Scenario{.blocks = 3000, .hostThread = false, .timer = false},
                                   [&](auto&& block) {
@@ -86,7 +86,7 @@ TEST(ProcessorThreads, OfflineRenderBuildsItselfAndRealTimeIsCleanAfterwards)
                                       ++blocks;
                                   });
     EXPECT_EQ(blocks, 3000);
-    EXPECT_GT(p->builtCounter.load(), builtBefore) << "the render built the edited circuits itself";
+    EXPECT_GT(p->view().builtCounter(), builtBefore) << "the render built the edited circuits itself";
     // One more block with nothing changing meanwhile: it hears the last change.
     juce::AudioBuffer<float> buffer(2, 64);
     juce::MidiBuffer midi;

@@ -30,17 +30,20 @@ struct Ticking {
     bool tickBuilds()
     {
         p->timerCallback();
-        const bool built = p->engine.view().incoming() != nullptr;
+        const bool built = p->view().engine().view().incoming() != nullptr;
         block();
         return built;
     }
-    int switchPosition(int slot) const { return int(p->switchValues[std::size_t(slot)]->load()); }
+    int switchPosition(int slot) const
+    {
+        return int(p->view().parameters().getRawParameterValue("switch" + juce::String(slot + 1))->load());
+    }
 };
 
 TEST(ProcessorTimer, BuildsOnlyForSwitchesAndCommittedEdits)
 {
     Ticking t;
-    EXPECT_EQ(t.p->engine.view().incoming(), nullptr);
+    EXPECT_EQ(t.p->view().engine().view().incoming(), nullptr);
     EXPECT_FALSE(t.tickBuilds()) << "nothing changed since construction";
     EXPECT_FALSE(t.tickBuilds());
 
@@ -52,12 +55,12 @@ TEST(ProcessorTimer, BuildsOnlyForSwitchesAndCommittedEdits)
 
     setParameter(*t.p, "switch1", 3.0f);
     EXPECT_TRUE(t.tickBuilds());
-    EXPECT_EQ(t.p->engine.view().current()->switchPositions[0], 3);
+    EXPECT_EQ(t.p->view().engine().view().current()->switchPositions[0], 3);
     EXPECT_FALSE(t.tickBuilds()) << "once";
 
-    ++t.p->editCounter;  // an edit committed by a command that did not build
+    t.p->addStoredSetting("Voix");  // an edit committed by a command that did not build
     EXPECT_TRUE(t.tickBuilds());
-    EXPECT_EQ(t.p->builtCounter.load(), t.p->editCounter.load());
+    EXPECT_EQ(t.p->view().builtCounter(), t.p->editCount());
     EXPECT_FALSE(t.tickBuilds());
 
     setParameter(*t.p, "switch3", 7.0f);  // no control in that slot
@@ -67,15 +70,14 @@ TEST(ProcessorTimer, BuildsOnlyForSwitchesAndCommittedEdits)
 TEST(ProcessorTimer, DisabledPositionResolvingToTheBuiltOneBuildsNothing)
 {
     Ticking t;
-    {
-        const juce::ScopedLock lock(t.p->stateLock);
-        t.p->setup.disabled[0] = {false, false, true};  // position 3 of switch 1
-    }
-    ++t.p->editCounter;
+    t.p->editStructure([](const qrn::Schematic&, qrn::Setup& s) {
+        s.disabled[0] = {false, false, true};  // position 3 of switch 1
+        return true;
+    });
     EXPECT_TRUE(t.tickBuilds());
     setParameter(*t.p, "switch1", 3.0f);
     EXPECT_FALSE(t.tickBuilds()) << "position 3 is disabled and resolves to the 2 already built";
-    EXPECT_EQ(t.p->engine.view().current()->switchPositions[0], 2);
+    EXPECT_EQ(t.p->view().engine().view().current()->switchPositions[0], 2);
 }
 
 TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
@@ -99,25 +101,25 @@ TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
         t.p->timerCallback();
         EXPECT_EQ(t.switchPosition(0), c.firstAfter) << c.what;
         EXPECT_EQ(t.switchPosition(1), c.secondAfter) << c.what;
-        EXPECT_EQ(t.p->lastSwitch[0].load(), c.firstAfter) << c.what;
-        EXPECT_EQ(t.p->lastSwitch[1].load(), c.secondAfter) << c.what;
+        EXPECT_EQ(t.p->view().lastSwitch(0), c.firstAfter) << c.what;
+        EXPECT_EQ(t.p->view().lastSwitch(1), c.secondAfter) << c.what;
     }
 
     Ticking unlinked;
-    {
-        const juce::ScopedLock lock(unlinked.p->stateLock);
-        unlinked.p->setup.links[0] = false;
-    }
+    unlinked.p->editStructure([](const qrn::Schematic&, qrn::Setup& s) {
+        s.links[0] = false;
+        return true;
+    });
     setParameter(*unlinked.p, "switch2", 3.0f);
     unlinked.p->timerCallback();
     EXPECT_EQ(unlinked.switchPosition(0), 2) << "an unlinked pair does not follow";
     EXPECT_EQ(unlinked.switchPosition(1), 3);
 
     Ticking shortList;
-    {
-        const juce::ScopedLock lock(shortList.p->stateLock);
-        shortList.p->setup.links.clear();  // a setup saved before the link existed
-    }
+    shortList.p->editStructure([](const qrn::Schematic&, qrn::Setup& s) {
+        s.links.clear();  // a setup saved before the link existed
+        return true;
+    });
     setParameter(*shortList.p, "switch2", 1.0f);
     shortList.p->timerCallback();
     EXPECT_EQ(shortList.switchPosition(0), 2) << "a link the setup has no flag for is not followed";
@@ -131,7 +133,7 @@ TEST(ProcessorTimer, FollowingTellsTheHostWithoutAGesture)
         void parameterValueChanged(int, float) override { ++changes; }
         void parameterGestureChanged(int, bool) override { ++gestures; }
     } listener;
-    auto* first = t.p->parameters.getParameter("switch1");
+    auto* first = t.p->hostParameter("switch1");
     first->addListener(&listener);
     setParameter(*t.p, "switch2", 1.0f);
     t.p->timerCallback();
@@ -143,9 +145,9 @@ TEST(ProcessorTimer, FollowingTellsTheHostWithoutAGesture)
 TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
 {
     Ticking t;
-    const int c1 = t.p->schematic->findComponent("C1");
+    const int c1 = t.p->currentDescription()->findComponent("C1");
     auto heardC1 = [&] {
-        for (const auto& e : t.p->engine.view().current()->reactiveElements) {
+        for (const auto& e : t.p->view().engine().view().current()->reactiveElements) {
             if (e.id == 2 * c1 + 1) return e.value;
         }
         return 0.0;
@@ -155,30 +157,19 @@ TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
     EXPECT_TRUE(t.tickBuilds());
     EXPECT_DOUBLE_EQ(heardC1(), 1e-8);
 
-    {
-        const juce::ScopedLock lock(t.p->stateLock);
-        t.p->previewSetup = t.p->setup;
-        t.p->previewSetup.values[std::size_t(c1)] = 3.3e-8;
-        t.p->previewActive = true;
-    }
-    t.p->rebuild();
+    qrn::Setup preview = t.p->currentSetup();
+    preview.values[std::size_t(c1)] = 3.3e-8;
+    t.p->setAudioPreview(preview);
     t.block();
     EXPECT_DOUBLE_EQ(heardC1(), 3.3e-8) << "the preview's values";
-    EXPECT_EQ(t.p->engine.view().current()->switchPositions[0], 1) << "with the live switch positions";
+    EXPECT_EQ(t.p->view().engine().view().current()->switchPositions[0], 1) << "with the live switch positions";
 
-    {
-        const juce::ScopedLock lock(t.p->stateLock);
-        t.p->previewSetup.values.push_back(1.0);  // another circuit's setup
-    }
-    t.p->rebuild();
+    preview.values.push_back(1.0);  // another circuit's setup
+    t.p->setAudioPreview(preview);
     t.block();
     EXPECT_DOUBLE_EQ(heardC1(), 1e-8) << "a preview of another circuit is ignored";
 
-    {
-        const juce::ScopedLock lock(t.p->stateLock);
-        t.p->previewActive = false;
-    }
-    t.p->rebuild();
+    t.p->clearAudioPreview();
     t.block();
     EXPECT_DOUBLE_EQ(heardC1(), 1e-8);
 }
@@ -205,10 +196,10 @@ TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
         p->processBlock(buffer, midi);
 
         const qrn::Setup live = p->setupWithParameters();
-        ASSERT_NE(p->engine.view().current(), nullptr);
+        ASSERT_NE(p->view().engine().view().current(), nullptr);
         for (int slot = 0; slot < 2; ++slot) {
-            ASSERT_EQ(p->engine.view().current()->switchPositions[std::size_t(slot)],
-                      qrn::effectivePosition(*p->schematic, live, slot))
+            ASSERT_EQ(p->view().engine().view().current()->switchPositions[std::size_t(slot)],
+                      qrn::effectivePosition(*p->currentDescription(), live, slot))
                 << "block " << b << ", switch " << slot + 1;
         }
         ASSERT_TRUE(std::isfinite(buffer.getSample(0, 127)));
@@ -221,7 +212,7 @@ TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
     realtime->processBlock(buffer, midi);
     setParameter(*realtime, "switch1", 1.0f);
     realtime->processBlock(buffer, midi);
-    EXPECT_EQ(realtime->engine.view().current()->switchPositions[0], 2);
+    EXPECT_EQ(realtime->view().engine().view().current()->switchPositions[0], 2);
 }
 
 }  // namespace

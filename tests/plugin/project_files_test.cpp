@@ -46,7 +46,8 @@ TEST(ProjectFiles, SavedFileIsTheProjectTextWithCrLfIntoFoldersMadeForIt)
     const std::string bytes = bytesOf(file);
 
     const std::string expected =
-        qrn::withCrLf(qrn::projectToJson(*p->schematic, p->captureMontage(), p->titleBlock(), "Quarnel 1.0 (5.9.7)"));
+        qrn::withCrLf(qrn::projectToJson(*p->currentDescription(), p->captureMontage(), p->titleBlock(),
+                                         "Quarnel 1.0 (5.9.7)"));
     EXPECT_EQ(bytes, expected);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
@@ -61,7 +62,7 @@ TEST(ProjectFiles, SavedFileIsTheProjectTextWithCrLfIntoFoldersMadeForIt)
     // The file opens again as the same memory and title block.
     qrn::Montage montage;
     qrn::TitleBlock block;
-    ASSERT_TRUE(qrn::projectFromJson(*p->schematic, bytes, montage, block, error)) << error;
+    ASSERT_TRUE(qrn::projectFromJson(*p->currentDescription(), bytes, montage, block, error)) << error;
     EXPECT_EQ(montage, p->captureMontage());
     EXPECT_EQ(block, p->titleBlock());
 

@@ -32,16 +32,16 @@ struct Prepared {
     // True when a structure was handed over since the last block; the block takes it.
     bool built()
     {
-        const bool waiting = p->engine.view().incoming() != nullptr;
+        const bool waiting = p->view().engine().view().incoming() != nullptr;
         block();
         return waiting;
     }
     // The structure waiting in the incoming slot (left there for inspection), or null.
-    const qrn::Structure* waiting() const { return p->engine.view().incoming(); }
-    int counter() const { return p->editCounter.load(); }
+    const qrn::Structure* waiting() const { return p->view().engine().view().incoming(); }
+    int counter() const { return p->editCount(); }
     float parameter(const juce::String& id) const
     {
-        auto* parameter = p->parameters.getParameter(id);
+        auto* parameter = p->hostParameter(id);
         return parameter->convertFrom0to1(parameter->getValue());
     }
 };
@@ -78,7 +78,8 @@ inline std::unique_ptr<qrn::Structure> expectedStructure(const QuarnelProcessor&
 {
     qrn::Setup heard = p.setupWithParameters();
     qrn::copyStructure(circuit, heard);
-    return qrn::buildStructure(*p.schematic, qrn::heardSetup(*p.schematic, heard, p.series));
+    const auto description = p.currentDescription();
+    return qrn::buildStructure(*description, qrn::heardSetup(*description, heard, p.currentSeries()));
 }
 
 // Two structures of one circuit model the same network.

@@ -16,11 +16,11 @@ TEST(TitleBlock, FieldsByIndex)
     const char* const texts[] = {"Titre", "Desc", "Auteur", "Société", "Lieu", "B", "2024-05-01", "2024-06-01"};
     for (int field = 0; field < 8; ++field) {
         SCOPED_TRACE(field);
-        const int counter = p.titleBlockCounter.load();
+        const int counter = p.view().titleBlockCounter();
         p.setTitleField(field, texts[field]);
-        EXPECT_EQ(p.titleBlockCounter.load(), counter + 1);
+        EXPECT_EQ(p.view().titleBlockCounter(), counter + 1);
         p.setTitleField(field, texts[field]);
-        EXPECT_EQ(p.titleBlockCounter.load(), counter + 1) << "the same text again changes nothing";
+        EXPECT_EQ(p.view().titleBlockCounter(), counter + 1) << "the same text again changes nothing";
     }
     const qrn::TitleBlock block = p.titleBlock();
     EXPECT_EQ(block.title, "Titre");
@@ -32,12 +32,12 @@ TEST(TitleBlock, FieldsByIndex)
     EXPECT_EQ(block.created, "2024-05-01");
     EXPECT_EQ(block.revised, "2024-06-01");
 
-    const int counter = p.titleBlockCounter.load();
+    const int counter = p.view().titleBlockCounter();
     p.setTitleField(8, "x");
     p.setTitleField(-1, "x");
     EXPECT_EQ(p.titleBlock(), block);
-    EXPECT_EQ(p.titleBlockCounter.load(), counter);
-    EXPECT_EQ(p.editCounter.load(), 0) << "a title block is no edit of the circuit";
+    EXPECT_EQ(p.view().titleBlockCounter(), counter);
+    EXPECT_EQ(p.editCount(), 0) << "a title block is no edit of the circuit";
 }
 
 TEST(TitleBlock, OnePerCircuitSharedByItsMemories)
@@ -54,9 +54,9 @@ TEST(TitleBlock, OnePerCircuitSharedByItsMemories)
     EXPECT_EQ(p.titleBlock().title, "Kit");
 
     // setTitleBlock does not compare: every call counts.
-    const int counter = p.titleBlockCounter.load();
+    const int counter = p.view().titleBlockCounter();
     p.setTitleBlock(p.titleBlock());
-    EXPECT_EQ(p.titleBlockCounter.load(), counter + 1);
+    EXPECT_EQ(p.view().titleBlockCounter(), counter + 1);
 }
 
 TEST(TitleBlock, PrefillOffersTheUsersDetailsOnce)
@@ -67,7 +67,7 @@ TEST(TitleBlock, PrefillOffersTheUsersDetailsOnce)
         auto& p = *t.p;
         p.prefillTitleBlock("", "", "");
         EXPECT_FALSE(p.titleBlock().prefilled);
-        EXPECT_EQ(p.titleBlockCounter.load(), 0);
+        EXPECT_EQ(p.view().titleBlockCounter(), 0);
         p.prefillTitleBlock("Ana", "", "");
         EXPECT_EQ(p.titleBlock().author, "Ana");
         EXPECT_TRUE(p.titleBlock().prefilled);
@@ -86,10 +86,10 @@ TEST(TitleBlock, PrefillOffersTheUsersDetailsOnce)
 
         // Once offered, never again, even after the user cleared the fields.
         p.setTitleField(3, "");
-        const int counter = p.titleBlockCounter.load();
+        const int counter = p.view().titleBlockCounter();
         p.prefillTitleBlock("Ana", "Orvell", "Lyon");
         EXPECT_EQ(p.titleBlock().company, "");
-        EXPECT_EQ(p.titleBlockCounter.load(), counter);
+        EXPECT_EQ(p.view().titleBlockCounter(), counter);
 
         // Another circuit's title block is offered them afresh.
         p.selectSchematic("briquecreux");

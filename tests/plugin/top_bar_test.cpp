@@ -1,6 +1,6 @@
-// The top bar over a real processor: its zones, the gain gesture on the slider and on the compact
-// value, the typed gain, the click actions and the two menus of its own, and the bar painted wide
-// and compact for a look.
+// The editor's top bar over a real processor, as the editor wires it: its zones, the gain gesture
+// on the slider and on the compact value, the typed gain, the click actions and the two menus of
+// its own, and the bar painted wide and compact for a look.
 
 #include "tests/plugin/processor_fixture.h"
 #include "tests/ui/view_events.h"
@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/description_reader.h"
+#include "plugin/editor.h"
 #include "plugin/parameters.h"
-#include "plugin/top_bar.h"
 #include "sim/curve.h"
 #include "ui/layout.h"
 #include "ui/palette.h"
@@ -25,16 +25,25 @@ namespace {
 using qrn_test::mouseAt;
 using Zone = ui::TopBar::Zone;
 
+// The bar of an editor on fresh settings, laid out here for a width of its own.
 struct Bar {
     std::unique_ptr<QuarnelProcessor> p;
-    std::unique_ptr<ui::TopBar> bar;
+    std::unique_ptr<QuarnelEditor> editor;
+    ui::TopBar* bar = nullptr;
 
     explicit Bar(float width = 1280.0f, std::unique_ptr<QuarnelProcessor> processor = qrn_test::kitProcessor())
         : p(std::move(processor))
     {
+        ui::Prefs::file().deleteFile();
         ui::Strings::get().setLanguage("fr");
-        bar = std::make_unique<ui::TopBar>(*p);
+        editor = std::make_unique<QuarnelEditor>(*p);
+        bar = &editor->topBar;
         layoutFor(width);
+    }
+    ~Bar()
+    {
+        editor.reset();
+        ui::Prefs::file().deleteFile();
     }
     void layoutFor(float width)
     {
@@ -45,12 +54,12 @@ struct Bar {
     }
     float gain() const
     {
-        auto* parameter = p->parameters.getParameter(plugin::kGainId);
+        auto* parameter = p->hostParameter(plugin::kGainId);
         return parameter->convertFrom0to1(parameter->getValue());
     }
     void setGain(float db)
     {
-        auto* parameter = p->parameters.getParameter(plugin::kGainId);
+        auto* parameter = p->hostParameter(plugin::kGainId);
         parameter->setValueNotifyingHost(parameter->convertTo0to1(db));
     }
     void click(juce::Point<float> at)
@@ -134,7 +143,7 @@ TEST(TopBar, SliderSetsAndDragsTheGain)
     Bar b;
     b.bar->layout.gainSlider = {600.0f, 16.0f, 80.0f, 20.0f};  // 72 px of travel: 1 dB per pixel
     b.bar->layout.gainValue = {690.0f, 12.0f, 76.0f, 28.0f};
-    GestureCount count(*b.p->parameters.getParameter(plugin::kGainId));
+    GestureCount count(*b.p->hostParameter(plugin::kGainId));
 
     b.bar->mouseDown(mouseAt(*b.bar, 604.0f, 26.0f));
     EXPECT_TRUE(b.bar->dragging);
@@ -225,7 +234,7 @@ TEST(TopBar, TypedGain)
     Bar::settle();
     EXPECT_EQ(b.bar->gainEditor, nullptr);
 
-    GestureCount count(*b.p->parameters.getParameter(plugin::kGainId));
+    GestureCount count(*b.p->hostParameter(plugin::kGainId));
     b.bar->editGain();
     b.bar->gainEditor->setText("5");
     b.bar->gainEditor->onReturnKey();
@@ -262,18 +271,19 @@ TEST(TopBar, ClickActions)
     // Compensate: the kit's compensation gain for the positions the host holds.
     b.setGain(10.0f);
     b.click(l.compensate.getCentre());
-    const float expected = float(qrn::compensationGainDb(*b.p->schematic, b.p->setupWithParameters()));
+    const float expected = float(qrn::compensationGainDb(*b.p->currentDescription(), b.p->setupWithParameters()));
     EXPECT_NEAR(b.gain(), juce::jlimit(-24.0f, 48.0f, expected), 0.006f);
 
     b.click({l.memories.getX() + 46.0f, l.memories.getCentreY()});
-    EXPECT_EQ(b.p->memorySlot, 1);
+    EXPECT_EQ(b.p->liveMemory(), 1);
     b.click({l.memories.getX() + 16.0f, l.memories.getCentreY()});
-    EXPECT_EQ(b.p->memorySlot, 0);
+    EXPECT_EQ(b.p->liveMemory(), 0);
 
-    b.p->clip.store(true);
+    qrn_test::playBypassed(*b.p, 1.0f, 1.0f);
+    ASSERT_TRUE(b.p->clipped());
     b.bar->clipLit = true;
     b.click(l.clip.getCentre());
-    EXPECT_FALSE(b.p->clip.load());
+    EXPECT_FALSE(b.p->clipped());
     EXPECT_FALSE(b.bar->clipLit);
 
     b.click(l.stored.getCentre());
@@ -314,20 +324,21 @@ TEST(TopBar, MenuResultsGoWhereTheyBelongWhileTheBarLives)
     EXPECT_EQ(results, std::vector<int>{1004});
     presetMenu(0);
     circuitMenu(0);
-    EXPECT_EQ(b.p->schematic, b.p->descriptions[0]);
+    EXPECT_EQ(b.p->currentDescription(), b.p->descriptionList()[0]);
     presetMenu(4);
     EXPECT_DOUBLE_EQ(b.p->currentSetup().source, 600.0);
     circuitMenu(2);
-    EXPECT_EQ(b.p->schematic, b.p->descriptions[1]);
+    EXPECT_EQ(b.p->currentDescription(), b.p->descriptionList()[1]);
 
-    // The answer of a menu that outlived its bar is dropped.
+    // The answer of a menu that outlived its bar (and its editor) is dropped.
     const double source = b.p->currentSetup().source;  // the second circuit's own
-    b.bar.reset();
+    b.editor.reset();
+    b.bar = nullptr;
     mainMenu(1001);
     circuitMenu(1);
     presetMenu(3);
     EXPECT_EQ(results, std::vector<int>{1004});
-    EXPECT_EQ(b.p->schematic, b.p->descriptions[1]);
+    EXPECT_EQ(b.p->currentDescription(), b.p->descriptionList()[1]);
     EXPECT_DOUBLE_EQ(b.p->currentSetup().source, source);
     EXPECT_NE(source, 100.0);
 }
@@ -348,15 +359,15 @@ TEST(TopBar, CircuitMenu)
     EXPECT_EQ(items[0].text, ui::Strings::get().lookup("top.schematicMenu"));
     for (int i = 1; i <= 7; ++i) {
         EXPECT_EQ(items[i].itemID, i);
-        EXPECT_EQ(items[i].text, juce::String::fromUTF8(b.p->descriptions[std::size_t(i - 1)]->name.c_str()));
+        EXPECT_EQ(items[i].text, juce::String::fromUTF8(b.p->descriptionList()[std::size_t(i - 1)]->name.c_str()));
         EXPECT_TRUE(items[i].isEnabled);
         EXPECT_EQ(items[i].isTicked, i == 1) << i;
     }
 
     // Another circuit without a gain of its own: its compensation gain.
     b.bar->schematicChosen(3);
-    EXPECT_EQ(b.p->schematic, b.p->descriptions[2]);
-    EXPECT_NEAR(b.gain(), qrn::compensationGainDb(*b.p->schematic, b.p->setupWithParameters()), 0.006);
+    EXPECT_EQ(b.p->currentDescription(), b.p->descriptionList()[2]);
+    EXPECT_NEAR(b.gain(), qrn::compensationGainDb(*b.p->currentDescription(), b.p->setupWithParameters()), 0.006);
     EXPECT_TRUE(itemsOf(b.bar->schematicMenu())[3].isTicked);
 
     // The current circuit again, or an id out of range: nothing, the gain left alone.
@@ -364,7 +375,7 @@ TEST(TopBar, CircuitMenu)
     b.bar->schematicChosen(3);
     b.bar->schematicChosen(0);
     b.bar->schematicChosen(8);
-    EXPECT_EQ(b.p->schematic, b.p->descriptions[2]);
+    EXPECT_EQ(b.p->currentDescription(), b.p->descriptionList()[2]);
     EXPECT_FLOAT_EQ(b.gain(), 5.0f);
 }
 
@@ -380,7 +391,7 @@ TEST(TopBar, CircuitWithItsOwnGain)
     Bar b(1280.0f, std::make_unique<QuarnelProcessor>(Descriptions{qrn_test::bench(), own}));
     b.setGain(-3.0f);
     b.bar->schematicChosen(2);
-    EXPECT_EQ(b.p->schematic, own);
+    EXPECT_EQ(b.p->currentDescription(), own);
     EXPECT_NEAR(b.gain(), 6.5f, 0.005f);
 }
 
@@ -426,12 +437,12 @@ TEST(TopBar, SourceAndLoadMenu)
 
     juce::Rectangle<float> custom;
     b.bar->onCustomSourceLoad = [&](juce::Rectangle<float> r) { custom = r; };
-    const int counter = b.p->editCounter.load();
+    const int counter = b.p->editCount();
     b.bar->presetChosen(100);
     EXPECT_EQ(custom, b.bar->layout.preset);
     b.bar->presetChosen(6);
     b.bar->presetChosen(-1);
-    EXPECT_EQ(b.p->editCounter.load(), counter);
+    EXPECT_EQ(b.p->editCount(), counter);
 }
 
 TEST(TopBar, PaintedBar)

@@ -33,7 +33,7 @@ void runSanitized(QuarnelProcessor& p, const Scenario& s, const char* what)
 {
     SCOPED_TRACE(what);
     int blocks = 0;
-    const int builtBefore = p.builtCounter.load();
+    const int builtBefore = p.view().builtCounter();
     const int ticks = qrn_test::runThreadedScenario(p, s, [&](auto&& block) {
         RealtimeSection section;
         block();
@@ -41,7 +41,7 @@ void runSanitized(QuarnelProcessor& p, const Scenario& s, const char* what)
     });
     EXPECT_EQ(blocks, s.blocks);
     EXPECT_GE(ticks, 32) << "every step of the session ran at least twice during the blocks";
-    EXPECT_GT(p.builtCounter.load(), builtBefore);
+    EXPECT_GT(p.view().builtCounter(), builtBefore);
 }
 
 TEST_F(ProcessorRtsan, BlockRoutineStaysRealtimeSafeWhileMessageAndHostThreadsWork)

@@ -1,12 +1,10 @@
-#include "plugin/control_panel.h"
+#include "ui/control_panel.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "core/setup.h"
-#include "plugin/parameters.h"
-#include "plugin/processor.h"
 #include "ui/facade.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -146,8 +144,8 @@ void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetai
 
 // ---- FreqColumn ----
 
-FreqColumn::FreqColumn(QuarnelProcessor& p, const qrn::Control& control, const FacadeItem& item)
-    : processor(p), label(utf8(control.label)), switchIndex(item.slot), positions(item.positions)
+FreqColumn::FreqColumn(const qrn::Control& control, const FacadeItem& item)
+    : label(utf8(control.label)), switchIndex(item.slot), positions(item.positions)
 {
 }
 
@@ -197,28 +195,7 @@ void FreqColumn::mouseDown(const juce::MouseEvent& e)
 {
     const int p = positionAt(e.position);
     if (p < 1 || switchIndex < 0 || switchIndex >= qrn::kSwitchSlots) return;
-    processor.setParameterInGesture(plugin::switchId(switchIndex), double(p));
-    processor.lastSwitch[std::size_t(switchIndex)].store(p);
-
-    // The description and the setup are copied together, so that the link read belongs to it.
-    std::shared_ptr<const qrn::Schematic> schematic;
-    qrn::Setup setup;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        schematic = processor.schematic;
-        setup = processor.currentSetup();
-    }
-    if (schematic == nullptr) return;
-    const int link = schematic->linkOfSwitch(switchIndex);
-    if (link < 0 || link >= int(schematic->links.size())) return;
-    const bool on = std::size_t(link) < setup.links.size() ? bool(setup.links[std::size_t(link)])
-                                                           : schematic->links[std::size_t(link)].linked;
-    if (!on) return;
-    const auto& pair = schematic->links[std::size_t(link)];
-    const int partner = pair.slotA == switchIndex ? pair.slotB : pair.slotA;
-    if (partner < 0 || partner >= qrn::kSwitchSlots) return;
-    processor.setParameterInGesture(plugin::switchId(partner), double(p));
-    processor.lastSwitch[std::size_t(partner)].store(p);
+    if (onPositionChosen) onPositionChosen(switchIndex, p);
 }
 
 void FreqColumn::mouseMove(const juce::MouseEvent& e)
@@ -240,7 +217,7 @@ void FreqColumn::mouseExit(const juce::MouseEvent&)
 
 // ---- LinkButton ----
 
-LinkButton::LinkButton(QuarnelProcessor& p, int index) : processor(p), link(index)
+LinkButton::LinkButton(int index) : link(index)
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
@@ -262,18 +239,13 @@ void LinkButton::mouseUp(const juce::MouseEvent& e)
     // A press that ends outside the button is a change of mind.
     const auto at = e.position;
     if (at.x < 0.0f || at.y < 0.0f || at.x >= float(getWidth()) || at.y >= float(getHeight())) return;
-    std::shared_ptr<const qrn::Schematic> schematic;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        schematic = processor.schematic;
-    }
-    if (schematic == nullptr || link < 0 || link >= int(schematic->links.size())) return;
-    processor.setLinked(link, !linked);
+    // A link the current description does not have is refused by whoever links.
+    if (onLinkToggled) onLinkToggled(link, !linked);
 }
 
 // ---- SectionView ----
 
-SectionView::SectionView(QuarnelProcessor& processor, const qrn::Schematic& schematic, const FacadeSection& section)
+SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schematic, const FacadeSection& section)
     : title(sectionTitle(section.name))
 {
     setInterceptsMouseClicks(false, true);
@@ -282,11 +254,12 @@ SectionView::SectionView(QuarnelProcessor& processor, const qrn::Schematic& sche
         const qrn::Control& control = schematic.controls[std::size_t(item.control)];
         std::unique_ptr<juce::Component> child;
         if (item.isSwitch) {
-            auto column = std::make_unique<FreqColumn>(processor, control, item);
+            auto column = std::make_unique<FreqColumn>(control, item);
+            column->onPositionChosen = calls.onPositionChosen;
             columns.push_back(column.get());
             child = std::move(column);
         } else {
-            auto* parameter = processor.parameters.getParameter(utf8(control.parameter));
+            auto* parameter = calls.knobParameter ? calls.knobParameter(utf8(control.parameter)) : nullptr;
             if (parameter == nullptr) continue;
             auto knob = std::make_unique<Knob>(*parameter, control);
             knobs.push_back(knob.get());
@@ -302,7 +275,8 @@ SectionView::SectionView(QuarnelProcessor& processor, const qrn::Schematic& sche
     for (const FacadeItem& item : section.items) {
         if (!item.isSwitch) continue;
         if (item.link >= 0 && c + 1 < columns.size()) {
-            auto button = std::make_unique<LinkButton>(processor, item.link);
+            auto button = std::make_unique<LinkButton>(item.link);
+            button->onLinkToggled = calls.onLinkToggled;
             button->setVisible(true);
             addChildComponent(button.get());
             linkButtons.push_back(button.get());

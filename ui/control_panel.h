@@ -3,16 +3,15 @@
 // The circuit's front panel: one titled section view per section of the description, holding a
 // knob for every knob control and a column of position cells for every switch control, with a
 // link button between two neighbouring columns whose switches can be linked. Knobs are bound to
-// their host parameters with change gestures; a click on a cell sets the switch's host parameter
-// (and its linked partner's); the link button links or unlinks through the processor. The editor
-// feeds positions, link states, frequencies and activity at every update and places the views
-// from its layout. Message thread only.
-//
-// These views live beside the processor (not in qrn_ui) because they hold it and call it.
+// their host parameters with change gestures; a click on a cell asks for that switch position (the
+// plug-in sets the switch's host parameter and its linked partner's); the link button asks to link
+// or unlink. The editor wires those calls, feeds positions, link states, frequencies and activity
+// at every update and places the views from its layout. Message thread only.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,9 +19,19 @@
 #include "core/schematic.h"
 #include "ui/layout.h"
 
-class QuarnelProcessor;
-
 namespace ui {
+
+// What the panel's views ask of the plug-in; an empty call is skipped.
+struct PanelCalls
+{
+    // The host parameter a knob is bound to, by its id ("knob1" .. "knob6"); null for none, and
+    // the knob is left out.
+    std::function<juce::RangedAudioParameter*(const juce::String& id)> knobParameter;
+    // A position chosen in a switch's column: the switch slot 0..4 and the position.
+    std::function<void(int switchSlot, int position)> onPositionChosen;
+    // A link button released on itself: the link index and the state asked for.
+    std::function<void(int link, bool on)> onLinkToggled;
+};
 
 class Knob : public juce::Component
 {
@@ -56,7 +65,7 @@ private:
 class FreqColumn : public juce::Component
 {
 public:
-    FreqColumn(QuarnelProcessor& processor, const qrn::Control& control, const FacadeItem& item);
+    FreqColumn(const qrn::Control& control, const FacadeItem& item);
 
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& e) override;
@@ -68,7 +77,7 @@ public:
     juce::Rectangle<float> cellOf(int position) const;
     int positionAt(juce::Point<float> point) const;
 
-    QuarnelProcessor& processor;
+    std::function<void(int switchSlot, int position)> onPositionChosen;
     juce::String label;
     int switchIndex = 0;  // the switch's slot 0..4
     int position = 1;     // effective position, written by the editor's update
@@ -81,12 +90,12 @@ public:
 class LinkButton : public juce::Component
 {
 public:
-    LinkButton(QuarnelProcessor& processor, int link);
+    explicit LinkButton(int link);
 
     void paint(juce::Graphics& g) override;
     void mouseUp(const juce::MouseEvent& e) override;
 
-    QuarnelProcessor& processor;
+    std::function<void(int link, bool on)> onLinkToggled;
     int link = -1;
     bool linked = true;  // written by the editor's update from the setup
 };
@@ -95,8 +104,9 @@ class SectionView : public juce::Component
 {
 public:
     // Builds the section's knobs, columns and link buttons from `section` (read from
-    // `schematic`), each visible. The view itself stays hidden until the layout shows it.
-    SectionView(QuarnelProcessor& processor, const qrn::Schematic& schematic, const FacadeSection& section);
+    // `schematic`), each visible and each given its share of `calls`. The view itself stays hidden
+    // until the layout shows it.
+    SectionView(const PanelCalls& calls, const qrn::Schematic& schematic, const FacadeSection& section);
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;

@@ -4,21 +4,19 @@
 // (its menu), the source-and-load box (its presets), the output gain (slider or boxed value, numeric
 // drag, typed entry), Compensate, the memories A and B, the snapshots button, two level meters
 // with the clip light and the main-menu button. It computes no geometry: every zone is a rectangle
-// of the editor's layout, copied in at each relayout. It holds the processor and calls its
-// commands itself; the main menu, the custom source-and-load entry, the snapshot panel and the
-// about panel go to the editor through callbacks. Message thread only.
-//
-// It lives beside the processor (not in qrn_ui) because it holds it and calls it.
+// of the editor's layout, copied in at each relayout. The gain is bound to its host parameter; what
+// the bar shows of the plug-in it asks for when it paints or opens a menu, and every other action
+// goes to the editor through callbacks. Message thread only.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "ui/layout.h"
-
-class QuarnelProcessor;
 
 namespace ui {
 
@@ -27,7 +25,8 @@ class TopBar : public juce::Component
 public:
     enum class Zone { none, circuit, preset, slider, value, compensate, memoryA, memoryB, clip, menu, snapshots, about };
 
-    explicit TopBar(QuarnelProcessor& processor);
+    // Bound to `gain`, the host parameter of the output gain in dB.
+    explicit TopBar(juce::RangedAudioParameter& gain);
     ~TopBar() override;
 
     // The zone under a point of the bar, tested in a fixed order (menu first, circuit last).
@@ -64,10 +63,33 @@ public:
     std::unique_ptr<juce::Drawable> logo;
     bool storedShown = false;
 
-private:
-    QuarnelProcessor& processor;
+    // What the bar shows of the plug-in's state, asked for at every paint and whenever a menu
+    // opens, so that it never shows a circuit, a source and load or a memory gone stale.
+    struct Shown
+    {
+        std::optional<juce::String> circuitName;  // none: no circuit to name
+        double source = 0.0;                      // ohms
+        double load = std::numeric_limits<double>::infinity();
+        int memory = 0;                           // the live memory: 0 A, 1 B
+    };
+    std::function<Shown()> readShown;
+    // The circuit menu's entries: the circuits' names in menu order and the current one's index
+    // (-1 for none).
+    struct Circuits
+    {
+        juce::StringArray names;
+        int current = -1;
+    };
+    std::function<Circuits()> readCircuits;
 
-public:
+    // The bar's commands: a circuit chosen in its menu (its index in the list), a source-and-load
+    // preset chosen (ohms), Compensate, a memory chosen (0 A, 1 B), the clip light cleared.
+    std::function<void(int)> onCircuitChosen;
+    std::function<void(double, double)> onSourceLoadChosen;
+    std::function<void()> onCompensate;
+    std::function<void(int)> onMemoryChosen;
+    std::function<void()> onClearClip;
+
     juce::ParameterAttachment gainAttachment;
     float gainDb = 0.0f;
     float dragStartDb = 0.0f;
@@ -82,6 +104,17 @@ public:
 private:
     juce::RangedAudioParameter& gainParameter;
 
+    Shown shown() const { return readShown ? readShown() : Shown{}; }
+    // paint's steps, left to right along the bar after its background.
+    void paintBackground(juce::Graphics& g) const;
+    void paintMaker(juce::Graphics& g) const;
+    void paintCircuit(juce::Graphics& g, const Shown& state) const;
+    void paintSourceLoad(juce::Graphics& g, const Shown& state) const;
+    void paintGain(juce::Graphics& g) const;
+    void paintButtons(juce::Graphics& g) const;
+    void paintMemories(juce::Graphics& g, int memory) const;
+    void paintMeters(juce::Graphics& g) const;
+    void paintMenuButton(juce::Graphics& g) const;
     void setGainDuringGesture(float db);
     void showMenu(const juce::PopupMenu& menu, Zone zone);
     void closeGainEditor(bool commit);

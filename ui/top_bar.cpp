@@ -1,11 +1,9 @@
-#include "plugin/top_bar.h"
+#include "ui/top_bar.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "plugin/parameters.h"
-#include "plugin/processor.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/source_load_presets.h"
@@ -22,15 +20,6 @@ constexpr float kMaxGainDb = 48.0f;
 juce::Colour colour(int index) { return table(current.load(), currentMemory.load())[index]; }
 
 juce::String text(const char* key) { return Strings::get().lookup(key); }
-
-juce::String utf8(const std::string& s) { return juce::String::fromUTF8(s.data(), int(s.size())); }
-
-juce::RangedAudioParameter& gainOf(QuarnelProcessor& processor)
-{
-    auto* parameter = processor.parameters.getParameter(plugin::kGainId);
-    jassert(parameter != nullptr);
-    return *parameter;
-}
 
 // Inside when x >= left, y >= top, x < right and y < bottom; a negative size counts as 0.
 bool inside(Rect r, juce::Point<float> p)
@@ -72,10 +61,9 @@ juce::String presetValues(double source, double load)
 
 }  // namespace
 
-TopBar::TopBar(QuarnelProcessor& p)
-    : processor(p),
-      gainAttachment(gainOf(p), [this](float db) { gainDb = db; repaint(); }, nullptr),
-      gainParameter(gainOf(p))
+TopBar::TopBar(juce::RangedAudioParameter& gain)
+    : gainAttachment(gain, [this](float db) { gainDb = db; repaint(); }, nullptr),
+      gainParameter(gain)
 {
     setName("TopBar");
     gainAttachment.sendInitialUpdate();
@@ -115,6 +103,20 @@ TopBar::Zone TopBar::hitAt(juce::Point<float> p) const
 
 void TopBar::paint(juce::Graphics& g)
 {
+    const Shown state = shown();
+    paintBackground(g);
+    paintMaker(g);
+    paintCircuit(g, state);
+    paintSourceLoad(g, state);
+    paintGain(g);
+    paintButtons(g);
+    paintMemories(g, state.memory);
+    paintMeters(g);
+    paintMenuButton(g);
+}
+
+void TopBar::paintBackground(juce::Graphics& g) const
+{
     const Rect bar = layout.bar;
     g.setColour(colour(1));
     g.fillRect(bar);
@@ -122,52 +124,56 @@ void TopBar::paint(juce::Graphics& g)
         g.setColour(colour(3));
         g.fillRect(Rect(0.0f, std::floor(bar.getBottom()) - 1.0f, bar.getRight(), 1.0f));
     }
+}
 
+void TopBar::paintMaker(juce::Graphics& g) const
+{
     if (logo != nullptr && !layout.logo.isEmpty())
         logo->drawWithin(g, layout.logo, juce::RectanglePlacement::centred, 1.0f);
 
     drawText(g, text("app.title"), fonts::sans(15.0f, true, 3.0f), layout.title, juce::Justification::centredLeft, colour(5));
     drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft, colour(5),
              Fit::ellipsis);
+}
 
-    std::shared_ptr<const qrn::Schematic> schematic;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        schematic = processor.schematic;
-    }
+void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
+{
     const Rect circuit = layout.schematic;
-    if (circuit.getWidth() > 20.0f && schematic != nullptr) {
-        const Rect drawn = drawText(g, utf8(schematic->name), fonts::sans(13.0f), circuit,
+    if (circuit.getWidth() > 20.0f && state.circuitName) {
+        const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
                                     juce::Justification::centredLeft, colour(6), Fit::ellipsis);
         drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f}, colour(6));
     }
+}
 
-    // Source and load: the preset's name with the values when there is room, else one of them.
-    const qrn::Setup setup = processor.currentSetup();
-    const int preset = qrn::matchingPreset(setup.source, setup.load);
+// Source and load: the preset's name with the values when there is room, else one of them.
+void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
+{
+    const int preset = qrn::matchingPreset(state.source, state.load);
     const Rect pr = layout.preset;
     box(g, pr);
-    {
-        const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key) : text("preset.custom");
-        const juce::String values = presetValues(setup.source, setup.load);
-        const auto nameFont = fonts::sans(12.0f);
-        const auto valuesFont = fonts::mono(12.0f);
-        const float left = pr.getX() + 12.0f;
-        const float width = std::max(std::max(pr.getRight() - left, 0.0f) - 28.0f, 0.0f);
-        const Rect area{left, pr.getY(), width, pr.getHeight()};
-        const float nameWidth = textWidth(name, nameFont);
-        const float valuesWidth = textWidth(values, valuesFont);
-        if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
-            drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(5));
-            drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(6));
-        } else if (preset >= 0) {
-            drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
-        } else {
-            drawText(g, values, valuesFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
-        }
-        drawChevron(g, {pr.getRight() - 14.0f, pr.getY() + pr.getHeight() / 2.0f}, colour(6));
+    const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key) : text("preset.custom");
+    const juce::String values = presetValues(state.source, state.load);
+    const auto nameFont = fonts::sans(12.0f);
+    const auto valuesFont = fonts::mono(12.0f);
+    const float left = pr.getX() + 12.0f;
+    const float width = std::max(std::max(pr.getRight() - left, 0.0f) - 28.0f, 0.0f);
+    const Rect area{left, pr.getY(), width, pr.getHeight()};
+    const float nameWidth = textWidth(name, nameFont);
+    const float valuesWidth = textWidth(values, valuesFont);
+    if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
+        drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(5));
+        drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(6));
+    } else if (preset >= 0) {
+        drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
+    } else {
+        drawText(g, values, valuesFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
     }
+    drawChevron(g, {pr.getRight() - 14.0f, pr.getY() + pr.getHeight() / 2.0f}, colour(6));
+}
 
+void TopBar::paintGain(juce::Graphics& g) const
+{
     drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight, colour(7));
 
     if (layout.compact) {
@@ -184,7 +190,11 @@ void TopBar::paint(juce::Graphics& g)
         g.fillEllipse(thumbX - 6.0f, centreY - 6.0f, 12.0f, 12.0f);
         drawText(g, gainText(gainDb, 2), fonts::mono(12.0f), layout.gainValue, juce::Justification::centredRight, colour(5));
     }
+}
 
+// The snapshots button (filled while the panel is shown) and Compensate.
+void TopBar::paintButtons(juce::Graphics& g) const
+{
     if (hasArea(layout.stored)) {
         if (storedShown) {
             g.setColour(colour(9));
@@ -198,11 +208,14 @@ void TopBar::paint(juce::Graphics& g)
     buttonOutline(g, layout.compensate);
     drawText(g, text("top.compensate"), fonts::sans(12.0f), insetSides(layout.compensate, 6.0f),
              juce::Justification::centred, colour(8));
+}
 
-    // The memories: the active one's segment filled, its letter in the medium weight.
+// The memories: the active one's segment filled, its letter in the medium weight.
+void TopBar::paintMemories(juce::Graphics& g, int memory) const
+{
     const Rect m = layout.memories;
     box(g, m);
-    const int active = processor.memorySlot > 0 ? 1 : 0;
+    const int active = memory > 0 ? 1 : 0;
     const Rect segments[2] = {{m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f},
                               {m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}};
     const char* letters[2] = {"top.memoryA", "top.memoryB"};
@@ -214,8 +227,12 @@ void TopBar::paint(juce::Graphics& g)
         drawText(g, text(letters[i]), fonts::sans(12.0f, i == active), segments[i], juce::Justification::centred,
                  colour(i == active ? 10 : 6));
     }
+}
 
-    // Meters from -60 dB (empty) to 0 dB (full); a mono output shows channel 1 twice.
+// Meters from -60 dB (empty) to 0 dB (full); a mono output shows channel 1 twice. Then the clip
+// light.
+void TopBar::paintMeters(juce::Graphics& g) const
+{
     const Rect meter = layout.meter;
     const float levels[2] = {meterDb[0], stereo ? meterDb[1] : meterDb[0]};
     for (int i = 0; i < 2; ++i) {
@@ -231,7 +248,10 @@ void TopBar::paint(juce::Graphics& g)
 
     g.setColour(colour(clipLit ? 16 : 15));
     g.fillEllipse(Rect(8.0f, 8.0f).withCentre(layout.clip.getCentre()));
+}
 
+void TopBar::paintMenuButton(juce::Graphics& g) const
+{
     const auto c = layout.menu.getCentre();
     g.setColour(colour(6));
     for (const float dy : {-6.0f, 0.0f, 6.0f}) g.drawLine(c.x - 8.0f, c.y + dy, c.x + 8.0f, c.y + dy, 1.8f);
@@ -297,17 +317,19 @@ void TopBar::mouseUp(const juce::MouseEvent& e)
     switch (hitAt(e.position)) {
     case Zone::circuit: showSchematicMenu(); break;
     case Zone::preset: showPresetMenu(); break;
-    case Zone::compensate: processor.compensate(); break;
+    case Zone::compensate:
+        if (onCompensate) onCompensate();
+        break;
     case Zone::memoryA:
-        processor.selectMemory(0);
+        if (onMemoryChosen) onMemoryChosen(0);
         repaint();
         break;
     case Zone::memoryB:
-        processor.selectMemory(1);
+        if (onMemoryChosen) onMemoryChosen(1);
         repaint();
         break;
     case Zone::clip:
-        processor.clearClip();
+        if (onClearClip) onClearClip();
         clipLit = false;
         repaint();
         break;
@@ -371,45 +393,21 @@ juce::PopupMenu TopBar::schematicMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader(text("top.schematicMenu"));
-    Descriptions list;
-    std::shared_ptr<const qrn::Schematic> currentOne;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        list = processor.descriptions;
-        currentOne = processor.schematic;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i)
-        menu.addItem(int(i) + 1, utf8(list[i]->name), true, list[i] == currentOne);
+    const Circuits circuits = readCircuits ? readCircuits() : Circuits{};
+    for (int i = 0; i < circuits.names.size(); ++i)
+        menu.addItem(i + 1, circuits.names[i], true, i == circuits.current);
     return menu;
 }
 
 void TopBar::schematicChosen(int result)
 {
-    std::shared_ptr<const qrn::Schematic> before;
-    std::string id;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        if (result < 1 || result > int(processor.descriptions.size())) return;
-        before = processor.schematic;
-        id = processor.descriptions[std::size_t(result - 1)]->id;
-    }
-    processor.selectSchematic(id);
-    std::shared_ptr<const qrn::Schematic> after;
-    {
-        const juce::ScopedLock lock(processor.stateLock);
-        after = processor.schematic;
-    }
-    if (after == before || after == nullptr) return;
-    // A circuit that carries its own gain gets it; any other the gain that makes up its loss.
-    if (after->hasGain)
-        processor.setParameterInGesture(plugin::kGainId, after->gain);
-    else
-        processor.compensate();
+    // Whoever changes the circuit refuses an index beyond its list.
+    if (onCircuitChosen) onCircuitChosen(result - 1);
 }
 
 juce::PopupMenu TopBar::presetMenu() const
 {
-    const qrn::Setup setup = processor.currentSetup();
+    const Shown state = shown();
     const Strings& strings = Strings::get();
     juce::PopupMenu menu;
     menu.addSectionHeader(text("top.sourceLoadMenu"));
@@ -418,7 +416,7 @@ juce::PopupMenu TopBar::presetMenu() const
         const juce::String label = text(row.key) + "    "
                                  + Strings::replaceArgs(text("preset.values"), strings.resistance(row.source),
                                                         strings.resistance(row.load));
-        menu.addItem(int(i) + 1, label, true, qrn::matchesPreset(row, setup.source, setup.load));
+        menu.addItem(int(i) + 1, label, true, qrn::matchesPreset(row, state.source, state.load));
     }
     menu.addSeparator();
     menu.addItem(100, text("preset.customEntry"), true, false);
@@ -433,7 +431,7 @@ void TopBar::presetChosen(int result)
     }
     if (result < 1 || result > int(qrn::kSourceLoadPresets.size())) return;
     const auto& row = qrn::kSourceLoadPresets[std::size_t(result - 1)];
-    processor.setSourceLoad(row.source, row.load);
+    if (onSourceLoadChosen) onSourceLoadChosen(row.source, row.load);
     repaint();
 }
 
