@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kPi = juce::MathConstants<float>::pi;
 
-juce::Colour colour(int index) { return table(current.load(), currentMemory.load())[index]; }
+juce::Colour colour(Slot slot) { return table(current.load(), currentMemory.load())[slot]; }
 
 juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
@@ -58,33 +58,33 @@ void Knob::paint(juce::Graphics& g)
     const juce::Point<float> centre{w / 2.0f, 148.0f};
     const juce::PathStrokeType stroke(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    drawText(g, label, fonts::sans(12.0f, true, 1.2f), {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(5));
+    drawText(g, label, fonts::sans(12.0f, true, 1.2f), {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(Slot::text));
 
     juce::Path track;
     track.addCentredArc(centre.x, centre.y, 37.0f, 37.0f, 0.0f, angleOf(0.0f), angleOf(1.0f), true);
-    g.setColour(colour(15));
+    g.setColour(colour(Slot::track));
     g.strokePath(track, stroke);
 
     if (std::abs(value - neutral) > 0.001f) {
         juce::Path arc;
         arc.addCentredArc(centre.x, centre.y, 37.0f, 37.0f, 0.0f, angleOf(neutral), angleOf(value), true);
-        g.setColour(colour(8));
+        g.setColour(colour(Slot::accent));
         g.strokePath(arc, stroke);
     }
 
     if (neutral > 0.0f) {
         const auto mark = polar(centre, 43.0f, angleOf(neutral));
-        g.setColour(colour(6));
+        g.setColour(colour(Slot::secondaryText));
         g.fillEllipse(mark.x - 1.6f, mark.y - 1.6f, 3.2f, 3.2f);
     }
 
     const juce::Rectangle<float> body{w / 2.0f - 30.0f, 118.0f, 60.0f, 60.0f};
-    g.setColour(colour(14));
+    g.setColour(colour(Slot::knobBody));
     g.fillEllipse(body);
-    g.setColour(colour(15));
+    g.setColour(colour(Slot::track));
     g.drawEllipse(body, 1.0f);
 
-    g.setColour(colour(5));
+    g.setColour(colour(Slot::text));
     g.drawLine(juce::Line<float>(polar(centre, 10.5f, angleOf(value)), polar(centre, 22.0f, angleOf(value))), 2.4f);
 
     const float left = w / 2.0f - 31.8198f;
@@ -93,12 +93,12 @@ void Knob::paint(juce::Graphics& g)
     const float highWidth = std::min(48.0f, 2.0f * (w - right));
     const auto scaleFont = fonts::sans(10.0f);
     drawText(g, scaleLow, scaleFont, {left - lowWidth / 2.0f, 182.8198f, std::max(lowWidth, 0.0f), 13.0f},
-             juce::Justification::centred, colour(7));
+             juce::Justification::centred, colour(Slot::faintText));
     drawText(g, scaleHigh, scaleFont, {right - highWidth / 2.0f, 182.8198f, std::max(highWidth, 0.0f), 13.0f},
-             juce::Justification::centred, colour(7));
+             juce::Justification::centred, colour(Slot::faintText));
 
     drawText(g, Strings::get().number(double(value) * 10.0, 1), fonts::mono(12.0f), {0.0f, 199.0f, w, 16.0f},
-             juce::Justification::centred, colour(6));
+             juce::Justification::centred, colour(Slot::secondaryText));
 }
 
 void Knob::setDuringGesture(float newValue)
@@ -169,23 +169,23 @@ void FreqColumn::paint(juce::Graphics& g)
     // A column is narrower than a knob: a long label ("FREQ BOOST") is set tighter and narrower to
     // fit, and shortened only when even that is too wide, rather than cut at both edges.
     const auto font = fontToFit(label, fonts::sans(12.0f, true, 1.2f), w - 4.0f);
-    drawText(g, label, font, {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(5), Fit::ellipsis);
+    drawText(g, label, font, {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(Slot::text), Fit::ellipsis);
 
     const juce::String none = juce::String::charToString(0x2014);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const int p = positions[i];
         const auto cell = positionCell(int(positions.size()), int(i));
         const bool isCurrent = p == position;
-        g.setColour(colour(isCurrent ? 9 : 2));
+        g.setColour(colour(isCurrent ? Slot::accentDark : Slot::raised));
         g.fillRoundedRectangle(cell, 4.0f);
-        g.setColour(colour(isCurrent ? 8 : (p == hover ? 6 : 3)));
+        g.setColour(colour(isCurrent ? Slot::accent : (p == hover ? Slot::secondaryText : Slot::outline)));
         g.drawRoundedRectangle(cell.reduced(0.5f), 4.0f, 1.0f);
 
         double f = 0.0;
         if (p >= 1 && std::size_t(p) <= frequencies.size()) f = frequencies[std::size_t(p - 1)];
         const bool shown = !inactive && std::isfinite(f) && f > 0.0;
         const bool outside = shown && (f > 20000.0 || f < 20.0);
-        const juce::Colour ink = isCurrent ? colour(10).withAlpha(juce::uint8(outside ? 0x99 : 0xff)) : colour(outside ? 7 : 6);
+        const juce::Colour ink = isCurrent ? colour(Slot::textOnAccent).withAlpha(juce::uint8(outside ? 0x99 : 0xff)) : colour(outside ? Slot::faintText : Slot::secondaryText);
         drawText(g, shown ? frequencyText(f) : none, fonts::mono(10.5f, isCurrent), cell.reduced(2.0f, 0.0f),
                  juce::Justification::centred, ink);
     }
@@ -225,13 +225,13 @@ LinkButton::LinkButton(int index) : link(index)
 void LinkButton::paint(juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat().reduced(0.5f);
-    g.setColour(colour(2));
+    g.setColour(colour(Slot::raised));
     g.fillRoundedRectangle(area, 9.0f);
-    g.setColour(colour(linked ? 9 : 3));
+    g.setColour(colour(linked ? Slot::accentDark : Slot::outline));
     g.drawRoundedRectangle(area, 9.0f, 1.0f);
     drawText(g, Strings::get().lookup(linked ? "link.linked" : "link.unlinked"), fonts::sans(10.0f),
              {4.0f, 0.0f, float(getWidth()) - 8.0f, float(getHeight())}, juce::Justification::centred,
-             colour(linked ? 8 : 6));
+             colour(linked ? Slot::accent : Slot::secondaryText));
 }
 
 void LinkButton::mouseUp(const juce::MouseEvent& e)
@@ -300,12 +300,12 @@ void SectionView::place(const LayoutResult::Section& area)
 void SectionView::paint(juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat();
-    g.setColour(colour(1));
+    g.setColour(colour(Slot::panel));
     g.fillRoundedRectangle(area, 8.0f);
-    g.setColour(colour(3));
+    g.setColour(colour(Slot::outline));
     g.drawRoundedRectangle(area.reduced(0.5f), 8.0f, 1.0f);
     drawText(g, title, fonts::sans(11.0f, true, 2.5f), {16.0f, 14.0f, area.getWidth() - 32.0f, 16.0f},
-             juce::Justification::centredLeft, colour(6));
+             juce::Justification::centredLeft, colour(Slot::secondaryText));
 }
 
 void SectionView::paintOverChildren(juce::Graphics& g)
@@ -320,7 +320,7 @@ void SectionView::paintOverChildren(juce::Graphics& g)
         const juce::Point<float> to{float(second->getX()) + b.getX(), float(second->getY()) + b.getY() + 10.5f};
         if (from.getDistanceFrom(to) < 0.1f) continue;
         const float dashes[] = {3.0f, 3.0f};
-        g.setColour(colour(8));
+        g.setColour(colour(Slot::accent));
         g.drawDashedLine({from, to}, dashes, 2, 1.2f);
     }
 }

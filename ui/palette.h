@@ -38,7 +38,6 @@ struct Palette
     std::array<juce::Colour, kSlots> colours;
 
     juce::Colour operator[](Slot slot) const { return colours[static_cast<size_t>(slot)]; }
-    juce::Colour operator[](int slot) const { return colours[static_cast<size_t>(slot)]; }
 };
 
 // Palette 0 "graphite" or 1 "ambre", memory 0 A or 1 B (B changes the accent pair, accent and accentDark).

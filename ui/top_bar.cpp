@@ -17,7 +17,7 @@ using Rect = juce::Rectangle<float>;
 constexpr float kMinGainDb = -24.0f;
 constexpr float kMaxGainDb = 48.0f;
 
-juce::Colour colour(int index) { return table(current.load(), currentMemory.load())[index]; }
+juce::Colour colour(Slot slot) { return table(current.load(), currentMemory.load())[slot]; }
 
 juce::String text(const char* key) { return Strings::get().lookup(key); }
 
@@ -34,15 +34,15 @@ bool hasArea(Rect r) { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
 // A box: rounded corners of 5, filled with slot 2, outlined with slot 3 half a pixel inside.
 void box(juce::Graphics& g, Rect r)
 {
-    g.setColour(colour(2));
+    g.setColour(colour(Slot::raised));
     g.fillRoundedRectangle(r.reduced(0.5f), 5.0f);
-    g.setColour(colour(3));
+    g.setColour(colour(Slot::outline));
     g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
 }
 
 void buttonOutline(juce::Graphics& g, Rect r)
 {
-    g.setColour(colour(9));
+    g.setColour(colour(Slot::accentDark));
     g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
 }
 
@@ -118,10 +118,10 @@ void TopBar::paint(juce::Graphics& g)
 void TopBar::paintBackground(juce::Graphics& g) const
 {
     const Rect bar = layout.bar;
-    g.setColour(colour(1));
+    g.setColour(colour(Slot::panel));
     g.fillRect(bar);
     if (bar.getRight() > 0.0f) {
-        g.setColour(colour(3));
+        g.setColour(colour(Slot::outline));
         g.fillRect(Rect(0.0f, std::floor(bar.getBottom()) - 1.0f, bar.getRight(), 1.0f));
     }
 }
@@ -131,8 +131,8 @@ void TopBar::paintMaker(juce::Graphics& g) const
     if (logo != nullptr && !layout.logo.isEmpty())
         logo->drawWithin(g, layout.logo, juce::RectanglePlacement::centred, 1.0f);
 
-    drawText(g, text("app.title"), fonts::sans(15.0f, true, 3.0f), layout.title, juce::Justification::centredLeft, colour(5));
-    drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft, colour(5),
+    drawText(g, text("app.title"), fonts::sans(15.0f, true, 3.0f), layout.title, juce::Justification::centredLeft, colour(Slot::text));
+    drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft, colour(Slot::text),
              Fit::ellipsis);
 }
 
@@ -141,8 +141,8 @@ void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
     const Rect circuit = layout.schematic;
     if (circuit.getWidth() > 20.0f && state.circuitName) {
         const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
-                                    juce::Justification::centredLeft, colour(6), Fit::ellipsis);
-        drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f}, colour(6));
+                                    juce::Justification::centredLeft, colour(Slot::secondaryText), Fit::ellipsis);
+        drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f}, colour(Slot::secondaryText));
     }
 }
 
@@ -162,33 +162,33 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
     const float nameWidth = textWidth(name, nameFont);
     const float valuesWidth = textWidth(values, valuesFont);
     if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
-        drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(5));
-        drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(6));
+        drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(Slot::text));
+        drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(Slot::secondaryText));
     } else if (preset >= 0) {
-        drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
+        drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(Slot::text), Fit::ellipsis);
     } else {
-        drawText(g, values, valuesFont, area, juce::Justification::centredLeft, colour(5), Fit::ellipsis);
+        drawText(g, values, valuesFont, area, juce::Justification::centredLeft, colour(Slot::text), Fit::ellipsis);
     }
-    drawChevron(g, {pr.getRight() - 14.0f, pr.getY() + pr.getHeight() / 2.0f}, colour(6));
+    drawChevron(g, {pr.getRight() - 14.0f, pr.getY() + pr.getHeight() / 2.0f}, colour(Slot::secondaryText));
 }
 
 void TopBar::paintGain(juce::Graphics& g) const
 {
-    drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight, colour(7));
+    drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight, colour(Slot::faintText));
 
     if (layout.compact) {
         box(g, layout.gainValue);
         drawText(g, gainText(gainDb, 1), fonts::mono(12.0f), insetSides(layout.gainValue, 6.0f),
-                 juce::Justification::centred, colour(5));
+                 juce::Justification::centred, colour(Slot::text));
     } else {
         const Rect s = layout.gainSlider;
         const float centreY = s.getCentreY();
-        g.setColour(colour(15));
+        g.setColour(colour(Slot::track));
         g.fillRoundedRectangle({s.getX() + 4.0f, centreY - 2.0f, s.getWidth() - 8.0f, 4.0f}, 2.0f);
         const float thumbX = s.getX() + 4.0f + (s.getWidth() - 8.0f) * (gainDb - kMinGainDb) / (kMaxGainDb - kMinGainDb);
-        g.setColour(colour(5));
+        g.setColour(colour(Slot::text));
         g.fillEllipse(thumbX - 6.0f, centreY - 6.0f, 12.0f, 12.0f);
-        drawText(g, gainText(gainDb, 2), fonts::mono(12.0f), layout.gainValue, juce::Justification::centredRight, colour(5));
+        drawText(g, gainText(gainDb, 2), fonts::mono(12.0f), layout.gainValue, juce::Justification::centredRight, colour(Slot::text));
     }
 }
 
@@ -197,17 +197,17 @@ void TopBar::paintButtons(juce::Graphics& g) const
 {
     if (hasArea(layout.stored)) {
         if (storedShown) {
-            g.setColour(colour(9));
+            g.setColour(colour(Slot::accentDark));
             g.fillRoundedRectangle(layout.stored.reduced(0.5f), 5.0f);
         }
         buttonOutline(g, layout.stored);
         drawText(g, text("top.stored"), fonts::sans(12.0f), insetSides(layout.stored, 6.0f), juce::Justification::centred,
-                 colour(storedShown ? 10 : 8));
+                 colour(storedShown ? Slot::textOnAccent : Slot::accent));
     }
 
     buttonOutline(g, layout.compensate);
     drawText(g, text("top.compensate"), fonts::sans(12.0f), insetSides(layout.compensate, 6.0f),
-             juce::Justification::centred, colour(8));
+             juce::Justification::centred, colour(Slot::accent));
 }
 
 // The memories: the active one's segment filled, its letter in the medium weight.
@@ -221,11 +221,11 @@ void TopBar::paintMemories(juce::Graphics& g, int memory) const
     const char* letters[2] = {"top.memoryA", "top.memoryB"};
     for (int i = 0; i < 2; ++i) {
         if (i == active) {
-            g.setColour(colour(9));
+            g.setColour(colour(Slot::accentDark));
             g.fillRoundedRectangle(segments[i], 4.0f);
         }
         drawText(g, text(letters[i]), fonts::sans(12.0f, i == active), segments[i], juce::Justification::centred,
-                 colour(i == active ? 10 : 6));
+                 colour(i == active ? Slot::textOnAccent : Slot::secondaryText));
     }
 }
 
@@ -237,23 +237,23 @@ void TopBar::paintMeters(juce::Graphics& g) const
     const float levels[2] = {meterDb[0], stereo ? meterDb[1] : meterDb[0]};
     for (int i = 0; i < 2; ++i) {
         const float y = meter.getY() + (i == 0 ? 2.0f : 11.0f);
-        g.setColour(colour(15));
+        g.setColour(colour(Slot::track));
         g.fillRoundedRectangle({meter.getX(), y, meter.getWidth(), 5.0f}, 2.0f);
         const float level = juce::jlimit(0.0f, 1.0f, (levels[i] + 60.0f) / 60.0f);
         if (level > 0.0f) {
-            g.setColour(colour(8));
+            g.setColour(colour(Slot::accent));
             g.fillRoundedRectangle({meter.getX(), y, std::max(meter.getWidth() * level, 2.0f), 5.0f}, 2.0f);
         }
     }
 
-    g.setColour(colour(clipLit ? 16 : 15));
+    g.setColour(colour(clipLit ? Slot::warning : Slot::track));
     g.fillEllipse(Rect(8.0f, 8.0f).withCentre(layout.clip.getCentre()));
 }
 
 void TopBar::paintMenuButton(juce::Graphics& g) const
 {
     const auto c = layout.menu.getCentre();
-    g.setColour(colour(6));
+    g.setColour(colour(Slot::secondaryText));
     for (const float dy : {-6.0f, 0.0f, 6.0f}) g.drawLine(c.x - 8.0f, c.y + dy, c.x + 8.0f, c.y + dy, 1.8f);
 }
 
@@ -461,11 +461,11 @@ void TopBar::editGain()
     auto& field = *gainEditor;
     field.setFont(fonts::mono(12.0f));
     field.setJustification(juce::Justification::centred);
-    field.setColour(juce::TextEditor::backgroundColourId, colours[2]);
-    field.setColour(juce::TextEditor::textColourId, colours[5]);
-    field.setColour(juce::TextEditor::outlineColourId, colours[9]);
-    field.setColour(juce::TextEditor::focusedOutlineColourId, colours[8]);
-    field.setColour(juce::TextEditor::highlightColourId, colours[9]);
+    field.setColour(juce::TextEditor::backgroundColourId, colours[Slot::raised]);
+    field.setColour(juce::TextEditor::textColourId, colours[Slot::text]);
+    field.setColour(juce::TextEditor::outlineColourId, colours[Slot::accentDark]);
+    field.setColour(juce::TextEditor::focusedOutlineColourId, colours[Slot::accent]);
+    field.setColour(juce::TextEditor::highlightColourId, colours[Slot::accentDark]);
     field.setText(Strings::get().number(double(gainDb), 2), false);
     field.setBounds(roundedForChild(layout.gainValue));
     juce::Component::SafePointer<TopBar> bar(this);
