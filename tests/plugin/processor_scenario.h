@@ -113,12 +113,20 @@ inline void sessionStep(QuarnelProcessor& p, int tick)
     }
 }
 
+// Ticks of the message thread that the blocks of one scenario wait for: three rounds of the
+// session's sixteen steps.
+constexpr int kPacedTicks = 48;
+
 template <typename Watched>
 int runThreadedScenario(QuarnelProcessor& p, const Scenario& s, Watched watched)
 {
     prepareFor(p, s);
     const std::vector<juce::MemoryBlock> states = s.hostThread ? restoredStates() : std::vector<juce::MemoryBlock>{};
     std::atomic<bool> done{false};
+    // The audio thread keeps pace with the message thread: block b waits (outside the watched
+    // call) until a share of kPacedTicks ticks as large as its share of the blocks has run, so that
+    // the session's steps come round during the blocks however the machine schedules the threads.
+    std::atomic<int> ticksRun{0};
 
     std::thread audio([&] {
         juce::AudioBuffer<float> buffer(s.channels, 512);
@@ -126,6 +134,8 @@ int runThreadedScenario(QuarnelProcessor& p, const Scenario& s, Watched watched)
         const int sizes[] = {512, 1, 33, 256, 0, 480};
         long n = 0;
         for (int b = 0; b < s.blocks; ++b) {
+            while (ticksRun.load() < int(long(b) * kPacedTicks / s.blocks))
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             const int size = sizes[b % 6];
             buffer.setSize(s.channels, size, false, false, true);  // never grows: 512 is the largest
             for (int i = 0; i < size; ++i) {
@@ -164,7 +174,7 @@ int runThreadedScenario(QuarnelProcessor& p, const Scenario& s, Watched watched)
         else if (tick % 10 == 0) p.addStoredSetting("Instantané");  // an edit the timer builds for
         else if (tick % 10 == 5) p.deleteStoredSetting(0);
         if (s.timer) p.timerCallback();
-        ++tick;
+        ticksRun.store(++tick);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     audio.join();
