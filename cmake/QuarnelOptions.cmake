@@ -1,7 +1,22 @@
 # Warnings and sanitizers for the project's own targets.
 
+# The project's warning flags, for its own sources only: JUCE's sources (compiled in qrn_juce, or
+# added to a target by a JUCE module) keep JUCE's own flags. With QRN_WERROR every warning stops the
+# build, as in the test command.
+set(qrn_warning_flags -Wall -Wextra)
+if(QRN_WERROR)
+  list(APPEND qrn_warning_flags -Werror)
+endif()
+
+# For a target whose every source is the project's.
 function(qrn_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE ${qrn_warning_flags})
+endfunction()
+
+# For the project's sources of a target that also compiles JUCE's (a module's sources come in with
+# the module target it links).
+function(qrn_source_warnings)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${qrn_warning_flags}")
 endfunction()
 
 if(QRN_SANITIZE)

@@ -14,8 +14,6 @@ namespace {
 
 constexpr double kSectionSteps[] = {0.0, 0.25, 0.5, 0.75, 1.0};
 
-enum KnobRole : int { kLevel = 0 };
-
 bool isKnob(const Control& c) { return !c.isSwitch && c.slot >= 0 && c.slot < kKnobSlots; }
 bool isSwitch(const Control& c) { return c.isSwitch && c.slot >= 0 && c.slot < kSwitchSlots; }
 
@@ -118,7 +116,7 @@ struct Planner {
             std::vector<const Control*> others;
             for (const Control& c : schematic.controls)
                 if (isKnob(c) && c.section == section)
-                    (c.role == kLevel ? levels : others).push_back(&c);
+                    (c.role == KnobRole::level ? levels : others).push_back(&c);
             const std::string subtitle = switchText(section);
 
             if (!levels.empty() && !others.empty()) {

@@ -167,128 +167,158 @@ Json setupObject(const Schematic& schematic, const Setup& setup)
     return object;
 }
 
-bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std::string& error,
-               bool schematicOptional)
+namespace {
+
+// The object is this description's. With `schematicOptional`, one that names no description is
+// taken as this one's.
+bool namesSchematic(const Schematic& schematic, const Json& object, bool schematicOptional, std::string& error)
 {
-    if (!object.is_object()) {
-        error = kUnreadable;
+    if (schematicOptional && !object.contains("schematic"))
+        return true;
+    if (object.value("schematic", std::string()) != schematic.id) {
+        error = kOtherSchematic;
         return false;
     }
-    if (!schematicOptional || object.contains("schematic")) {
-        if (object.value("schematic", std::string()) != schematic.id) {
-            error = kOtherSchematic;
+    return true;
+}
+
+bool readValues(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
+{
+    const Json* values = find(object, "values");
+    if (!values || !values->is_object())
+        return true;
+    for (const auto& [key, value] : values->items()) {
+        const int c = schematic.findComponent(key);
+        if (c < 0 || !value.is_number())
+            continue;
+        const double v = value.get<double>();
+        if (!(std::isfinite(v) && v > 0.0)) {
+            error = "valeur invalide pour " + key;
+            return false;
+        }
+        // A switch keeps the description's value: the writer leaves it out, so a number taken
+        // here would be lost at the next save.
+        if (schematic.components[c].kind != Kind::Switch)
+            read.values[c] = v;
+    }
+    return true;
+}
+
+bool readWindingResistances(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
+{
+    const Json* dcr = find(object, "dcr");
+    if (!dcr || !dcr->is_object())
+        return true;
+    for (const auto& [key, value] : dcr->items()) {
+        const int c = schematic.findComponent(key);
+        if (c < 0 || !value.is_number())
+            continue;
+        const double v = value.get<double>();
+        if (!(std::isfinite(v) && v >= 0.0)) {
+            error = "résistance de fil invalide pour " + key;
+            return false;
+        }
+        // Only an inductor has a winding; a number kept for any other part would never be
+        // written back, so the memory read would differ from the same memory saved and read.
+        if (schematic.components[c].kind == Kind::Inductor)
+            read.dcr[c] = v;
+    }
+    return true;
+}
+
+bool readTapers(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
+{
+    const Json* tapers = find(object, "tapers");
+    if (!tapers || !tapers->is_object())
+        return true;
+    for (const auto& [key, value] : tapers->items()) {
+        const int c = schematic.findComponent(key);
+        if (c < 0 || schematic.components[c].kind != Kind::Pot || !value.is_string())
+            continue;
+        const auto& word = value.get_ref<const std::string&>();
+        if (!taperFromName(word, read.tapers[c])) {
+            error = "loi inconnue pour " + key + " : " + word;
             return false;
         }
     }
+    return true;
+}
 
-    Setup read = defaultSetup(schematic);
-
-    if (const Json* values = find(object, "values"); values && values->is_object()) {
-        for (const auto& [key, value] : values->items()) {
-            const int c = schematic.findComponent(key);
-            if (c < 0 || !value.is_number())
-                continue;
-            const double v = value.get<double>();
-            if (!(std::isfinite(v) && v > 0.0)) {
-                error = "valeur invalide pour " + key;
-                return false;
-            }
-            // A switch keeps the description's value: the writer leaves it out, so a number taken
-            // here would be lost at the next save.
-            if (schematic.components[c].kind != Kind::Switch)
-                read.values[c] = v;
+bool readDesignators(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
+{
+    const Json* refs = find(object, "refs");
+    if (!refs || !refs->is_object())
+        return true;
+    for (const auto& [key, value] : refs->items()) {
+        const int c = schematic.findComponent(key);
+        if (c < 0 || schematic.components[c].kind == Kind::Switch || !value.is_string())
+            continue;
+        const auto& ref = value.get_ref<const std::string&>();
+        // The description's own designator always comes back, whatever its length: the writer
+        // puts it there for every untouched component.
+        if (ref != schematic.components[c].ref && (ref.empty() || ref.size() > kMaxRefBytes)) {
+            error = "repère invalide pour " + key;
+            return false;
         }
+        read.refs[c] = ref;
     }
+    return true;
+}
 
-    if (const Json* dcr = find(object, "dcr"); dcr && dcr->is_object()) {
-        for (const auto& [key, value] : dcr->items()) {
-            const int c = schematic.findComponent(key);
-            if (c < 0 || !value.is_number())
-                continue;
-            const double v = value.get<double>();
-            if (!(std::isfinite(v) && v >= 0.0)) {
-                error = "résistance de fil invalide pour " + key;
-                return false;
-            }
-            // Only an inductor has a winding; a number kept for any other part would never be
-            // written back, so the memory read would differ from the same memory saved and read.
-            if (schematic.components[c].kind == Kind::Inductor)
-                read.dcr[c] = v;
-        }
-    }
-
-    if (const Json* tapers = find(object, "tapers"); tapers && tapers->is_object()) {
-        for (const auto& [key, value] : tapers->items()) {
-            const int c = schematic.findComponent(key);
-            if (c < 0 || schematic.components[c].kind != Kind::Pot || !value.is_string())
-                continue;
-            const auto& word = value.get_ref<const std::string&>();
-            if (!taperFromName(word, read.tapers[c])) {
-                error = "loi inconnue pour " + key + " : " + word;
-                return false;
-            }
-        }
-    }
-
-    if (const Json* refs = find(object, "refs"); refs && refs->is_object()) {
-        for (const auto& [key, value] : refs->items()) {
-            const int c = schematic.findComponent(key);
-            if (c < 0 || schematic.components[c].kind == Kind::Switch || !value.is_string())
-                continue;
-            const auto& ref = value.get_ref<const std::string&>();
-            // The description's own designator always comes back, whatever its length: the writer
-            // puts it there for every untouched component.
-            if (ref != schematic.components[c].ref && (ref.empty() || ref.size() > kMaxRefBytes)) {
-                error = "repère invalide pour " + key;
-                return false;
-            }
-            read.refs[c] = ref;
-        }
-    }
-
-    const Json* seriesMode = find(object, "seriesMode");
-    read.seriesMode = seriesMode && seriesMode->is_boolean() && seriesMode->get<bool>();
-
+void readOpenWires(const Schematic& schematic, const Json& object, Setup& read)
+{
     read.openWires.assign(schematic.wires.size(), false);
-    if (const Json* open = find(object, "openWires"); open && open->is_array()) {
-        for (const Json& element : *open) {
-            if (!element.is_string())
-                continue;
-            const int w = schematic.findWire(element.get_ref<const std::string&>());
-            if (w >= 0 && schematic.wires[w].openable)
-                read.openWires[w] = true;
-        }
+    const Json* open = find(object, "openWires");
+    if (!open || !open->is_array())
+        return;
+    for (const Json& element : *open) {
+        if (!element.is_string())
+            continue;
+        const int w = schematic.findWire(element.get_ref<const std::string&>());
+        if (w >= 0 && schematic.wires[w].openable)
+            read.openWires[w] = true;
     }
+}
 
-    if (const Json* disabled = find(object, "disabled"); disabled && disabled->is_object()) {
-        for (const Control& control : schematic.controls) {
-            if (!validSwitchSlot(control) || control.positionCount < 1)
-                continue;
-            const Json* list = find(*disabled, control.parameter.c_str());
-            if (!list || !list->is_array())
-                continue;
-            std::vector<bool>& bits = read.disabled[control.slot];
-            if (bits.size() < static_cast<std::size_t>(control.positionCount))
-                bits.resize(control.positionCount, false);
-            for (const Json& element : *list)
-                if (const int p = positionOf(element, control.positionCount); p > 0)
-                    bits[p - 1] = true;
-            if (std::all_of(bits.begin(), bits.begin() + control.positionCount, [](bool b) { return b; }))
-                bits[0] = false;
-        }
+void readDisabledPositions(const Schematic& schematic, const Json& object, Setup& read)
+{
+    const Json* disabled = find(object, "disabled");
+    if (!disabled || !disabled->is_object())
+        return;
+    for (const Control& control : schematic.controls) {
+        if (!validSwitchSlot(control) || control.positionCount < 1)
+            continue;
+        const Json* list = find(*disabled, control.parameter.c_str());
+        if (!list || !list->is_array())
+            continue;
+        std::vector<bool>& bits = read.disabled[control.slot];
+        if (bits.size() < static_cast<std::size_t>(control.positionCount))
+            bits.resize(control.positionCount, false);
+        for (const Json& element : *list)
+            if (const int p = positionOf(element, control.positionCount); p > 0)
+                bits[p - 1] = true;
+        if (std::all_of(bits.begin(), bits.begin() + control.positionCount, [](bool b) { return b; }))
+            bits[0] = false;
     }
+}
 
-    if (const Json* links = find(object, "links"); links && links->is_object()) {
-        for (std::size_t i = 0; i < schematic.links.size() && i < read.links.size(); ++i) {
-            const int slot = schematic.links[i].slotA;
-            if (slot < 0 || slot >= kSwitchSlots)
-                continue;
-            const Json* on = find(*links, switchKey(slot).c_str());
-            if (on && on->is_boolean())
-                read.links[i] = on->get<bool>();
-        }
+void readLinks(const Schematic& schematic, const Json& object, Setup& read)
+{
+    const Json* links = find(object, "links");
+    if (!links || !links->is_object())
+        return;
+    for (std::size_t i = 0; i < schematic.links.size() && i < read.links.size(); ++i) {
+        const int slot = schematic.links[i].slotA;
+        if (slot < 0 || slot >= kSwitchSlots)
+            continue;
+        const Json* on = find(*links, switchKey(slot).c_str());
+        if (on && on->is_boolean())
+            read.links[i] = on->get<bool>();
     }
+}
 
+void readSourceAndLoad(const Json& object, Setup& read)
+{
     const Json* rs = find(object, "rs");
     const double source = rs ? rs->get<double>() : 0.0;
     read.source = source > 0.0 ? std::min(source, kMaxSource) : 0.0;
@@ -301,6 +331,33 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
             read.load = std::numeric_limits<double>::infinity();
         }
     }
+}
+
+}  // namespace
+
+bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std::string& error,
+               bool schematicOptional)
+{
+    if (!object.is_object()) {
+        error = kUnreadable;
+        return false;
+    }
+    if (!namesSchematic(schematic, object, schematicOptional, error))
+        return false;
+
+    // A bad value, winding resistance, taper or designator refuses the whole setup, with a message
+    // that names its component.
+    Setup read = defaultSetup(schematic);
+    if (!readValues(schematic, object, read, error) || !readWindingResistances(schematic, object, read, error)
+        || !readTapers(schematic, object, read, error) || !readDesignators(schematic, object, read, error))
+        return false;
+
+    const Json* seriesMode = find(object, "seriesMode");
+    read.seriesMode = seriesMode && seriesMode->is_boolean() && seriesMode->get<bool>();
+    readOpenWires(schematic, object, read);
+    readDisabledPositions(schematic, object, read);
+    readLinks(schematic, object, read);
+    readSourceAndLoad(object, read);
 
     setup = std::move(read);
     return true;

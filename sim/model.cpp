@@ -471,22 +471,20 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
     structure.reduction = std::move(reduction);
 }
 
-bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
-              FixedModel& model) noexcept
-{
-    int n = 0;
-    int m = 0;
-    if (!systemSize(structure, n, m))
-        return false;
-    if (structure.reduction && structure.reduction->columns == m
-        && structure.reduction->resistors == static_cast<int>(structure.variableResistors.size())
-        && structure.reduction->resistors <= kMaxUnknowns)
-        return assembleReduced(structure, *structure.reduction, knobs, workspace, model);
+namespace {
 
-    const int t = structure.terminalCount;
-    const int r = m - 1;
-    double* mat = workspace.matrix.data();
-    double* rhs = workspace.rhs.data();
+// The structure's knob reduction was prepared for this system: same columns, same pots.
+bool reductionFits(const Structure& structure, int m) noexcept
+{
+    return structure.reduction && structure.reduction->columns == m
+           && structure.reduction->resistors == static_cast<int>(structure.variableResistors.size())
+           && structure.reduction->resistors <= kMaxUnknowns;
+}
+
+// The whole N x N and N x m system at the knobs' positions: the fixed part, then the pots.
+void stampSystem(const Structure& structure, const KnobPositions& knobs, double* mat, double* rhs, int n,
+                 int m) noexcept
+{
     for (int i = 0; i < n * n; ++i)
         mat[i] = 0.0;
     for (int i = 0; i < n * m; ++i)
@@ -506,10 +504,13 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
             mat[b * n + a] -= g;
         }
     }
+}
 
-    if (!solveRaw(mat, rhs, n, m))
-        return false;
-
+// The model's entries from the solved system, one right-hand side (column of the model) at a time.
+void storeSolution(const Structure& structure, const double* x, int m, FixedModel& model) noexcept
+{
+    const int t = structure.terminalCount;
+    const int r = m - 1;
     const int out = structure.outputTerminal;
     for (int i = 0; i < m; ++i) {
         int capacitorsBefore = 0;
@@ -518,16 +519,36 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
             double q;
             if (element.isCapacitor) {
                 const int k = t + 1 + capacitorsBefore++;
-                q = rhs[k * m + i];
+                q = x[k * m + i];
             } else {
-                const double va = element.nodeA >= 0 ? rhs[element.nodeA * m + i] : 0.0;
-                const double vb = element.nodeB >= 0 ? rhs[element.nodeB * m + i] : 0.0;
+                const double va = element.nodeA >= 0 ? x[element.nodeA * m + i] : 0.0;
+                const double vb = element.nodeB >= 0 ? x[element.nodeB * m + i] : 0.0;
                 q = va - vb;
             }
             storeModelEntry(model, r, j, i, q / element.value);
         }
-        storeModelEntry(model, r, r, i, out >= 0 ? structure.outputScale * rhs[out * m + i] : 0.0);
+        storeModelEntry(model, r, r, i, out >= 0 ? structure.outputScale * x[out * m + i] : 0.0);
     }
+}
+
+}  // namespace
+
+bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
+              FixedModel& model) noexcept
+{
+    int n = 0;
+    int m = 0;
+    if (!systemSize(structure, n, m))
+        return false;
+    if (reductionFits(structure, m))
+        return assembleReduced(structure, *structure.reduction, knobs, workspace, model);
+
+    double* mat = workspace.matrix.data();
+    double* rhs = workspace.rhs.data();
+    stampSystem(structure, knobs, mat, rhs, n, m);
+    if (!solveRaw(mat, rhs, n, m))
+        return false;
+    storeSolution(structure, rhs, m, model);
     return finishModel(structure, model);
 }
 

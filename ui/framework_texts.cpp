@@ -7,6 +7,13 @@
 namespace ui {
 namespace {
 
+struct FrameworkText
+{
+    const char* original; // as JUCE writes it
+    const char* key;      // the text service's key that translates it
+};
+
+// JUCE's texts that the plug-in's dialogs can show, each with its key.
 constexpr FrameworkText kTexts[] {
     { "OK", "dialog.ok" },
     { "Cancel", "dialog.cancel" },
@@ -41,11 +48,6 @@ juce::String quoted(const juce::String& text)
 }
 
 } // namespace
-
-std::span<const FrameworkText> frameworkTexts()
-{
-    return kTexts;
-}
 
 void installFrameworkTexts()
 {

@@ -4,18 +4,7 @@
 // labels in English through its translation mechanism. Those texts are mapped here to the
 // interface language, so that a French interface never shows "Cancel" or "Save".
 
-#include <span>
-
 namespace ui {
-
-struct FrameworkText
-{
-    const char* original; // as JUCE writes it
-    const char* key;      // the text service's key that translates it
-};
-
-// JUCE's texts that the plug-in's dialogs can show, each with its key.
-std::span<const FrameworkText> frameworkTexts();
 
 // Makes JUCE translate its texts into the text service's current language. Process-wide, like the
 // language itself; run again at every change of language.

@@ -64,11 +64,6 @@ Prefs Prefs::load()
     return fromValues(readSettings(std::string_view(static_cast<const char*>(data.getData()), data.getSize())));
 }
 
-Prefs Prefs::fromJson(const juce::String& json)
-{
-    return fromValues(readSettings(json.toStdString()));
-}
-
 juce::String Prefs::toJson() const
 {
     auto* root = new juce::DynamicObject();

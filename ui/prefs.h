@@ -35,8 +35,6 @@ struct Prefs
     static juce::File file();
     // The defaults overwritten by every member of the file that passes its check. Never fails.
     static Prefs load();
-    // The same from a file's text: what load does once the file is read.
-    static Prefs fromJson(const juce::String& text);
 
     juce::String toJson() const;
     // Creates the folder if needed and replaces the file whole through a temporary file beside it,

@@ -7,6 +7,7 @@
 #include "view_events.h"
 
 #include "ui/fonts.h"
+#include "ui/palette.h"
 #include "ui/popover_style.h"
 #include "ui/source_load_bubble.h"
 #include "ui/strings.h"
@@ -14,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
+using ui::Slot;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -31,6 +35,46 @@ juce::String u8(const char* text)
 juce::String withNbsp(const char* text)
 {
     return u8(text).replace("~", juce::String::charToString(0x00a0));
+}
+
+bool near(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// The area of a painted pop-over holds only `ink` over the panel's fill: every pixel lies between
+// the fill and `ink` (antialiased edges), and some pixel reaches `ink`.
+::testing::AssertionResult paintedIn(const juce::Image& image, juce::Rectangle<int> area, juce::Colour ink)
+{
+    const auto fill = ui::currentPalette()[Slot::raised];
+    const auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; };
+    bool reached = false;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            if (! between(c.getRed(), fill.getRed(), ink.getRed()) || ! between(c.getGreen(), fill.getGreen(), ink.getGreen())
+                || ! between(c.getBlue(), fill.getBlue(), ink.getBlue()))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << c.toDisplayString(true)
+                                                     << ", not between the fill and " << ink.toDisplayString(true);
+            reached = reached || near(c, ink, 16);
+        }
+    if (! reached)
+        return ::testing::AssertionFailure() << "nothing in " << ink.toDisplayString(true) << " in " << area.toString();
+    return ::testing::AssertionSuccess();
+}
+
+// Nothing is painted in the area: it is the panel's fill throughout.
+::testing::AssertionResult blank(const juce::Image& image, juce::Rectangle<int> area)
+{
+    const auto fill = ui::currentPalette()[Slot::raised];
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! near(image.getPixelAt(x, y), fill, 2))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is "
+                                                     << image.getPixelAt(x, y).toDisplayString(true);
+    return ::testing::AssertionSuccess();
 }
 
 // The field callbacks that JUCE would call from its posted messages, called directly.
@@ -182,14 +226,38 @@ TEST(SourceLoadBubble, EscapeEndsThePreviewAndApplyButtonApplies)
     EXPECT_EQ(b.log, (std::vector<std::string> { "preview 600 inf", "end", "apply 600 inf" }));
 }
 
-TEST(SourceLoadBubble, Renders)
+TEST(SourceLoadBubble, PaintsTitleRowsErrorAndApplyInTheirPaletteColours)
 {
     SourceLoad b;
+    const auto& p = ui::currentPalette();
     b.open(600.0, kInf);
     qrn_test::renderScaled(b.bubble, "source_load_2x", 2.0f);
+    auto image = qrn_test::render(b.bubble, "source_load");
+    const auto apply = b.bubble.applyBounds().getSmallestIntegerContainer();
+
+    // The frame: the panel's fill, and a lighter outline along its edge.
+    EXPECT_EQ(image.getPixelAt(20, 150).getARGB(), p[Slot::raised].getARGB()) << "fill";
+    const auto edge = image.getPixelAt(165, 1);
+    EXPECT_TRUE(edge.getRed() > p[Slot::raised].getRed() && edge.getGreen() > p[Slot::raised].getGreen() && edge.getBlue() > p[Slot::raised].getBlue())
+        << "outline " << edge.toDisplayString(true);
+    EXPECT_TRUE(paintedIn(image, { 12, 12, 306, 18 }, p[Slot::text])) << "title";
+    for (const auto* field : { &b.bubble.sourceField, &b.bubble.loadField })
+    {
+        const auto f = field->getBounds();
+        EXPECT_TRUE(paintedIn(image, { 12, f.getY(), 76, f.getHeight() }, p[Slot::secondaryText])) << "label";
+        EXPECT_TRUE(paintedIn(image, { f.getRight() + 8, f.getY(), 318 - f.getRight() - 8, f.getHeight() }, p[Slot::faintText]))
+            << "range";
+    }
+    EXPECT_TRUE(blank(image, { 12, b.bubble.loadField.getBottom() + 6, 306, 16 })) << "no error line";
+    EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::accentDark], 2)) << "Apply, enabled";
+
     type(b.bubble.loadField, "499");
-    qrn_test::render(b.bubble, "source_load_error");
     qrn_test::renderScaled(b.bubble, "source_load_error_2x", 2.0f);
+    image = qrn_test::render(b.bubble, "source_load_error");
+    EXPECT_TRUE(paintedIn(image, { 12, b.bubble.loadField.getBottom() + 6, 306, 16 }, p[Slot::error])) << "error line";
+    EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::raised], 2)) << "Apply, disabled: outlined";
+    EXPECT_TRUE(paintedIn(image, apply.withTrimmedLeft(8).withTrimmedRight(8).reduced(0, 4), p[Slot::faintText]))
+        << "Apply's text, disabled";
 }
 
 struct Text
@@ -293,18 +361,41 @@ TEST(TextBubble, DatesAreTypedInTheLanguagesPatternAndAppliedAsIsoDates)
     EXPECT_EQ(b.applied, (std::vector<std::string> { "7:2025-06-05" }));
 }
 
-TEST(TextBubble, Renders)
+TEST(TextBubble, PaintsTitleHintAndApplyInTheirPaletteColours)
 {
     Text b;
+    const auto& p = ui::currentPalette();
+    const auto apply = b.bubble.applyBounds();
+    const juce::Rectangle<int> title { 12, 12, 396, 18 };
+    const auto hint = juce::Rectangle<float>(12.0f, apply.getY(), apply.getX() - 22.0f, 24.0f).getSmallestIntegerContainer();
+    const auto applyInside = [&](const juce::Image& image) {
+        return image.getPixelAt(juce::roundToInt(apply.getX()) + 4, juce::roundToInt(apply.getCentreY()));
+    };
+
     b.open(1, "Égaliseur passif trois bandes, médium et aigu sur un nœud commun");
     qrn_test::renderScaled(b.bubble, "text_plain_2x", 2.0f);
+    auto image = qrn_test::render(b.bubble, "text_plain");
+    EXPECT_TRUE(paintedIn(image, title, p[Slot::text])) << "title";
+    EXPECT_TRUE(paintedIn(image, hint, p[Slot::secondaryText])) << "hint";
+    EXPECT_TRUE(near(applyInside(image), p[Slot::accentDark], 2)) << "Apply, enabled";
+
     b.open(6, "");
     qrn_test::renderScaled(b.bubble, "text_date_empty_2x", 2.0f);
+    image = qrn_test::render(b.bubble, "text_date_empty");
+    EXPECT_TRUE(paintedIn(image, hint, p[Slot::secondaryText])) << "the automatic date's hint";
+
     type(b.bubble.textField, "31/02/2024");
-    b.bubble.mouseMove(qrn_test::mouseAt(b.bubble, b.bubble.applyBounds().getCentreX(), b.bubble.applyBounds().getCentreY()));
+    b.bubble.mouseMove(qrn_test::mouseAt(b.bubble, apply.getCentreX(), apply.getCentreY()));
     qrn_test::renderScaled(b.bubble, "text_date_error_2x", 2.0f);
+    image = qrn_test::render(b.bubble, "text_date_error");
+    EXPECT_TRUE(paintedIn(image, hint, p[Slot::error])) << "the date error";
+    EXPECT_TRUE(near(applyInside(image), p[Slot::raised], 2)) << "Apply, disabled: outlined even under the pointer";
+
     type(b.bubble.textField, "1/3/2024");
     qrn_test::renderScaled(b.bubble, "text_date_ok_2x", 2.0f);
+    image = qrn_test::render(b.bubble, "text_date_ok");
+    EXPECT_TRUE(paintedIn(image, hint, p[Slot::secondaryText])) << "the date pattern's hint";
+    EXPECT_TRUE(near(applyInside(image), p[Slot::accent], 2)) << "Apply, enabled under the pointer";
 }
 
 } // namespace

@@ -38,21 +38,33 @@ TEST(FrameworkTexts, JucesDialogTextsFollowTheInterfaceLanguage)
     ui::installFrameworkTexts();
 }
 
-TEST(FrameworkTexts, EveryTextIsTranslatedInBothTablesWithJucesPlaceholderKept)
+TEST(FrameworkTexts, EveryDialogTextIsTranslatedInBothTablesWithJucesPlaceholderKept)
 {
+    // What JUCE's alert windows and file dialogs write through its translation mechanism.
+    const char* const originals[] = {
+        "OK", "Cancel", "Yes", "No", "Open", "Save", "Choose", "file:", "New Folder", "Go up to parent directory",
+        "File already exists", "There's already a file called: FLNM", "Are you sure you want to overwrite it?",
+        "Overwrite", "Please enter the name for the folder", "Create Folder", "Couldn't create the folder!",
+        "Home folder", "Documents", "Desktop", "Music", "Pictures", "Hard Drive",
+    };
     for (const char* language : { "fr", "en" })
     {
         ui::Strings::get().setLanguage(language);
-        for (const auto& entry : ui::frameworkTexts())
+        ui::installFrameworkTexts();
+        const auto* mappings = juce::LocalisedStrings::getCurrentMappings();
+        ASSERT_NE(mappings, nullptr);
+        for (const char* original : originals)
         {
-            const auto text = ui::Strings::get().lookup(entry.key);
-            SCOPED_TRACE(std::string(language) + " " + entry.key);
-            EXPECT_FALSE(text.startsWith("[")) << "missing";
+            SCOPED_TRACE(std::string(language) + " " + original);
+            EXPECT_TRUE(mappings->getMappings().containsKey(original)) << "not mapped";
+            const auto text = mappings->translate(original);
+            EXPECT_FALSE(text.startsWith("[")) << "no text for its key";
             // JUCE replaces FLNM with the file's name after translating.
-            EXPECT_EQ(text.contains("FLNM"), juce::String(entry.original).contains("FLNM"));
+            EXPECT_EQ(text.contains("FLNM"), juce::String(original).contains("FLNM"));
         }
     }
     ui::Strings::get().setLanguage("fr");
+    ui::installFrameworkTexts();
 }
 
 } // namespace

@@ -181,15 +181,15 @@ TEST_F(PrefsFile, EachMemberIsCheckedOnItsOwn)
           [](auto& p) { return p.zoom == 100 && p.scaleDb == 6 && p.palette == 0 && p.language == "en"; } },
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(c.holds(ui::Prefs::fromJson(c.json))) << c.json;
+        EXPECT_TRUE(c.holds(loadText(c.json))) << c.json;
 }
 
 TEST_F(PrefsFile, UserTextsAreCutByCharacters)
 {
     const auto author = juce::String::repeatedString(u8("é"), 250);
     const auto contact = juce::String::repeatedString("c", 301);
-    const auto p = ui::Prefs::fromJson("{\"user\": {\"author\": \"" + author + "\", \"company\": \"" + author
-                                       + "\", \"contact\": \"" + contact + "\"}}");
+    const auto p = loadText("{\"user\": {\"author\": \"" + author + "\", \"company\": \"" + author
+                            + "\", \"contact\": \"" + contact + "\"}}");
     EXPECT_EQ(p.author, author.substring(0, 200));
     EXPECT_EQ(p.author.length(), 200);
     EXPECT_EQ(p.author.getNumBytesAsUTF8(), 400u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -20,30 +21,93 @@ juce::String u8(const char* text)
     return juce::String::fromUTF8(text);
 }
 
+bool near(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 16 && std::abs(a.getGreen() - b.getGreen()) <= 16
+        && std::abs(a.getBlue() - b.getBlue()) <= 16;
+}
+
 float labelWidth(const char* text)
 {
     return ui::textWidth(u8(text), ui::fonts::sans(11.0f, true, 2.5f)) + 16.0f;
 }
 
-TEST(ViewBar, TogglesAreCentredAsAGroupEvenWhenWiderThanTheBar)
+TEST(ViewBar, StartsWithControlsAndResponseShownAndNothingHovered)
 {
-    ui::Strings::get().setLanguage("fr");
     ui::ViewBar bar;
     EXPECT_EQ(bar.getName(), "ViewBar");
     EXPECT_TRUE(bar.shown[View::controls] && bar.shown[View::response] && !bar.shown[View::schematic]);
     EXPECT_EQ(bar.hoverToggle, -1);
+}
 
-    const float w0 = labelWidth("COMMANDES"), w1 = labelWidth("RÉPONSE"), w2 = labelWidth("SCHÉMA");
-    for (int width : { 1200, 100 })
+// Each toggle is its label's width plus 16, the full height of the bar; the toggles are 36 px
+// apart and centred as a group, which may start left of a narrow bar. A shown view's toggle has a
+// dot 6 px across at its left edge, the label 14 px in, both lit.
+TEST(ViewBar, TogglesAreTheirLabelsWide36PxApartAndCentredInEveryLanguage)
+{
+    struct Case
     {
-        bar.setBounds(0, 0, width, 28);
-        const float start = (static_cast<float>(width) - (w0 + w1 + w2 + 72.0f)) / 2.0f;
-        const juce::Rectangle<float> expected[] = {
-            { start, 0, w0, 28 }, { start + w0 + 36.0f, 0, w1, 28 }, { start + w0 + w1 + 72.0f, 0, w2, 28 } };
+        const char* language;
+        const char* labels[View::kCount];
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        { "fr", { "COMMANDES", "RÉPONSE", "SCHÉMA" }, 1200, 28 },
+        { "fr", { "COMMANDES", "RÉPONSE", "SCHÉMA" }, 100, 28 },
+        { "en", { "CONTROLS", "RESPONSE", "SCHEMATIC" }, 1201, 40 },
+        { "en", { "CONTROLS", "RESPONSE", "SCHEMATIC" }, 120, 40 },
+    };
+    const auto& p = ui::table(0, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.language) + " " + juce::String(c.width) + " x " + juce::String(c.height));
+        ui::Strings::get().setLanguage(c.language);
+        ui::ViewBar bar;
+        bar.setBounds(0, 0, c.width, c.height);
+        float group = 72.0f;
         for (int i = 0; i < View::kCount; ++i)
-            EXPECT_EQ(bar.toggleBounds(i), expected[i]) << "width " << width << " toggle " << i;
+        {
+            const auto t = bar.toggleBounds(i);
+            EXPECT_FLOAT_EQ(t.getWidth(), labelWidth(c.labels[i])) << "toggle " << i;
+            EXPECT_EQ(t.getY(), 0.0f) << "toggle " << i;
+            EXPECT_EQ(t.getHeight(), static_cast<float>(c.height)) << "toggle " << i;
+            if (i > 0)
+            {
+                EXPECT_NEAR(t.getX() - bar.toggleBounds(i - 1).getRight(), 36.0f, 1e-3f) << "gap before " << i;
+            }
+            group += t.getWidth();
+        }
+        // As much room left of the first toggle as right of the last.
+        EXPECT_NEAR(bar.toggleBounds(0).getX(), static_cast<float>(c.width) - bar.toggleBounds(2).getRight(), 1e-3f);
+        if (static_cast<float>(c.width) < group)
+        {
+            EXPECT_LT(bar.toggleBounds(0).getX(), 0.0f);
+            continue;
+        }
+
+        const auto image = qrn_test::render(bar, "view_bar_" + juce::String(c.language));
+        const int middle = c.height / 2;
+        for (int i = 0; i < View::kCount; ++i)
+        {
+            const auto t = bar.toggleBounds(i);
+            const int x = static_cast<int>(t.getX());
+            EXPECT_EQ(image.getPixelAt(x + 3, middle).getARGB(), (bar.shown[i] ? p[Slot::accent] : p[Slot::panel]).getARGB())
+                << "toggle " << i << (bar.shown[i] ? ": a dot" : ": a ring");
+            // Between the dot and the label nothing is drawn; the label is lit like its dot.
+            bool gapBlank = true, labelLit = false;
+            for (int y = 1; y < c.height; ++y)
+            {
+                for (int gx = x + 8; gx < static_cast<int>(t.getX() + 14.0f); ++gx)
+                    gapBlank = gapBlank && image.getPixelAt(gx, y).getARGB() == p[Slot::panel].getARGB();
+                for (int lx = static_cast<int>(t.getX() + 14.0f); lx < static_cast<int>(t.getRight()); ++lx)
+                    labelLit = labelLit || near(image.getPixelAt(lx, y), bar.shown[i] ? p[Slot::accent] : p[Slot::secondaryText]);
+            }
+            EXPECT_TRUE(gapBlank) << "toggle " << i;
+            EXPECT_TRUE(labelLit) << "toggle " << i;
+        }
     }
-    EXPECT_LT(bar.toggleBounds(View::controls).getX(), 0.0f);
+    ui::Strings::get().setLanguage("fr");
 }
 
 TEST(ViewBar, TheReleaseReportsTheToggleUnderIt)

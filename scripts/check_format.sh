@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Checks, without changing any file, that the project's own C++ sources are laid out as
+# .clang-format says (clang-format 14, which scripts/setup.sh installs). Lists the files that are
+# not and exits 1; `clang-format -i <file>` lays one out.
+#
+# Checked: every .cpp and .h under the source folders, the tests and the benchmarks. Not checked:
+# the build trees (outside these folders), the fuzzers' seed corpora (inputs, not code) and
+# bench/baseline, the engine as it was, kept unchanged beside the current one as the benchmarks'
+# baseline: it is a record of the old code, not code anyone edits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+format=${CLANG_FORMAT:-clang-format}
+command -v "$format" >/dev/null || { echo "check_format: $format not found (scripts/setup.sh installs it)"; exit 2; }
+# A broken .clang-format would fail every file below for the wrong reason.
+"$format" --dump-config >/dev/null || { echo "check_format: $format cannot read .clang-format"; exit 2; }
+
+mapfile -d '' files < <(find core sim session picture dossier ui plugin tests bench \
+  \( -path tests/fuzz/corpus -o -path bench/baseline -o \( -type d -name 'build*' \) \) -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+
+unformatted=()
+for file in "${files[@]}"; do
+  "$format" --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
+done
+
+if ((${#unformatted[@]})); then
+  echo "check_format: ${#unformatted[@]} of ${#files[@]} files are not formatted:"
+  printf '  %s\n' "${unformatted[@]}"
+  exit 1
+fi
+echo "check_format: all ${#files[@]} files are formatted"
