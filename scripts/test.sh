@@ -43,20 +43,39 @@ cmake -S . -B build-tsan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN
 cmake --build build-tsan-plugin --target plugin_processor_threads_test
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan-plugin/tests/plugin/plugin_processor_threads_test
 
-step "fuzz targets (${fuzz_seconds} s each)"
+step "fuzz targets (${fuzz_seconds} s each, $(nproc) at a time)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_FUZZ=ON -DQRN_WITH_JUCE=OFF -DQRN_WERROR=ON >/dev/null
 cmake --build build-fuzz
+# Each target works on a copy of its seed corpus, so that a run never grows the committed one,
+# and leaves its exit status beside its log.
+fuzz() {
+  local name=$1 work status=0
+  work=$(mktemp -d)
+  cp -r "tests/fuzz/corpus/${name%_fuzz}"/. "$work"/ 2>/dev/null || true
+  ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$fuzz_seconds" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>build-fuzz/"$name".log || status=$?
+  rm -rf "$work"
+  echo "$status" >build-fuzz/"$name".status
+}
+fuzz_names=()
 for src in tests/fuzz/*_fuzz.cpp; do
   [ -e "$src" ] || continue
   name=$(basename "$src" .cpp)
-  corpus=tests/fuzz/corpus/${name%_fuzz}
-  work=$(mktemp -d)
-  cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  rm -f build-fuzz/"$name".status
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
   echo "fuzz: $name"
-  ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$fuzz_seconds" \
-    -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>build-fuzz/"$name".log \
-    || { tail -60 build-fuzz/"$name".log; exit 1; }
-  rm -rf "$work"
+  fuzz "$name" &
+  fuzz_names+=("$name")
 done
+wait
+fuzz_failed=0
+for name in "${fuzz_names[@]}"; do
+  if [ "$(cat build-fuzz/"$name".status 2>/dev/null)" != 0 ]; then
+    echo "fuzz: $name failed"
+    tail -60 build-fuzz/"$name".log
+    fuzz_failed=1
+  fi
+done
+[ "$fuzz_failed" -eq 0 ] || exit 1
 
 echo; echo "all tests passed"
