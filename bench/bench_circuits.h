@@ -38,8 +38,7 @@ inline CircuitBuilder equaliserSizedCircuit()
     c.pot("P2", "bus", "w2", "gnd", 25000, Taper::lin, 1);
     c.pot("P3", "n0", "w3", "n1", 50000, Taper::revlog10A, 2);
     c.pot("P4", "n2", "w4", "n3", 100000, Taper::lin, 3);
-    for (int i = 1; i <= 4; ++i)
-        c.resistor(numbered("RW", i), numbered("w", i), "out", 10000);
+    for (int i = 1; i <= 4; ++i) c.resistor(numbered("RW", i), numbered("w", i), "out", 10000);
     c.resistor("RO", "out", "gnd", 10000);
     c.switchComponent("S1", "out", {"o1", "o2"}, 0);
     c.resistor("RO1", "o1", "gnd", 4700);
@@ -61,26 +60,22 @@ inline CircuitBuilder fourSwitchEqualiser()
     const int potA = c.pot("PA", "bus", "a1", "a1", 10000, Taper::lin, 0, 1.0);
     c.inductor("LA", "a1", "a2", 0.5, 40.0);
     c.switchComponent("SA", "a2", {"ca1", "ca2", "ca3", "ca4", "ca5", "ca6"}, 0, 3);
-    for (int i = 0; i < 6; ++i)
-        c.capacitor(numbered("CA", i + 1), numbered("ca", i + 1), "gnd", 2.2e-6 / (1 << i));
+    for (int i = 0; i < 6; ++i) c.capacitor(numbered("CA", i + 1), numbered("ca", i + 1), "gnd", 2.2e-6 / (1 << i));
     const int potB = c.pot("PB", "bus", "b1", "b1", 10000, Taper::lin, 1, 1.0);
     c.inductor("LB", "b1", "b2", 0.05, 8.0);
     c.switchComponent("SB", "b2", {"cb1", "cb2", "cb3", "cb4", "cb5", "cb6"}, 1, 3);
-    for (int i = 0; i < 6; ++i)
-        c.capacitor(numbered("CB", i + 1), numbered("cb", i + 1), "gnd", 1e-6 / (1 << i));
+    for (int i = 0; i < 6; ++i) c.capacitor(numbered("CB", i + 1), numbered("cb", i + 1), "gnd", 1e-6 / (1 << i));
 
     // Band C, treble shelf: a switched series resistor, a capacitor and a pot to ground.
     c.switchComponent("SC", "bus", {"rc1", "rc2", "rc3", "rc4", "rc5", "rc6"}, 2, 3);
     const double trebleOhms[6] = {22, 47, 100, 150, 220, 330};
-    for (int i = 0; i < 6; ++i)
-        c.resistor(numbered("RC", i + 1), numbered("rc", i + 1), "c1", trebleOhms[i]);
+    for (int i = 0; i < 6; ++i) c.resistor(numbered("RC", i + 1), numbered("rc", i + 1), "c1", trebleOhms[i]);
     c.capacitor("CC", "c1", "c2", 100e-9);
     const int potC = c.pot("PC", "c2", "gnd", "gnd", 10000, Taper::log10A, 2, 1.0);
 
     // Band D, bass shelf: a switched series resistor, an inductor and a pot to ground.
     c.switchComponent("SD", "bus", {"rd1", "rd2", "rd3", "rd4", "rd5", "rd6"}, 3, 3);
-    for (int i = 0; i < 6; ++i)
-        c.resistor(numbered("RD", i + 1), numbered("rd", i + 1), "d1", 150.0 * (1 << i));
+    for (int i = 0; i < 6; ++i) c.resistor(numbered("RD", i + 1), numbered("rd", i + 1), "d1", 150.0 * (1 << i));
     c.inductor("LD", "d1", "d2", 1.0, 20.0);
     const int potD = c.pot("PD", "d2", "gnd", "gnd", 10000, Taper::log10A, 3, 1.0);
     c.resistor("RO", "bus", "out", 1000);

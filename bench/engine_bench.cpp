@@ -72,7 +72,8 @@ std::unique_ptr<qrn::Structure> circuitWithStates(int states)
 void setCounters(benchmark::State& state, double rate)
 {
     const double frames = double(state.iterations());
-    state.counters["time/frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/frame"] = benchmark::Counter(frames,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["xRealtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
 }
 
@@ -131,8 +132,7 @@ void runEngine(benchmark::State& state)
     };
 
     // One second to take the structure, fade it in and settle, so only the steady state counts.
-    for (int i = 0; i < int(rate) / kBlock; ++i)
-        block();
+    for (int i = 0; i < int(rate) / kBlock; ++i) block();
     if (!probe(*engine).settled) {
         state.SkipWithError("the engine did not settle on the circuit");
         return;
@@ -161,7 +161,8 @@ void runEngine(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     const double frames = double(state.iterations()) * kBlock;
-    state.counters["time/frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/frame"] = benchmark::Counter(frames,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["xRealtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
     state.counters["n"] = stateCount;
     if (!std::isfinite(left[0]) || !std::isfinite(right[0]))
@@ -207,15 +208,12 @@ double scalarStep(const qrn::FixedDiscrete& m, double* row, double u)
     const double s = row[qrn::kMaxStates] + u;
     for (int j = 0; j < n; ++j) {
         double sum = m.B[std::size_t(j)] * s;
-        for (int k = 0; k < n; ++k)
-            sum += m.A[std::size_t(j * qrn::kMaxStates + k)] * row[k];
+        for (int k = 0; k < n; ++k) sum += m.A[std::size_t(j * qrn::kMaxStates + k)] * row[k];
         v[j] = sum;
     }
     double y = m.D * u;
-    for (int j = 0; j < n; ++j)
-        y += m.C[std::size_t(j)] * v[j];
-    for (int j = 0; j < n; ++j)
-        row[j] = v[j];
+    for (int j = 0; j < n; ++j) y += m.C[std::size_t(j)] * v[j];
+    for (int j = 0; j < n; ++j) row[j] = v[j];
     row[qrn::kMaxStates] = u;
     return y;
 }

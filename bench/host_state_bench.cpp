@@ -23,10 +23,7 @@
 namespace {
 
 // The processor's timer and parameter tree want the framework's message loop set up.
-void initialiseOnce()
-{
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-}
+void initialiseOnce() { static juce::ScopedJuceInitialiser_GUI initialiser; }
 
 // The state of an instance of the kit whose live memory holds `snapshots` snapshots, as the
 // processor saves it.
@@ -75,7 +72,8 @@ void ProcessorRestore(benchmark::State& state)
         p.setStateInformation(block.getData(), int(block.getSize()));
         benchmark::DoNotOptimize(p.storedSettings().size());
     }
-    if (p.storedSettings().size() != std::size_t(state.range(0))) state.SkipWithError("the snapshots did not come back");
+    if (p.storedSettings().size() != std::size_t(state.range(0)))
+        state.SkipWithError("the snapshots did not come back");
 }
 
 // The old path grows with the square of the size: at 10,000 snapshots it takes tens of seconds

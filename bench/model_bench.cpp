@@ -1,8 +1,8 @@
 // Cost of the analysis path (build, compile, a 512-point curve) and of the audio-thread path
 // (assembly and discretisation, beside the assembly as it was) on an equaliser-sized circuit: 38
 // components, 16 capacitors and inductors, four pots and a switch. Targets on one core: a curve
-// under 2 ms, one assembly and discretisation with one pot moving under 3 us. Then the editor worker's whole answer on a circuit of the same size
-// with four 6-position switches: the frequency of every position and the activity of every
+// under 2 ms, one assembly and discretisation with one pot moving under 3 us. Then the editor worker's whole answer on
+// a circuit of the same size with four 6-position switches: the frequency of every position and the activity of every
 // control, under 100 ms.
 
 #include <benchmark/benchmark.h>

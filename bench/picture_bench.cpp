@@ -17,7 +17,8 @@
 namespace {
 
 // The resources sit beside this folder; the largest description is the one with most parts.
-const qrn::Schematic& largestBuiltIn() {
+const qrn::Schematic& largestBuiltIn()
+{
     static const qrn::Schematic largest = [] {
         std::string dir = __FILE__;
         dir = dir.substr(0, dir.find_last_of('/')) + "/../resources/";
@@ -25,14 +26,16 @@ const qrn::Schematic& largestBuiltIn() {
         for (const char* name : {"quarnelkit", "briquepassebas", "briquepassehaut", "briquecreux", "briquecloche",
                                  "briqueplateauaigu", "briqueplateaugrave"}) {
             qrn::LoadResult r = qrn::loadSchematicFile(dir + name + ".json");
-            if (r.ok && r.schematic.components.size() > best.components.size()) best = std::move(r.schematic);
+            if (r.ok && r.schematic.components.size() > best.components.size())
+                best = std::move(r.schematic);
         }
         return best;
     }();
     return largest;
 }
 
-void viewPicture(benchmark::State& state) {
+void viewPicture(benchmark::State& state)
+{
     const qrn::Schematic& s = largestBuiltIn();
     if (s.components.empty()) {
         state.SkipWithError("no built-in description found");
@@ -52,7 +55,8 @@ void viewPicture(benchmark::State& state) {
 }
 BENCHMARK(viewPicture)->Unit(benchmark::kMicrosecond);
 
-void exportSelection(benchmark::State& state) {
+void exportSelection(benchmark::State& state)
+{
     const qrn::Schematic& s = largestBuiltIn();
     if (s.components.empty()) {
         state.SkipWithError("no built-in description found");
@@ -68,7 +72,8 @@ void exportSelection(benchmark::State& state) {
 BENCHMARK(exportSelection)->Unit(benchmark::kMillisecond);
 
 // The dossier's picture: the export selection plus the drawing.
-void dossierPicture(benchmark::State& state) {
+void dossierPicture(benchmark::State& state)
+{
     const qrn::Schematic& s = largestBuiltIn();
     if (s.components.empty()) {
         state.SkipWithError("no built-in description found");

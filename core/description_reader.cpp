@@ -21,7 +21,8 @@ using namespace json_reading;
 
 // A number that the format keeps as an int. Truncation of a value outside int's range would be
 // undefined behaviour, so such a value is refused like any other out-of-range value.
-int truncatedInt(double v, const std::string& c) {
+int truncatedInt(double v, const std::string& c)
+{
     const double t = std::trunc(v);
     checkRange(t, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX), c, "");
     return static_cast<int>(t);
@@ -38,12 +39,15 @@ struct Reader {
     std::map<std::string, int> componentIds;
     std::map<std::string, int> controlIds;
 
-    std::string localizedText(const Json& v, const std::string& c, const std::string& keyPath) {
-        if (v.is_string()) return v.get<std::string>();
+    std::string localizedText(const Json& v, const std::string& c, const std::string& keyPath)
+    {
+        if (v.is_string())
+            return v.get<std::string>();
         if (v.is_object() && !v.empty()) {
             std::map<std::string, std::string> byLanguage;
             for (const auto& [code, t] : v.items()) {
-                if (!t.is_string()) refuse(c + " : chaque traduction doit être un texte.");
+                if (!t.is_string())
+                    refuse(c + " : chaque traduction doit être un texte.");
                 if (code.empty() || code.size() > 8)
                     refuse(c + " : " + guillemets(code) + " n'est pas un code de langue.");
                 byLanguage[code] = t.get<std::string>();
@@ -57,27 +61,35 @@ struct Reader {
     }
 
     std::string localizedMember(const Json& holder, const std::string& key, const std::string& c,
-                                const std::string& keyPath, const std::string& fallback, bool required) {
-        if (required) return localizedText(member(holder, key, c), c, keyPath);
+                                const std::string& keyPath, const std::string& fallback, bool required)
+    {
+        if (required)
+            return localizedText(member(holder, key, c), c, keyPath);
         const Json* v = find(holder, key);
         return v ? localizedText(*v, c, keyPath) : fallback;
     }
 
-    int pointIndex(const Json& v, const std::string& c) {
-        if (!v.is_string()) refuse(c + " : un point doit être désigné par son identifiant.");
+    int pointIndex(const Json& v, const std::string& c)
+    {
+        if (!v.is_string())
+            refuse(c + " : un point doit être désigné par son identifiant.");
         const auto& id = v.get_ref<const std::string&>();
         const auto it = pointIds.find(id);
-        if (it == pointIds.end()) refuse(c + " : le point " + guillemets(id) + " n'existe pas.");
+        if (it == pointIds.end())
+            refuse(c + " : le point " + guillemets(id) + " n'existe pas.");
         return it->second;
     }
 
-    int controlIndex(const std::string& name, const std::string& c) {
+    int controlIndex(const std::string& name, const std::string& c)
+    {
         const auto it = controlIds.find(name);
-        if (it == controlIds.end()) refuse(c + " : la commande " + guillemets(name) + " n'existe pas.");
+        if (it == controlIds.end())
+            refuse(c + " : la commande " + guillemets(name) + " n'existe pas.");
         return it->second;
     }
 
-    void readFormat() {
+    void readFormat()
+    {
         const double f = number(root, "format", "Description");
         // Formats beyond int's range cannot be named as a whole number: treat them as invalid.
         if (f < 1.0 || !isWhole(f) || f > static_cast<double>(INT_MAX))
@@ -88,7 +100,8 @@ struct Reader {
         s.format = 1;
     }
 
-    void readPoints() {
+    void readPoints()
+    {
         const Json& list = member(root, "points", "Description");
         if (!list.is_array() || list.empty())
             refuse("Description : « points » doit être une liste non vide.");
@@ -96,10 +109,13 @@ struct Reader {
             Point p;
             p.id = text(e, "id", "Un point");
             const std::string c = "Point " + guillemets(p.id);
-            if (p.id.empty()) refuse("Un point a un identifiant vide.");
-            if (pointIds.count(p.id)) refuse(c + " : identifiant en double.");
+            if (p.id.empty())
+                refuse("Un point a un identifiant vide.");
+            if (pointIds.count(p.id))
+                refuse(c + " : identifiant en double.");
             const bool hasX = has(e, "x"), hasY = has(e, "y");
-            if (hasX != hasY) refuse(c + " : « x » et « y » vont ensemble.");
+            if (hasX != hasY)
+                refuse(c + " : « x » et « y » vont ensemble.");
             if (hasX) {
                 p.x = gridNumber(e["x"], c);
                 p.y = gridNumber(e["y"], c);
@@ -114,7 +130,8 @@ struct Reader {
         }
     }
 
-    void readHeader() {
+    void readHeader()
+    {
         const Json& h = member(root, "schematic", "Description");
         const std::string c = "Schéma";
         s.id = text(h, "id", c);
@@ -144,22 +161,28 @@ struct Reader {
         s.input = pointIndex(member(h, "input", c), "Schéma, entrée");
         s.output = pointIndex(member(h, "output", c), "Schéma, sortie");
         s.ground = pointIndex(member(h, "ground", c), "Schéma, masse");
-        if (s.input == s.ground) refuse("Schéma : l'entrée ne peut pas être le point de masse.");
+        if (s.input == s.ground)
+            refuse("Schéma : l'entrée ne peut pas être le point de masse.");
     }
 
-    void readWires() {
+    void readWires()
+    {
         const Json* list = find(root, "wires");
-        if (!list) return;
-        if (!list->is_array()) refuse("Description : « wires » doit être une liste.");
+        if (!list)
+            return;
+        if (!list->is_array())
+            refuse("Description : « wires » doit être une liste.");
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Json& e = (*list)[i];
             Wire w;
             w.id = text(e, "id", "Un fil");
             const std::string c = "Fil " + guillemets(w.id);
-            if (w.id.empty() || wireIds.count(w.id)) refuse(c + " : identifiant vide ou en double.");
+            if (w.id.empty() || wireIds.count(w.id))
+                refuse(c + " : identifiant vide ou en double.");
             w.from = pointIndex(member(e, "from", c), c);
             w.to = pointIndex(member(e, "to", c), c);
-            if (w.from == w.to) refuse(c + " : un fil doit relier deux points différents.");
+            if (w.from == w.to)
+                refuse(c + " : un fil doit relier deux points différents.");
             w.openable = boolean(e, "openable", c, false);
             const std::string initial = text(e, "initial", c, "closed");
             if (initial != "closed" && initial != "open")
@@ -168,7 +191,8 @@ struct Reader {
             if (w.initiallyOpen && !w.openable)
                 refuse(c + " : un fil ouvert à l'origine doit être ouvrable.");
             w.label = localizedMember(e, "label", c, "wire|" + decimalText(i) + "|label", w.id, false);
-            if (const Json* path = find(e, "path")) w.path = gridPath<std::pair<double, double>>(*path, c);
+            if (const Json* path = find(e, "path"))
+                w.path = gridPath<std::pair<double, double>>(*path, c);
             if (const Json* at = find(e, "labelAt")) {
                 if (!at->is_array() || at->size() != 2)
                     refuse(c + " : « labelAt » s'écrit [x, y].");
@@ -182,7 +206,8 @@ struct Reader {
         }
     }
 
-    void readComponents() {
+    void readComponents()
+    {
         const Json& list = member(root, "components", "Description");
         if (!list.is_array() || list.empty())
             refuse("Description : « components » doit être une liste non vide.");
@@ -196,16 +221,19 @@ struct Reader {
             k.ref = text(e, "ref", c, k.id);
             k.series = text(e, "series", c, "");
             k.coil = text(e, "coil", c, "");
-            k.description = localizedMember(e, "description", c,
-                                            "component|" + decimalText(i) + "|description", "", false);
+            k.description = localizedMember(e, "description", c, "component|" + decimalText(i) + "|description", "",
+                                            false);
             k.editable = boolean(e, "editable", c, true);
             const std::string type = text(e, "type", c);
-            static const std::pair<const char*, Kind> kinds[] = {
-                {"resistor", Kind::Resistor}, {"capacitor", Kind::Capacitor}, {"inductor", Kind::Inductor},
-                {"pot", Kind::Pot},           {"switch", Kind::Switch}};
+            static const std::pair<const char*, Kind> kinds[] = {{"resistor", Kind::Resistor},
+                                                                 {"capacitor", Kind::Capacitor},
+                                                                 {"inductor", Kind::Inductor},
+                                                                 {"pot", Kind::Pot},
+                                                                 {"switch", Kind::Switch}};
             bool known = false;
             for (const auto& [word, kind] : kinds)
-                if (type == word) known = true, k.kind = kind;
+                if (type == word)
+                    known = true, k.kind = kind;
             if (!known)
                 refuse(c + " : type inconnu " + guillemets(type) +
                        " ; types permis : resistor, capacitor, inductor, pot, switch.");
@@ -219,7 +247,8 @@ struct Reader {
         s.controlOfComponent.assign(s.components.size(), -1);
     }
 
-    void readSwitch(const Json& e, const std::string& c, Component& k) {
+    void readSwitch(const Json& e, const std::string& c, Component& k)
+    {
         k.common = pointIndex(member(e, "common", c), c + ", commun");
         const Json& positions = member(e, "positions", c);
         if (!positions.is_array() || positions.empty() || positions.size() > 12)
@@ -232,12 +261,14 @@ struct Reader {
             }
             const std::string pc = c + ", position " + decimalText(n);
             const int point = pointIndex(p, pc);
-            if (point == k.common) refuse(pc + " : le contact ne peut pas être le commun lui-même.");
+            if (point == k.common)
+                refuse(pc + " : le contact ne peut pas être le commun lui-même.");
             k.positions.push_back(point);
         }
     }
 
-    void readTwoOrThreePins(const Json& e, const std::string& c, Component& k) {
+    void readTwoOrThreePins(const Json& e, const std::string& c, Component& k)
+    {
         const std::size_t expected = k.kind == Kind::Pot ? 3 : 2;
         const Json& pins = member(e, "pins", c);
         if (!pins.is_array() || pins.size() != expected)
@@ -247,9 +278,9 @@ struct Reader {
 
         k.value = number(e, "value", c);
         switch (k.kind) {
-            case Kind::Capacitor: checkRange(k.value, 1e-12, 1e-3, c, "F"); break;
-            case Kind::Inductor: checkRange(k.value, 1e-6, 10.0, c, "H"); break;
-            default: checkRange(k.value, 1.0, 1e7, c, kOhm); break;
+        case Kind::Capacitor: checkRange(k.value, 1e-12, 1e-3, c, "F"); break;
+        case Kind::Inductor: checkRange(k.value, 1e-6, 10.0, c, "H"); break;
+        default: checkRange(k.value, 1.0, 1e7, c, kOhm); break;
         }
 
         if (k.kind == Kind::Inductor) {
@@ -275,21 +306,29 @@ struct Reader {
     }
 
     // "knob" or "switch" followed by one or two digits naming 1..6 or 1..5; returns false otherwise.
-    static bool slotOf(const std::string& parameter, bool& isSwitch, int& slot) {
-        static const struct { const char* prefix; bool isSwitch; int maximum; } kinds[] = {
-            {"knob", false, 6}, {"switch", true, 5}};
+    static bool slotOf(const std::string& parameter, bool& isSwitch, int& slot)
+    {
+        static const struct {
+            const char* prefix;
+            bool isSwitch;
+            int maximum;
+        } kinds[] = {{"knob", false, 6}, {"switch", true, 5}};
         for (const auto& kind : kinds) {
             const std::string prefix = kind.prefix;
-            if (parameter.compare(0, prefix.size(), prefix) != 0) continue;
+            if (parameter.compare(0, prefix.size(), prefix) != 0)
+                continue;
             const std::string digits = parameter.substr(prefix.size());
-            if (digits.empty() || digits.size() > 2) continue;
+            if (digits.empty() || digits.size() > 2)
+                continue;
             int n = 0;
             bool allDigits = true;
             for (char ch : digits) {
-                if (ch < '0' || ch > '9') allDigits = false;
+                if (ch < '0' || ch > '9')
+                    allDigits = false;
                 n = n * 10 + (ch - '0');
             }
-            if (!allDigits || n < 1 || n > kind.maximum) continue;
+            if (!allDigits || n < 1 || n > kind.maximum)
+                continue;
             isSwitch = kind.isSwitch;
             slot = n - 1;
             return true;
@@ -297,7 +336,8 @@ struct Reader {
         return false;
     }
 
-    FrequencyDef readFrequency(const Json& v, int depth, const std::string& c) {
+    FrequencyDef readFrequency(const Json& v, int depth, const std::string& c)
+    {
         const std::string f = c + ", fréquence";
         FrequencyDef def;
         const std::string method = text(v, "method", f);
@@ -307,11 +347,14 @@ struct Reader {
                                                               {"half-effect", FrequencyMethod::halfEffect},
                                                               {"geometric-mean", FrequencyMethod::geometricMean}};
         for (const auto& [word, value] : methods)
-            if (method == word) def.method = value;
-        if (def.method == FrequencyMethod::none) refuse(c + " : définition de fréquence inconnue " + guillemets(method) + ".");
+            if (method == word)
+                def.method = value;
+        if (def.method == FrequencyMethod::none)
+            refuse(c + " : définition de fréquence inconnue " + guillemets(method) + ".");
 
         if (def.method == FrequencyMethod::geometricMean) {
-            if (depth >= 1) refuse(c + " : une moyenne géométrique ne peut pas en contenir une autre.");
+            if (depth >= 1)
+                refuse(c + " : une moyenne géométrique ne peut pas en contenir une autre.");
             const Json& of = member(v, "of", f);
             if (!of.is_array() || of.empty())
                 refuse(c + " : « of » doit contenir au moins une mesure.");
@@ -322,7 +365,8 @@ struct Reader {
         if (has(v, "reference") && (def.method == FrequencyMethod::peak || def.method == FrequencyMethod::dip))
             refuse(c + " : « reference » ne s'emploie qu'avec half-effect et minus-3dB.");
         def.reference = number(v, "reference", f, 0.0);
-        if (def.reference != 0.0) checkRange(def.reference, 1.0, 1e6, c + ", fréquence de référence", "Hz");
+        if (def.reference != 0.0)
+            checkRange(def.reference, 1.0, 1e6, c + ", fréquence de référence", "Hz");
         if (const Json* settings = find(v, "settings")) {
             if (!settings->is_object())
                 refuse(c + " : « settings » doit associer un potentiomètre à une rotation.");
@@ -331,20 +375,24 @@ struct Reader {
                 if (it == componentIds.end() || s.components[it->second].kind != Kind::Pot)
                     refuse(c + " : « settings » nomme " + guillemets(key) + ", qui n'est pas un potentiomètre.");
                 const double r = rotation.is_number() ? rotation.get<double>() : -1.0;
-                if (!(r >= 0.0 && r <= 1.0)) refuse(c + " : une rotation va de 0 à 1.");
+                if (!(r >= 0.0 && r <= 1.0))
+                    refuse(c + " : une rotation va de 0 à 1.");
                 def.potSettings.emplace_back(it->second, r);
             }
         }
         return def;
     }
 
-    void readControls() {
+    void readControls()
+    {
         const Json& list = member(root, "controls", "Description");
-        if (!list.is_array()) refuse("Description : « controls » doit être une liste.");
+        if (!list.is_array())
+            refuse("Description : « controls » doit être une liste.");
         for (std::size_t i = 0; i < list.size(); ++i) readControl(list[i], static_cast<int>(i));
     }
 
-    void readControl(const Json& e, int i) {
+    void readControl(const Json& e, int i)
+    {
         Control k;
         k.parameter = text(e, "parameter", "Une commande");
         const std::string c = "Commande " + guillemets(k.parameter);
@@ -377,9 +425,11 @@ struct Reader {
 
         bool knownSection = false;
         for (const auto& name : s.sections)
-            if (name == k.section) knownSection = true;
+            if (name == k.section)
+                knownSection = true;
         if (!knownSection) {
-            if (s.sections.size() >= 4) refuse(c + " : plus de 4 sections ; c'est la capacité du format.");
+            if (s.sections.size() >= 4)
+                refuse(c + " : plus de 4 sections ; c'est la capacité du format.");
             s.sections.push_back(k.section);
         }
 
@@ -387,10 +437,12 @@ struct Reader {
 
         if (const Json* scale = find(e, "scale")) {
             const std::string bad = c + " : « scale » doit être une liste de textes.";
-            if (!scale->is_array()) refuse(bad);
+            if (!scale->is_array())
+                refuse(bad);
             for (std::size_t j = 0; j < scale->size(); ++j) {
                 const Json& t = (*scale)[j];
-                if (!t.is_string() && !t.is_object()) refuse(bad);
+                if (!t.is_string() && !t.is_object())
+                    refuse(bad);
                 k.scale.push_back(localizedText(t, c + ", scale", path + "scale|" + decimalText(j)));
             }
         }
@@ -400,8 +452,8 @@ struct Reader {
         k.defaultValue = number(e, "default", c, k.isSwitch ? 1.0 : 0.0);
         if (k.isSwitch) {
             if (!isWhole(k.defaultValue) || k.defaultValue < 1.0 || k.defaultValue > k.positionCount)
-                refuse(c + " : la position par défaut doit être un numéro de 1 à " +
-                       decimalText(k.positionCount) + ".");
+                refuse(c + " : la position par défaut doit être un numéro de 1 à " + decimalText(k.positionCount) +
+                       ".");
         } else {
             checkRange(k.defaultValue, 0.0, 1.0, c + ", position par défaut", "");
         }
@@ -414,7 +466,8 @@ struct Reader {
         }
 
         if (const Json* frequency = find(e, "frequency")) {
-            if (!k.isSwitch) refuse(c + " : seul un sélecteur affiche une fréquence.");
+            if (!k.isSwitch)
+                refuse(c + " : seul un sélecteur affiche une fréquence.");
             k.frequency = readFrequency(*frequency, 0, c);
         }
 
@@ -422,18 +475,23 @@ struct Reader {
         s.controls.push_back(std::move(k));
     }
 
-    void readElements(const Json& e, const std::string& c, int i, Control& k) {
+    void readElements(const Json& e, const std::string& c, int i, Control& k)
+    {
         const Json& elements = member(e, "elements", c);
         if (!elements.is_array() || elements.empty())
             refuse(c + " : « elements » doit nommer au moins un composant.");
         for (const auto& name : elements) {
-            const auto it = name.is_string() ? componentIds.find(name.get_ref<const std::string&>()) : componentIds.end();
-            if (it == componentIds.end()) refuse(c + " : un élément nommé n'existe pas.");
+            const auto it = name.is_string() ? componentIds.find(name.get_ref<const std::string&>())
+                                             : componentIds.end();
+            if (it == componentIds.end())
+                refuse(c + " : un élément nommé n'existe pas.");
             const int index = it->second;
             const Component& part = s.components[index];
             const std::string named = guillemets(part.id);
-            if (k.isSwitch && part.kind != Kind::Switch) refuse(c + " : " + named + " n'est pas un commutateur.");
-            if (!k.isSwitch && part.kind != Kind::Pot) refuse(c + " : " + named + " n'est pas un potentiomètre.");
+            if (k.isSwitch && part.kind != Kind::Switch)
+                refuse(c + " : " + named + " n'est pas un commutateur.");
+            if (!k.isSwitch && part.kind != Kind::Pot)
+                refuse(c + " : " + named + " n'est pas un potentiomètre.");
             if (s.controlOfComponent[index] != -1)
                 refuse(c + " : " + named + " est déjà tourné par une autre commande.");
             if (k.isSwitch) {
@@ -448,10 +506,13 @@ struct Reader {
         }
     }
 
-    void readDossier() {
+    void readDossier()
+    {
         const Json* list = find(root, "dossier");
-        if (!list) return;
-        if (!list->is_array()) refuse("Description : « dossier » doit être une liste de graphes.");
+        if (!list)
+            return;
+        if (!list->is_array())
+            refuse("Description : « dossier » doit être une liste de graphes.");
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Json& e = (*list)[i];
             const std::string path = "dossier|" + decimalText(i) + "|";
@@ -467,7 +528,8 @@ struct Reader {
         }
     }
 
-    Schematic::DossierSeries readSeries(const Json& e, const std::string& g, const std::string& labelPath) {
+    Schematic::DossierSeries readSeries(const Json& e, const std::string& g, const std::string& labelPath)
+    {
         Schematic::DossierSeries out;
         out.label = localizedMember(e, "label", g, labelPath, "", true);
         const std::string c = g + ", série " + guillemets(out.label);
@@ -476,7 +538,8 @@ struct Reader {
                 refuse(c + " : « set » doit associer une commande à une valeur.");
             for (const auto& [key, value] : set->items()) {
                 const int control = controlIndex(key, c);
-                if (!value.is_number()) refuse(c + " : la valeur de " + guillemets(key) + " doit être un nombre.");
+                if (!value.is_number())
+                    refuse(c + " : la valeur de " + guillemets(key) + " doit être un nombre.");
                 const double v = value.get<double>();
                 const Control& k = s.controls[control];
                 if (k.isSwitch) {
@@ -498,21 +561,26 @@ struct Reader {
                 refuse(c + " : « steps » doit contenir au moins deux rotations.");
             for (const auto& step : *steps) {
                 const double r = step.is_number() ? step.get<double>() : -1.0;
-                if (!(r >= 0.0 && r <= 1.0)) refuse(c + " : une rotation va de 0 à 1.");
+                if (!(r >= 0.0 && r <= 1.0))
+                    refuse(c + " : une rotation va de 0 à 1.");
                 out.steps.push_back(r);
             }
         } else if (!sweptSwitch) {
             out.steps = {0.0, 0.25, 0.5, 0.75, 1.0};
         }
         for (const auto& [control, value] : out.fixed)
-            if (control == out.sweep) refuse(c + " : la commande parcourue ne peut pas être aussi fixée.");
+            if (control == out.sweep)
+                refuse(c + " : la commande parcourue ne peut pas être aussi fixée.");
         return out;
     }
 
-    void readLinks() {
+    void readLinks()
+    {
         const Json* list = find(root, "links");
-        if (!list) return;
-        if (!list->is_array()) refuse("Description : « links » doit être une liste.");
+        if (!list)
+            return;
+        if (!list->is_array())
+            refuse("Description : « links » doit être une liste.");
         for (const auto& e : *list) {
             const Json& names = member(e, "switches", "Un lien");
             if (!names.is_array() || names.size() != 2 || !names[0].is_string() || !names[1].is_string())
@@ -527,7 +595,8 @@ struct Reader {
             }
             const Control& a = s.controls[pair[0]];
             const Control& b = s.controls[pair[1]];
-            if (pair[0] == pair[1]) refuse("Lien : un sélecteur ne peut pas être lié à lui-même.");
+            if (pair[0] == pair[1])
+                refuse("Lien : un sélecteur ne peut pas être lié à lui-même.");
             const std::string both = guillemets(a.parameter) + " et " + guillemets(b.parameter);
             if (a.positionCount != b.positionCount)
                 refuse("Lien : " + both + " doivent avoir le même nombre de positions.");
@@ -541,7 +610,8 @@ struct Reader {
                     if ((section[n] == pair[0] && section[n + 1] == pair[1]) ||
                         (section[n] == pair[1] && section[n + 1] == pair[0]))
                         adjacent = true;
-            if (!adjacent) refuse("Lien : " + both + " doivent se suivre dans une même section.");
+            if (!adjacent)
+                refuse("Lien : " + both + " doivent se suivre dans une même section.");
             const std::string initial = text(e, "initial", "Lien", "linked");
             if (initial != "linked" && initial != "unlinked")
                 refuse("Lien : « initial » vaut « linked » ou « unlinked ».");
@@ -549,7 +619,8 @@ struct Reader {
         }
     }
 
-    void crossCheck() {
+    void crossCheck()
+    {
         for (std::size_t i = 0; i < s.components.size(); ++i) {
             const Component& k = s.components[i];
             if ((k.kind == Kind::Pot || k.kind == Kind::Switch) && s.controlOfComponent[i] == -1)
@@ -559,8 +630,10 @@ struct Reader {
             refuse("Schéma : l'entrée ne peut pas porter le symbole de masse.");
     }
 
-    Schematic parse() {
-        if (!root.is_object()) refuse("Le fichier ne contient pas une description de schéma.");
+    Schematic parse()
+    {
+        if (!root.is_object())
+            refuse("Le fichier ne contient pas une description de schéma.");
         readFormat();
         readPoints();
         readHeader();
@@ -573,7 +646,8 @@ struct Reader {
         // The drawing names components, switches and links, so it comes after all of them.
         if (has(root, "drawing")) {
             const std::string message = readDrawingSection(root, s);
-            if (!message.empty()) refuse(message);
+            if (!message.empty())
+                refuse(message);
         }
         return std::move(s);
     }
@@ -581,7 +655,8 @@ struct Reader {
 
 }  // namespace
 
-LoadResult loadSchematic(const std::string& text) {
+LoadResult loadSchematic(const std::string& text)
+{
     LoadResult result;
     try {
         const Json document = Json::parse(text, nullptr, false, false);
@@ -599,16 +674,19 @@ LoadResult loadSchematic(const std::string& text) {
     } catch (...) {
         result.error = "Description illisible.";
     }
-    if (!result.ok) result.schematic = Schematic{};
+    if (!result.ok)
+        result.schematic = Schematic{};
     return result;
 }
 
-LoadResult loadSchematicFile(const std::string& path) {
+LoadResult loadSchematicFile(const std::string& path)
+{
     LoadResult result;
     std::error_code ec;
     // A directory opens as a stream on Linux but yields no bytes; it is no file to read.
     std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary);
     if (!in.is_open()) {
         result.error = "Impossible d'ouvrir le fichier " + path + ".";
         return result;

@@ -7,11 +7,13 @@
 
 namespace qrn {
 
-Box Box::united(const Box& other) const {
-    if (empty()) return other;
-    if (other.empty()) return *this;
-    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1),
-            std::max(y1, other.y1)};
+Box Box::united(const Box& other) const
+{
+    if (empty())
+        return other;
+    if (other.empty())
+        return *this;
+    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
 }
 
 namespace {
@@ -21,46 +23,60 @@ struct LocalBody {
     double u0, u1, v0, v1;
 };
 
-LocalBody localBody(Kind kind, double s) {
+LocalBody localBody(Kind kind, double s)
+{
     switch (kind) {
-        case Kind::Capacitor: {
-            const double h = 0.7 * std::min(1.1, s);
-            return {2.0 - 0.25 * s, 2.0 + 0.25 * s, -h, h};
-        }
-        case Kind::Inductor: {
-            // The coil's humps sit on one side of the axis; only the wire's
-            // thickness reaches the other side.
-            const double k = std::min(1.15, s);
-            return {3.0 - 2.0 * k, 3.0 + 2.0 * k, -0.55 * k, 0.05};
-        }
-        case Kind::Resistor:
-        case Kind::Pot:
-        default: {
-            const double half = std::min(1.5, s);
-            return {2.0 - half, 2.0 + half, -0.45 * s, 0.45 * s};
-        }
+    case Kind::Capacitor: {
+        const double h = 0.7 * std::min(1.1, s);
+        return {2.0 - 0.25 * s, 2.0 + 0.25 * s, -h, h};
+    }
+    case Kind::Inductor: {
+        // The coil's humps sit on one side of the axis; only the wire's
+        // thickness reaches the other side.
+        const double k = std::min(1.15, s);
+        return {3.0 - 2.0 * k, 3.0 + 2.0 * k, -0.55 * k, 0.05};
+    }
+    case Kind::Resistor:
+    case Kind::Pot:
+    default: {
+        const double half = std::min(1.5, s);
+        return {2.0 - half, 2.0 + half, -0.45 * s, 0.45 * s};
+    }
     }
 }
 
 // Mirror first, then turn clockwise on screen (y grows downward), then move to the anchor.
-Pt place(const Symbol& sym, double u, double v) {
-    if (sym.mirror) u = -u;
+Pt place(const Symbol& sym, double u, double v)
+{
+    if (sym.mirror)
+        u = -u;
     double x = u;
     double y = v;
     switch (sym.rotation) {
-        case 90: x = -v; y = u; break;
-        case 180: x = -u; y = -v; break;
-        case 270: x = v; y = -u; break;
-        default: break;
+    case 90:
+        x = -v;
+        y = u;
+        break;
+    case 180:
+        x = -u;
+        y = -v;
+        break;
+    case 270:
+        x = v;
+        y = -u;
+        break;
+    default: break;
     }
     return {sym.x + x, sym.y + y};
 }
 
-Box boxAround(const Pt& a, const Pt& b) {
+Box boxAround(const Pt& a, const Pt& b)
+{
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-SymbolGeometry switchGeometry(const Symbol& sym, const Component& comp) {
+SymbolGeometry switchGeometry(const Symbol& sym, const Component& comp)
+{
     const int n = static_cast<int>(comp.positions.size());
     const double p = sym.pitch;
     const double c = sym.commonSide;
@@ -93,29 +109,26 @@ SymbolGeometry switchGeometry(const Symbol& sym, const Component& comp) {
 
 }  // namespace
 
-SymbolGeometry symbolGeometry(const Schematic& schematic, int symbol, double scale) {
+SymbolGeometry symbolGeometry(const Schematic& schematic, int symbol, double scale)
+{
     const Symbol& sym = schematic.drawing.symbols[static_cast<std::size_t>(symbol)];
     const Component& comp = schematic.components[static_cast<std::size_t>(sym.component)];
-    if (comp.kind == Kind::Switch) return switchGeometry(sym, comp);
+    if (comp.kind == Kind::Switch)
+        return switchGeometry(sym, comp);
 
     SymbolGeometry g;
     switch (comp.kind) {
-        case Kind::Inductor:
-            g.pins = {place(sym, 0, 0), place(sym, 6, 0)};
-            break;
-        case Kind::Pot:
-            g.pins = {place(sym, 0, 0), place(sym, 2, 2), place(sym, 4, 0)};
-            break;
-        default:
-            g.pins = {place(sym, 0, 0), place(sym, 4, 0)};
-            break;
+    case Kind::Inductor: g.pins = {place(sym, 0, 0), place(sym, 6, 0)}; break;
+    case Kind::Pot: g.pins = {place(sym, 0, 0), place(sym, 2, 2), place(sym, 4, 0)}; break;
+    default: g.pins = {place(sym, 0, 0), place(sym, 4, 0)}; break;
     }
     const LocalBody body = localBody(comp.kind, scale);
     g.box = boxAround(place(sym, body.u0, body.v0), place(sym, body.u1, body.v1));
     return g;
 }
 
-std::vector<Pt> wirePolyline(const Schematic& schematic, const Wire& wire) {
+std::vector<Pt> wirePolyline(const Schematic& schematic, const Wire& wire)
+{
     std::vector<Pt> line;
     line.reserve(wire.path.size() + 2);
     const Point& from = schematic.points[static_cast<std::size_t>(wire.from)];

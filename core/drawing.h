@@ -58,8 +58,8 @@ struct Symbol {
 
 // A dashed line between the symbols of two linked switches.
 struct LinkDrawing {
-    int first = -1;   // component index of the first switch, as named
-    int second = -1;  // component index of the second switch
+    int first = -1;        // component index of the first switch, as named
+    int second = -1;       // component index of the second switch
     std::vector<Pt> path;  // bends, possibly none
 
     bool operator==(const LinkDrawing&) const = default;

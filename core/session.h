@@ -25,7 +25,11 @@ struct StoredSetting {
 };
 
 struct Montage {
-    Setup setup = [] { Setup s; s.load = std::numeric_limits<double>::infinity(); return s; }();
+    Setup setup = [] {
+        Setup s;
+        s.load = std::numeric_limits<double>::infinity();
+        return s;
+    }();
     double gain = 0.0;
     std::vector<StoredSetting> storedSettings;
 

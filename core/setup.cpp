@@ -64,12 +64,9 @@ void extendLinks(const Schematic& schematic, Setup& setup)
 void extendPerComponent(const Schematic& schematic, Setup& setup)
 {
     const std::size_t n = schematic.components.size();
-    for (std::size_t i = setup.values.size(); i < n; ++i)
-        setup.values.push_back(schematic.components[i].value);
-    for (std::size_t i = setup.dcr.size(); i < n; ++i)
-        setup.dcr.push_back(schematic.components[i].dcr);
-    for (std::size_t i = setup.refs.size(); i < n; ++i)
-        setup.refs.push_back(schematic.components[i].ref);
+    for (std::size_t i = setup.values.size(); i < n; ++i) setup.values.push_back(schematic.components[i].value);
+    for (std::size_t i = setup.dcr.size(); i < n; ++i) setup.dcr.push_back(schematic.components[i].dcr);
+    for (std::size_t i = setup.refs.size(); i < n; ++i) setup.refs.push_back(schematic.components[i].ref);
 }
 
 bool validComponent(const Schematic& schematic, int component)
@@ -109,8 +106,7 @@ Setup defaultSetup(const Schematic& schematic)
         setup.tapers.push_back(c.taper);
         setup.refs.push_back(c.ref);
     }
-    for (const Wire& w : schematic.wires)
-        setup.openWires.push_back(w.initiallyOpen);
+    for (const Wire& w : schematic.wires) setup.openWires.push_back(w.initiallyOpen);
     setup.knobs.fill(0.0);
     setup.switches.fill(1);
     for (const Control& control : schematic.controls) {
@@ -126,8 +122,7 @@ Setup defaultSetup(const Schematic& schematic)
             setup.knobs[control.slot] = control.defaultValue;
         }
     }
-    for (const Schematic::Link& link : schematic.links)
-        setup.links.push_back(link.linked);
+    for (const Schematic::Link& link : schematic.links) setup.links.push_back(link.linked);
     setup.source = 0.0;
     setup.load = 1e6;
     setup.seriesMode = false;

@@ -24,18 +24,18 @@ inline constexpr int kKnobSlots = 6;
 inline constexpr int kSwitchSlots = 5;
 
 struct Setup {
-    std::vector<double> values;      // per component: ohm, farad or henry; a switch keeps the description's
-    std::vector<double> dcr;         // per component: winding resistance in ohm, 0 for none
-    std::vector<Taper> tapers;       // per component; only pots use it
-    std::vector<bool> openWires;     // per wire: the wire is cut
+    std::vector<double> values;              // per component: ohm, farad or henry; a switch keeps the description's
+    std::vector<double> dcr;                 // per component: winding resistance in ohm, 0 for none
+    std::vector<Taper> tapers;               // per component; only pots use it
+    std::vector<bool> openWires;             // per wire: the wire is cut
     std::array<double, kKnobSlots> knobs{};  // rotation 0..1 by knob slot
     std::array<int, kSwitchSlots> switches{1, 1, 1, 1, 1};  // stored position from 1, by switch slot
-    std::array<std::vector<bool>, kSwitchSlots> disabled;    // bit p-1 set: position p is disabled
-    std::vector<bool> links;         // per description link: the follower follows its leader
-    double source = 0.0;             // ohm, 0..10000
-    double load = 1e6;               // ohm, >= kMinLoadResistance or +infinity
-    bool seriesMode = false;         // values are heard snapped to their series
-    std::vector<std::string> refs;   // per component: designator shown
+    std::array<std::vector<bool>, kSwitchSlots> disabled;   // bit p-1 set: position p is disabled
+    std::vector<bool> links;                                // per description link: the follower follows its leader
+    double source = 0.0;                                    // ohm, 0..10000
+    double load = 1e6;                                      // ohm, >= kMinLoadResistance or +infinity
+    bool seriesMode = false;                                // values are heard snapped to their series
+    std::vector<std::string> refs;                          // per component: designator shown
 
     bool operator==(const Setup&) const = default;
 };

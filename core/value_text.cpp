@@ -64,8 +64,7 @@ Digits mantissa(double m)
     out.integer = printed.substr(0, dot);
     if (dot != std::string::npos) {
         out.fraction = printed.substr(dot + 1);
-        while (!out.fraction.empty() && out.fraction.back() == '0')
-            out.fraction.pop_back();
+        while (!out.fraction.empty() && out.fraction.back() == '0') out.fraction.pop_back();
     }
     return out;
 }

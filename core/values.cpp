@@ -21,12 +21,12 @@ void replaceAll(std::string& text, std::string_view find, std::string_view repla
 std::string normalise(std::string_view in)
 {
     std::string text(in);
-    replaceAll(text, "\xCE\xA9", "");        // U+03A9 Greek capital omega
-    replaceAll(text, "\xE2\x84\xA6", "");    // U+2126 ohm sign
-    replaceAll(text, "\xC2\xB5", "u");       // U+00B5 micro sign
-    replaceAll(text, "\xCE\xBC", "u");       // U+03BC Greek small mu
-    replaceAll(text, "\xE2\x88\x9E", "inf"); // U+221E infinity
-    replaceAll(text, "\xC2\xA0", " ");       // U+00A0 no-break space
+    replaceAll(text, "\xCE\xA9", "");         // U+03A9 Greek capital omega
+    replaceAll(text, "\xE2\x84\xA6", "");     // U+2126 ohm sign
+    replaceAll(text, "\xC2\xB5", "u");        // U+00B5 micro sign
+    replaceAll(text, "\xCE\xBC", "u");        // U+03BC Greek small mu
+    replaceAll(text, "\xE2\x88\x9E", "inf");  // U+221E infinity
+    replaceAll(text, "\xC2\xA0", " ");        // U+00A0 no-break space
     return text;
 }
 
@@ -87,8 +87,7 @@ bool readNumber(std::string_view text, Kind kind, double& out)
 {
     std::size_t i = 0;
     const std::size_t intStart = i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
     const std::string_view integer = text.substr(intStart, i - intStart);
 
     std::string_view fraction;
@@ -97,8 +96,7 @@ bool readNumber(std::string_view text, Kind kind, double& out)
         markUsed = true;
         ++i;
         const std::size_t start = i;
-        while (i < text.size() && isDigit(text[i]))
-            ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
         fraction = text.substr(start, i - start);
     }
     if (integer.empty() && fraction.empty())
@@ -128,8 +126,7 @@ bool readNumber(std::string_view text, Kind kind, double& out)
             if (markUsed)
                 return false;
             const std::size_t start = i;
-            while (i < text.size() && isDigit(text[i]))
-                ++i;
+            while (i < text.size() && isDigit(text[i])) ++i;
             fraction = text.substr(start, i - start);
         }
     }
@@ -137,8 +134,7 @@ bool readNumber(std::string_view text, Kind kind, double& out)
         return false;
 
     double sum = 0.0;
-    for (char c : integer)
-        sum = sum * 10.0 + (c - '0');
+    for (char c : integer) sum = sum * 10.0 + (c - '0');
     double weight = 1.0;
     for (char c : fraction) {
         weight *= 0.1;
@@ -172,10 +168,8 @@ void trimSpaces(std::string& text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && text[begin] == ' ')
-        ++begin;
-    while (end > begin && text[end - 1] == ' ')
-        --end;
+    while (begin < end && text[begin] == ' ') ++begin;
+    while (end > begin && text[end - 1] == ' ') --end;
     text = text.substr(begin, end - begin);
 }
 

@@ -78,8 +78,8 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
     }
 
     // The box takes the range that shows every snapshot's curve whole.
-    const Graph box{90, 110, w - 146, 180, -in.gainDb,
-                    fittedHalfRangeDb(halfRangeDb(in.scaleDb), -in.gainDb, responses)};
+    const Graph box{90,  110,        w - 146,
+                    180, -in.gainDb, fittedHalfRangeDb(halfRangeDb(in.scaleDb), -in.gainDb, responses)};
     drawGrid(pdf, box, in.decimal, texts);
     ++dossier.result.graphCount;
     for (std::size_t i = 0; i < responses.size(); ++i) {
@@ -122,8 +122,8 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
         std::size_t c = 0;
         for (const Control* k : knobs) {
             const double rotation = snapshot.knobs[static_cast<std::size_t>(k->slot)];
-            pdf.text(kFontTypewriter, 8, columnX(c++), baseline,
-                     numberText(rotation * 100, 0, in.decimal) + "\u00A0%", -1, 0, 0);
+            pdf.text(kFontTypewriter, 8, columnX(c++), baseline, numberText(rotation * 100, 0, in.decimal) + "\u00A0%",
+                     -1, 0, 0);
         }
         for (const Control* k : switches) {
             const int p = effectivePosition(schematic, setups[i], k->slot);

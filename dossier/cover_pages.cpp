@@ -28,9 +28,7 @@ double drawLogo(Pdf& pdf, const std::string& svg)
         switch (c.op) {
         case 'M': HPDF_Page_MoveTo(pdf.page, px(c.p1), py(c.p1)); break;
         case 'L': HPDF_Page_LineTo(pdf.page, px(c.p1), py(c.p1)); break;
-        case 'C':
-            HPDF_Page_CurveTo(pdf.page, px(c.p1), py(c.p1), px(c.p2), py(c.p2), px(c.p3), py(c.p3));
-            break;
+        case 'C': HPDF_Page_CurveTo(pdf.page, px(c.p1), py(c.p1), px(c.p2), py(c.p2), px(c.p3), py(c.p3)); break;
         default: HPDF_Page_ClosePath(pdf.page); break;
         }
     }
@@ -260,8 +258,7 @@ void schematicPage(Pdf& pdf, DossierContext& dossier)
     fit.oy = 28 + (ph - 76 - gh * fit.k) / 2;
     fit.x0 = picture.bounds.x0;
     fit.y0 = picture.bounds.y0;
-    for (const Prim& prim : picture.prims)
-        drawPrim(pdf, fit, prim);
+    for (const Prim& prim : picture.prims) drawPrim(pdf, fit, prim);
 }
 
 }  // namespace qrn

@@ -49,9 +49,9 @@ struct DossierInput {
     double gainDb = 0.0;                         // every graph is centred on minus this
     int scaleDb = 12;                            // graph half range, 3 for anything below 4
     DossierSeries series;
-    std::map<std::string, std::string> texts;    // dossier texts in the interface language
+    std::map<std::string, std::string> texts;  // dossier texts in the interface language
     char decimal = ',';
-    std::string product;                         // product and version text
+    std::string product;  // product and version text
     std::string logoSvg;
     std::array<std::string, kDossierFonts> fontPaths;  // used unless fontData holds exactly six
     std::vector<std::string> fontData;                 // TrueType files in memory, slots 0 to 5

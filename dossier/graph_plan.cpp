@@ -93,10 +93,11 @@ struct Planner {
                         break;
                     }
             const std::string hz = frequency(switchFrequency(schematic, setup, c.slot, p));
-            const std::string piece =
-                table != nullptr && table->singlePosition
-                    ? texts("dossier.curves.fixed", c.label, hz)
-                    : replaceAll(texts("dossier.curves.position", c.label, numberText(shown, 0, decimal)), "%3", hz);
+            const std::string piece = table != nullptr && table->singlePosition
+                                          ? texts("dossier.curves.fixed", c.label, hz)
+                                          : replaceAll(texts("dossier.curves.position", c.label,
+                                                             numberText(shown, 0, decimal)),
+                                                       "%3", hz);
             joined += (any ? " ; " : "") + piece;
             any = true;
         }
@@ -130,8 +131,7 @@ struct Planner {
                         g.subtitle = subtitle;
                         Setup base = neutral;
                         base.knobs[static_cast<std::size_t>(other->slot)] = end;
-                        for (const Control* level : levels)
-                            g.series.push_back(sweepKnob(*level, base, steps));
+                        for (const Control* level : levels) g.series.push_back(sweepKnob(*level, base, steps));
                         graphs.push_back(std::move(g));
                     }
             } else {
@@ -222,8 +222,8 @@ Setup neutralSetup(const Schematic& schematic, const Setup& setup)
 
 std::vector<GraphPlan> planGraphs(const Schematic& schematic, const Setup& setup, const Texts& texts, char decimal)
 {
-    Planner planner{schematic, setup, texts, decimal, neutralSetup(schematic, setup),
-                    switchTables(schematic, setup, decimal)};
+    Planner planner{
+        schematic, setup, texts, decimal, neutralSetup(schematic, setup), switchTables(schematic, setup, decimal)};
     std::vector<GraphPlan> graphs;
     planner.sectionGraphs(graphs);
     planner.descriptionGraphs(graphs);

@@ -20,7 +20,7 @@ struct FrequencyLine {
 };
 
 constexpr FrequencyLine kFrequencyLines[] = {
-    {20, "20"},   {50, "50"},   {100, "100"}, {200, "200"}, {500, "500"},
+    {20, "20"},   {50, "50"},   {100, "100"}, {200, "200"},   {500, "500"},
     {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"},
 };
 
@@ -42,8 +42,7 @@ std::vector<double> levelSteps(double halfRangeDb)
     // Past 24 dB a line every 6 dB would crowd the box's 150 points with labels.
     const double step = halfRangeDb <= 6.0 ? 3.0 : halfRangeDb <= 24.0 ? 6.0 : 12.0;
     std::vector<double> steps;
-    for (double v = -halfRangeDb; v <= halfRangeDb + 1e-9; v += step)
-        steps.push_back(v);
+    for (double v = -halfRangeDb; v <= halfRangeDb + 1e-9; v += step) steps.push_back(v);
     return steps;
 }
 
@@ -93,8 +92,8 @@ void drawGrid(Pdf& pdf, const Graph& graph, char decimal, const Texts& texts)
         const bool middle = std::fabs(v) < 1e-9;
         const double y = graph.yOf(graph.centreDb + v);
         pdf.rule(middle ? 0.6 : 0.3, middle ? 0.55 : 0.82, graph.x, graph.x + graph.w, y);
-        pdf.text(kFontTypewriter, 7.5, graph.x - 5, y + 2.6, numberText(graph.centreDb + v, decimals, decimal), 1,
-                 0.35, 0);
+        pdf.text(kFontTypewriter, 7.5, graph.x - 5, y + 2.6, numberText(graph.centreDb + v, decimals, decimal), 1, 0.35,
+                 0);
     }
 
     pdf.text(kFontTypewriter, 7.5, graph.x - 12, bottom + 10, texts("dossier.unit.db"), 1, 0.35, 0);

@@ -89,8 +89,7 @@ public:
 private:
     void skipSeparators()
     {
-        while (i_ < d_.size() && (isBlank(d_[i_]) || d_[i_] == ','))
-            ++i_;
+        while (i_ < d_.size() && (isBlank(d_[i_]) || d_[i_] == ',')) ++i_;
     }
 
     std::string_view d_;

@@ -19,8 +19,8 @@ constexpr int kMaxDecimals = 1100;
 std::string fixedDigits(double magnitude, int decimals)
 {
     std::string buffer(static_cast<std::size_t>(decimals) + 340, '\0');
-    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                 std::chars_format::fixed, decimals);
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed,
+                                 decimals);
     buffer.resize(static_cast<std::size_t>(r.ptr - buffer.data()));
     return buffer;
 }
@@ -35,8 +35,8 @@ std::string numberText(double x, int decimals, char mark)
     std::string digits = fixedDigits(std::fabs(x), decimals);
     // A negative value whose digits are all zeros prints as plain zero: "−0,0" would read as a
     // signed quantity that is not there. This also covers the exact ties that round down to zero.
-    const bool printsAsZero = std::none_of(digits.begin(), digits.end(), [](char c) { return c >= '1' && c <= '9'; })
-                              && !std::isnan(x);
+    const bool printsAsZero = std::none_of(digits.begin(), digits.end(), [](char c) { return c >= '1' && c <= '9'; }) &&
+                              !std::isnan(x);
     std::replace(digits.begin(), digits.end(), '.', mark);
     if (x < 0.0 && !printsAsZero)
         return kMinus + digits;
@@ -56,8 +56,8 @@ std::string engineeringValue(Kind kind, double x, char mark)
     // Each threshold sits at 0.9995 of its power of 1000, so a mantissa that would round up to
     // 1000 takes the next prefix instead ("1 kΩ", never "1000 Ω").
     static constexpr Prefix kPrefixes[] = {
-        {9.995e8, 1e9, "G"},    {999500.0, 1e6, "M"},   {999.5, 1e3, "k"},      {0.9995, 1.0, ""},
-        {9.995e-4, 1e-3, "m"},  {9.995e-7, 1e-6, "\u00B5"}, {9.995e-10, 1e-9, "n"},
+        {9.995e8, 1e9, "G"},   {999500.0, 1e6, "M"},       {999.5, 1e3, "k"},      {0.9995, 1.0, ""},
+        {9.995e-4, 1e-3, "m"}, {9.995e-7, 1e-6, "\u00B5"}, {9.995e-10, 1e-9, "n"},
     };
     double scale = 1.0;
     const char* prefix = "";
@@ -80,8 +80,7 @@ std::string engineeringValue(Kind kind, double x, char mark)
         digits = numberText(m, 0, mark);
     } else {
         digits = numberText(m, std::fabs(m) >= 9.995 ? 1 : 2, mark);
-        while (!digits.empty() && digits.back() == '0')
-            digits.pop_back();
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
         if (!digits.empty() && digits.back() == mark)
             digits.pop_back();
     }

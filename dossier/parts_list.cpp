@@ -47,14 +47,12 @@ Series seriesOf(const DossierSeries& series, Kind kind)
 std::pair<std::string_view, std::int64_t> splitRef(std::string_view ref)
 {
     std::size_t start = ref.size();
-    while (start > 0 && ref[start - 1] >= '0' && ref[start - 1] <= '9')
-        --start;
+    while (start > 0 && ref[start - 1] >= '0' && ref[start - 1] <= '9') --start;
     if (start == ref.size())
         return {ref, -1};
     std::int64_t number = 0;
     constexpr std::int64_t kCap = INT64_MAX / 10 - 10;
-    for (std::size_t i = start; i < ref.size(); ++i)
-        number = std::min(kCap, number * 10 + (ref[i] - '0'));
+    for (std::size_t i = start; i < ref.size(); ++i) number = std::min(kCap, number * 10 + (ref[i] - '0'));
     return {ref.substr(0, start), number};
 }
 
@@ -134,9 +132,8 @@ std::vector<PartRow> partsList(const Schematic& schematic, const Setup& setup, c
     }
 
     for (PartRow& row : rows) {
-        std::stable_sort(row.members.begin(), row.members.end(), [&](int a, int b) {
-            return refLess(refOf(schematic, setup, a), refOf(schematic, setup, b));
-        });
+        std::stable_sort(row.members.begin(), row.members.end(),
+                         [&](int a, int b) { return refLess(refOf(schematic, setup, a), refOf(schematic, setup, b)); });
         for (std::size_t k = 0; k < row.members.size(); ++k) {
             if (k > 0)
                 row.refs += ", ";

@@ -58,8 +58,8 @@ void partsList(Flow& flow)
     pdf.text(kFontTypewriterBold, 16, 56, 72, d.texts("dossier.parts"), -1, 0, 0);
     pdf.rule(0.8, 0, 56, w - 56, 80);
 
-    const std::vector<PartRow> rows =
-        qrn::partsList(d.schematic, d.setup, d.input.series, d.input.texts, d.input.decimal);
+    const std::vector<PartRow> rows = qrn::partsList(d.schematic, d.setup, d.input.series, d.input.texts,
+                                                     d.input.decimal);
 
     pdf.text(kFontTypewriterBold, 9.5, 56, 96, d.texts("dossier.parts.refs"), -1, 0, 0);
     pdf.text(kFontTypewriterBold, 9.5, 262, 96, d.texts("dossier.parts.qty"), 1, 0, 0);
@@ -133,8 +133,8 @@ void switchTables(Flow& flow)
             const SwitchRow& row = table.rows.front();
             const std::string frequency = frequencyText(row.frequency, mark, hz, khz);
             const double room = w - 56 - pdf.width(kFontTypewriter, 9.5, frequency) - kColumnGap - 56;
-            const std::vector<std::string> lines =
-                pdf.wrap(kFontTypewriterBold, 10, d.texts("dossier.switches.fixed", name, row.parts), room);
+            const std::vector<std::string> lines = pdf.wrap(kFontTypewriterBold, 10,
+                                                            d.texts("dossier.switches.fixed", name, row.parts), room);
             const double extra = kRowStep * static_cast<double>(std::max<std::size_t>(lines.size(), 1) - 1);
             if (flow.y + 24 + extra > flow.bottom())
                 flow.breakPage();

@@ -43,7 +43,8 @@ void Pdf::text(int font, double size, double x, double y, const std::string& tex
 {
     if (text.empty())
         return;
-    show(font, size, x, y, text, align, spacing, [this, gray] { HPDF_Page_SetGrayFill(page, static_cast<HPDF_REAL>(gray)); });
+    show(font, size, x, y, text, align, spacing,
+         [this, gray] { HPDF_Page_SetGrayFill(page, static_cast<HPDF_REAL>(gray)); });
 }
 
 void Pdf::colourText(int font, double size, double x, double y, const std::string& text, int align, double red,
@@ -58,8 +59,7 @@ void Pdf::colourText(int font, double size, double x, double y, const std::strin
 }
 
 template <typename Fill>
-void Pdf::show(int font, double size, double x, double y, const std::string& text, int align, double spacing,
-               Fill fill)
+void Pdf::show(int font, double size, double x, double y, const std::string& text, int align, double spacing, Fill fill)
 {
     const std::string drawnText = shown(font, text);
     setFont(font, size);
@@ -106,11 +106,9 @@ std::vector<std::string> Pdf::wrap(int font, double size, const std::string& tex
         std::string line;
         std::size_t i = 0;
         while (i < paragraph.size()) {
-            while (i < paragraph.size() && isSpace(paragraph[i]))
-                ++i;
+            while (i < paragraph.size() && isSpace(paragraph[i])) ++i;
             std::size_t j = i;
-            while (j < paragraph.size() && !isSpace(paragraph[j]))
-                ++j;
+            while (j < paragraph.size() && !isSpace(paragraph[j])) ++j;
             if (j == i)
                 break;
             const std::string word = paragraph.substr(i, j - i);
@@ -186,8 +184,7 @@ std::string shortenToFit(Pdf& pdf, int font, double size, std::string text, doub
     // Cutting goes on until the cut text fits together with its ellipsis: stopping as soon as the
     // bare cut text fits would, in a monospaced font, always end without the ellipsis.
     while (!text.empty()) {
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-            text.pop_back();
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
         if (!text.empty())
             text.pop_back();
         if (pdf.width(font, size, text + "\u2026") <= room)

@@ -37,7 +37,7 @@ struct Pdf {
     std::vector<bool> landscape;
     HPDF_STATUS errorNo = 0;  // the first error libharu reported, 0 for none
     HPDF_STATUS errorDetail = 0;
-    int fontIndex = -1;       // set on the current page, -1 for none
+    int fontIndex = -1;  // set on the current page, -1 for none
     double fontSize = 0.0;
     double charSpace = 0.0;
     std::vector<DrawnText>* drawn = nullptr;  // null unless a test reads the lines back
@@ -80,8 +80,7 @@ struct Pdf {
 private:
     void setFont(int font, double size);
     template <typename Fill>
-    void show(int font, double size, double x, double y, const std::string& text, int align, double spacing,
-              Fill fill);
+    void show(int font, double size, double x, double y, const std::string& text, int align, double spacing, Fill fill);
 };
 
 // The text, or when it is wider than the room (and has 4 bytes or more) the longest beginning of
@@ -96,9 +95,9 @@ struct DossierContext {
     const Schematic& schematic;
     Setup setup;
     Texts texts;
-    std::string revision;    // the title block's revision, "—" when empty
-    std::string footerTitle; // the title block's title, else the description's name
-    std::string sourceLoad;  // "Source 0 Ω, charge 1 MΩ"
+    std::string revision;     // the title block's revision, "—" when empty
+    std::string footerTitle;  // the title block's title, else the description's name
+    std::string sourceLoad;   // "Source 0 Ω, charge 1 MΩ"
     DossierResult& result;
 };
 

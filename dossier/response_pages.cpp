@@ -65,8 +65,8 @@ void drawLegend(Pdf& pdf, const std::vector<std::vector<Item>>& rows, double& y)
 
 void curvePages(Pdf& pdf, DossierContext& dossier)
 {
-    const std::vector<GraphPlan> graphs =
-        planGraphs(dossier.schematic, dossier.setup, dossier.texts, dossier.input.decimal);
+    const std::vector<GraphPlan> graphs = planGraphs(dossier.schematic, dossier.setup, dossier.texts,
+                                                     dossier.input.decimal);
     const double centre = -dossier.input.gainDb;
     const double halfRange = halfRangeDb(dossier.input.scaleDb);
     const char decimal = dossier.input.decimal;
@@ -81,9 +81,9 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
             pdf.text(kFontTypewriterBold, 16, 56, 72, dossier.texts("dossier.curves"), -1, 0, 0);
             pdf.rule(0.8, 0, 56, w - 56, 80);
             const int decimals = std::fabs(centre - std::round(centre)) > 1e-6 ? 1 : 0;
-            const std::vector<std::string> caption =
-                pdf.wrap(kFontTypewriter, 8.5,
-                         dossier.texts("dossier.curves.caption", numberText(centre, decimals, decimal)), w - 112);
+            const std::vector<std::string> caption = pdf.wrap(
+                kFontTypewriter, 8.5, dossier.texts("dossier.curves.caption", numberText(centre, decimals, decimal)),
+                w - 112);
             for (std::size_t k = 0; k < caption.size(); ++k)
                 pdf.text(kFontTypewriter, 8.5, 56, 96 + 11.0 * static_cast<double>(k), caption[k], -1, 0.3, 0);
             y = 96 + 11.0 * static_cast<double>(caption.size()) + 8;

@@ -32,7 +32,8 @@ std::vector<bool> wiredTo(const Schematic& s, const Setup& setup, int start)
                 continue;
             const Wire& wire = s.wires[w];
             const int other = wire.from == p ? wire.to : wire.to == p ? wire.from : -1;
-            if (other < 0 || static_cast<std::size_t>(other) >= reached.size() || reached[static_cast<std::size_t>(other)])
+            if (other < 0 || static_cast<std::size_t>(other) >= reached.size() ||
+                reached[static_cast<std::size_t>(other)])
                 continue;
             reached[static_cast<std::size_t>(other)] = true;
             pending.push_back(other);

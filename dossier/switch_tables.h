@@ -15,17 +15,17 @@
 namespace qrn {
 
 struct SwitchRow {
-    int row = 0;            // running number in the table, from 1
-    int position = 0;       // switch position, from 1
-    std::string parts;      // "C3 47 nF, R7 10 kΩ": one part per switch component at most
-    double frequency = 0.0; // Hz, 0 when the control defines none
+    int row = 0;             // running number in the table, from 1
+    int position = 0;        // switch position, from 1
+    std::string parts;       // "C3 47 nF, R7 10 kΩ": one part per switch component at most
+    double frequency = 0.0;  // Hz, 0 when the control defines none
 };
 
 struct SwitchTable {
-    int slot = -1;              // switch slot, 0-based
+    int slot = -1;  // switch slot, 0-based
     std::string label;
     std::string section;
-    std::string refs;           // the control's used switch components, in element order
+    std::string refs;  // the control's used switch components, in element order
     std::vector<SwitchRow> rows;
     bool singlePosition = false;  // every used switch component is used in one position only
 };

@@ -34,8 +34,7 @@ void nextTag(HPDF_Doc pdf)
 std::uint32_t bigEndian(const unsigned char* p, int bytes)
 {
     std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | p[i];
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
     return v;
 }
 
@@ -83,8 +82,8 @@ extern "C" const char* QRN_HPDF_LoadTTFontFromMemory(HPDF_Doc pdf, const void* d
     HPDF_Stream stream = size < 0xFFFFFFFFu ? HPDF_MemStream_New(pdf->mmgr, size + 1) : nullptr;
     if (!HPDF_Stream_Validate(stream))
         return failed(pdf);
-    if (HPDF_Stream_Write(stream, static_cast<const HPDF_BYTE*>(data), size) != HPDF_OK
-        || HPDF_Stream_Seek(stream, 0, HPDF_SEEK_SET) != HPDF_OK) {
+    if (HPDF_Stream_Write(stream, static_cast<const HPDF_BYTE*>(data), size) != HPDF_OK ||
+        HPDF_Stream_Seek(stream, 0, HPDF_SEEK_SET) != HPDF_OK) {
         HPDF_Stream_Free(stream);
         return failed(pdf);
     }
@@ -122,7 +121,8 @@ HPDF_FontDef trueTypeDef(HPDF_Font font)
     if (font == nullptr || font->attr == nullptr)
         return nullptr;
     const auto* attr = static_cast<HPDF_FontAttr>(font->attr);
-    if (attr->type != HPDF_FONT_TYPE0_TT || attr->fontdef == nullptr || attr->fontdef->type != HPDF_FONTDEF_TYPE_TRUETYPE)
+    if (attr->type != HPDF_FONT_TYPE0_TT || attr->fontdef == nullptr ||
+        attr->fontdef->type != HPDF_FONTDEF_TYPE_TRUETYPE)
         return nullptr;
     return attr->fontdef;
 }
@@ -142,8 +142,7 @@ void hex4(std::string& out, unsigned code)
 {
     static const char digits[] = "0123456789ABCDEF";
     out += '<';
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += digits[(code >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(code >> shift) & 0xF];
     out += '>';
 }
 
@@ -203,10 +202,11 @@ extern "C" HPDF_STATUS QRN_HPDF_WriteToUnicode(HPDF_Font font)
         }
         text += "endbfrange\n";
     }
-    text += "endcmap\n"
-            "CMapName currentdict /CMap defineresource pop\n"
-            "end\n"
-            "end\n";
+    text +=
+        "endcmap\n"
+        "CMapName currentdict /CMap defineresource pop\n"
+        "end\n"
+        "end\n";
 
     // The stream keeps its dictionary object, so the font's reference to it stays; the entries
     // that made it look like an encoding CMap go.

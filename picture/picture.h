@@ -22,19 +22,19 @@ struct Prim {
     enum PrimKind : int { Polyline = 0, Polygon = 1, Circle = 2, Rect = 3, Text = 4 };
 
     enum Role : int {
-        WireLine = 0,         // a wire, a piece of an openable wire, a dossier fixed connection
-        SymbolStroke = 1,     // strokes of a symbol, the pot's arrow head, ground marks
-        Contact = 2,          // switch contact, radius 0.3
-        Common = 3,           // switch common, radius 0.22
-        Blade = 4,            // switch blade
-        Junction = 5,         // junction dot, radius 0.26
-        Terminal = 6,         // input or output terminal, radius 0.38
-        Lever = 7,            // the end circles and the arc of an openable wire
-        LinkDash = 8,         // dashed line between linked switches
-        PositionBox = 9,      // clickable box beside a switch contact
-        RefText = 10,         // reference designator
-        ValueText = 11,       // value, or an inductor's winding resistance
-        AltValueText = 12,    // the other reading of an off-series value
+        WireLine = 0,       // a wire, a piece of an openable wire, a dossier fixed connection
+        SymbolStroke = 1,   // strokes of a symbol, the pot's arrow head, ground marks
+        Contact = 2,        // switch contact, radius 0.3
+        Common = 3,         // switch common, radius 0.22
+        Blade = 4,          // switch blade
+        Junction = 5,       // junction dot, radius 0.26
+        Terminal = 6,       // input or output terminal, radius 0.38
+        Lever = 7,          // the end circles and the arc of an openable wire
+        LinkDash = 8,       // dashed line between linked switches
+        PositionBox = 9,    // clickable box beside a switch contact
+        RefText = 10,       // reference designator
+        ValueText = 11,     // value, or an inductor's winding resistance
+        AltValueText = 12,  // the other reading of an off-series value
         PointLabel = 13,
         TerminalLabel = 14,
         WireLabel = 15,

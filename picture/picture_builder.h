@@ -45,7 +45,9 @@ Box textBox(Pt anchor, double size, std::string_view text, int align);
 
 struct Builder {
     Builder(const Schematic& s, const Setup& st, const std::vector<bool>& u, const PictureOptions& o)
-        : schematic(s), setup(st), used(u), options(o), dossier(o.dossier) {}
+        : schematic(s), setup(st), used(u), options(o), dossier(o.dossier)
+    {
+    }
 
     const Schematic& schematic;
     const Setup& setup;
@@ -54,7 +56,7 @@ struct Builder {
     const bool dossier;
 
     Picture picture;
-    ExportSelection selection;  // dossier mode only
+    ExportSelection selection;         // dossier mode only
     std::vector<int> currentPosition;  // per component: a switch's connected position from 0, else -1
     std::vector<bool> live;            // per point
     PointGraph graph;

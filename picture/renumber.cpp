@@ -20,7 +20,8 @@ using Groups = std::map<std::string, std::vector<Item>>;  // byte order of the p
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-void number(const Groups& groups, std::map<std::string, int>& counters, std::vector<std::string>& refs) {
+void number(const Groups& groups, std::map<std::string, int>& counters, std::vector<std::string>& refs)
+{
     for (const auto& [prefix, unsorted] : groups) {
         std::vector<Item> items = unsorted;
         std::stable_sort(items.begin(), items.end(),
@@ -47,25 +48,30 @@ void number(const Groups& groups, std::map<std::string, int>& counters, std::vec
 
 }  // namespace
 
-std::vector<std::string> renumberedRefs(const Schematic& s, const Setup& setup) {
+std::vector<std::string> renumberedRefs(const Schematic& s, const Setup& setup)
+{
     std::vector<std::string> refs;
     refs.reserve(s.components.size());
     for (std::size_t c = 0; c < s.components.size(); ++c) refs.push_back(refOf(s, setup, static_cast<int>(c)));
-    if (!s.drawing.present) return refs;
+    if (!s.drawing.present)
+        return refs;
 
     const ExportSelection selection = exportSelection(s, setup);
     Groups inUse;
     Groups others;
     for (std::size_t c = 0; c < s.components.size(); ++c) {
         const Component& comp = s.components[c];
-        if (comp.kind == Kind::Switch) continue;
+        if (comp.kind == Kind::Switch)
+            continue;
         const int symbol = c < s.drawing.symbolOfComponent.size() ? s.drawing.symbolOfComponent[c] : -1;
-        if (symbol < 0 || static_cast<std::size_t>(symbol) >= s.drawing.symbols.size()) continue;
+        if (symbol < 0 || static_cast<std::size_t>(symbol) >= s.drawing.symbols.size())
+            continue;
         // The prefix comes from the description's designator, so a user-set one is renumbered too.
         const std::string& ref = comp.ref;
         std::size_t digits = ref.size();
         while (digits > 0 && isDigit(ref[digits - 1])) --digits;
-        if (digits == ref.size() || digits == 0) continue;
+        if (digits == ref.size() || digits == 0)
+            continue;
         const Box box = symbolGeometry(s, symbol, kDefaultSymbolScale).box;
         const Item item{static_cast<int>(c), {(box.x0 + box.x1) / 2.0, (box.y0 + box.y1) / 2.0}};
         const bool used = c < selection.components.size() && selection.components[c];
@@ -78,12 +84,15 @@ std::vector<std::string> renumberedRefs(const Schematic& s, const Setup& setup) 
     return refs;
 }
 
-bool renumber(const Schematic& s, Setup& setup) {
+bool renumber(const Schematic& s, Setup& setup)
+{
     std::vector<std::string> refs = renumberedRefs(s, setup);
     bool differs = false;
     for (std::size_t c = 0; c < refs.size(); ++c)
-        if (refs[c] != refOf(s, setup, static_cast<int>(c))) differs = true;
-    if (!differs) return false;
+        if (refs[c] != refOf(s, setup, static_cast<int>(c)))
+            differs = true;
+    if (!differs)
+        return false;
     setup.refs = std::move(refs);
     return true;
 }

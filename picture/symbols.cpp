@@ -24,13 +24,14 @@ constexpr double kEps = 1e-9;
 struct Frame {
     const Symbol& sym;
 
-    Pt at(double u, double v) const {
+    Pt at(double u, double v) const
+    {
         const double s = sym.mirror ? -1.0 : 1.0;
         switch (sym.rotation) {
-            case 90: return {sym.x - v, sym.y + s * u};
-            case 180: return {sym.x - s * u, sym.y - v};
-            case 270: return {sym.x + v, sym.y - s * u};
-            default: return {sym.x + s * u, sym.y + v};
+        case 90: return {sym.x - v, sym.y + s * u};
+        case 180: return {sym.x - s * u, sym.y - v};
+        case 270: return {sym.x + v, sym.y - s * u};
+        default: return {sym.x + s * u, sym.y + v};
         }
     }
 };
@@ -41,17 +42,20 @@ struct Line {
     double size;
 };
 
-Pt towards(Pt from, Pt to, double shortBy) {
+Pt towards(Pt from, Pt to, double shortBy)
+{
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
     const double len = std::hypot(dx, dy);
-    if (len <= 0.0) return to;
+    if (len <= 0.0)
+        return to;
     return {to.x - shortBy * dx / len, to.y - shortBy * dy / len};
 }
 
 bool near(Pt a, Pt b) { return std::abs(a.x - b.x) <= kEps && std::abs(a.y - b.y) <= kEps; }
 
-std::string decimal(int n) {
+std::string decimal(int n)
+{
     char buf[16];
     const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
     return std::string(buf, end);
@@ -59,7 +63,8 @@ std::string decimal(int n) {
 
 bool has(const std::vector<bool>& flags, std::size_t i) { return i < flags.size() && flags[i]; }
 
-void addStrokes(Builder& b, int c, const Frame& f) {
+void addStrokes(Builder& b, int c, const Frame& f)
+{
     const Component& comp = b.schematic.components[static_cast<std::size_t>(c)];
     const double S = b.options.symbolScale;
     const bool inactive = b.dimmed(c);
@@ -71,59 +76,60 @@ void addStrokes(Builder& b, int c, const Frame& f) {
     };
     const double W = 0.45 * S;
     switch (comp.kind) {
-        case Kind::Capacitor: {
-            const double g = 0.2 * S;
-            const double P = 0.7 * std::min(1.1, S);
-            stroke({f.at(0, 0), f.at(2 - g, 0)});
-            stroke({f.at(2 + g, 0), f.at(4, 0)});
-            stroke({f.at(2 - g, -P), f.at(2 - g, P)});
-            stroke({f.at(2 + g, -P), f.at(2 + g, P)});
-            break;
+    case Kind::Capacitor: {
+        const double g = 0.2 * S;
+        const double P = 0.7 * std::min(1.1, S);
+        stroke({f.at(0, 0), f.at(2 - g, 0)});
+        stroke({f.at(2 + g, 0), f.at(4, 0)});
+        stroke({f.at(2 - g, -P), f.at(2 - g, P)});
+        stroke({f.at(2 + g, -P), f.at(2 + g, P)});
+        break;
+    }
+    case Kind::Inductor: {
+        const double J = std::min(1.15, S);
+        const double u0 = 3 - 2 * J;
+        stroke({f.at(0, 0), f.at(u0, 0)});
+        stroke({f.at(3 + 2 * J, 0), f.at(6, 0)});
+        std::vector<Pt> coil;
+        coil.reserve(36);
+        for (int k = 0; k < 4; ++k) {
+            const double centre = u0 + (k + 0.5) * J;
+            for (int j = 0; j <= 8; ++j)
+                coil.push_back(f.at(centre - (J / 2) * std::cos(j * kPi / 8), -(J / 2) * std::sin(j * kPi / 8)));
         }
-        case Kind::Inductor: {
-            const double J = std::min(1.15, S);
-            const double u0 = 3 - 2 * J;
-            stroke({f.at(0, 0), f.at(u0, 0)});
-            stroke({f.at(3 + 2 * J, 0), f.at(6, 0)});
-            std::vector<Pt> coil;
-            coil.reserve(36);
-            for (int k = 0; k < 4; ++k) {
-                const double centre = u0 + (k + 0.5) * J;
-                for (int j = 0; j <= 8; ++j)
-                    coil.push_back(f.at(centre - (J / 2) * std::cos(j * kPi / 8), -(J / 2) * std::sin(j * kPi / 8)));
-            }
-            stroke(std::move(coil));
+        stroke(std::move(coil));
+        break;
+    }
+    case Kind::Resistor:
+    case Kind::Pot: {
+        const double h = std::min(1.5, S);
+        stroke({f.at(0, 0), f.at(2 - h, 0)});
+        stroke({f.at(2 + h, 0), f.at(4, 0)});
+        stroke({f.at(2 - h, -W), f.at(2 + h, -W), f.at(2 + h, W), f.at(2 - h, W), f.at(2 - h, -W)});
+        if (comp.kind != Kind::Pot)
             break;
+        stroke({f.at(2, 2), f.at(2, W + 0.55)});
+        Prim& head = b.add(Prim::Polygon, Prim::SymbolStroke);
+        head.points = {f.at(2, W + 0.05), f.at(1.7, W + 0.65), f.at(2.3, W + 0.65)};
+        head.component = c;
+        head.inactive = inactive;
+        head.filled = true;
+        // A pot wired as a variable resistor: the wiper is tied to the end it shares a point with.
+        if (comp.pins.size() >= 3) {
+            if (comp.pins[1] == comp.pins[2])
+                stroke({f.at(2, 2), f.at(4, 2), f.at(4, 0)});
+            else if (comp.pins[1] == comp.pins[0])
+                stroke({f.at(2, 2), f.at(0, 2), f.at(0, 0)});
         }
-        case Kind::Resistor:
-        case Kind::Pot: {
-            const double h = std::min(1.5, S);
-            stroke({f.at(0, 0), f.at(2 - h, 0)});
-            stroke({f.at(2 + h, 0), f.at(4, 0)});
-            stroke({f.at(2 - h, -W), f.at(2 + h, -W), f.at(2 + h, W), f.at(2 - h, W), f.at(2 - h, -W)});
-            if (comp.kind != Kind::Pot) break;
-            stroke({f.at(2, 2), f.at(2, W + 0.55)});
-            Prim& head = b.add(Prim::Polygon, Prim::SymbolStroke);
-            head.points = {f.at(2, W + 0.05), f.at(1.7, W + 0.65), f.at(2.3, W + 0.65)};
-            head.component = c;
-            head.inactive = inactive;
-            head.filled = true;
-            // A pot wired as a variable resistor: the wiper is tied to the end it shares a point with.
-            if (comp.pins.size() >= 3) {
-                if (comp.pins[1] == comp.pins[2])
-                    stroke({f.at(2, 2), f.at(4, 2), f.at(4, 0)});
-                else if (comp.pins[1] == comp.pins[0])
-                    stroke({f.at(2, 2), f.at(0, 2), f.at(0, 0)});
-            }
-            break;
-        }
-        default:
-            break;
+        break;
+    }
+    default: break;
     }
 }
 
 void addLabelBlock(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g, double L, const std::string& ref,
-                   double clearanceX, bool hasClearance) {
+                   double clearanceX, bool hasClearance)
+{
     const Schematic& s = b.schematic;
     const Setup& setup = b.setup;
     const Component& comp = s.components[static_cast<std::size_t>(c)];
@@ -151,7 +157,8 @@ void addLabelBlock(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g
             const double nearest = nearestInSeries(v, series, limitsFor(comp.kind));
             // The short form drops a pot's taper word: the full line already says it.
             Component shortForm = comp;
-            if (shortForm.kind == Kind::Pot) shortForm.kind = Kind::Resistor;
+            if (shortForm.kind == Kind::Pot)
+                shortForm.kind = Kind::Resistor;
             // The star marks the stored value, whichever line shows it.
             if (setup.seriesMode) {
                 main = formatSchematicValue(comp, nearest, taper, mark);
@@ -163,25 +170,38 @@ void addLabelBlock(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g
         }
     }
     std::string winding;
-    if (comp.kind == Kind::Inductor && dcr > 0.0) winding = formatSchematicDcr(dcr);
+    if (comp.kind == Kind::Inductor && dcr > 0.0)
+        winding = formatSchematicDcr(dcr);
 
     if (b.options.widthTest) {
         switch (comp.kind) {
-            case Kind::Resistor: main = "475k*"; second = "470k"; break;
-            case Kind::Capacitor: main = "475n*"; second = "470n"; break;
-            case Kind::Inductor:
-                main = "475mH*";
-                second = "470mH";
-                if (!winding.empty()) winding = "475\u2126";
-                break;
-            case Kind::Pot: main = "475k revlog*"; second = "470k"; break;
-            default: break;
+        case Kind::Resistor:
+            main = "475k*";
+            second = "470k";
+            break;
+        case Kind::Capacitor:
+            main = "475n*";
+            second = "470n";
+            break;
+        case Kind::Inductor:
+            main = "475mH*";
+            second = "470mH";
+            if (!winding.empty())
+                winding = "475\u2126";
+            break;
+        case Kind::Pot:
+            main = "475k revlog*";
+            second = "470k";
+            break;
+        default: break;
         }
     }
 
     std::vector<Line> lines{{Prim::RefText, ref, L}, {Prim::ValueText, std::move(main), L}};
-    if (!second.empty()) lines.push_back({Prim::AltValueText, std::move(second), 0.8 * L});
-    if (!winding.empty()) lines.push_back({Prim::ValueText, std::move(winding), L});
+    if (!second.empty())
+        lines.push_back({Prim::AltValueText, std::move(second), 0.8 * L});
+    if (!winding.empty())
+        lines.push_back({Prim::ValueText, std::move(winding), L});
 
     const Box& box = g.box;
     const double xc = (box.x0 + box.x1) / 2.0;
@@ -230,13 +250,15 @@ void addLabelBlock(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g
     }
 }
 
-void addSwitch(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g, double L, const std::string& ref) {
+void addSwitch(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g, double L, const std::string& ref)
+{
     const Schematic& s = b.schematic;
     const Component& comp = s.components[static_cast<std::size_t>(c)];
     const auto ci = static_cast<std::size_t>(c);
     const int slot = b.slotOf(c);
     const int n = static_cast<int>(comp.positions.size());
-    if (g.pins.size() < static_cast<std::size_t>(n) + 1) return;
+    if (g.pins.size() < static_cast<std::size_t>(n) + 1)
+        return;
     const Pt common = g.pins[0];
     auto contactOf = [&](int k) { return g.pins[static_cast<std::size_t>(k) + 1]; };
 
@@ -287,7 +309,8 @@ void addSwitch(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g, do
         bladeInactive = edge < 0 || !b.edgeCarries(edge);
     } else {
         for (int k = 0; k < n && bladeTo < 0; ++k)
-            if (has(chosen, static_cast<std::size_t>(k))) bladeTo = k;
+            if (has(chosen, static_cast<std::size_t>(k)))
+                bladeTo = k;
     }
     if (bladeTo >= 0 && bladeTo < n) {
         Prim& blade = b.line(Prim::Blade, {common, towards(common, contactOf(bladeTo), 0.3)});
@@ -318,17 +341,21 @@ void addSwitch(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g, do
 }
 
 // A switch that only one position of the circuit uses is, for the dossier, plain wiring.
-void addFixedConnection(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g) {
+void addFixedConnection(Builder& b, int c, const Symbol& sym, const SymbolGeometry& g)
+{
     const auto ci = static_cast<std::size_t>(c);
-    if (ci >= b.selection.positions.size() || g.pins.empty()) return;
+    if (ci >= b.selection.positions.size() || g.pins.empty())
+        return;
     const std::vector<bool>& chosen = b.selection.positions[ci];
     const Pt common = g.pins[0];
     for (std::size_t k = 0; k < chosen.size() && k + 1 < g.pins.size(); ++k) {
-        if (!chosen[k]) continue;
+        if (!chosen[k])
+            continue;
         const Pt contact = g.pins[k + 1];
         const Pt corner = sym.vertical ? Pt{contact.x, common.y} : Pt{common.x, contact.y};
         std::vector<Pt> points{common};
-        if (!near(corner, common) && !near(corner, contact)) points.push_back(corner);
+        if (!near(corner, common) && !near(corner, contact))
+            points.push_back(corner);
         points.push_back(contact);
         b.line(Prim::WireLine, std::move(points));
     }
@@ -336,7 +363,8 @@ void addFixedConnection(Builder& b, int c, const Symbol& sym, const SymbolGeomet
 
 }  // namespace
 
-void addSymbols(Builder& b) {
+void addSymbols(Builder& b)
+{
     const Schematic& s = b.schematic;
     const double L = b.options.labelSize * s.drawing.textScale;
 
@@ -351,7 +379,8 @@ void addSymbols(Builder& b) {
     for (std::size_t i = 0; i < s.drawing.symbols.size(); ++i) {
         const Symbol& sym = s.drawing.symbols[i];
         const int c = sym.component;
-        if (c < 0 || static_cast<std::size_t>(c) >= s.components.size()) continue;
+        if (c < 0 || static_cast<std::size_t>(c) >= s.components.size())
+            continue;
         const Component& comp = s.components[static_cast<std::size_t>(c)];
         const SymbolGeometry g = symbolGeometry(s, static_cast<int>(i), b.options.symbolScale);
         const std::string& ref = refOf(s, b.setup, c);
@@ -360,7 +389,8 @@ void addSymbols(Builder& b) {
         bool hasClearance = false;
         double clearanceX = 0.0;
         for (int pin : comp.pins) {
-            if (pin < 0 || static_cast<std::size_t>(pin) >= s.points.size()) continue;
+            if (pin < 0 || static_cast<std::size_t>(pin) >= s.points.size())
+                continue;
             const Point& point = s.points[static_cast<std::size_t>(pin)];
             if (contactPoint[static_cast<std::size_t>(pin)] && point.placed) {
                 hasClearance = true;
@@ -374,7 +404,8 @@ void addSymbols(Builder& b) {
                 addFixedConnection(b, c, sym, g);
                 continue;
             }
-            if (!has(b.selection.components, static_cast<std::size_t>(c))) continue;
+            if (!has(b.selection.components, static_cast<std::size_t>(c)))
+                continue;
         }
 
         if (isSwitch) {
@@ -388,7 +419,8 @@ void addSymbols(Builder& b) {
         hit.component = c;
         hit.box = g.box;
         for (std::size_t p = start; p < b.picture.prims.size(); ++p)
-            if (b.picture.prims[p].kind == Prim::Text) hit.box = hit.box.united(b.picture.prims[p].box);
+            if (b.picture.prims[p].kind == Prim::Text)
+                hit.box = hit.box.united(b.picture.prims[p].box);
         b.componentHits.push_back(std::move(hit));
     }
 }

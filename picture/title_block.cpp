@@ -17,7 +17,8 @@ constexpr double kWidth = 56.0;
 constexpr double kHeight = 16.0;
 const char* const kEllipsis = "\u2026";
 
-std::string joined(const std::vector<std::string>& chars, std::size_t from, std::size_t to) {
+std::string joined(const std::vector<std::string>& chars, std::size_t from, std::size_t to)
+{
     std::string out;
     for (std::size_t i = from; i < to && i < chars.size(); ++i) out += chars[i];
     return out;
@@ -25,7 +26,8 @@ std::string joined(const std::vector<std::string>& chars, std::size_t from, std:
 
 }  // namespace
 
-std::vector<std::string> characters(std::string_view text) {
+std::vector<std::string> characters(std::string_view text)
+{
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -37,7 +39,8 @@ std::vector<std::string> characters(std::string_view text) {
     return out;
 }
 
-std::string fitted(std::string_view text, double size, double width, bool& cut) {
+std::string fitted(std::string_view text, double size, double width, bool& cut)
+{
     const std::vector<std::string> chars = characters(text);
     const double budget = std::floor(width / (0.6 * size) + 1e-9);
     if (static_cast<double>(chars.size()) <= budget) {
@@ -45,7 +48,8 @@ std::string fitted(std::string_view text, double size, double width, bool& cut) 
         return std::string(text);
     }
     cut = true;
-    if (budget <= 0.0) return {};
+    if (budget <= 0.0)
+        return {};
     return joined(chars, 0, static_cast<std::size_t>(budget) - 1) + kEllipsis;
 }
 
@@ -62,17 +66,20 @@ struct Cell {
 };
 
 // Emits the cell's label and returns where its value starts.
-double addLabel(Builder& b, double xa, double xb, double yc, const std::string& label) {
+double addLabel(Builder& b, double xa, double xb, double yc, const std::string& label)
+{
     bool cut = false;
     const std::string text = fitted(label, 0.65, (xb - xa - 1.0) * 0.45, cut);
-    if (text.empty()) return xa + 0.5;
+    if (text.empty())
+        return xa + 0.5;
     const int n = codePoints(text);
     b.text(Prim::TitleFieldLabel, text, 0.65, {xa + 0.5, yc}, -1);
     return xa + 0.5 + 0.39 * n + 0.7;
 }
 
 void registerField(Builder& b, int field, const std::string& whole, bool cut, double xa, double xb, double ya,
-                   double yb) {
+                   double yb)
+{
     b.picture.titleTexts[static_cast<std::size_t>(field)] = whole;
     b.picture.titleCut[static_cast<std::size_t>(field)] = cut;
     Picture::Hit hit;
@@ -81,20 +88,24 @@ void registerField(Builder& b, int field, const std::string& whole, bool cut, do
     b.picture.hits.push_back(std::move(hit));
 }
 
-void addCell(Builder& b, const Cell& cell) {
+void addCell(Builder& b, const Cell& cell)
+{
     const double yc = (cell.ya + cell.yb) / 2.0;
     const double xv = addLabel(b, cell.xa, cell.xb, yc, *cell.label);
     bool cut = false;
     const std::string text = fitted(*cell.value, cell.size, cell.xb - 0.5 - xv, cut);
-    if (!text.empty()) b.text(Prim::TitleFieldValue, text, cell.size, {xv, yc}, -1);
-    if (cell.field >= 0) registerField(b, cell.field, *cell.value, cut, cell.xa, cell.xb, cell.ya, cell.yb);
+    if (!text.empty())
+        b.text(Prim::TitleFieldValue, text, cell.size, {xv, yc}, -1);
+    if (cell.field >= 0)
+        registerField(b, cell.field, *cell.value, cut, cell.xa, cell.xb, cell.ya, cell.yb);
 }
 
 bool isSpace(const std::string& c) { return c == " "; }
 
 // The description gets two lines, broken at spaces where it can be.
 void addDescription(Builder& b, double left, double right, double top, const std::string& label,
-                    const std::string& value) {
+                    const std::string& value)
+{
     const double y1 = top + 4.088;
     const double y2 = top + 5.38;
     const double xv = addLabel(b, left, right, y1, label);
@@ -107,7 +118,8 @@ void addDescription(Builder& b, double left, double right, double top, const std
     std::size_t pos = 0;
     while (lines.size() < 2) {
         while (pos < size && isSpace(chars[pos])) ++pos;
-        if (pos >= size) break;
+        if (pos >= size)
+            break;
         const std::size_t start = pos;
         const std::size_t candidate = start + budget;
         std::size_t end = size;
@@ -125,7 +137,8 @@ void addDescription(Builder& b, double left, double right, double top, const std
     }
     bool cut = false;
     for (std::size_t i = pos; i < size; ++i)
-        if (!isSpace(chars[i])) cut = true;
+        if (!isSpace(chars[i]))
+            cut = true;
     if (cut && !lines.empty()) {
         std::vector<std::string>& last = lines.back();
         while (!last.empty() && static_cast<int>(last.size()) >= n) last.pop_back();
@@ -135,14 +148,16 @@ void addDescription(Builder& b, double left, double right, double top, const std
     const double ys[2] = {y1, y2};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string text = joined(lines[i], 0, lines[i].size());
-        if (!text.empty()) b.text(Prim::TitleFieldValue, text, 1.0, {xv, ys[i]}, -1);
+        if (!text.empty())
+            b.text(Prim::TitleFieldValue, text, 1.0, {xv, ys[i]}, -1);
     }
     registerField(b, 1, value, cut, left, right, top + 3.0, top + 6.4);
 }
 
 }  // namespace
 
-void addTitleBlock(Builder& b, double left, double top, const TitleBlockText& texts, bool widthTest) {
+void addTitleBlock(Builder& b, double left, double top, const TitleBlockText& texts, bool widthTest)
+{
     Picture& pic = b.picture;
     const double T = top;
     const double R = left + kWidth;

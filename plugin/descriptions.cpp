@@ -9,23 +9,25 @@ namespace {
 
 // The circuit menu's order; the kit first, so that a new instance starts with it.
 constexpr const char* kBuiltIn[] = {
-    "quarnelkit_json",         // three-band kit
-    "briquepassebas_json",     // low-pass
-    "briquepassehaut_json",    // high-pass
-    "briquecreux_json",        // notch
-    "briquecloche_json",       // bell
-    "briqueplateauaigu_json",  // treble shelf
-    "briqueplateaugrave_json", // bass shelf
+    "quarnelkit_json",          // three-band kit
+    "briquepassebas_json",      // low-pass
+    "briquepassehaut_json",     // high-pass
+    "briquecreux_json",         // notch
+    "briquecloche_json",        // bell
+    "briqueplateauaigu_json",   // treble shelf
+    "briqueplateaugrave_json",  // bass shelf
 };
 
 }  // namespace
 
-std::shared_ptr<const qrn::Schematic> loadEmbedded(const char* data, int size) {
+std::shared_ptr<const qrn::Schematic> loadEmbedded(const char* data, int size)
+{
     const std::string text = data != nullptr && size > 0 ? std::string(data, std::size_t(size)) : std::string();
     return std::make_shared<const qrn::Schematic>(qrn::loadSchematic(text).schematic);
 }
 
-Descriptions builtInDescriptions() {
+Descriptions builtInDescriptions()
+{
     Descriptions list;
     for (const char* name : kBuiltIn) {
         int size = 0;

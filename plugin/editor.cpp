@@ -29,9 +29,11 @@ int fitted(int length, int room) { return room > 0 ? std::min(length, room) : le
 
 bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i])) return false;  // a NaN counts as a change
+        if (!(a[i] == b[i]))
+            return false;  // a NaN counts as a change
     return true;
 }
 
@@ -72,8 +74,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
 void QuarnelEditor::nameChildren()
 {
     topBar.setName("TopBar");
-    if (auto logo = juce::Drawable::createFromImageData(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize))
-    {
+    if (auto logo = juce::Drawable::createFromImageData(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize)) {
         // The maker's logo is drawn black; the bar shows it white.
         logo->replaceColour(juce::Colours::black, juce::Colours::white);
         topBar.logo = std::move(logo);
@@ -205,10 +206,10 @@ void QuarnelEditor::wireTopBar()
         ui::TopBar::Circuits circuits;
         const auto list = processorRef.descriptionList();
         const auto current = processorRef.currentDescription();
-        for (std::size_t i = 0; i < list.size(); ++i)
-        {
+        for (std::size_t i = 0; i < list.size(); ++i) {
             circuits.names.add(fromUtf8(list[i]->name));
-            if (list[i] == current) circuits.current = static_cast<int>(i);
+            if (list[i] == current)
+                circuits.current = static_cast<int>(i);
         }
         return circuits;
     };
@@ -283,8 +284,7 @@ void QuarnelEditor::wireResponseAndViewBar()
     };
     viewBar.onToggle = [this](int index) { toggleView(index); };
     splitter.onDrag = [this](float y) {
-        if (const auto share = ui::splitterShare(layout, y))
-        {
+        if (const auto share = ui::splitterShare(layout, y)) {
             prefs.schematicShare = *share;
             relayout();
         }
@@ -315,9 +315,11 @@ void QuarnelEditor::openAtStoredSize()
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
-    if (keysWindow != nullptr) keysWindow->removeKeyListener(&windowKeys);
+    if (keysWindow != nullptr)
+        keysWindow->removeKeyListener(&windowKeys);
     removeMouseListener(&outsideClicks);
-    if (settingsDirty) prefs.save();
+    if (settingsDirty)
+        prefs.save();
     setLookAndFeel(nullptr);
     // Members go in reverse order: the content first, then the worker (which waits for its
     // thread), the views and the look and feel last. A running audio preview stays in force in
@@ -332,7 +334,8 @@ void QuarnelEditor::paint(juce::Graphics& g)
 bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
-    if (code > 255) return false;
+    if (code > 255)
+        return false;
     const int flags = key.getModifiers().withoutMouseButtons().getRawFlags();
     const int command = juce::ModifierKeys::commandModifier;
     const int commandShift = command | juce::ModifierKeys::shiftModifier;
@@ -352,30 +355,34 @@ bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
 void QuarnelEditor::parentHierarchyChanged()
 {
     // A new window around the editor leaves it a different room on the screen.
-    if (!constructing) relayout();
+    if (!constructing)
+        relayout();
 
     auto* top = getTopLevelComponent();
-    if (top == this) top = nullptr;  // on its own on the desktop, the editor hears its keys itself
-    if (top == keysWindow.getComponent()) return;
-    if (keysWindow != nullptr) keysWindow->removeKeyListener(&windowKeys);
+    if (top == this)
+        top = nullptr;  // on its own on the desktop, the editor hears its keys itself
+    if (top == keysWindow.getComponent())
+        return;
+    if (keysWindow != nullptr)
+        keysWindow->removeKeyListener(&windowKeys);
     keysWindow = top;
-    if (top != nullptr) top->addKeyListener(&windowKeys);
+    if (top != nullptr)
+        top->addKeyListener(&windowKeys);
 }
 
 const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Displays::Display* best = displays.getPrimaryDisplay();
-    if (best == nullptr || !isShowing()) return best;
+    if (best == nullptr || !isShowing())
+        return best;
     // The display that holds most of the window; on a tie the later one.
     const auto screen = getScreenBounds();
     int bestArea = -1;
-    for (const auto& display : displays.displays)
-    {
+    for (const auto& display : displays.displays) {
         const auto overlap = display.totalArea.getIntersection(screen);
         const int area = overlap.getWidth() * overlap.getHeight();
-        if (area >= bestArea)
-        {
+        if (area >= bestArea) {
             bestArea = area;
             best = &display;
         }
@@ -386,24 +393,22 @@ const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 juce::Rectangle<int> QuarnelEditor::screenRoom() const
 {
     const auto* display = windowDisplay();
-    if (display == nullptr) return {};
+    if (display == nullptr)
+        return {};
     // What lies around the editor in its window (the Standalone's title and bar, a host's
     // wrapper) and the window's own frame take their share of the room. Read from the editor's
     // place in its window, not from their sizes: while the editor resizes, the window still has
     // its old size. The border right and below is taken as wide as the one on the left.
     int aroundWidth = 0;
     int aroundHeight = 0;
-    if (const auto* top = getTopLevelComponent(); top != nullptr && top != this)
-    {
+    if (const auto* top = getTopLevelComponent(); top != nullptr && top != this) {
         const auto inset = top->getLocalPoint(this, juce::Point<int>());
         aroundWidth = std::max(0, 2 * inset.x);
         aroundHeight = std::max(0, inset.y + inset.x);
     }
-    if (auto* peer = getPeer())
-    {
+    if (auto* peer = getPeer()) {
         // Unknown until the window system has framed the window.
-        if (const auto frame = peer->getFrameSizeIfPresent())
-        {
+        if (const auto frame = peer->getFrameSizeIfPresent()) {
             aroundWidth += frame->getLeftAndRight();
             aroundHeight += frame->getTopAndBottom();
         }
@@ -413,8 +418,7 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const
     // A host's window is the host's to place, with its own bars above the editor: the editor can
     // only take the room right of and below where it lies. The Standalone's window is moved back
     // onto the screen instead (keepWindowOnScreen).
-    if (isShowing() && dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) == nullptr)
-    {
+    if (isShowing() && dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) == nullptr) {
         const auto at = getScreenPosition();
         room.setWidth(std::max(0, std::min(room.getWidth(), area.getRight() - std::max(at.x, area.getX()))));
         room.setHeight(std::max(0, std::min(room.getHeight(), area.getBottom() - std::max(at.y, area.getY()))));
@@ -427,15 +431,19 @@ void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.compa
 void QuarnelEditor::keepWindowOnScreen()
 {
     auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
-    if (window == nullptr || !window->isOnDesktop() || !window->isShowing()) return;
+    if (window == nullptr || !window->isOnDesktop() || !window->isShowing())
+        return;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
-    if (display == nullptr) return;
+    if (display == nullptr)
+        return;
     juce::BorderSize<int> frame;
     if (auto* peer = window->getPeer())
-        if (const auto size = peer->getFrameSizeIfPresent()) frame = *size;
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
     const auto outer = frame.addedTo(window->getBounds());
     const auto inside = outer.constrainedWithin(display->userArea);
-    if (inside != outer) window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
+    if (inside != outer)
+        window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
 }
 
 void QuarnelEditor::settingsChanged()
@@ -449,14 +457,19 @@ void QuarnelEditor::settingsChanged()
 void QuarnelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e)
 {
     const auto outside = [&e](const juce::Component& popover) {
-        if (!popover.isVisible()) return false;
+        if (!popover.isVisible())
+            return false;
         for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
-            if (c == &popover) return false;
+            if (c == &popover)
+                return false;
         return true;
     };
-    if (outside(editor->valueBubble)) editor->hideValueBubble();
-    if (outside(editor->sourceLoadBubble)) editor->hideSourceLoadBubble();
-    if (outside(editor->textBubble)) editor->textBubble.setVisible(false);
+    if (outside(editor->valueBubble))
+        editor->hideValueBubble();
+    if (outside(editor->sourceLoadBubble))
+        editor->hideSourceLoadBubble();
+    if (outside(editor->textBubble))
+        editor->textBubble.setVisible(false);
 }
 
 void QuarnelEditor::closePopovers()
@@ -485,8 +498,7 @@ void QuarnelEditor::openPreferences()
         {&preferencesView.companyField, prefs.company},
         {&preferencesView.contactField, prefs.contact},
     };
-    for (const auto& [field, text] : fields)
-    {
+    for (const auto& [field, text] : fields) {
         field->setColour(juce::TextEditor::backgroundColourId, palette[ui::Slot::raised]);
         field->setColour(juce::TextEditor::textColourId, palette[ui::Slot::text]);
         field->setColour(juce::TextEditor::outlineColourId, palette[ui::Slot::outline]);
@@ -512,8 +524,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     prefs.width = width;
     prefs.height = height;
 
-    if (std::abs(newZoom / 100.0 - oldZoom / 100.0) > 1e-4)
-    {
+    if (std::abs(newZoom / 100.0 - oldZoom / 100.0) > 1e-4) {
         const double ratio = static_cast<double>(newZoom) / oldZoom;
         const auto room = screenRoom();
         setSize(fitted(roundHalfEven(getWidth() * ratio), room.getWidth()),
@@ -536,8 +547,7 @@ void QuarnelEditor::toggleSnapshots()
         prefs.controls = true;
     else if (prefs.showStored)
         prefs.showStored = false;
-    else
-    {
+    else {
         prefs.showStored = true;
         prefs.controls = true;
     }
@@ -557,8 +567,7 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
     const float scale = zoomScale();
     in.width = static_cast<float>(getWidth()) / scale;
     in.height = static_cast<float>(getHeight()) / scale;
-    if (in.width <= 0.0f || in.height <= 0.0f)
-    {
+    if (in.width <= 0.0f || in.height <= 0.0f) {
         in.width = 1280.0f;
         in.height = 800.0f;
     }
@@ -591,28 +600,27 @@ void QuarnelEditor::relayout()
     const int mw = std::min(static_cast<int>(std::ceil(result.minWidth * scale)), maxW);
     const int mh = std::min(static_cast<int>(std::ceil(result.minHeight * scale)), maxH);
     const std::array<int, 4> limits{mw, mh, maxW, maxH};
-    const bool outside = getWidth() > 0 && (getWidth() < mw || getHeight() < mh || getWidth() > maxW || getHeight() > maxH);
-    if (outside && !resizingItself)
-    {
+    const bool outside = getWidth() > 0 &&
+                         (getWidth() < mw || getHeight() < mh || getWidth() > maxW || getHeight() > maxH);
+    if (outside && !resizingItself) {
         // Resizing calls resized, and so relayout, again with the new size.
         resizingItself = true;
         setSize(std::clamp(getWidth(), mw, maxW), std::clamp(getHeight(), mh, maxH));
         resizingItself = false;
-        if (lastLimits != limits)
-        {
+        if (lastLimits != limits) {
             lastLimits = limits;
             setResizeLimits(mw, mh, maxW, maxH);
         }
         return;
     }
-    if (!outside && lastLimits != limits)
-    {
+    if (!outside && lastLimits != limits) {
         lastLimits = limits;
         const auto before = getBounds();
         // The framework fits the window into the new limits at once; a window it resized has been
         // laid out again through resized, so this older result must not be applied over it.
         setResizeLimits(mw, mh, maxW, maxH);
-        if (getBounds() != before) return;
+        if (getBounds() != before)
+            return;
     }
     applyLayout(input, result, scale);
 }
@@ -626,12 +634,12 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
     topBar.layout = result;
     topBar.repaint();
 
-    for (std::size_t i = 0; i < sectionViews.size(); ++i)
-    {
+    for (std::size_t i = 0; i < sectionViews.size(); ++i) {
         auto& view = *sectionViews[i];
         const bool visible = prefs.controls && i < result.sections.size();
         view.setVisible(visible);
-        if (visible) view.place(result.sections[i]);
+        if (visible)
+            view.place(result.sections[i]);
     }
 
     curveView.setVisible(prefs.response);
@@ -639,14 +647,16 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
     schematicView.setVisible(prefs.schematic);
     schematicView.setBounds(ui::roundedForChild(result.schematicArea));
 
-    if (preferencesView.isVisible()) preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
-    if (aboutView.isVisible()) aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    if (preferencesView.isVisible())
+        preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    if (aboutView.isVisible())
+        aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
 
     const bool storedShown = result.storedPanel.getWidth() > 0.0f && result.storedPanel.getHeight() > 0.0f;
     storedView.setVisible(storedShown);
-    if (storedShown) storedView.setBounds(ui::roundedForChild(result.storedPanel));
-    if (topBar.storedShown != storedShown)
-    {
+    if (storedShown)
+        storedView.setBounds(ui::roundedForChild(result.storedPanel));
+    if (topBar.storedShown != storedShown) {
         topBar.storedShown = storedShown;
         topBar.repaint();
     }
@@ -655,8 +665,7 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
     splitter.setBounds(ui::roundedForChild(result.splitterArea));
     viewBar.setBounds(ui::roundedForChild(result.viewBarArea));
     const bool shown[ui::View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
-    if (!std::equal(std::begin(shown), std::end(shown), std::begin(viewBar.shown)))
-    {
+    if (!std::equal(std::begin(shown), std::end(shown), std::begin(viewBar.shown))) {
         std::copy(std::begin(shown), std::end(shown), std::begin(viewBar.shown));
         viewBar.repaint();
     }
@@ -670,7 +679,8 @@ void QuarnelEditor::resized()
     // The window around the editor takes the new size after this call returns.
     if (!constructing)
         juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
-            if (editor != nullptr) editor->keepWindowOnScreen();
+            if (editor != nullptr)
+                editor->keepWindowOnScreen();
         });
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
@@ -678,10 +688,9 @@ void QuarnelEditor::resized()
 
     // A window the screen keeps below the minimum (lastLimits holds the minimum in force, capped
     // by the screen) is still the user's size to keep.
-    if (!constructing && getWidth() >= std::min(static_cast<int>(layout.minWidth), lastLimits[0])
-        && getHeight() >= std::min(static_cast<int>(layout.minHeight), lastLimits[1])
-        && (getWidth() != prefs.width || getHeight() != prefs.height))
-    {
+    if (!constructing && getWidth() >= std::min(static_cast<int>(layout.minWidth), lastLimits[0]) &&
+        getHeight() >= std::min(static_cast<int>(layout.minHeight), lastLimits[1]) &&
+        (getWidth() != prefs.width || getHeight() != prefs.height)) {
         prefs.width = getWidth();
         prefs.height = getHeight();
         settingsChanged();
@@ -691,25 +700,24 @@ void QuarnelEditor::resized()
 void QuarnelEditor::toggleView(int index)
 {
     using ui::View;
-    if (index < 0 || index >= View::kCount) return;
+    if (index < 0 || index >= View::kCount)
+        return;
     bool shown[View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
     const bool was = shown[index];
     shown[index] = !shown[index];
-    if (!shown[View::controls] && !shown[View::response] && !shown[View::schematic]) return;
+    if (!shown[View::controls] && !shown[View::response] && !shown[View::schematic])
+        return;
 
     const float heights[View::kCount] = {layout.controlsHeight, layout.responseArea.getHeight(),
                                          layout.schematicArea.getHeight()};
     const auto i = static_cast<std::size_t>(index);
     float d = 0.0f;
-    if (was)
-    {
+    if (was) {
         lastHeights[i] = heights[i];
         d = -(heights[i] + 12.0f);
-    }
-    else
-    {
-        const float height =
-            lastHeights[i] > 0.0f ? lastHeights[i] : (index == View::controls ? layout.controlsHeight : 300.0f);
+    } else {
+        const float height = lastHeights[i] > 0.0f ? lastHeights[i]
+                                                   : (index == View::controls ? layout.controlsHeight : 300.0f);
         d = height + 12.0f;
     }
 
@@ -717,11 +725,11 @@ void QuarnelEditor::toggleView(int index)
     prefs.response = shown[View::response];
     prefs.schematic = shown[View::schematic];
 
-    if (!was && index != View::controls && shown[View::response] && shown[View::schematic])
-    {
+    if (!was && index != View::controls && shown[View::response] && shown[View::schematic]) {
         const float hr = index == View::response ? d - 12.0f : heights[View::response];
         const float hs = index == View::schematic ? d - 12.0f : heights[View::schematic];
-        if (hr + hs > 0.0f) prefs.schematicShare = std::clamp(hs / (hr + hs), 0.05f, 0.95f);
+        if (hr + hs > 0.0f)
+            prefs.schematicShare = std::clamp(hs / (hr + hs), 0.05f, 0.95f);
     }
     settingsChanged();
     curveKey.clear();
@@ -736,14 +744,15 @@ void QuarnelEditor::toggleView(int index)
     const int minimum = static_cast<int>(std::ceil(layout.minHeight * scale));
     int h = std::max(target, minimum);
     const auto* display = windowDisplay();
-    if (d > 0.0f && isShowing() && display != nullptr)
-    {
+    if (d > 0.0f && isShowing() && display != nullptr) {
         // Growing stops at the bottom of the display that holds most of the window.
         const int room = display->userArea.getBottom() - getScreenBounds().getY() - 8;
-        if (room > 0 && room < h) h = std::max(room, minimum);
+        if (room > 0 && room < h)
+            h = std::max(room, minimum);
     }
     h = fitted(h, screenRoom().getHeight());
-    if (h != getHeight()) setSize(getWidth(), h);
+    if (h != getHeight())
+        setSize(getWidth(), h);
 }
 
 // ---- Timer ----
@@ -751,16 +760,15 @@ void QuarnelEditor::toggleView(int index)
 void QuarnelEditor::timerCallback()
 {
     for (auto& countdown : repaintCountdown)
-        if (countdown > 0 && --countdown == 0) repaint();
+        if (countdown > 0 && --countdown == 0)
+            repaint();
 
     updateNow();
     updateMeters();
 
-    if (settingsDirty)
-    {
+    if (settingsDirty) {
         const int quiet = quietTicks++;
-        if (quiet >= 30)
-        {
+        if (quiet >= 30) {
             prefs.save();
             settingsDirty = false;
         }
@@ -769,8 +777,7 @@ void QuarnelEditor::timerCallback()
 
 void QuarnelEditor::updateMeters()
 {
-    for (int channel = 0; channel < 2; ++channel)
-    {
+    for (int channel = 0; channel < 2; ++channel) {
         const float peak = processorRef.takePeak(channel);
         const float level = peak > 1e-6f ? 20.0f * std::log10(peak) : -120.0f;
         auto& shown = meterLevels[static_cast<std::size_t>(channel)];
@@ -780,8 +787,8 @@ void QuarnelEditor::updateMeters()
     const bool stereo = bus != nullptr && bus->getNumberOfChannels() >= 2;
     const bool clip = processorRef.clipped();
 
-    if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f && std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f
-        && stereo == topBar.stereo && clip == topBar.clipLit)
+    if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f &&
+        std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f && stereo == topBar.stereo && clip == topBar.clipLit)
         return;
     topBar.meterDb[0] = meterLevels[0];
     topBar.meterDb[1] = meterLevels[1];
@@ -801,7 +808,8 @@ void QuarnelEditor::updateMeters()
     const int y0 = static_cast<int>(std::max(y, 0.0f));
     const int x1 = static_cast<int>(std::min(x + w, static_cast<float>(topBar.getWidth())));
     const int y1 = static_cast<int>(std::min(y + h, static_cast<float>(topBar.getHeight())));
-    if (x1 > x0 && y1 > y0) topBar.repaint(x0, y0, x1 - x0, y1 - y0);
+    if (x1 > x0 && y1 > y0)
+        topBar.repaint(x0, y0, x1 - x0, y1 - y0);
 }
 
 // ---- Update loop ----
@@ -813,7 +821,8 @@ void QuarnelEditor::updateNow()
 
     const qrn::Setup setup = processorRef.setupWithParameters();
     const auto description = processorRef.currentDescription();
-    if (description == nullptr) return;
+    if (description == nullptr)
+        return;
     updateSectionViews(*description, setup);
     updateCurve(setup);
     requestFrequencies(description, setup);
@@ -834,24 +843,26 @@ void QuarnelEditor::followProcessWideState()
     // The memory, the language and the palette are process-wide: another instance or the host
     // may have changed them since the last tick.
     const int memory = processorRef.liveMemory();
-    if (ui::currentMemory.load() != memory)
-    {
+    if (ui::currentMemory.load() != memory) {
         ui::setCurrentMemory(memory > 0 ? 1 : 0);
         languageOrPaletteChanged();
     }
     auto& texts = ui::Strings::get();
-    if (texts.revision() != seenRevision || ui::current.load() != seenPalette) languageOrPaletteChanged();
+    if (texts.revision() != seenRevision || ui::current.load() != seenPalette)
+        languageOrPaletteChanged();
 }
 
 void QuarnelEditor::requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description,
                                        const qrn::Setup& setup)
 {
     // The circuit as heard, with a previewed candidate in place of the applied values.
-    const auto key = ui::requestKey(*description, processorRef.editCount(), setup, prefs.resistors,
-                                    prefs.capacitors, prefs.inductors, audioPreview ? previewCounter : -1);
-    if (key == requestKey) return;
+    const auto key = ui::requestKey(*description, processorRef.editCount(), setup, prefs.resistors, prefs.capacitors,
+                                    prefs.inductors, audioPreview ? previewCounter : -1);
+    if (key == requestKey)
+        return;
     qrn::Setup working = setup;
-    if (audioPreview) qrn::copyStructure(*audioPreview, working);
+    if (audioPreview)
+        qrn::copyStructure(*audioPreview, working);
     requestKey = key;
     ++generation;
     worker.post(description, qrn::heardSetup(*description, working, processorRef.currentSeries()), generation);
@@ -860,7 +871,8 @@ void QuarnelEditor::requestFrequencies(const std::shared_ptr<const qrn::Schemati
 void QuarnelEditor::takeStoredZoom(const qrn::Schematic& schematic)
 {
     // Restored only when the description changes, never while the user zooms.
-    if (&schematic == viewSchematic) return;
+    if (&schematic == viewSchematic)
+        return;
     viewSchematic = &schematic;
     schematicView.view = processorRef.schematicView();
     schematicView.repaint();
@@ -870,7 +882,8 @@ void QuarnelEditor::updateUndoButtons()
 {
     const bool undoable = processorRef.canUndo();
     const bool redoable = processorRef.canRedo();
-    if (undoable == schematicView.canUndo && redoable == schematicView.canRedo) return;
+    if (undoable == schematicView.canUndo && redoable == schematicView.canRedo)
+        return;
     schematicView.canUndo = undoable;
     schematicView.canRedo = redoable;
     schematicView.repaint();
@@ -881,10 +894,10 @@ void QuarnelEditor::updateDrawingSeries()
     // The series the drawing's value labels are checked against.
     const auto chosen = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
     const std::array<qrn::Series, 3> drawingSeries{chosen.resistors, chosen.capacitors, chosen.inductors};
-    if (drawingSeries == schematicView.series) return;
+    if (drawingSeries == schematicView.series)
+        return;
     schematicView.series = drawingSeries;
-    if (schematicView.schematic != nullptr)
-    {
+    if (schematicView.schematic != nullptr) {
         schematicView.rebuild();
         schematicView.repaint();
     }
@@ -898,11 +911,11 @@ void QuarnelEditor::updateTitleBlock()
                                    userDetails.contact.toStdString());
     const auto block = processorRef.titleBlock();
     static const juce::String generator(qrn::kProductText);
-    if (block == schematicView.titleBlock && generator == schematicView.productText) return;
+    if (block == schematicView.titleBlock && generator == schematicView.productText)
+        return;
     schematicView.titleBlock = block;
     schematicView.productText = generator;
-    if (schematicView.schematic != nullptr)
-    {
+    if (schematicView.schematic != nullptr) {
         schematicView.rebuild();
         schematicView.updateTooltip();
         schematicView.repaint();
@@ -912,16 +925,17 @@ void QuarnelEditor::updateTitleBlock()
 void QuarnelEditor::updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup)
 {
     // Only while the drawing is shown: showing it again brings it up to date.
-    if (!prefs.schematic) return;
+    if (!prefs.schematic)
+        return;
     const auto picture = ui::pictureKey(&schematic, processorRef.editCount(), setup);
     const bool otherCircuit = &schematic != schematicView.schematic;
-    if (!otherCircuit && picture == schematicView.pictureKey) return;
+    if (!otherCircuit && picture == schematicView.pictureKey)
+        return;
     schematicView.schematic = &schematic;
     schematicView.setup = setup;
     schematicView.pictureKey = picture;
     schematicView.rebuild();
-    if (otherCircuit)
-    {
+    if (otherCircuit) {
         schematicView.hoverHit = -1;
         schematicView.tooltip.clear();
     }
@@ -931,25 +945,20 @@ void QuarnelEditor::updatePicture(const qrn::Schematic& schematic, const qrn::Se
 
 void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup)
 {
-    for (auto& view : sectionViews)
-    {
-        for (auto* column : view->columns)
-        {
+    for (auto& view : sectionViews) {
+        for (auto* column : view->columns) {
             const int p = qrn::effectivePosition(schematic, setup, column->switchIndex);
-            if (p != column->position)
-            {
+            if (p != column->position) {
                 column->position = p;
                 column->repaint();
             }
         }
-        for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i)
-        {
+        for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i) {
             auto* button = view->linkButtons[i];
             const int link = schematic.linkOfSwitch(view->linkPairs[i].first->switchIndex);
-            const bool linked = link >= 0 && static_cast<std::size_t>(link) < setup.links.size()
-                             && setup.links[static_cast<std::size_t>(link)];
-            if (linked != button->linked)
-            {
+            const bool linked = link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
+                                setup.links[static_cast<std::size_t>(link)];
+            if (linked != button->linked) {
                 button->linked = linked;
                 button->repaint();
             }
@@ -962,36 +971,32 @@ void QuarnelEditor::takeWorkerResult(const qrn::Schematic& schematic)
 {
     ui::FrequencyWorker::Result result;
     int answered = -1;
-    if (!worker.take(result, answered) || answered != generation) return;
+    if (!worker.take(result, answered) || answered != generation)
+        return;
 
     const auto inactive = [&](int control) {
-        return control >= 0 && static_cast<std::size_t>(control) < result.active.size()
-            && !result.active[static_cast<std::size_t>(control)];
+        return control >= 0 && static_cast<std::size_t>(control) < result.active.size() &&
+               !result.active[static_cast<std::size_t>(control)];
     };
-    for (auto& view : sectionViews)
-    {
-        for (auto* column : view->columns)
-        {
+    for (auto& view : sectionViews) {
+        for (auto* column : view->columns) {
             const auto index = static_cast<std::size_t>(column->switchIndex);
-            if (column->switchIndex < 0 || index >= result.frequencies.size()) continue;
-            if (!sameFrequencies(result.frequencies[index], column->frequencies))
-            {
+            if (column->switchIndex < 0 || index >= result.frequencies.size())
+                continue;
+            if (!sameFrequencies(result.frequencies[index], column->frequencies)) {
                 column->frequencies = result.frequencies[index];
                 column->repaint();
             }
             const bool off = inactive(schematic.switchControl(column->switchIndex));
-            if (off != column->inactive)
-            {
+            if (off != column->inactive) {
                 column->inactive = off;
                 column->setAlpha(off ? kInactiveAlpha : 1.0f);
                 column->repaint();
             }
         }
-        for (auto* knob : view->knobs)
-        {
+        for (auto* knob : view->knobs) {
             const bool off = inactive(schematic.knobControl(knob->slot));
-            if (off != knob->inactive)
-            {
+            if (off != knob->inactive) {
                 knob->inactive = off;
                 knob->setAlpha(off ? kInactiveAlpha : 1.0f);
             }
@@ -1009,12 +1014,12 @@ void QuarnelEditor::languageOrPaletteChanged()
     ui::installFrameworkTexts();
     processorRef.useLanguage(texts.current().toStdString());
     processorRef.refreshParameterNames();
-    if (!constructing) rebuildFacadeIfNeeded();
+    if (!constructing)
+        rebuildFacadeIfNeeded();
     curveKey.clear();
     // Labels and texts of the drawing depend on the language.
     schematicView.pictureKey.clear();
-    if (schematicView.schematic != nullptr)
-    {
+    if (schematicView.schematic != nullptr) {
         schematicView.rebuild();
         schematicView.updateTooltip();
     }
@@ -1028,18 +1033,19 @@ void QuarnelEditor::languageOrPaletteChanged()
 void QuarnelEditor::rebuildFacadeIfNeeded()
 {
     const auto [description, setup] = processorRef.currentCircuit();
-    if (description == nullptr) return;
+    if (description == nullptr)
+        return;
     auto sections = ui::facadeSections(*description, setup);
     auto key = ui::facadeKey(sections);
-    if (description == facadeSchematic && key == facadeKey) return;
+    if (description == facadeSchematic && key == facadeKey)
+        return;
 
     facadeSchematic = description;
     facadeKey = key;
     facadeSections = std::move(sections);
 
     while (!sectionViews.empty()) sectionViews.pop_back();  // last first, with their children
-    for (const auto& section : facadeSections)
-    {
+    for (const auto& section : facadeSections) {
         auto view = std::make_unique<ui::SectionView>(panelCalls, *description, section);
         content.addChildComponent(*view, 0);  // behind every other child
         sectionViews.push_back(std::move(view));
@@ -1052,16 +1058,19 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
 
 void QuarnelEditor::updateCurve(const qrn::Setup& setup)
 {
-    if (!prefs.response) return;
+    if (!prefs.response)
+        return;
 
     const auto description = processorRef.currentDescription();
-    if (description == nullptr) return;
+    if (description == nullptr)
+        return;
     const double gainDb = processorRef.outputGainDb();
     const bool withReference = curveView.layers.reference;
     const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, setup,
                                   audioPreview ? previewCounter : -1, prefs.resistors, prefs.capacitors,
                                   prefs.inductors);
-    if (key == curveKey) return;
+    if (key == curveKey)
+        return;
     curveKey = key;
 
     auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr,

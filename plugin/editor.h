@@ -35,8 +35,7 @@
 #include "ui/value_bubble.h"
 #include "ui/view_bar.h"
 
-class QuarnelEditor : public juce::AudioProcessorEditor, public juce::Timer
-{
+class QuarnelEditor : public juce::AudioProcessorEditor, public juce::Timer {
 public:
     explicit QuarnelEditor(QuarnelProcessor& processor);
     ~QuarnelEditor() override;
@@ -77,8 +76,7 @@ public:
     // The user's details as last finished in the preferences (a field left, Return, the panel
     // closed), offered to the title blocks. The settings follow every keystroke; a title block,
     // filled only once, must not take a name half typed.
-    struct UserDetails
-    {
+    struct UserDetails {
         juce::String author, company, contact;
     };
     UserDetails userDetails;
@@ -115,8 +113,7 @@ public:
     int previewCounter = 0;
 
     // Closes an open pop-over on a press anywhere else in the window (ending its preview).
-    struct OutsideClicks : juce::MouseListener
-    {
+    struct OutsideClicks : juce::MouseListener {
         explicit OutsideClicks(QuarnelEditor& owner) : editor(&owner) {}
         void mouseDown(const juce::MouseEvent& e) override;
         QuarnelEditor* editor;
@@ -127,8 +124,7 @@ public:
     // focused gives the keys to its own top component, not to the editor inside it, and a key no
     // focused child takes climbs only up to that component; so the editor listens there too. A text
     // field being edited keeps its own undo keys: it takes them before they climb.
-    struct WindowKeys : juce::KeyListener
-    {
+    struct WindowKeys : juce::KeyListener {
         explicit WindowKeys(QuarnelEditor& owner) : editor(&owner) {}
         bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return editor->keyPressed(key); }
         QuarnelEditor* editor;

@@ -26,7 +26,7 @@ int clampInside(float v, float size, float room)
     return static_cast<int>(std::clamp(v, 8.0f, std::max(8.0f, room - 8.0f - size)));
 }
 
-} // namespace
+}  // namespace
 
 // ---- Pop-overs ----
 
@@ -65,7 +65,7 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
     bubble.schematic = description.get();
     bubble.setup = setup;
     bubble.component = component;
-    bubble.series = { series.resistors, series.capacitors, series.inductors };
+    bubble.series = {series.resistors, series.capacitors, series.inductors};
     bubble.kind = part.kind;
     bubble.taper = index < setup.tapers.size() ? setup.tapers[index] : part.taper;
     bubble.dcr = index < setup.dcr.size() ? setup.dcr[index] : part.dcr;
@@ -76,27 +76,26 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
     // Taller with the proposal row (a pot always, a resistor, capacitor or inductor when its series
     // is not free) and with the taper or winding-resistance row.
     const auto kindSeries = [&] {
-        switch (part.kind)
-        {
-            case qrn::Kind::Resistor: return series.resistors;
-            case qrn::Kind::Capacitor: return series.capacitors;
-            case qrn::Kind::Inductor: return series.inductors;
-            default: return qrn::Series::libre;
+        switch (part.kind) {
+        case qrn::Kind::Resistor: return series.resistors;
+        case qrn::Kind::Capacitor: return series.capacitors;
+        case qrn::Kind::Inductor: return series.inductors;
+        default: return qrn::Series::libre;
         }
     }();
     float rows = 92.0f;
     if (part.kind == qrn::Kind::Pot)
         rows = 126.0f;
-    else if ((part.kind == qrn::Kind::Resistor || part.kind == qrn::Kind::Capacitor || part.kind == qrn::Kind::Inductor)
-             && kindSeries != qrn::Series::libre)
+    else if ((part.kind == qrn::Kind::Resistor || part.kind == qrn::Kind::Capacitor ||
+              part.kind == qrn::Kind::Inductor) &&
+             kindSeries != qrn::Series::libre)
         rows = 126.0f;
     const float extra = part.kind == qrn::Kind::Inductor || part.kind == qrn::Kind::Pot ? 34.0f : 0.0f;
     bubble.setSize(330, static_cast<int>(std::ceil(rows + extra + 36.0f)));
 
     const double value = index < setup.values.size() ? setup.values[index] : part.value;
     bubble.writeField(value, bubble.taper);
-    if (part.kind == qrn::Kind::Inductor)
-    {
+    if (part.kind == qrn::Kind::Inductor) {
         const bool was = bubble.writing;
         bubble.writing = true;
         bubble.dcrField.setText(fromUtf8(qrn::formatSchematicDcr(bubble.dcr)), false);
@@ -155,12 +154,12 @@ void QuarnelEditor::openTitleEditor(int field, juce::Rectangle<float> box)
     hideSourceLoadBubble();
 
     const auto block = processorRef.titleBlock();
-    const char* const labelKeys[8] = { "titleblock.title", "titleblock.description", "titleblock.author",
-                                       "titleblock.company", "titleblock.site", "titleblock.revision",
-                                       "titleblock.created", "titleblock.revised" };
-    const std::string* const values[8] = { &block.title, &block.description, &block.author, &block.company,
-                                           &block.site, &block.revision, &block.created, &block.revised };
-    const int longest[8] = { 120, 240, 120, 120, 120, 12, 20, 20 };
+    const char* const labelKeys[8] = {"titleblock.title",   "titleblock.description", "titleblock.author",
+                                      "titleblock.company", "titleblock.site",        "titleblock.revision",
+                                      "titleblock.created", "titleblock.revised"};
+    const std::string* const values[8] = {&block.title, &block.description, &block.author,  &block.company,
+                                          &block.site,  &block.revision,    &block.created, &block.revised};
+    const int longest[8] = {120, 240, 120, 120, 120, 12, 20, 20};
     const auto& texts = ui::Strings::get();
 
     auto& bubble = textBubble;
@@ -208,14 +207,12 @@ void QuarnelEditor::previewSourceLoad(const double* source, const double* load)
     const bool both = source != nullptr && load != nullptr;
     if (both && !sourceLoadBubble.isVisible())
         return;
-    if (both)
-    {
+    if (both) {
         auto setup = processorRef.currentSetup();
         setup.source = *source;
         setup.load = *load;
         audioPreview = setup;
-    }
-    else
+    } else
         audioPreview.reset();
     previewChanged();
 }
@@ -242,8 +239,7 @@ void QuarnelEditor::addSnapshot()
 {
     const auto list = processorRef.storedSettings();
     std::string name;
-    for (int n = 1;; ++n)
-    {
+    for (int n = 1;; ++n) {
         name = ui::Strings::get().tr("stored.defaultName", juce::String(n)).toStdString();
         if (std::none_of(list.begin(), list.end(), [&](const qrn::StoredSetting& s) { return s.name == name; }))
             break;

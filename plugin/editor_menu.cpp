@@ -20,8 +20,7 @@
 
 namespace {
 
-enum MenuId : int
-{
+enum MenuId : int {
     kOpenId = 1001,
     kSaveId = 1002,
     kSaveAsId = 1003,
@@ -46,18 +45,15 @@ juce::String fromUtf8(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-std::string bytesOf(const char* data, int size)
-{
-    return std::string(data, static_cast<std::size_t>(size));
-}
+std::string bytesOf(const char* data, int size) { return std::string(data, static_cast<std::size_t>(size)); }
 
 // Today as the title block stores dates, from the local calendar; the digits are written by hand so
 // that no locale can reach them.
 std::string isoToday()
 {
     const auto now = juce::Time::getCurrentTime();
-    return (juce::String(now.getYear()).paddedLeft('0', 4) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2)
-            + "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
+    return (juce::String(now.getYear()).paddedLeft('0', 4) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2) +
+            "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
         .toStdString();
 }
 
@@ -86,14 +82,14 @@ bool replaceWhole(const juce::File& target, const std::string& bytes)
 // The alert is drawn with the editor's look and feel; its button is JUCE's "OK", translated.
 void showError(juce::Component* editor, const char* titleKey, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                           ui::Strings::get().lookup(titleKey), message, {}, editor);
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, ui::Strings::get().lookup(titleKey),
+                                           message, {}, editor);
 }
 
 // JUCE's own file dialog, inside the editor's window: it takes the editor's look and feel and the
 // interface language, which a system dialog would ignore.
-std::unique_ptr<juce::FileChooser> fileDialog(juce::Component* editor, const char* titleKey,
-                                              const juce::File& start, const juce::String& patterns)
+std::unique_ptr<juce::FileChooser> fileDialog(juce::Component* editor, const char* titleKey, const juce::File& start,
+                                              const juce::String& patterns)
 {
     return std::make_unique<juce::FileChooser>(ui::Strings::get().lookup(titleKey), start, patterns, false, false,
                                                editor);
@@ -104,8 +100,7 @@ std::unique_ptr<juce::FileChooser> fileDialog(juce::Component* editor, const cha
 void themeDialogs(juce::Component& editor)
 {
     for (auto* child : editor.getChildren())
-        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(child))
-        {
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(child)) {
             dialog->setBackgroundColour(editor.findColour(juce::AlertWindow::backgroundColourId));
             dialog->sendLookAndFeelChange();
         }
@@ -127,7 +122,7 @@ bool renumberingChanges(const qrn::Schematic& description, const qrn::Setup& set
     return false;
 }
 
-} // namespace
+}  // namespace
 
 // ---- The menu ----
 
@@ -145,8 +140,7 @@ void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
     const auto [description, setup] = processorRef.currentCircuit();
     const qrn::SeriesSet series = processorRef.currentSeries();
     bool outOfSeries = false, resettable = false, renumberable = false;
-    if (description != nullptr)
-    {
+    if (description != nullptr) {
         outOfSeries = qrn::anyOutOfSeries(*description, setup, series);
         qrn::Setup reset = setup;
         qrn::resetCircuit(*description, reset);
@@ -163,10 +157,9 @@ void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
     menu.addSeparator();
 
     // The last view shown cannot be hidden.
-    const bool shown[ui::View::kCount] = { prefs.controls, prefs.response, prefs.schematic };
+    const bool shown[ui::View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
     const auto shownCount = std::count(std::begin(shown), std::end(shown), true);
-    const char* const viewKeys[ui::View::kCount] = { "menu.view.controls", "menu.view.response",
-                                                     "menu.view.schematic" };
+    const char* const viewKeys[ui::View::kCount] = {"menu.view.controls", "menu.view.response", "menu.view.schematic"};
     for (int i = 0; i < ui::View::kCount; ++i)
         menu.addItem(kViewControlsId + i, texts.lookup(viewKeys[i]), !(shown[i] && shownCount == 1), shown[i]);
     menu.addSeparator();
@@ -177,38 +170,37 @@ void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
 
 void QuarnelEditor::mainMenuResult(int id)
 {
-    switch (id)
-    {
-        case kOpenId: chooseProjectToOpen(); break;
-        case kSaveId: saveProject(false); break;
-        case kSaveAsId: saveProject(true); break;
-        case kDossierId: chooseDossierFile(); break;
-        case kAdoptSeriesId:
-            processorRef.adoptSeriesValues();
-            updateNow();
-            break;
-        case kResetCircuitId:
-            processorRef.resetCircuit();
-            updateNow();
-            break;
-        case kRenumberId:
-            processorRef.renumber();
-            updateNow();
-            break;
-        case kCopyAToBId:
-            processorRef.copyMemory(0, 1);
-            topBar.repaint();
-            break;
-        case kCopyBToAId:
-            processorRef.copyMemory(1, 0);
-            topBar.repaint();
-            break;
-        case kViewControlsId:
-        case kViewResponseId:
-        case kViewSchematicId: toggleView(id - kViewControlsId); break;
-        case kPreferencesId: openPreferences(); break;
-        case kAboutId: openAbout(); break;
-        default: break;
+    switch (id) {
+    case kOpenId: chooseProjectToOpen(); break;
+    case kSaveId: saveProject(false); break;
+    case kSaveAsId: saveProject(true); break;
+    case kDossierId: chooseDossierFile(); break;
+    case kAdoptSeriesId:
+        processorRef.adoptSeriesValues();
+        updateNow();
+        break;
+    case kResetCircuitId:
+        processorRef.resetCircuit();
+        updateNow();
+        break;
+    case kRenumberId:
+        processorRef.renumber();
+        updateNow();
+        break;
+    case kCopyAToBId:
+        processorRef.copyMemory(0, 1);
+        topBar.repaint();
+        break;
+    case kCopyBToAId:
+        processorRef.copyMemory(1, 0);
+        topBar.repaint();
+        break;
+    case kViewControlsId:
+    case kViewResponseId:
+    case kViewSchematicId: toggleView(id - kViewControlsId); break;
+    case kPreferencesId: openPreferences(); break;
+    case kAboutId: openAbout(); break;
+    default: break;
     }
 }
 
@@ -235,34 +227,32 @@ juce::File QuarnelEditor::proposedProjectFile() const
 juce::File QuarnelEditor::proposedDossierFile() const
 {
     const auto project = processorRef.currentProjectFile();
-    const auto folder = project != juce::File() ? project.getParentDirectory() : QuarnelProcessor::defaultProjectFolder();
+    const auto folder = project != juce::File() ? project.getParentDirectory()
+                                                : QuarnelProcessor::defaultProjectFolder();
     return folder.getChildFile(juce::File::createLegalFileName(projectName() + ".pdf"));
 }
 
 bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
 {
     std::string text, id, message;
-    if (!plugin::readProjectText(file, text, message) || !qrn::projectSchematicId(text, id, message))
-    {
+    if (!plugin::readProjectText(file, text, message) || !qrn::projectSchematicId(text, id, message)) {
         error = fromUtf8(message);
         return false;
     }
     std::shared_ptr<const qrn::Schematic> description;
     const auto list = processorRef.descriptionList();
-    const auto found
-        = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d != nullptr && d->id == id; });
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const auto& d) { return d != nullptr && d->id == id; });
     if (found != list.end())
         description = *found;
-    if (description == nullptr)
-    {
-        error = fromUtf8("Ce projet est fait sur le sch\u00E9ma \u00AB " + id
-                         + " \u00BB, que ce plug-in ne conna\u00EEt pas.");
+    if (description == nullptr) {
+        error = fromUtf8("Ce projet est fait sur le sch\u00E9ma \u00AB " + id +
+                         " \u00BB, que ce plug-in ne conna\u00EEt pas.");
         return false;
     }
     qrn::Montage montage;
     qrn::TitleBlock block;
-    if (!qrn::projectFromJson(*description, text, montage, block, message))
-    {
+    if (!qrn::projectFromJson(*description, text, montage, block, message)) {
         error = fromUtf8(message);
         return false;
     }
@@ -303,8 +293,7 @@ void QuarnelEditor::saveProject(bool saveAs)
     processorRef.prefillTitleBlock(userDetails.author.toStdString(), userDetails.company.toStdString(),
                                    userDetails.contact.toStdString());
     const auto current = processorRef.currentProjectFile();
-    if (!saveAs && current != juce::File())
-    {
+    if (!saveAs && current != juce::File()) {
         juce::String error;
         if (!saveProjectTo(current, error))
             showError(this, "project.errorTitle", error);
@@ -314,8 +303,8 @@ void QuarnelEditor::saveProject(bool saveAs)
     QuarnelProcessor::defaultProjectFolder().createDirectory();
     fileChooser = fileDialog(this, "project.saveTitle", proposedProjectFile(), "*.quarnel");
     fileChooser->launchAsync(
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-            | juce::FileBrowserComponent::warnAboutOverwriting,
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+            juce::FileBrowserComponent::warnAboutOverwriting,
         [editor = juce::Component::SafePointer<QuarnelEditor>(this)](const juce::FileChooser& chooser) {
             const auto file = chooser.getResult();
             if (editor == nullptr || file == juce::File())
@@ -335,20 +324,18 @@ void QuarnelEditor::chooseDossierFile()
     start.getParentDirectory().createDirectory();
     fileChooser = fileDialog(this, "dossier.saveTitle", start, "*.pdf");
     fileChooser->launchAsync(
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-            | juce::FileBrowserComponent::warnAboutOverwriting,
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+            juce::FileBrowserComponent::warnAboutOverwriting,
         [editor = juce::Component::SafePointer<QuarnelEditor>(this)](const juce::FileChooser& chooser) {
             const auto chosen = chooser.getResult();
             if (editor == nullptr || chosen == juce::File())
                 return;
             const auto file = withExtension(chosen, ".pdf");
             juce::String error;
-            if (editor->exportDossier(file, error))
-            {
+            if (editor->exportDossier(file, error)) {
                 if (file.existsAsFile())
                     juce::Process::openDocument(file.getFullPathName(), {});
-            }
-            else
+            } else
                 showError(editor, "dossier.errorTitle", error);
             // The title block may have a new creation date.
             editor->updateNow();
@@ -382,7 +369,7 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
     input.gainDb = processorRef.outputGainDb();
     input.scaleDb = prefs.scaleDb;
     const auto series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
-    input.series = { series.resistors, series.capacitors, series.inductors, qrn::Series::usuelles };
+    input.series = {series.resistors, series.capacitors, series.inductors, qrn::Series::usuelles};
     for (const auto& entry : qrn::dossierFrenchText())
         input.texts[entry.first] = texts.lookup(entry.first).toStdString();
     const auto mark = texts.lookup("number.decimal");
@@ -400,13 +387,11 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
 
     std::string bytes;
     const auto result = qrn::writeDossier(input, {}, &bytes);
-    if (!result.ok)
-    {
+    if (!result.ok) {
         error = fromUtf8(result.error);
         return false;
     }
-    if (!replaceWhole(file, bytes))
-    {
+    if (!replaceWhole(file, bytes)) {
         error = texts.tr("dossier.writeError", file.getFullPathName());
         return false;
     }

@@ -4,7 +4,4 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new QuarnelProcessor(plugin::builtInDescriptions());
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new QuarnelProcessor(plugin::builtInDescriptions()); }

@@ -29,16 +29,14 @@ const juce::Identifier kSetupProperty("setup");
 const juce::Identifier kDevVersionProperty("devVersion");
 constexpr const char* kDevVersion = qrn::kBuildVersion;
 
-juce::String fromStd(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), int(text.size()));
-}
+juce::String fromStd(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 // The tree under the state type's own spelling: the parameter tree writes back the type it holds,
 // and a state read under "quarnel" must be saved as "Quarnel" again.
 juce::ValueTree underStateType(const juce::ValueTree& tree)
 {
-    if (tree.getType() == kStateType) return tree;
+    if (tree.getType() == kStateType)
+        return tree;
     juce::ValueTree renamed(kStateType);
     renamed.copyPropertiesAndChildrenFrom(tree, nullptr);
     return renamed;
@@ -46,7 +44,8 @@ juce::ValueTree underStateType(const juce::ValueTree& tree)
 
 void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised, float tolerance)
 {
-    if (std::abs(parameter.getValue() - normalised) > tolerance) parameter.setValueNotifyingHost(normalised);
+    if (std::abs(parameter.getValue() - normalised) > tolerance)
+        parameter.setValueNotifyingHost(normalised);
 }
 
 }  // namespace
@@ -71,18 +70,22 @@ void QuarnelProcessor::saveState(juce::MemoryBlock& destination)
     tree.setProperty(kSessionProperty, fromStd(sessionText), nullptr);
     tree.removeProperty(kSetupProperty, nullptr);
     tree.setProperty(kDevVersionProperty, kDevVersion, nullptr);
-    if (!tree.isValid()) return;
-    if (const auto xml = tree.createXml()) plugin::writeStateXml(*xml, destination);
+    if (!tree.isValid())
+        return;
+    if (const auto xml = tree.createXml())
+        plugin::writeStateXml(*xml, destination);
 }
 
 void QuarnelProcessor::restoreState(const void* data, int size)
 {
     const auto xml = plugin::readStateXml(data, size);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(kStateType.toString())) return;
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(kStateType.toString()))
+        return;
     // A value that is not a finite number counts as missing: the parameter takes its default.
     plugin::dropNonFiniteValues(*xml);
     const juce::ValueTree read = juce::ValueTree::fromXml(*xml);
-    if (!read.isValid()) return;
+    if (!read.isValid())
+        return;
     const juce::ValueTree tree = underStateType(read);
 
     // A state without an element for a parameter gives that parameter its default. JUCE 7.0.5
@@ -90,7 +93,8 @@ void QuarnelProcessor::restoreState(const void* data, int size)
     // reconnects the tree (other versions leave the value as it was): set it here explicitly.
     juce::StringArray present;
     for (const auto& child : tree) {
-        if (child.hasType(kParameterType)) present.add(child.getProperty(kIdProperty).toString());
+        if (child.hasType(kParameterType))
+            present.add(child.getProperty(kIdProperty).toString());
     }
     parameters.replaceState(tree);
     for (auto* parameter : getParameters()) {
@@ -121,7 +125,8 @@ void QuarnelProcessor::restoreState(const void* data, int size)
         list = descriptions;
     }
     qrn::RestoredSession result = qrn::sessionFromState(texts, restored, list);
-    if (!result.current) return;
+    if (!result.current)
+        return;
 
     std::shared_ptr<const qrn::Schematic> description;
     {
@@ -133,7 +138,8 @@ void QuarnelProcessor::restoreState(const void* data, int size)
                 break;
             }
         }
-        if (!description) description = descriptions.front();
+        if (!description)
+            description = descriptions.front();
         session = std::move(result.session);
         histories.clear();
     }

@@ -49,8 +49,7 @@ inline bool bypassOn(float raw) { return raw >= 0.5f; }
 
 // A framework parameter whose name is the processor's current name for its id.
 template <typename Base>
-class QuarnelNamedParameter : public Base
-{
+class QuarnelNamedParameter : public Base {
 public:
     template <typename... Args>
     explicit QuarnelNamedParameter(QuarnelProcessor& owner, Args&&... args)
@@ -68,8 +67,7 @@ private:
 // A switch parameter: whole positions 1 to 12. The framework's integer parameter reports itself
 // continuous, so hosts drew the switches as 0-1 faders; this one tells the VST3, LV2 and AU wrappers
 // that it has twelve steps.
-class QuarnelSwitchParameter final : public QuarnelNamedParameter<juce::AudioParameterInt>
-{
+class QuarnelSwitchParameter final : public QuarnelNamedParameter<juce::AudioParameterInt> {
 public:
     using QuarnelNamedParameter<juce::AudioParameterInt>::QuarnelNamedParameter;
 
@@ -78,8 +76,7 @@ public:
 
 // The layout for the first description (the kit): its control defaults and the given gain
 // default, fixed for the life of the processor.
-juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout(QuarnelProcessor& owner,
-                                                                    const qrn::Schematic& kit,
+juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout(QuarnelProcessor& owner, const qrn::Schematic& kit,
                                                                     double gainDefault);
 
 }  // namespace plugin

@@ -12,7 +12,8 @@
 
 namespace plugin {
 
-qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors) {
+qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors)
+{
     qrn::SeriesSet s;
     s.resistors = resistors == 12   ? qrn::Series::E12
                   : resistors == 48 ? qrn::Series::E48
@@ -39,8 +40,10 @@ QuarnelProcessor::QuarnelProcessor(Descriptions list)
     const auto prefs = ui::Prefs::load();
     series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
 
-    for (int i = 0; i < qrn::kKnobSlots; ++i) knobValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::knobId(i));
-    for (int i = 0; i < qrn::kSwitchSlots; ++i) switchValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::switchId(i));
+    for (int i = 0; i < qrn::kKnobSlots; ++i)
+        knobValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::knobId(i));
+    for (int i = 0; i < qrn::kSwitchSlots; ++i)
+        switchValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::switchId(i));
     gainValue = parameters.getRawParameterValue(plugin::kGainId);
     bypassParameter = parameters.getParameter(plugin::kBypassId);
     bypassValue = parameters.getRawParameterValue(plugin::kBypassId);
@@ -73,17 +76,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuarnelProcessor::startParam
     return plugin::parameterLayout(*this, *schematic, qrn::compensationGainDb(*schematic, setup));
 }
 
-juce::AudioProcessorEditor* QuarnelProcessor::createEditor()
-{
-    return new QuarnelEditor(*this);
-}
+juce::AudioProcessorEditor* QuarnelProcessor::createEditor() { return new QuarnelEditor(*this); }
 
 // getStateInformation and setStateInformation: host_state.cpp.
 
 bool QuarnelProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {
     const auto out = layout.getMainOutputChannelSet();
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo()) return false;
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
     return layout.getMainInputChannelSet() == out;
 }
 
@@ -118,7 +119,8 @@ void QuarnelProcessor::prepareToPlay(double sampleRate, int)
 {
     const int outputs = getMainBusNumOutputChannels();
     engine.prepare(sampleRate, outputs < 2 ? 1 : outputs);
-    if (engine.latency != getLatencySamples()) setLatencySamples(engine.latency);
+    if (engine.latency != getLatencySamples())
+        setLatencySamples(engine.latency);
     storeEngineInputs();
     rebuild();
 }
@@ -141,7 +143,8 @@ void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)
     for (int c = getTotalNumInputChannels(); c < outputs; ++c) buffer.clear(c, 0, length);
 
     storeEngineInputs();
-    if (bypassed) engine.bypass.store(true);
+    if (bypassed)
+        engine.bypass.store(true);
 
     // Offline, the message thread's timer may never run during the render: this thread empties
     // the retire slots (so that the engine can take a new structure at once) and rebuilds a stale
@@ -150,7 +153,8 @@ void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)
     engine.offlineRendering.store(offline);
     if (offline) {
         engine.collectRetired();
-        if (structureIsStale()) rebuild();
+        if (structureIsStale())
+            rebuild();
     }
 
     const int n = std::min(buffer.getNumChannels(), getMainBusNumOutputChannels());
@@ -160,9 +164,9 @@ void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)
         const float magnitude = buffer.getMagnitude(c, 0, length);
         auto& meter = peak[std::size_t(c)];
         float seen = meter.load();
-        while (magnitude > seen && !meter.compare_exchange_weak(seen, magnitude)) {
-        }
-        if (magnitude >= 1.0f) clip.store(true);
+        while (magnitude > seen && !meter.compare_exchange_weak(seen, magnitude)) {}
+        if (magnitude >= 1.0f)
+            clip.store(true);
     }
 }
 
@@ -233,7 +237,8 @@ void QuarnelProcessor::rebuild()
         const juce::ScopedLock lock(stateLock);
         heard = setupWithParameters();
         // A preview of another circuit (another number of values) is not heard.
-        if (previewActive && previewSetup.values.size() == heard.values.size()) qrn::copyStructure(previewSetup, heard);
+        if (previewActive && previewSetup.values.size() == heard.values.size())
+            qrn::copyStructure(previewSetup, heard);
         description = schematic;
         chosen = series;
     }
@@ -243,7 +248,8 @@ void QuarnelProcessor::rebuild()
 
 bool QuarnelProcessor::structureIsStale() const
 {
-    if (builtCounter.load() != editCounter.load()) return true;
+    if (builtCounter.load() != editCounter.load())
+        return true;
     qrn::Setup live;
     std::shared_ptr<const qrn::Schematic> description;
     {
@@ -253,8 +259,10 @@ bool QuarnelProcessor::structureIsStale() const
     }
     const auto built = engine.latestPositions();
     for (const qrn::Control& c : description->controls) {
-        if (!c.isSwitch || c.slot < 0 || c.slot >= qrn::kSwitchSlots) continue;
-        if (qrn::effectivePosition(*description, live, c.slot) != built[std::size_t(c.slot)]) return true;
+        if (!c.isSwitch || c.slot < 0 || c.slot >= qrn::kSwitchSlots)
+            continue;
+        if (qrn::effectivePosition(*description, live, c.slot) != built[std::size_t(c.slot)])
+            return true;
     }
     return false;
 }
@@ -274,13 +282,16 @@ void QuarnelProcessor::timerCallback()
     // Linked switches: the one that moved since the last tick leads; the first of the pair wins
     // when both moved (or neither, e.g. after a state change).
     for (std::size_t i = 0; i < description->links.size(); ++i) {
-        if (i >= copied.links.size() || !copied.links[i]) continue;
+        if (i >= copied.links.size() || !copied.links[i])
+            continue;
         const int a = description->links[i].slotA;
         const int b = description->links[i].slotB;
-        if (a < 0 || a >= qrn::kSwitchSlots || b < 0 || b >= qrn::kSwitchSlots) continue;
+        if (a < 0 || a >= qrn::kSwitchSlots || b < 0 || b >= qrn::kSwitchSlots)
+            continue;
         const int posA = switchParameter(a);
         const int posB = switchParameter(b);
-        if (posA == posB) continue;
+        if (posA == posB)
+            continue;
         const bool bMoved = posB != lastSwitch[std::size_t(b)].load();
         const bool aMoved = posA != lastSwitch[std::size_t(a)].load();
         const bool secondLeads = bMoved && !aMoved;
@@ -292,5 +303,6 @@ void QuarnelProcessor::timerCallback()
     }
     for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
 
-    if (structureIsStale()) rebuild();
+    if (structureIsStale())
+        rebuild();
 }

@@ -29,8 +29,7 @@
 
 using Descriptions = std::vector<std::shared_ptr<const qrn::Schematic>>;
 
-class QuarnelProcessor : public juce::AudioProcessor, public juce::Timer
-{
+class QuarnelProcessor : public juce::AudioProcessor, public juce::Timer {
 public:
     // The first description becomes current; the list must hold at least one.
     explicit QuarnelProcessor(Descriptions list);
@@ -81,8 +80,7 @@ public:
     std::shared_ptr<const qrn::Schematic> currentDescription() const;
     // The current description with its edited setup, copied in one hold so that the setup belongs
     // to the description even while a host thread restores a state; any thread.
-    struct Circuit
-    {
+    struct Circuit {
         std::shared_ptr<const qrn::Schematic> description;
         qrn::Setup setup;
     };
@@ -149,8 +147,8 @@ public:
     void useSchematic(std::shared_ptr<const qrn::Schematic> description);
     void selectSchematic(const std::string& id);
     void useLanguage(const std::string& code);
-    void selectMemory(int slot);           // 0 A, 1 B; anything else does nothing
-    void copyMemory(int from, int to);     // A onto B or B onto A; anything else does nothing
+    void selectMemory(int slot);        // 0 A, 1 B; anything else does nothing
+    void copyMemory(int from, int to);  // A onto B or B onto A; anything else does nothing
     void undo();
     void redo();
     void compensate();
@@ -187,8 +185,7 @@ public:
     // remembered switch positions, the preview flag, the session, the descriptions' language, the
     // edit histories, the remembered project files, the parameter tree and the engine. Guarded
     // members are copied under the state lock.
-    class View
-    {
+    class View {
     public:
         explicit View(const QuarnelProcessor& processor) : p(processor) {}
         const qrn::QuarnelEngine& engine() const { return p.engine; }
@@ -230,8 +227,8 @@ public:
 
 private:
     // Model state, guarded by stateLock.
-    Descriptions descriptions;       // in the interface language
-    Descriptions baseDescriptions;   // as read from the resources, never changed
+    Descriptions descriptions;      // in the interface language
+    Descriptions baseDescriptions;  // as read from the resources, never changed
     std::string languageCode = "fr";
     std::map<std::string, Descriptions> localizedDescriptions;
     std::shared_ptr<const qrn::Schematic> schematic;
@@ -247,7 +244,11 @@ private:
     std::atomic<int> editCounter{0};
     std::atomic<int> titleBlockCounter{0};
     bool previewActive = false;  // guarded by stateLock
-    qrn::Setup previewSetup = [] { qrn::Setup s; s.load = std::numeric_limits<double>::infinity(); return s; }();
+    qrn::Setup previewSetup = [] {
+        qrn::Setup s;
+        s.load = std::numeric_limits<double>::infinity();
+        return s;
+    }();
     std::atomic<int> builtCounter{-1};
     // Switch positions seen at the last timer tick. Atomic: the timer writes them on the message
     // thread, and memory and state changes may do so from a host thread.

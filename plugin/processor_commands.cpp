@@ -15,9 +15,11 @@ void QuarnelProcessor::setParameterInGesture(const juce::String& id, double valu
 {
     auto* parameter = parameters.getParameter(id);
     // A value that is not a number has no place in the host's automation; the range clamps the rest.
-    if (parameter == nullptr || std::isnan(value)) return;
+    if (parameter == nullptr || std::isnan(value))
+        return;
     const float normalised = parameter->convertTo0to1(float(value));
-    if (std::abs(double(normalised) - double(parameter->getValue())) < 1e-7) return;
+    if (std::abs(double(normalised) - double(parameter->getValue())) < 1e-7)
+        return;
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost(normalised);
     parameter->endChangeGesture();
@@ -37,7 +39,8 @@ void QuarnelProcessor::editStructure(const SetupEdit& edit)
             committed = true;
         }
     }
-    if (!committed) return;
+    if (!committed)
+        return;
 
     const int before = editCounter.fetch_add(1);
     if (circuitChanged) {
@@ -56,7 +59,8 @@ void QuarnelProcessor::setSourceLoad(double source, double load)
     editStructure([source, load](const qrn::Schematic&, qrn::Setup& s) {
         // A field that is not a number keeps what it holds; a negative infinite load is simply
         // below the smallest load.
-        if (!std::isnan(source)) s.source = std::clamp(source, 0.0, 10000.0);
+        if (!std::isnan(source))
+            s.source = std::clamp(source, 0.0, 10000.0);
         if (!std::isnan(load)) {
             const bool none = load == std::numeric_limits<double>::infinity();
             s.load = none || load > qrn::kMinLoadResistance ? load : qrn::kMinLoadResistance;
@@ -82,9 +86,8 @@ int QuarnelProcessor::togglePosition(int switchSlot, int position)
 
 void QuarnelProcessor::setComponent(int component, double value, qrn::Taper taper, double dcr)
 {
-    editStructure([=](const qrn::Schematic& d, qrn::Setup& s) {
-        return qrn::setComponent(d, s, component, value, taper, dcr);
-    });
+    editStructure(
+        [=](const qrn::Schematic& d, qrn::Setup& s) { return qrn::setComponent(d, s, component, value, taper, dcr); });
 }
 
 void QuarnelProcessor::resetComponent(int component)
@@ -133,19 +136,22 @@ void QuarnelProcessor::setLinked(int link, bool on)
         const juce::ScopedLock lock(stateLock);
         description = schematic;
     }
-    if (link < 0 || link >= int(description->links.size())) return;
+    if (link < 0 || link >= int(description->links.size()))
+        return;
 
     editStructure([link, on](const qrn::Schematic& d, qrn::Setup& s) {
         qrn::setLink(d, s, link, on);
         return true;
     });
-    if (!on) return;
+    if (!on)
+        return;
 
     // The second switch takes the first one's position now, and the timer sees neither as moved,
     // so it does not undo this on its next tick.
     const int master = description->links[std::size_t(link)].slotA;
     const int slave = description->links[std::size_t(link)].slotB;
-    if (master < 0 || master >= qrn::kSwitchSlots || slave < 0 || slave >= qrn::kSwitchSlots) return;
+    if (master < 0 || master >= qrn::kSwitchSlots || slave < 0 || slave >= qrn::kSwitchSlots)
+        return;
     const int position = switchParameter(master);
     setParameterInGesture(plugin::switchId(slave), double(position));
     lastSwitch[std::size_t(slave)].store(position);
@@ -154,7 +160,8 @@ void QuarnelProcessor::setLinked(int link, bool on)
 
 void QuarnelProcessor::setSwitchPosition(int switchSlot, int position)
 {
-    if (switchSlot < 0 || switchSlot >= qrn::kSwitchSlots) return;
+    if (switchSlot < 0 || switchSlot >= qrn::kSwitchSlots)
+        return;
     setParameterInGesture(plugin::switchId(switchSlot), double(position));
     lastSwitch[std::size_t(switchSlot)].store(position);
 
@@ -167,13 +174,16 @@ void QuarnelProcessor::setSwitchPosition(int switchSlot, int position)
         copied = setup;
     }
     const int link = description->linkOfSwitch(switchSlot);
-    if (link < 0 || link >= int(description->links.size())) return;
+    if (link < 0 || link >= int(description->links.size()))
+        return;
     const bool on = std::size_t(link) < copied.links.size() ? bool(copied.links[std::size_t(link)])
                                                             : description->links[std::size_t(link)].linked;
-    if (!on) return;
+    if (!on)
+        return;
     const auto& pair = description->links[std::size_t(link)];
     const int partner = pair.slotA == switchSlot ? pair.slotB : pair.slotA;
-    if (partner < 0 || partner >= qrn::kSwitchSlots) return;
+    if (partner < 0 || partner >= qrn::kSwitchSlots)
+        return;
     setParameterInGesture(plugin::switchId(partner), double(position));
     lastSwitch[std::size_t(partner)].store(position);
 }
@@ -183,11 +193,13 @@ void QuarnelProcessor::setSeries(const qrn::SeriesSet& chosen)
     bool changed = false;
     {
         const juce::ScopedLock lock(stateLock);
-        changed = chosen.resistors != series.resistors || chosen.capacitors != series.capacitors
-               || chosen.inductors != series.inductors || chosen.pots != series.pots;
-        if (changed) series = chosen;
+        changed = chosen.resistors != series.resistors || chosen.capacitors != series.capacitors ||
+                  chosen.inductors != series.inductors || chosen.pots != series.pots;
+        if (changed)
+            series = chosen;
     }
-    if (!changed) return;
+    if (!changed)
+        return;
     ++editCounter;
     rebuild();
 }

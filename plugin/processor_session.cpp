@@ -26,10 +26,7 @@ qrn::SchematicMemories firstVisit(const qrn::Schematic& description)
 }
 
 // The memory slot an entry names, read defensively: a slot is 0 (A) or 1 (B).
-int slotOf(const qrn::SchematicMemories& entry)
-{
-    return entry.active == 1 ? 1 : 0;
-}
+int slotOf(const qrn::SchematicMemories& entry) { return entry.active == 1 ? 1 : 0; }
 
 }  // namespace
 
@@ -135,7 +132,8 @@ void QuarnelProcessor::takeParametersAsSeen()
 
 void QuarnelProcessor::useSchematic(std::shared_ptr<const qrn::Schematic> description)
 {
-    if (!description) return;
+    if (!description)
+        return;
     qrn::Montage copy;
     {
         const juce::ScopedLock lock(stateLock);
@@ -167,7 +165,8 @@ void QuarnelProcessor::selectSchematic(const std::string& id)
                 break;
             }
         }
-        if (!found || found->id == schematic->id) return;
+        if (!found || found->id == schematic->id)
+            return;
         previewActive = false;  // the circuit applied below rebuilds
         auto& entry = storeLiveMemory();
         entry.active = memorySlot;
@@ -189,7 +188,8 @@ void QuarnelProcessor::useLanguage(const std::string& code)
 
     // Each language's copies are made once; only the message thread reads or fills the cache.
     Descriptions list;
-    if (const auto found = localizedDescriptions.find(code); found != localizedDescriptions.end()) list = found->second;
+    if (const auto found = localizedDescriptions.find(code); found != localizedDescriptions.end())
+        list = found->second;
     if (list.empty()) {
         list.reserve(baseDescriptions.size());
         for (const auto& base : baseDescriptions) {
@@ -219,7 +219,8 @@ void QuarnelProcessor::useLanguage(const std::string& code)
 
 void QuarnelProcessor::selectMemory(int slot)
 {
-    if (slot != 0 && slot != 1) return;
+    if (slot != 0 && slot != 1)
+        return;
     qrn::Montage copy;
     bool changed = false;
     bool previewEnded = false;
@@ -245,7 +246,8 @@ void QuarnelProcessor::selectMemory(int slot)
 
 void QuarnelProcessor::copyMemory(int from, int to)
 {
-    if (from < 0 || from > 1 || to < 0 || to > 1 || from == to) return;
+    if (from < 0 || from > 1 || to < 0 || to > 1 || from == to)
+        return;
     qrn::Montage copy;
     bool live = false;
     {
@@ -278,7 +280,8 @@ void QuarnelProcessor::editStored(const SnapshotEdit& edit)
         }
     }
     // No rebuild: the timer builds at its next tick, the counters being apart.
-    if (changed) ++editCounter;
+    if (changed)
+        ++editCounter;
 }
 
 int QuarnelProcessor::addStoredSetting(const std::string& name)
@@ -296,7 +299,8 @@ int QuarnelProcessor::addStoredSetting(const std::string& name)
 void QuarnelProcessor::renameStoredSetting(int index, const std::string& name)
 {
     editStored([&](std::vector<qrn::StoredSetting>& list) {
-        if (index < 0 || index >= int(list.size()) || list[std::size_t(index)].name == name) return false;
+        if (index < 0 || index >= int(list.size()) || list[std::size_t(index)].name == name)
+            return false;
         list[std::size_t(index)].name = name;
         return true;
     });
@@ -306,7 +310,8 @@ void QuarnelProcessor::updateStoredSetting(int index)
 {
     const qrn::Montage montage = captureMontage();
     editStored([&](std::vector<qrn::StoredSetting>& list) {
-        if (index < 0 || index >= int(list.size())) return false;
+        if (index < 0 || index >= int(list.size()))
+            return false;
         auto& setting = list[std::size_t(index)];
         setting = qrn::captureSetting(montage, setting.name);
         return true;
@@ -316,7 +321,8 @@ void QuarnelProcessor::updateStoredSetting(int index)
 void QuarnelProcessor::deleteStoredSetting(int index)
 {
     editStored([index](std::vector<qrn::StoredSetting>& list) {
-        if (index < 0 || index >= int(list.size())) return false;
+        if (index < 0 || index >= int(list.size()))
+            return false;
         list.erase(list.begin() + index);
         return true;
     });
@@ -326,7 +332,8 @@ void QuarnelProcessor::moveStoredSetting(int from, int to)
 {
     editStored([from, to](std::vector<qrn::StoredSetting>& list) {
         const int size = int(list.size());
-        if (from < 0 || from >= size || to < 0 || to >= size || from == to) return false;
+        if (from < 0 || from >= size || to < 0 || to >= size || from == to)
+            return false;
         qrn::StoredSetting moved = std::move(list[std::size_t(from)]);
         list.erase(list.begin() + from);
         list.insert(list.begin() + to, std::move(moved));
@@ -340,7 +347,8 @@ void QuarnelProcessor::recallStoredSetting(int index)
     qrn::Montage recalled;
     {
         const juce::ScopedLock lock(stateLock);
-        if (index < 0 || index >= int(snapshots.size())) return;
+        if (index < 0 || index >= int(snapshots.size()))
+            return;
         description = schematic;
         recalled = captureMontage();
         qrn::recallSetting(*description, recalled, snapshots[std::size_t(index)]);
@@ -349,7 +357,8 @@ void QuarnelProcessor::recallStoredSetting(int index)
     // Only the parameters of the circuit's own controls, in its order: a slot no control uses
     // keeps its value.
     for (const qrn::Control& control : description->controls) {
-        if (control.slot < 0) continue;
+        if (control.slot < 0)
+            continue;
         const auto slot = std::size_t(control.slot);
         if (control.isSwitch && control.slot < qrn::kSwitchSlots) {
             setParameterInGesture(plugin::switchId(control.slot), double(recalled.setup.switches[slot]));
@@ -370,7 +379,8 @@ void QuarnelProcessor::undo()
         const juce::ScopedLock lock(stateLock);
         done = histories[schematic->id][std::size_t(memorySlot)].undo(setup, snapshots);
     }
-    if (!done) return;
+    if (!done)
+        return;
     ++editCounter;
     rebuild();
 }
@@ -382,7 +392,8 @@ void QuarnelProcessor::redo()
         const juce::ScopedLock lock(stateLock);
         done = histories[schematic->id][std::size_t(memorySlot)].redo(setup, snapshots);
     }
-    if (!done) return;
+    if (!done)
+        return;
     ++editCounter;
     rebuild();
 }
@@ -411,7 +422,8 @@ void QuarnelProcessor::clearAudioPreview()
 {
     {
         const juce::ScopedLock lock(stateLock);
-        if (!previewActive) return;
+        if (!previewActive)
+            return;
         previewActive = false;
     }
     rebuild();
@@ -419,8 +431,8 @@ void QuarnelProcessor::clearAudioPreview()
 
 // ---- Opening a project -------------------------------------------------------------------------
 
-void QuarnelProcessor::openProject(const std::string& id, const qrn::Montage& montage,
-                                   const qrn::TitleBlock& block, const juce::File& file)
+void QuarnelProcessor::openProject(const std::string& id, const qrn::Montage& montage, const qrn::TitleBlock& block,
+                                   const juce::File& file)
 {
     bool otherCircuit = false;
     {
@@ -428,14 +440,16 @@ void QuarnelProcessor::openProject(const std::string& id, const qrn::Montage& mo
         otherCircuit = schematic->id != id;
     }
     // Outside the lock: the circuit change sets host parameters and builds a structure.
-    if (otherCircuit) selectSchematic(id);
+    if (otherCircuit)
+        selectSchematic(id);
 
     bool titleTaken = false;
     {
         const juce::ScopedLock lock(stateLock);
         // A project of a circuit not in the list in use would put a foreign setup on the current
         // circuit: nothing is opened.
-        if (schematic->id != id) return;
+        if (schematic->id != id)
+            return;
         histories[schematic->id][std::size_t(memorySlot)].record(setup, snapshots);
         auto& entry = currentEntry();
         const auto& own = entry.titleBlock;
@@ -445,7 +459,8 @@ void QuarnelProcessor::openProject(const std::string& id, const qrn::Montage& mo
         }
         projectFiles[schematic->id][std::size_t(memorySlot)] = file;
     }
-    if (titleTaken) ++titleBlockCounter;
+    if (titleTaken)
+        ++titleBlockCounter;
     applyMontage(montage);
 }
 
@@ -470,24 +485,30 @@ void QuarnelProcessor::setTitleBlock(const qrn::TitleBlock& block)
 void QuarnelProcessor::setTitleField(int field, const std::string& text)
 {
     qrn::TitleBlock block = titleBlock();
-    std::string* const fields[] = {&block.title,   &block.description, &block.author,  &block.company,
-                                   &block.site,    &block.revision,    &block.created, &block.revised};
-    if (field < 0 || field >= int(std::size(fields))) return;
+    std::string* const fields[] = {&block.title, &block.description, &block.author,  &block.company,
+                                   &block.site,  &block.revision,    &block.created, &block.revised};
+    if (field < 0 || field >= int(std::size(fields)))
+        return;
     std::string& target = *fields[field];
-    if (target == text) return;
+    if (target == text)
+        return;
     target = text;
     setTitleBlock(block);
 }
 
-void QuarnelProcessor::prefillTitleBlock(const std::string& author, const std::string& company,
-                                         const std::string& site)
+void QuarnelProcessor::prefillTitleBlock(const std::string& author, const std::string& company, const std::string& site)
 {
     qrn::TitleBlock block = titleBlock();
-    if (block.prefilled) return;
-    if (author.empty() && company.empty() && site.empty()) return;
-    if (block.author.empty()) block.author = author;
-    if (block.company.empty()) block.company = company;
-    if (block.site.empty()) block.site = site;
+    if (block.prefilled)
+        return;
+    if (author.empty() && company.empty() && site.empty())
+        return;
+    if (block.author.empty())
+        block.author = author;
+    if (block.company.empty())
+        block.company = company;
+    if (block.site.empty())
+        block.site = site;
     block.prefilled = true;
     setTitleBlock(block);
 }

@@ -30,22 +30,29 @@ bool replaceWhole(const juce::File& target, const std::string& bytes)
     struct stat existing {};
     const std::string path = target.getFullPathName().toStdString();
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0)) return false;
+    if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0))
+        return false;
 #else
-    if (target.exists() && !target.hasWriteAccess()) return false;
+    if (target.exists() && !target.hasWriteAccess())
+        return false;
 #endif
     juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk()) return false;
-        if (!out.write(bytes.data(), bytes.size())) return false;
+        if (!out.openedOk())
+            return false;
+        if (!out.write(bytes.data(), bytes.size()))
+            return false;
         out.flush();
-        if (out.getStatus().failed()) return false;
+        if (out.getStatus().failed())
+            return false;
     }
     // A short write is not reported as an error by the stream: the size tells.
-    if (temporary.getFile().getSize() != juce::int64(bytes.size())) return false;
+    if (temporary.getFile().getSize() != juce::int64(bytes.size()))
+        return false;
 #if !JUCE_WINDOWS
-    if (exists && ::chmod(temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777) != 0) return false;
+    if (exists && ::chmod(temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777) != 0)
+        return false;
 #endif
     return temporary.overwriteTargetFileWithTemporary();
 }
@@ -95,8 +102,8 @@ bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
     }
     const std::string text = qrn::withCrLf(qrn::projectToJson(*description, montage, block, kProducer));
 
-    const bool written = file != juce::File() && file.getParentDirectory().createDirectory().wasOk()
-                         && !file.isDirectory() && replaceWhole(file, text);
+    const bool written = file != juce::File() && file.getParentDirectory().createDirectory().wasOk() &&
+                         !file.isDirectory() && replaceWhole(file, text);
     if (!written) {
         error = "Le projet n'a pas pu être écrit : " + file.getFullPathName().toStdString();
         return false;

@@ -52,15 +52,17 @@ bool validUtf8(std::string_view text)
         } else {
             return false;
         }
-        if (size - i - 1 < extra) return false;
+        if (size - i - 1 < extra)
+            return false;
         for (std::size_t k = 1; k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0u) != 0x80u) return false;
+            if ((next & 0xc0u) != 0x80u)
+                return false;
             code = (code << 6) | (next & 0x3fu);
         }
         // Over-long forms, UTF-16 surrogates and code points beyond Unicode.
-        if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) || code > 0x10ffff
-            || (code >= 0xd800 && code <= 0xdfff)) {
+        if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) || code > 0x10ffff ||
+            (code >= 0xd800 && code <= 0xdfff)) {
             return false;
         }
         i += extra + 1;
@@ -77,9 +79,11 @@ bool nestedTooDeeply(std::string_view text)
     for (std::size_t i = 0; i < size; ++i) {
         const bool pair = i + 1 < size;
         if (text[i] == '<' && pair && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!') {
-            if (++depth > kMaxNesting) return true;
+            if (++depth > kMaxNesting)
+                return true;
         } else if ((text[i] == '<' && pair && text[i + 1] == '/') || (text[i] == '/' && pair && text[i + 1] == '>')) {
-            if (depth > 0) --depth;
+            if (depth > 0)
+                --depth;
         }
     }
     return false;
@@ -93,7 +97,8 @@ bool holdsDeclaration(std::string_view text)
 {
     for (std::size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
         const std::string_view rest = text.substr(at + 2);
-        if (rest.substr(0, 2) != "--" && rest.substr(0, 7) != "[CDATA[") return true;
+        if (rest.substr(0, 2) != "--" && rest.substr(0, 7) != "[CDATA[")
+            return true;
     }
     return false;
 }
@@ -104,34 +109,36 @@ bool holdsDeclaration(std::string_view text)
 bool endsInsideHexReference(std::string_view text)
 {
     const std::size_t at = text.rfind("&#");
-    if (at == std::string_view::npos || at + 2 >= text.size() || (text[at + 2] != 'x' && text[at + 2] != 'X')) return false;
+    if (at == std::string_view::npos || at + 2 >= text.size() || (text[at + 2] != 'x' && text[at + 2] != 'X'))
+        return false;
     for (std::size_t i = at + 3; i < text.size(); ++i) {
         const char c = text[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
     }
     return true;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The framework's identifier characters, ASCII only: a name with other characters is left to
 // the framework's parser.
 bool isNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-           || c == ':' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == ':' || c == '.';
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size()) return false;
+    if (text.size() < prefix.size())
+        return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
     }
     return true;
 }
@@ -173,7 +180,8 @@ std::optional<std::string> unescaped(std::string_view text)
     while (i < text.size()) {
         const std::size_t amp = text.find('&', i);
         out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
-        if (amp == std::string_view::npos) break;
+        if (amp == std::string_view::npos)
+            break;
         const std::string_view rest = text.substr(amp + 1);
         bool named = false;
         for (const auto& entity : kNamed) {
@@ -184,25 +192,33 @@ std::optional<std::string> unescaped(std::string_view text)
                 break;
             }
         }
-        if (named) continue;
+        if (named)
+            continue;
 
-        if (rest.empty() || rest[0] != '#') return std::nullopt;
+        if (rest.empty() || rest[0] != '#')
+            return std::nullopt;
         const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
         const std::size_t first = hex ? 2 : 1;
         const std::size_t end = rest.find(';', first);
         const std::size_t digits = end == std::string_view::npos ? 0 : end - first;
-        if (digits == 0 || digits > (hex ? 8u : 12u)) return std::nullopt;
+        if (digits == 0 || digits > (hex ? 8u : 12u))
+            return std::nullopt;
         std::uint64_t code = 0;
         for (std::size_t k = first; k < end; ++k) {
             const char c = rest[k];
             int digit = -1;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            if (digit < 0) return std::nullopt;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                return std::nullopt;
             code = code * (hex ? 16u : 10u) + std::uint64_t(digit);
         }
-        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return std::nullopt;
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return std::nullopt;
         appendUtf8(out, std::uint32_t(code));
         i = amp + 1 + end + 1;
     }
@@ -232,45 +248,59 @@ std::optional<std::vector<LiftedAttribute>> rootAttributes(std::string_view text
             skipBlanks();
             const std::string_view rest = text.substr(i);
             std::string_view close;
-            if (rest.substr(0, 4) == "<!--") close = "-->";
-            else if (rest.substr(0, 2) == "<?") close = "?>";
-            else return i < text.size();
+            if (rest.substr(0, 4) == "<!--")
+                close = "-->";
+            else if (rest.substr(0, 2) == "<?")
+                close = "?>";
+            else
+                return i < text.size();
             const std::size_t end = text.find(close, i + (close.size() == 3 ? 4 : 2));
-            if (end == std::string_view::npos) return false;
+            if (end == std::string_view::npos)
+                return false;
             i = end + close.size();
         }
     };
 
     // The header first: "<?xml" up to "?>". Processing instructions are skipped the same way.
-    if (!skipSpace() || text[i] != '<') return std::nullopt;
+    if (!skipSpace() || text[i] != '<')
+        return std::nullopt;
     ++i;
     const std::size_t nameStart = i;
     while (i < text.size() && isNameChar(text[i])) ++i;
-    if (i == nameStart) return std::nullopt;
+    if (i == nameStart)
+        return std::nullopt;
 
     std::vector<LiftedAttribute> found;
     for (;;) {
-        if (!skipSpace()) return std::nullopt;
+        if (!skipSpace())
+            return std::nullopt;
         const char c = text[i];
-        if (c == '>' || (c == '/' && i + 1 < text.size() && text[i + 1] == '>')) return found;
-        if (!isNameChar(c)) return std::nullopt;
+        if (c == '>' || (c == '/' && i + 1 < text.size() && text[i + 1] == '>'))
+            return found;
+        if (!isNameChar(c))
+            return std::nullopt;
         LiftedAttribute attribute;
         const std::size_t start = i;
         while (i < text.size() && isNameChar(text[i])) ++i;
         attribute.name = std::string(text.substr(start, i - start));
-        if (!skipSpace() || text[i] != '=') return std::nullopt;
+        if (!skipSpace() || text[i] != '=')
+            return std::nullopt;
         ++i;
-        if (!skipSpace() || (text[i] != '"' && text[i] != '\'')) return std::nullopt;
+        if (!skipSpace() || (text[i] != '"' && text[i] != '\''))
+            return std::nullopt;
         const char quote = text[i];
         attribute.valueStart = i + 1;
         attribute.valueEnd = text.find(quote, attribute.valueStart);
-        if (attribute.valueEnd == std::string_view::npos) return std::nullopt;
+        if (attribute.valueEnd == std::string_view::npos)
+            return std::nullopt;
         auto value = unescaped(text.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         // The framework keeps both of two attributes of one name and answers with the first:
         // putting lifted texts back by name could not tell them apart.
         for (const auto& other : found) {
-            if (other.name == attribute.name) return std::nullopt;
+            if (other.name == attribute.name)
+                return std::nullopt;
         }
         attribute.value = std::move(*value);
         i = attribute.valueEnd + 1;
@@ -283,25 +313,25 @@ double parserCopies(std::string_view text)
     return double(std::count(text.begin(), text.end(), '&')) * double(text.size());
 }
 
-juce::String fromUtf8(std::string_view text)
-{
-    return juce::String::fromUTF8(text.data(), int(text.size()));
-}
+juce::String fromUtf8(std::string_view text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 }  // namespace
 
 std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size)
 {
-    if (data == nullptr || size <= 8) return {};
+    if (data == nullptr || size <= 8)
+        return {};
     const auto* bytes = static_cast<const unsigned char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != kXmlMagic) return {};
+    if (juce::ByteOrder::littleEndianInt(bytes) != kXmlMagic)
+        return {};
     const auto length = static_cast<std::int32_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    if (length <= 0) return {};
+    if (length <= 0)
+        return {};
     const char* start = reinterpret_cast<const char*>(bytes + 8);
     const std::size_t available = std::min(std::size_t(size - 8), std::size_t(length));
     const std::string_view text(start, strnlen(start, available));
-    if (text.empty() || !validUtf8(text) || nestedTooDeeply(text) || holdsDeclaration(text)
-        || endsInsideHexReference(text)) {
+    if (text.empty() || !validUtf8(text) || nestedTooDeeply(text) || holdsDeclaration(text) ||
+        endsInsideHexReference(text)) {
         return {};
     }
 
@@ -316,11 +346,14 @@ std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size)
         copied = attribute.valueEnd;
     }
     rest.append(text.substr(copied));
-    if (parserCopies(rest) > kMaxParserCopies) return {};
+    if (parserCopies(rest) > kMaxParserCopies)
+        return {};
 
     auto xml = juce::parseXML(fromUtf8(rest));
-    if (xml == nullptr) return {};
-    for (const auto& attribute : lifted) xml->setAttribute(juce::Identifier(fromUtf8(attribute.name)), fromUtf8(attribute.value));
+    if (xml == nullptr)
+        return {};
+    for (const auto& attribute : lifted)
+        xml->setAttribute(juce::Identifier(fromUtf8(attribute.name)), fromUtf8(attribute.value));
     return xml;
 }
 
@@ -346,10 +379,12 @@ void dropNonFiniteValues(juce::XmlElement& root)
     const juce::Identifier value("value");
     std::vector<juce::XmlElement*> dropped;
     for (auto* child : root.getChildIterator()) {
-        if (!child->hasAttribute(value.toString())) continue;
+        if (!child->hasAttribute(value.toString()))
+            continue;
         // As the framework converts it: the text's number, then narrowed to the parameter's float.
         const double number = child->getDoubleAttribute(value);
-        if (!std::isfinite(number) || !std::isfinite(float(number))) dropped.push_back(child);
+        if (!std::isfinite(number) || !std::isfinite(float(number)))
+            dropped.push_back(child);
     }
     for (auto* child : dropped) root.removeChildElement(child, true);
 }

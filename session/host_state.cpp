@@ -15,14 +15,16 @@ namespace {
 // memory on it.
 constexpr int kMaxStateNesting = 64;
 
-std::shared_ptr<const Schematic> findIn(const DescriptionList& list, const std::string& id) {
+std::shared_ptr<const Schematic> findIn(const DescriptionList& list, const std::string& id)
+{
     for (const auto& d : list)
         if (d && d->id == id)
             return d;
     return nullptr;
 }
 
-std::shared_ptr<const Schematic> firstOf(const DescriptionList& list) {
+std::shared_ptr<const Schematic> firstOf(const DescriptionList& list)
+{
     for (const auto& d : list)
         if (d)
             return d;
@@ -30,7 +32,8 @@ std::shared_ptr<const Schematic> firstOf(const DescriptionList& list) {
 }
 
 // A state written before the session existed: one circuit, one setup, the parameters' positions.
-Session oldFormSession(const StateTexts& texts, const StateParameters& parameters, const Schematic& description) {
+Session oldFormSession(const StateTexts& texts, const StateParameters& parameters, const Schematic& description)
+{
     Montage memory = defaultMontage(description);
     if (!texts.setup.empty() && !jsonNestsDeeperThan(texts.setup, kMaxStateNesting)) {
         std::string ignored;
@@ -55,12 +58,14 @@ Session oldFormSession(const StateTexts& texts, const StateParameters& parameter
 
 }  // namespace
 
-SchematicResolver resolverOver(const DescriptionList& list) {
+SchematicResolver resolverOver(const DescriptionList& list)
+{
     return [&list](const std::string& id) -> const Schematic* { return findIn(list, id).get(); };
 }
 
 RestoredSession sessionFromState(const StateTexts& texts, const StateParameters& parameters,
-                                 const DescriptionList& list) {
+                                 const DescriptionList& list)
+{
     RestoredSession restored;
     bool read = false;
     if (!texts.session.empty() && !jsonNestsDeeperThan(texts.session, kMaxStateNesting)) {
@@ -85,7 +90,8 @@ RestoredSession sessionFromState(const StateTexts& texts, const StateParameters&
     return restored;
 }
 
-Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live) {
+Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live)
+{
     const int active = slot == 1 ? 1 : 0;
     auto found = session.schematics.find(current.id);
     if (found == session.schematics.end()) {

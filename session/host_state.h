@@ -35,7 +35,7 @@ struct StateTexts {
 struct StateParameters {
     std::array<double, kKnobSlots> knobs{};
     std::array<int, kSwitchSlots> switches{1, 1, 1, 1, 1};  // rounded
-    double gain = 0.0;                                        // dB
+    double gain = 0.0;                                      // dB
 };
 
 struct RestoredSession {

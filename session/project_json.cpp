@@ -18,8 +18,7 @@ const char* const kTooNew =
     "Ce projet vient d'une version plus récente de Quarnel : mettez le plug-in à jour pour l'ouvrir.";
 const char* const kNoSchematic = "Ce projet ne dit pas sur quel schéma il est fait.";
 const char* const kNoMontage = "Ce projet n'a pas de montage.";
-const char* const kTooDeep =
-    "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqué trop profondément.";
+const char* const kTooDeep = "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqué trop profondément.";
 
 // A project nests six levels (the project, its montage, the snapshot list, a snapshot, its knobs);
 // nothing near this limit is a project, and deeper texts cost memory out of all proportion.
@@ -161,8 +160,8 @@ bool projectSchematicId(const std::string& text, std::string& schematicId, std::
     }
 }
 
-bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage,
-                     TitleBlock& titleBlock, std::string& error)
+bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
+                     std::string& error)
 {
     try {
         Json parsed;
@@ -170,8 +169,7 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
         if (!json_objects::checkHeader(text, parsed, id, error))
             return false;
         if (id != schematic.id) {
-            error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id +
-                    " ».";
+            error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id + " ».";
             return false;
         }
         const Json* stored = json_objects::find(parsed, "montage");

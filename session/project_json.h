@@ -35,8 +35,8 @@ bool projectSchematicId(const std::string& text, std::string& schematicId, std::
 
 // Reads a whole project for the description. On success replaces the montage and the title block;
 // on failure leaves both untouched and sets `error`.
-bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage,
-                     TitleBlock& titleBlock, std::string& error);
+bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
+                     std::string& error);
 
 // Cannot fail: compact dump of all nine fields.
 std::string titleBlockToJson(const TitleBlock& titleBlock);

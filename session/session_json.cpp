@@ -220,13 +220,13 @@ std::string sessionToJson(const Session& session, const SchematicResolver& resol
     return json_objects::compactDump(root);
 }
 
-bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session,
-                     std::string& error)
+bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session, std::string& error)
 {
     try {
         const Json parsed = Json::parse(text, nullptr, false);
-        const Json* schematics =
-            !parsed.is_discarded() && parsed.is_object() ? json_objects::objectMember(parsed, "schematics") : nullptr;
+        const Json* schematics = !parsed.is_discarded() && parsed.is_object()
+                                     ? json_objects::objectMember(parsed, "schematics")
+                                     : nullptr;
         if (!schematics) {
             error = json_objects::kSessionUnreadable;
             return false;

@@ -28,7 +28,6 @@ std::string sessionToJson(const Session& session, const SchematicResolver& resol
 // On success replaces the session's current id and its whole map; on failure leaves it untouched.
 // A memory that cannot be read falls back to the circuit's defaults without failing the session;
 // circuits the resolver does not know are dropped.
-bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session,
-                     std::string& error);
+bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session, std::string& error);
 
 }  // namespace qrn

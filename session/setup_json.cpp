@@ -31,10 +31,14 @@ const char* taperName(Taper taper)
 
 bool taperFromName(const std::string& name, Taper& taper)
 {
-    if (name == "lin") taper = Taper::lin;
-    else if (name == "log10A") taper = Taper::log10A;
-    else if (name == "revlog10A") taper = Taper::revlog10A;
-    else return false;
+    if (name == "lin")
+        taper = Taper::lin;
+    else if (name == "log10A")
+        taper = Taper::log10A;
+    else if (name == "revlog10A")
+        taper = Taper::revlog10A;
+    else
+        return false;
     return true;
 }
 
@@ -94,15 +98,9 @@ using json_reading::find;
 
 }  // namespace
 
-std::string compactDump(const Json& value)
-{
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string compactDump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string indentedDump(const Json& value)
-{
-    return value.dump(2, ' ', false, Json::error_handler_t::replace);
-}
+std::string indentedDump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 Json setupObject(const Schematic& schematic, const Setup& setup)
 {
@@ -335,8 +333,7 @@ void readSourceAndLoad(const Json& object, Setup& read)
 
 }  // namespace
 
-bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std::string& error,
-               bool schematicOptional)
+bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std::string& error, bool schematicOptional)
 {
     if (!object.is_object()) {
         error = kUnreadable;
@@ -348,8 +345,8 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
     // A bad value, winding resistance, taper or designator refuses the whole setup, with a message
     // that names its component.
     Setup read = defaultSetup(schematic);
-    if (!readValues(schematic, object, read, error) || !readWindingResistances(schematic, object, read, error)
-        || !readTapers(schematic, object, read, error) || !readDesignators(schematic, object, read, error))
+    if (!readValues(schematic, object, read, error) || !readWindingResistances(schematic, object, read, error) ||
+        !readTapers(schematic, object, read, error) || !readDesignators(schematic, object, read, error))
         return false;
 
     const Json* seriesMode = find(object, "seriesMode");

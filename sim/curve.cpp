@@ -13,8 +13,7 @@ const std::vector<double>& curveFrequencies()
 {
     static const std::vector<double> frequencies = [] {
         std::vector<double> list(512);
-        for (int i = 0; i < 512; ++i)
-            list[static_cast<size_t>(i)] = 10.0 * std::pow(3000.0, i / 511.0);
+        for (int i = 0; i < 512; ++i) list[static_cast<size_t>(i)] = 10.0 * std::pow(3000.0, i / 511.0);
         return list;
     }();
     return frequencies;

@@ -24,7 +24,8 @@ double signOf(double magnitude, double sign) { return sign >= 0.0 ? std::fabs(ma
 // Scales rows and columns by powers of two so that each row and column carry comparable norms.
 // Powers of two keep the scaling exact, so the spectrum is untouched while QR sees a matrix
 // whose rounding errors no longer swamp its small entries.
-void balance(Matrix1& a, int n) {
+void balance(Matrix1& a, int n)
+{
     constexpr double radix = 2.0;
     constexpr double radixSquared = radix * radix;
     bool changed = true;
@@ -54,10 +55,8 @@ void balance(Matrix1& a, int n) {
             if ((c + r) / f < 0.95 * s) {
                 changed = true;
                 const double g = 1.0 / f;
-                for (int j = 1; j <= n; ++j)
-                    a(i, j) *= g;
-                for (int j = 1; j <= n; ++j)
-                    a(j, i) *= f;
+                for (int j = 1; j <= n; ++j) a(i, j) *= g;
+                for (int j = 1; j <= n; ++j) a(j, i) *= f;
             }
         }
     }
@@ -65,7 +64,8 @@ void balance(Matrix1& a, int n) {
 
 // Gaussian similarity reduction to upper Hessenberg form with pivoting. The multipliers are left
 // below the subdiagonal; the QR stage never reads them.
-void reduceToHessenberg(Matrix1& a, int n) {
+void reduceToHessenberg(Matrix1& a, int n)
+{
     for (int m = 2; m < n; ++m) {
         double x = 0.0;
         int pivotRow = m;
@@ -76,10 +76,8 @@ void reduceToHessenberg(Matrix1& a, int n) {
             }
         }
         if (pivotRow != m) {
-            for (int j = m - 1; j <= n; ++j)
-                std::swap(a(pivotRow, j), a(m, j));
-            for (int j = 1; j <= n; ++j)
-                std::swap(a(j, pivotRow), a(j, m));
+            for (int j = m - 1; j <= n; ++j) std::swap(a(pivotRow, j), a(m, j));
+            for (int j = 1; j <= n; ++j) std::swap(a(j, pivotRow), a(j, m));
         }
         if (x != 0.0) {
             for (int i = m + 1; i <= n; ++i) {
@@ -88,10 +86,8 @@ void reduceToHessenberg(Matrix1& a, int n) {
                     continue;
                 y /= x;
                 a(i, m - 1) = y;
-                for (int j = m; j <= n; ++j)
-                    a(i, j) -= y * a(m, j);
-                for (int j = 1; j <= n; ++j)
-                    a(j, m) += y * a(j, i);
+                for (int j = m; j <= n; ++j) a(i, j) -= y * a(m, j);
+                for (int j = 1; j <= n; ++j) a(j, m) += y * a(j, i);
             }
         }
     }
@@ -99,12 +95,12 @@ void reduceToHessenberg(Matrix1& a, int n) {
 
 // Francis double-shift QR on the Hessenberg matrix, deflating from the bottom. Returns false when
 // one root or pair has not split off after the iteration limit.
-bool hessenbergQr(Matrix1& a, int n, std::vector<double>& wr, std::vector<double>& wi) {
+bool hessenbergQr(Matrix1& a, int n, std::vector<double>& wr, std::vector<double>& wi)
+{
     constexpr int kIterationLimit = 60;
     double anorm = 0.0;
     for (int i = 1; i <= n; ++i)
-        for (int j = (i - 1 > 1 ? i - 1 : 1); j <= n; ++j)
-            anorm += std::fabs(a(i, j));
+        for (int j = (i - 1 > 1 ? i - 1 : 1); j <= n; ++j) anorm += std::fabs(a(i, j));
 
     int nn = n;
     double t = 0.0;
@@ -157,8 +153,7 @@ bool hessenbergQr(Matrix1& a, int n, std::vector<double>& wr, std::vector<double
                 // Exceptional shift: breaks the cycles that the Wilkinson-style shifts can fall into
                 // (a permutation-like block), at the cost of a few wasted sweeps.
                 t += x;
-                for (int i = 1; i <= nn; ++i)
-                    a(i, i) -= x;
+                for (int i = 1; i <= nn; ++i) a(i, i) -= x;
                 const double s = std::fabs(a(nn, nn - 1)) + std::fabs(a(nn - 1, nn - 2));
                 y = x = 0.75 * s;
                 w = -0.4375 * s * s;
@@ -182,7 +177,8 @@ bool hessenbergQr(Matrix1& a, int n, std::vector<double>& wr, std::vector<double
                 if (m == l)
                     break;
                 const double u = std::fabs(a(m, m - 1)) * (std::fabs(q) + std::fabs(r));
-                const double v = std::fabs(p) * (std::fabs(a(m - 1, m - 1)) + std::fabs(z) + std::fabs(a(m + 1, m + 1)));
+                const double v = std::fabs(p) *
+                                 (std::fabs(a(m - 1, m - 1)) + std::fabs(z) + std::fabs(a(m + 1, m + 1)));
                 if (u + v == v)
                     break;
             }
@@ -246,9 +242,10 @@ bool hessenbergQr(Matrix1& a, int n, std::vector<double>& wr, std::vector<double
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<std::complex<double>> eigenvalues(std::vector<double> a, int n) {
+std::vector<std::complex<double>> eigenvalues(std::vector<double> a, int n)
+{
     if (n < 1 || a.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(n))
         return {};
     Matrix1 m(n);
@@ -269,9 +266,8 @@ std::vector<std::complex<double>> eigenvalues(std::vector<double> a, int n) {
         return {};
     std::vector<std::complex<double>> result;
     result.reserve(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i)
-        result.emplace_back(wr[static_cast<std::size_t>(i)], wi[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= n; ++i) result.emplace_back(wr[static_cast<std::size_t>(i)], wi[static_cast<std::size_t>(i)]);
     return result;
 }
 
-} // namespace qrn
+}  // namespace qrn

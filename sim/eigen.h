@@ -12,4 +12,4 @@ namespace qrn {
 // Pure and reentrant.
 std::vector<std::complex<double>> eigenvalues(std::vector<double> a, int n);
 
-} // namespace qrn
+}  // namespace qrn

@@ -30,7 +30,8 @@ using StepModel = QuarnelEngine::StepModel;
 // row's last input.
 template <int N>
 struct Step {
-    static void states(const StepModel& m, const Pair* r, Pair s, Pair* v) {
+    static void states(const StepModel& m, const Pair* r, Pair s, Pair* v)
+    {
         for (int j = 0; j < N; ++j) {
             const Pair* a = m.a + QuarnelEngine::coefIndex(N, j, 0);
             Pair sum = m.b[j] * s;
@@ -39,7 +40,8 @@ struct Step {
         }
     }
 
-    static Pair run(const StepModel& m, Pair* r, Pair u) {
+    static Pair run(const StepModel& m, Pair* r, Pair u)
+    {
         Pair v[N > 0 ? N : 1];
         states(m, r, r[kMaxStates] + u, v);
         Pair y = m.d * u;
@@ -51,7 +53,8 @@ struct Step {
 
     // Interpolated coefficients: v_j = v_pre + F·(v_cur − v_pre), both formed on the same old row;
     // y = (D_pre + F·(D_cur − D_pre))·u + Σ_j (C_pre,j + F·(C_cur,j − C_pre,j))·v_j.
-    static Pair blend(const StepModel& pre, const StepModel& cur, Pair* r, Pair u, double fraction) {
+    static Pair blend(const StepModel& pre, const StepModel& cur, Pair* r, Pair u, double fraction)
+    {
         const Pair f = {fraction, fraction};
         const Pair s = r[kMaxStates] + u;
         Pair vPre[N > 0 ? N : 1];
@@ -82,20 +85,23 @@ template <int N>
 struct FusedStep {
     static constexpr int kQuads = (N + 1) / 2;
 
-    __attribute__((target("avx2,fma"))) static __m256d quad(const Pair* p) {
+    __attribute__((target("avx2,fma"))) static __m256d quad(const Pair* p)
+    {
         return _mm256_loadu_pd(reinterpret_cast<const double*>(p));
     }
-    __attribute__((target("avx2,fma"))) static __m256d both(Pair p) {
+    __attribute__((target("avx2,fma"))) static __m256d both(Pair p)
+    {
         const __m128d h = reinterpret_cast<const __m128d&>(p);
         return _mm256_set_m128d(h, h);
     }
-    __attribute__((target("avx2,fma"))) static Pair halves(__m256d y) {
+    __attribute__((target("avx2,fma"))) static Pair halves(__m256d y)
+    {
         const __m128d sum = _mm_add_pd(_mm256_castpd256_pd128(y), _mm256_extractf128_pd(y, 1));
         return reinterpret_cast<const Pair&>(sum);
     }
 
-    __attribute__((target("avx2,fma"))) static void states(const StepModel& m, const Pair* r, __m256d s,
-                                                          __m256d* v) {
+    __attribute__((target("avx2,fma"))) static void states(const StepModel& m, const Pair* r, __m256d s, __m256d* v)
+    {
         // Fully unrolled, so that the sums stay in registers: a loop kept rolled would hold them
         // in stack slots, and every multiply-add would wait for a store and a reload.
 #pragma GCC unroll 16
@@ -111,15 +117,17 @@ struct FusedStep {
     // The states of both models on the same row, four of each model's sums at a time over all k:
     // each old state is broadcast once per group for both models, and the eight sums of a group
     // stay in registers (all sixteen of both models would not fit).
-    __attribute__((target("avx2,fma"))) static void statesOfBoth(const StepModel& pre, const StepModel& cur, const Pair* r,
-                                                        __m256d s, __m256d* vPre, __m256d* vCur) {
+    __attribute__((target("avx2,fma"))) static void statesOfBoth(const StepModel& pre, const StepModel& cur,
+                                                                 const Pair* r, __m256d s, __m256d* vPre, __m256d* vCur)
+    {
         constexpr int kGroup = 4;
 #pragma GCC unroll 2
         for (int g = 0; g < kQuads; g += kGroup) {
 #pragma GCC unroll 4
             for (int i = 0; i < kGroup; ++i) {
                 const int q = g + i;
-                if (q >= kQuads) break;
+                if (q >= kQuads)
+                    break;
                 vPre[q] = _mm256_mul_pd(quad(pre.b + 2 * q), s);
                 vCur[q] = _mm256_mul_pd(quad(cur.b + 2 * q), s);
             }
@@ -129,7 +137,8 @@ struct FusedStep {
 #pragma GCC unroll 4
                 for (int i = 0; i < kGroup; ++i) {
                     const int q = g + i;
-                    if (q >= kQuads) break;
+                    if (q >= kQuads)
+                        break;
                     vPre[q] = _mm256_fmadd_pd(quad(pre.a + q * 2 * N + 2 * k), rk, vPre[q]);
                     vCur[q] = _mm256_fmadd_pd(quad(cur.a + q * 2 * N + 2 * k), rk, vCur[q]);
                 }
@@ -137,7 +146,8 @@ struct FusedStep {
         }
     }
 
-    __attribute__((target("avx2,fma"))) static Pair run(const StepModel& m, Pair* r, Pair u) {
+    __attribute__((target("avx2,fma"))) static Pair run(const StepModel& m, Pair* r, Pair u)
+    {
         if constexpr (N == 0) {
             r[kMaxStates] = u;
             return m.d * u;
@@ -157,8 +167,9 @@ struct FusedStep {
         }
     }
 
-    __attribute__((target("avx2,fma"))) static Pair blend(const StepModel& pre, const StepModel& cur, Pair* r,
-                                                         Pair u, double fraction) {
+    __attribute__((target("avx2,fma"))) static Pair blend(const StepModel& pre, const StepModel& cur, Pair* r, Pair u,
+                                                          double fraction)
+    {
         const __m128d f2 = _mm_set1_pd(fraction);
         const __m128d dPre = reinterpret_cast<const __m128d&>(pre.d);
         const __m128d dCur = reinterpret_cast<const __m128d&>(cur.d);
@@ -190,7 +201,8 @@ struct FusedStep {
     }
 };
 
-bool fusedStepsAvailable() {
+bool fusedStepsAvailable()
+{
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
@@ -201,19 +213,27 @@ using BlendFn = Pair (*)(const StepModel&, const StepModel&, Pair*, Pair, double
 
 // One entry per state count 0 to 16.
 template <int... N>
-constexpr std::array<StepFn, sizeof...(N)> stepTable(std::integer_sequence<int, N...>) { return {&Step<N>::run...}; }
+constexpr std::array<StepFn, sizeof...(N)> stepTable(std::integer_sequence<int, N...>)
+{
+    return {&Step<N>::run...};
+}
 template <int... N>
-constexpr std::array<BlendFn, sizeof...(N)> blendTable(std::integer_sequence<int, N...>) { return {&Step<N>::blend...}; }
+constexpr std::array<BlendFn, sizeof...(N)> blendTable(std::integer_sequence<int, N...>)
+{
+    return {&Step<N>::blend...};
+}
 
 using Counts = std::make_integer_sequence<int, kMaxStates + 1>;
 
 #if defined(__x86_64__)
 template <int... N>
-constexpr std::array<StepFn, sizeof...(N)> fusedStepTable(std::integer_sequence<int, N...>) {
+constexpr std::array<StepFn, sizeof...(N)> fusedStepTable(std::integer_sequence<int, N...>)
+{
     return {&FusedStep<N>::run...};
 }
 template <int... N>
-constexpr std::array<BlendFn, sizeof...(N)> fusedBlendTable(std::integer_sequence<int, N...>) {
+constexpr std::array<BlendFn, sizeof...(N)> fusedBlendTable(std::integer_sequence<int, N...>)
+{
     return {&FusedStep<N>::blend...};
 }
 const bool kFused = fusedStepsAvailable();
@@ -227,21 +247,23 @@ constexpr std::array<BlendFn, kMaxStates + 1> kBlend = blendTable(Counts{});
 
 }  // namespace
 
-QuarnelEngine::QuarnelEngine()
-    : workspace(std::make_unique<Workspace>()), fixedModel(std::make_unique<FixedModel>()) {
+QuarnelEngine::QuarnelEngine() : workspace(std::make_unique<Workspace>()), fixedModel(std::make_unique<FixedModel>())
+{
     for (auto& slot : retired) slot.store(nullptr);
     for (auto& p : submittedPositions) p.store(0);
     for (auto& t : potTargets) t.store(0.0);
 }
 
-QuarnelEngine::~QuarnelEngine() {
+QuarnelEngine::~QuarnelEngine()
+{
     delete incoming.exchange(nullptr);
     delete current;
     current = nullptr;
     collectRetired();
 }
 
-void QuarnelEngine::prepare(double fs, int numChannels) {
+void QuarnelEngine::prepare(double fs, int numChannels)
+{
     sampleRate = fs;
     channels = numChannels >= 2 ? 2 : 1;
     stages = fs <= 50000.0 ? 2 : (fs <= 100000.0 ? 1 : 0);
@@ -299,7 +321,8 @@ void QuarnelEngine::prepare(double fs, int numChannels) {
     reset();
 }
 
-void QuarnelEngine::reset() {
+void QuarnelEngine::reset()
+{
     std::fill(std::begin(rows), std::end(rows), Pair{});
     std::fill(std::begin(prevRows), std::end(prevRows), Pair{});
     for (auto& f : filters) f.reset();
@@ -314,15 +337,19 @@ void QuarnelEngine::reset() {
     }
     gainNow = gainPrev = std::pow(10.0, gainDb.load() / 20.0);
     ramp = (bypass.load() || current == nullptr) ? 1.0 : 0.0;
-    if (current != nullptr) reassemble();
+    if (current != nullptr)
+        reassemble();
 }
 
-void QuarnelEngine::reassemble() {
-    if (current == nullptr) return;
+void QuarnelEngine::reassemble()
+{
+    if (current == nullptr)
+        return;
     assembleCurrent();
 }
 
-void QuarnelEngine::assembleCurrent() {
+void QuarnelEngine::assembleCurrent()
+{
     if (assemble(*current, smoothed, *workspace, *fixedModel)) {
         discretize(*fixedModel, factor * sampleRate, model);
     } else {
@@ -332,8 +359,10 @@ void QuarnelEngine::assembleCurrent() {
     load(model, stepCurrent);
 }
 
-void QuarnelEngine::submit(std::unique_ptr<Structure> structure) {
-    if (!structure) return;
+void QuarnelEngine::submit(std::unique_ptr<Structure> structure)
+{
+    if (!structure)
+        return;
     // The knob-free part is eliminated and solved here, off the audio thread, once per structure,
     // at the knob targets of the moment: a turning knob then costs the audio thread a system of
     // two unknowns per moved pot section.
@@ -347,38 +376,48 @@ void QuarnelEngine::submit(std::unique_ptr<Structure> structure) {
     delete incoming.exchange(structure.release());
 }
 
-std::array<int, kSwitchSlots> QuarnelEngine::latestPositions() const {
+std::array<int, kSwitchSlots> QuarnelEngine::latestPositions() const
+{
     std::array<int, kSwitchSlots> positions{};
     for (int i = 0; i < kSwitchSlots; ++i) positions[i] = submittedPositions[i].load();
     return positions;
 }
 
-void QuarnelEngine::collectRetired() {
+void QuarnelEngine::collectRetired()
+{
     for (auto& slot : retired) delete slot.exchange(nullptr);
 }
 
-void QuarnelEngine::retire(Structure* structure) {
-    if (structure == nullptr) return;
+void QuarnelEngine::retire(Structure* structure)
+{
+    if (structure == nullptr)
+        return;
     for (auto& slot : retired) {
         Structure* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, structure)) return;
+        if (slot.compare_exchange_strong(expected, structure))
+            return;
     }
 }
 
-void QuarnelEngine::takeIncoming() {
-    if (incoming.load() == nullptr) return;
+void QuarnelEngine::takeIncoming()
+{
+    if (incoming.load() == nullptr)
+        return;
     auto hasFreeSlot = [this] {
         for (auto& slot : retired) {
-            if (slot.load() == nullptr) return true;
+            if (slot.load() == nullptr)
+                return true;
         }
         return false;
     };
     if (!hasFreeSlot()) {
-        if (!offlineRendering.load()) return;
+        if (!offlineRendering.load())
+            return;
         collectRetired();
     }
     Structure* incomingStructure = incoming.exchange(nullptr);
-    if (incomingStructure == nullptr) return;
+    if (incomingStructure == nullptr)
+        return;
     if (!incomingStructure->ok) {
         retire(incomingStructure);
         return;
@@ -413,7 +452,8 @@ void QuarnelEngine::takeIncoming() {
     xfadePos = 0;
 }
 
-void QuarnelEngine::beginSubBlock() {
+void QuarnelEngine::beginSubBlock()
+{
     takeIncoming();
     gainPrev = gainNow;
     gainNow = std::pow(10.0, gainDb.load() / 20.0);
@@ -427,7 +467,8 @@ void QuarnelEngine::beginSubBlock() {
         }
     }
     interpolating = false;
-    if (current == nullptr) return;
+    if (current == nullptr)
+        return;
 
     double moved = 0.0;
     for (int i = 0; i < kKnobSlots; ++i) moved = std::max(moved, std::fabs(smoothed[i] - lastAssembled[i]));
@@ -439,7 +480,8 @@ void QuarnelEngine::beginSubBlock() {
     }
 }
 
-void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to) {
+void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to)
+{
     const int n = std::clamp(from.n, 0, kMaxStates);
     to = StepModel{};  // the unused lanes of an odd state count must hold zeros
     to.n = n;
@@ -454,13 +496,15 @@ void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to) {
     to.d = Pair{from.D, from.D};
 }
 
-QuarnelEngine::Pair QuarnelEngine::stepStereo(const StepModel& m, Pair* rowPairs, Pair u) {
+QuarnelEngine::Pair QuarnelEngine::stepStereo(const StepModel& m, Pair* rowPairs, Pair u)
+{
     return kStep[std::size_t(m.n)](m, rowPairs, u);
 }
 
 bool QuarnelEngine::fusedSteps() { return kFused; }
 
-void QuarnelEngine::processWet(int channel, double x, double& out) {
+void QuarnelEngine::processWet(int channel, double x, double& out)
+{
     // One channel alone: its lane is copied into lane 0 of a scratch pair of rows and stepped with
     // the stereo steps, whose lanes never mix, so a mono engine computes exactly what each channel
     // of a stereo one does, and the other channel's states stay as they are.
@@ -484,10 +528,9 @@ void QuarnelEngine::processWet(int channel, double x, double& out) {
     const double span = double(kSubBlock * factor);
     for (int i = 0; i < factor; ++i) {
         const Pair in = {u[i], 0.0};
-        Pair y = interpolating
-                     ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, row, in,
-                                                          (subPos * factor + i + 1) / span)
-                     : kStep[std::size_t(stepCurrent.n)](stepCurrent, row, in);
+        Pair y = interpolating ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, row, in,
+                                                                    (subPos * factor + i + 1) / span)
+                               : kStep[std::size_t(stepCurrent.n)](stepCurrent, row, in);
         if (crossfading) {
             const Pair yOld = kStep[std::size_t(stepPrevious.n)](stepPrevious, prevRow, in);
             const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
@@ -512,7 +555,8 @@ void QuarnelEngine::processWet(int channel, double x, double& out) {
     }
 }
 
-void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double& out1) {
+void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double& out1)
+{
     Pair u[4] = {{x0, x1}, {}, {}, {}};
     if (stages == 1) {
         filters[kUpOuter].up(u[0], u[0], u[1]);
@@ -553,15 +597,18 @@ void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double&
     out1 = out[1];
 }
 
-void QuarnelEngine::process(float* const* channelData, int numChannels, int numSamples) {
+void QuarnelEngine::process(float* const* channelData, int numChannels, int numSamples)
+{
     // Before `prepare` there is no dry line to read: leave the block as the host gave it.
-    if (numSamples <= 0 || channelData == nullptr || dry[0].empty() || dry[1].empty()) return;
+    if (numSamples <= 0 || channelData == nullptr || dry[0].empty() || dry[1].empty())
+        return;
     const int processed = std::clamp(std::min(channels, numChannels), 0, 2);
     const int length = latency + 1;
     bool nonFinite = false;
 
     for (int s = 0; s < numSamples; ++s) {
-        if (subPos == 0) beginSubBlock();
+        if (subPos == 0)
+            beginSubBlock();
         const double g = gainPrev + (gainNow - gainPrev) * (subPos + 1) / double(kSubBlock);
 
         const double target = (bypass.load() || current == nullptr) ? 1.0 : 0.0;
@@ -593,13 +640,15 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
                 // otherwise reach the host as an infinity.
                 const float written = static_cast<float>(y);
                 samples[s] = written;
-                if (!std::isfinite(written)) nonFinite = true;
+                if (!std::isfinite(written))
+                    nonFinite = true;
             }
         }
 
         if (crossfading) {
             xfadePos += factor;
-            if (xfadePos >= xfadeLen) crossfading = false;
+            if (xfadePos >= xfadeLen)
+                crossfading = false;
         }
         writeIdx = writeIdx + 1 < length ? writeIdx + 1 : 0;
         subPos = subPos + 1 < kSubBlock ? subPos + 1 : 0;
@@ -611,7 +660,8 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
     }
 }
 
-void QuarnelEngine::silence() {
+void QuarnelEngine::silence()
+{
     // After a non-finite block: the next block starts from silence. Models, knobs, gains and
     // ramps stay, so a circuit that blew up on one bad input sample plays on from clean states.
     std::fill(std::begin(rows), std::end(rows), Pair{});

@@ -19,7 +19,7 @@ namespace qrn {
 class QuarnelEngine {
 public:
     static constexpr int kRetireSlots = 8;
-    static constexpr int kSubBlock = 32;  // host samples between knob, gain and structure updates
+    static constexpr int kSubBlock = 32;             // host samples between knob, gain and structure updates
     static constexpr int kRowSize = kMaxStates + 1;  // the states, then the last input sample
 
     // Order of the four half-band stages in `filters`.
@@ -103,7 +103,8 @@ public:
         explicit View(const QuarnelEngine& engine) : e(engine) {}
         const Structure* current() const { return e.current; }
         const Structure* incoming() const { return e.incoming.load(); }
-        int occupiedRetireSlots() const {
+        int occupiedRetireSlots() const
+        {
             int count = 0;
             for (const auto& slot : e.retired) count += slot.load() != nullptr ? 1 : 0;
             return count;
@@ -132,7 +133,8 @@ public:
         double filterHeld(int kind, int channel) const { return e.filters[kind].held(channel); }
 
     private:
-        static std::array<double, kRowSize> row(const Pair* rows, int channel) {
+        static std::array<double, kRowSize> row(const Pair* rows, int channel)
+        {
             std::array<double, kRowSize> r{};
             for (int k = 0; k < kRowSize; ++k) r[std::size_t(k)] = rows[k][channel & 1];
             return r;

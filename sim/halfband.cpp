@@ -15,7 +15,8 @@ constexpr double kSeriesEnd = 1e-30;
 
 }  // namespace
 
-std::vector<double> halfbandCoefficients(double transition, double attenuationDb) {
+std::vector<double> halfbandCoefficients(double transition, double attenuationDb)
+{
     const double pi = std::numbers::pi;
     const double t = std::tan((1.0 - 2.0 * transition) * pi / 4.0);
     const double k = t * t;
@@ -66,7 +67,8 @@ std::vector<double> halfbandCoefficients(double transition, double attenuationDb
     return coefs;
 }
 
-void HalfbandIIR::design(double transition, double attenuationDb) {
+void HalfbandIIR::design(double transition, double attenuationDb)
+{
     coefs = halfbandCoefficients(transition, attenuationDb);
     upX.assign(coefs.size(), 0.0);
     upY.assign(coefs.size(), 0.0);
@@ -75,7 +77,8 @@ void HalfbandIIR::design(double transition, double attenuationDb) {
     held = 0.0;
 }
 
-void HalfbandIIR::reset() {
+void HalfbandIIR::reset()
+{
     std::fill(upX.begin(), upX.end(), 0.0);
     std::fill(upY.begin(), upY.end(), 0.0);
     std::fill(downX.begin(), downX.end(), 0.0);
@@ -83,13 +86,15 @@ void HalfbandIIR::reset() {
     held = 0.0;
 }
 
-void HalfbandStereo::design(double transition, double attenuationDb) {
+void HalfbandStereo::design(double transition, double attenuationDb)
+{
     coefs = halfbandCoefficients(transition, attenuationDb);
     memory.assign(2 * coefs.size(), Memory{});
     held_ = Pair{};
 }
 
-void HalfbandStereo::reset() {
+void HalfbandStereo::reset()
+{
     std::fill(memory.begin(), memory.end(), Memory{});
     held_ = Pair{};
 }

@@ -26,7 +26,8 @@ public:
     void reset();
 
     // One lower-rate sample in, two higher-rate samples out, `first` the earlier.
-    void up(double x, double& first, double& second) {
+    void up(double x, double& first, double& second)
+    {
         if (coefs.empty()) {
             first = x;
             second = x;
@@ -40,7 +41,8 @@ public:
     }
 
     // Two higher-rate samples in, `x0` the earlier, one lower-rate sample out.
-    double down(double x0, double x1) {
+    double down(double x0, double x1)
+    {
         const double previous = held;
         held = x1;
         if (coefs.empty()) {
@@ -56,7 +58,8 @@ private:
     // Section i with coefficient c maps x to y = c·(x − y1) + x1 and keeps x1 := x, y1 := y. The
     // sections run in index order, even ones on path A and odd ones on path B; the two path values
     // stay in registers, so each path is one short chain of dependent operations per sample.
-    void run(double* px, double* py, double& a, double& b) const {
+    void run(double* px, double* py, double& a, double& b) const
+    {
         const std::size_t count = coefs.size();
         const double* c = coefs.data();
         std::size_t i = 0;
@@ -94,7 +97,8 @@ public:
     // The second input of the previous `down` on one channel, due on path B one call later.
     double held(int channel) const { return held_[channel & 1]; }
 
-    void up(Pair x, Pair& first, Pair& second) {
+    void up(Pair x, Pair& first, Pair& second)
+    {
         if (coefs.empty()) {
             first = x;
             second = x;
@@ -107,7 +111,8 @@ public:
         second = b;
     }
 
-    Pair down(Pair x0, Pair x1) {
+    Pair down(Pair x0, Pair x1)
+    {
         const Pair previous = held_;
         held_ = x1;
         if (coefs.empty()) {
@@ -121,7 +126,8 @@ public:
 
     // One channel alone, its lane only (the other channel's memory is left as it is): for a
     // one-channel engine, with the arithmetic of the pair.
-    void upOne(int channel, double x, double& first, double& second) {
+    void upOne(int channel, double x, double& first, double& second)
+    {
         if (coefs.empty()) {
             first = x;
             second = x;
@@ -134,7 +140,8 @@ public:
         second = b;
     }
 
-    double downOne(int channel, double x0, double x1) {
+    double downOne(int channel, double x0, double x1)
+    {
         const int lane = channel & 1;
         const double previous = held_[lane];
         held_[lane] = x1;
@@ -154,7 +161,8 @@ private:
         Pair y;
     };
 
-    void run(Memory* memory, Pair& a, Pair& b) const {
+    void run(Memory* memory, Pair& a, Pair& b) const
+    {
         const std::size_t count = coefs.size();
         const double* c = coefs.data();
         std::size_t i = 0;
@@ -179,7 +187,8 @@ private:
         }
     }
 
-    void runOne(Memory* memory, int lane, double& a, double& b) const {
+    void runOne(Memory* memory, int lane, double& a, double& b) const
+    {
         const std::size_t count = coefs.size();
         const double* c = coefs.data();
         std::size_t i = 0;

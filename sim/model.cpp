@@ -31,12 +31,11 @@ bool systemSize(const Structure& structure, int& n, int& m) noexcept
     const int t = structure.terminalCount;
     const int r = static_cast<int>(structure.reactiveElements.size());
     // A structure that buildStructure would have refused must not write past the workspace.
-    if (!structure.ok || t < 0 || t > kMaxTerminals || r > kMaxReactive
-        || structure.conductance.size() != static_cast<size_t>(t) * static_cast<size_t>(t))
+    if (!structure.ok || t < 0 || t > kMaxTerminals || r > kMaxReactive ||
+        structure.conductance.size() != static_cast<size_t>(t) * static_cast<size_t>(t))
         return false;
     int c = 0;
-    for (const Structure::Reactive& element : structure.reactiveElements)
-        c += element.isCapacitor ? 1 : 0;
+    for (const Structure::Reactive& element : structure.reactiveElements) c += element.isCapacitor ? 1 : 0;
     n = t + 1 + c;
     m = r + 1;
     return true;
@@ -50,8 +49,7 @@ void stampFixed(const Structure& structure, double* mat, double* rhs, int n, int
     const int t = structure.terminalCount;
     const int r = static_cast<int>(structure.reactiveElements.size());
     for (int i = 0; i < t; ++i)
-        for (int j = 0; j < t; ++j)
-            mat[i * n + j] = structure.conductance[static_cast<size_t>(i * t + j)];
+        for (int j = 0; j < t; ++j) mat[i * n + j] = structure.conductance[static_cast<size_t>(i * t + j)];
 
     // Unknown t is the source current; the source row pins the input terminal to u.
     const int s = structure.sourceTerminal;
@@ -92,8 +90,7 @@ double conductanceOf(const Structure::VarR& var, const KnobPositions& knobs) noe
 {
     double ohms = var.fixedOhms;
     const int terms = var.termCount < 0 ? 0 : (var.termCount > kMaxPotTerms ? kMaxPotTerms : var.termCount);
-    for (int k = 0; k < terms; ++k)
-        ohms += var.terms[static_cast<size_t>(k)].resistance(knobs);
+    for (int k = 0; k < terms; ++k) ohms += var.terms[static_cast<size_t>(k)].resistance(knobs);
     return 1.0 / ohms;
 }
 
@@ -163,8 +160,8 @@ bool assembleReduced(const Structure& structure, const KnobReduction& reduction,
     double delta[kMaxUnknowns];
     int count = 0;
     for (int v = 0; v < k && count < kMaxUnknowns; ++v) {
-        const double d = conductanceOf(structure.variableResistors[static_cast<size_t>(v)], knobs)
-                         - reduction.reference[static_cast<size_t>(v)];
+        const double d = conductanceOf(structure.variableResistors[static_cast<size_t>(v)], knobs) -
+                         reduction.reference[static_cast<size_t>(v)];
         if (d != 0.0) {
             moved[count] = v;
             delta[count++] = d;
@@ -175,11 +172,9 @@ bool assembleReduced(const Structure& structure, const KnobReduction& reduction,
     double* z = workspace.rhs.data();
     for (int a = 0; a < count; ++a) {
         const double* coupling = reduction.coupling.data() + moved[a] * k;
-        for (int b = 0; b < count; ++b)
-            system[a * count + b] = delta[a] * coupling[moved[b]] + (a == b ? 1.0 : 0.0);
+        for (int b = 0; b < count; ++b) system[a * count + b] = delta[a] * coupling[moved[b]] + (a == b ? 1.0 : 0.0);
         const double* drive = reduction.drive.data() + moved[a] * m;
-        for (int i = 0; i < m; ++i)
-            z[a * m + i] = delta[a] * drive[i];
+        for (int i = 0; i < m; ++i) z[a * m + i] = delta[a] * drive[i];
     }
     if (!solveRaw(system, z, count, m))
         return false;
@@ -189,16 +184,13 @@ bool assembleReduced(const Structure& structure, const KnobReduction& reduction,
     for (int rho = 0; rho <= r; ++rho) {
         const double* base = reduction.rows.data() + rho * m;
         const double* response = reduction.response.data() + rho * k;
-        for (int i = 0; i < m; ++i)
-            row[i] = base[i];
+        for (int i = 0; i < m; ++i) row[i] = base[i];
         for (int a = 0; a < count; ++a) {
             const double f = response[moved[a]];
             const double* x = z + a * m;
-            for (int i = 0; i < m; ++i)
-                row[i] -= f * x[i];
+            for (int i = 0; i < m; ++i) row[i] -= f * x[i];
         }
-        for (int i = 0; i < m; ++i)
-            storeModelEntry(model, r, rho, i, row[i]);
+        for (int i = 0; i < m; ++i) storeModelEntry(model, r, rho, i, row[i]);
     }
     return finishModel(structure, model);
 }
@@ -226,10 +218,8 @@ void solveStates(double* a, double* b) noexcept
         if (pivot == 0.0 || std::isnan(pivot))
             return;
         if (p != w) {
-            for (int j = 0; j < N; ++j)
-                std::swap(a[w * N + j], a[p * N + j]);
-            for (int k = 0; k < M; ++k)
-                std::swap(b[w * M + k], b[p * M + k]);
+            for (int j = 0; j < N; ++j) std::swap(a[w * N + j], a[p * N + j]);
+            for (int k = 0; k < M; ++k) std::swap(b[w * M + k], b[p * M + k]);
         }
         const double* rowW = a + w * N;
         const double* rhsW = b + w * M;
@@ -238,23 +228,18 @@ void solveStates(double* a, double* b) noexcept
             const double f = rowI[w] / rowW[w];
             if (f == 0.0)
                 continue;
-            for (int j = w; j < N; ++j)
-                rowI[j] -= f * rowW[j];
+            for (int j = w; j < N; ++j) rowI[j] -= f * rowW[j];
             double* rhsI = b + i * M;
-            for (int k = 0; k < M; ++k)
-                rhsI[k] -= f * rhsW[k];
+            for (int k = 0; k < M; ++k) rhsI[k] -= f * rhsW[k];
         }
     }
     for (int i = N - 1; i >= 0; --i) {
         const double* rowI = a + i * N;
         double s[M];
-        for (int k = 0; k < M; ++k)
-            s[k] = b[i * M + k];
+        for (int k = 0; k < M; ++k) s[k] = b[i * M + k];
         for (int j = i + 1; j < N; ++j)
-            for (int k = 0; k < M; ++k)
-                s[k] -= rowI[j] * b[j * M + k];
-        for (int k = 0; k < M; ++k)
-            b[i * M + k] = s[k] / rowI[i];
+            for (int k = 0; k < M; ++k) s[k] -= rowI[j] * b[j * M + k];
+        for (int k = 0; k < M; ++k) b[i * M + k] = s[k] / rowI[i];
     }
 }
 
@@ -327,8 +312,7 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
             const double f = at(i, c) / at(best, c);
             if (f == 0.0)
                 continue;
-            for (int j = 0; j < n; ++j)
-                at(i, j) -= f * at(best, j);
+            for (int j = 0; j < n; ++j) at(i, j) -= f * at(best, j);
             for (int k = 0; k < m; ++k)
                 rhs[static_cast<size_t>(i * m + k)] -= f * rhs[static_cast<size_t>(best * m + k)];
         }
@@ -352,8 +336,7 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
     // from their pivot rows, last pivot first.
     std::vector<double> y(static_cast<size_t>(n * m), 0.0);
     std::vector<double> z(static_cast<size_t>(n * p), 0.0);
-    for (int q = 0; q < p; ++q)
-        z[static_cast<size_t>(keptColumns[static_cast<size_t>(q)] * p + q)] = 1.0;
+    for (int q = 0; q < p; ++q) z[static_cast<size_t>(keptColumns[static_cast<size_t>(q)] * p + q)] = 1.0;
     for (auto it = pivots.rbegin(); it != pivots.rend(); ++it) {
         const int row = (*it)[0];
         const int c = (*it)[1];
@@ -379,11 +362,11 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
     std::vector<double> gain(static_cast<size_t>((r + 1) * p));
     for (int rho = 0; rho <= r; ++rho) {
         for (int c = 0; c < m; ++c)
-            base[static_cast<size_t>(rho * m + c)]
-                = modelRow(structure, rho, [&](int u) { return y[static_cast<size_t>(u * m + c)]; });
+            base[static_cast<size_t>(rho * m + c)] = modelRow(structure, rho,
+                                                              [&](int u) { return y[static_cast<size_t>(u * m + c)]; });
         for (int q = 0; q < p; ++q)
-            gain[static_cast<size_t>(rho * p + q)]
-                = modelRow(structure, rho, [&](int u) { return z[static_cast<size_t>(u * p + q)]; });
+            gain[static_cast<size_t>(rho * p + q)] = modelRow(structure, rho,
+                                                              [&](int u) { return z[static_cast<size_t>(u * p + q)]; });
     }
 
     // The kept system at the reference conductances, solved for W and for the resistors'
@@ -398,8 +381,7 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
         const int row = keptRows[static_cast<size_t>(i)];
         for (int q = 0; q < p; ++q)
             schur[static_cast<size_t>(i * p + q)] = at(row, keptColumns[static_cast<size_t>(q)]);
-        for (int c = 0; c < m; ++c)
-            solved[static_cast<size_t>(i * wide + c)] = rhs[static_cast<size_t>(row * m + c)];
+        for (int c = 0; c < m; ++c) solved[static_cast<size_t>(i * wide + c)] = rhs[static_cast<size_t>(row * m + c)];
     }
     for (int v = 0; v < k; ++v) {
         const Structure::VarR& var = structure.variableResistors[static_cast<size_t>(v)];
@@ -457,16 +439,14 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs)
     reduction->coupling.resize(static_cast<size_t>(k * k));
     reduction->drive.resize(static_cast<size_t>(k * m));
     for (int v = 0; v < k; ++v) {
-        for (int w = 0; w < k; ++w)
-            reduction->coupling[static_cast<size_t>(v * k + w)] = across(v, m + w);
-        for (int c = 0; c < m; ++c)
-            reduction->drive[static_cast<size_t>(v * m + c)] = across(v, c);
+        for (int w = 0; w < k; ++w) reduction->coupling[static_cast<size_t>(v * k + w)] = across(v, m + w);
+        for (int c = 0; c < m; ++c) reduction->drive[static_cast<size_t>(v * m + c)] = across(v, c);
     }
     const auto finite = [](const std::vector<double>& values) {
         return allFinite(values.data(), static_cast<int>(values.size()));
     };
-    if (!finite(reduction->reference) || !finite(reduction->rows) || !finite(reduction->response)
-        || !finite(reduction->coupling) || !finite(reduction->drive))
+    if (!finite(reduction->reference) || !finite(reduction->rows) || !finite(reduction->response) ||
+        !finite(reduction->coupling) || !finite(reduction->drive))
         return;
     structure.reduction = std::move(reduction);
 }
@@ -476,19 +456,17 @@ namespace {
 // The structure's knob reduction was prepared for this system: same columns, same pots.
 bool reductionFits(const Structure& structure, int m) noexcept
 {
-    return structure.reduction && structure.reduction->columns == m
-           && structure.reduction->resistors == static_cast<int>(structure.variableResistors.size())
-           && structure.reduction->resistors <= kMaxUnknowns;
+    return structure.reduction && structure.reduction->columns == m &&
+           structure.reduction->resistors == static_cast<int>(structure.variableResistors.size()) &&
+           structure.reduction->resistors <= kMaxUnknowns;
 }
 
 // The whole N x N and N x m system at the knobs' positions: the fixed part, then the pots.
 void stampSystem(const Structure& structure, const KnobPositions& knobs, double* mat, double* rhs, int n,
                  int m) noexcept
 {
-    for (int i = 0; i < n * n; ++i)
-        mat[i] = 0.0;
-    for (int i = 0; i < n * m; ++i)
-        rhs[i] = 0.0;
+    for (int i = 0; i < n * n; ++i) mat[i] = 0.0;
+    for (int i = 0; i < n * m; ++i) rhs[i] = 0.0;
     stampFixed(structure, mat, rhs, n, m);
 
     for (const Structure::VarR& var : structure.variableResistors) {
@@ -533,8 +511,7 @@ void storeSolution(const Structure& structure, const double* x, int m, FixedMode
 
 }  // namespace
 
-bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
-              FixedModel& model) noexcept
+bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace, FixedModel& model) noexcept
 {
     int n = 0;
     int m = 0;
@@ -580,8 +557,7 @@ void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexce
     }
     kSolveStates[static_cast<size_t>(n)](lhs, rhs);  // a failed solve leaves what the elimination produced
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j)
-            out.A[static_cast<size_t>(i * kMaxStates + j)] = rhs[i * cols + j];
+        for (int j = 0; j < n; ++j) out.A[static_cast<size_t>(i * kMaxStates + j)] = rhs[i * cols + j];
         out.B[static_cast<size_t>(i)] = rhs[i * cols + n];
     }
 }
@@ -663,14 +639,12 @@ std::complex<double> response(const ContinuousModel& model, double frequency)
     }
     for (int i = n - 1; i >= 0; --i) {
         Complex sum = x[static_cast<size_t>(i)];
-        for (int k = i + 1; k < n; ++k)
-            sum -= mat[static_cast<size_t>(i * n + k)] * x[static_cast<size_t>(k)];
+        for (int k = i + 1; k < n; ++k) sum -= mat[static_cast<size_t>(i * n + k)] * x[static_cast<size_t>(k)];
         x[static_cast<size_t>(i)] = sum / mat[static_cast<size_t>(i * n + i)];
     }
 
     Complex h(model.D, 0.0);
-    for (int l = 0; l < n; ++l)
-        h += model.C[static_cast<size_t>(l)] * x[static_cast<size_t>(l)];
+    for (int l = 0; l < n; ++l) h += model.C[static_cast<size_t>(l)] * x[static_cast<size_t>(l)];
     return h;
 }
 

@@ -78,9 +78,9 @@ struct Compiled {
 // system of the size of the number of moved resistors, two per turning pot, whatever the
 // circuit's size.
 struct KnobReduction {
-    int columns = 0;  // m: the input and one column per state
-    int states = 0;   // r
-    int resistors = 0;            // k: the variable resistors
+    int columns = 0;                // m: the input and one column per state
+    int states = 0;                 // r
+    int resistors = 0;              // k: the variable resistors
     std::vector<double> reference;  // k: their conductances at the reference
     std::vector<double> rows;       // (r + 1) x m: the model's rows at the reference
     std::vector<double> response;   // (r + 1) x k: how they follow each resistor's share of Z
@@ -98,8 +98,7 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs);
 // no solution or the model is not finite; the model may then be partly written and must not be
 // used. The structure must have ok true.
 // With a prepared reduction the result equals the full elimination up to rounding.
-bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
-              FixedModel& model) noexcept;
+bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace, FixedModel& model) noexcept;
 void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept;
 
 // Analysis side: build and assemble at the setup's own knob positions; allocates.

@@ -25,10 +25,8 @@ bool solveRaw(double* a, double* b, int n, int m)
             return false;
 
         if (p != w) {
-            for (int j = 0; j < n; ++j)
-                std::swap(a[w * n + j], a[p * n + j]);
-            for (int k = 0; k < m; ++k)
-                std::swap(b[w * m + k], b[p * m + k]);
+            for (int j = 0; j < n; ++j) std::swap(a[w * n + j], a[p * n + j]);
+            for (int k = 0; k < m; ++k) std::swap(b[w * m + k], b[p * m + k]);
         }
 
         const double* rowW = a + w * n;
@@ -38,11 +36,9 @@ bool solveRaw(double* a, double* b, int n, int m)
             const double f = rowI[w] / rowW[w];
             if (f == 0.0)
                 continue;
-            for (int j = w; j < n; ++j)
-                rowI[j] -= f * rowW[j];
+            for (int j = w; j < n; ++j) rowI[j] -= f * rowW[j];
             double* rhsI = b + i * m;
-            for (int k = 0; k < m; ++k)
-                rhsI[k] -= f * rhsW[k];
+            for (int k = 0; k < m; ++k) rhsI[k] -= f * rhsW[k];
         }
     }
 
@@ -50,8 +46,7 @@ bool solveRaw(double* a, double* b, int n, int m)
         const double* rowI = a + i * n;
         for (int k = 0; k < m; ++k) {
             double s = b[i * m + k];
-            for (int j = i + 1; j < n; ++j)
-                s -= rowI[j] * b[j * m + k];
+            for (int j = i + 1; j < n; ++j) s -= rowI[j] * b[j * m + k];
             b[i * m + k] = s / rowI[i];
         }
     }
@@ -62,8 +57,8 @@ bool solve(std::vector<double>& a, std::vector<double>& b, int n, int m)
 {
     if (n <= 0)
         return true;
-    if (static_cast<long long>(a.size()) < static_cast<long long>(n) * n
-        || static_cast<long long>(b.size()) < static_cast<long long>(n) * (m > 0 ? m : 0))
+    if (static_cast<long long>(a.size()) < static_cast<long long>(n) * n ||
+        static_cast<long long>(b.size()) < static_cast<long long>(n) * (m > 0 ? m : 0))
         return false;
     return solveRaw(a.data(), b.data(), n, m);
 }

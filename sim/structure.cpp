@@ -71,8 +71,7 @@ struct Edge {
 class BlockFinder {
 public:
     BlockFinder(const std::vector<std::vector<Edge>>& adjacency, size_t branchCount)
-        : block(branchCount, -1), adj_(adjacency), disc_(adjacency.size(), 0),
-          low_(adjacency.size(), 0)
+        : block(branchCount, -1), adj_(adjacency), disc_(adjacency.size(), 0), low_(adjacency.size(), 0)
     {
     }
 
@@ -139,10 +138,7 @@ Taper taperOf(const Schematic& s, const Setup& st, size_t i)
     return i < st.tapers.size() ? st.tapers[i] : s.components[i].taper;
 }
 
-bool validPoint(const Schematic& s, int p)
-{
-    return p >= 0 && static_cast<size_t>(p) < s.points.size();
-}
+bool validPoint(const Schematic& s, int p) { return p >= 0 && static_cast<size_t>(p) < s.points.size(); }
 
 std::string referenceOf(const Schematic& s, int component)
 {
@@ -219,8 +215,7 @@ private:
     {
         for (const Control& control : s_.controls)
             if (control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots)
-                out_.switchPositions[static_cast<size_t>(control.slot)] =
-                    effectivePosition(s_, st_, control.slot);
+                out_.switchPositions[static_cast<size_t>(control.slot)] = effectivePosition(s_, st_, control.slot);
     }
 
     void connectPoints()
@@ -251,8 +246,7 @@ private:
                 uf.join(c.common, contact);
         }
         classOf_.resize(s_.points.size());
-        for (size_t p = 0; p < s_.points.size(); ++p)
-            classOf_[p] = uf.find(static_cast<int>(p));
+        for (size_t p = 0; p < s_.points.size(); ++p) classOf_[p] = uf.find(static_cast<int>(p));
     }
 
     void numberNodes()
@@ -282,19 +276,14 @@ private:
             if (c.kind == Kind::Switch || c.pins.size() < pinCount)
                 continue;
             bool pinsValid = true;
-            for (size_t k = 0; k < pinCount; ++k)
-                pinsValid = pinsValid && validPoint(s_, c.pins[k]);
+            for (size_t k = 0; k < pinCount; ++k) pinsValid = pinsValid && validPoint(s_, c.pins[k]);
             if (!pinsValid)
                 continue;
             const int n1 = pointNode_[static_cast<size_t>(c.pins[0])];
             const int n2 = pointNode_[static_cast<size_t>(c.pins[1])];
             switch (c.kind) {
-            case Kind::Resistor:
-                addBranch(n1, n2, kResistive, valueOf(s_, st_, i), index);
-                break;
-            case Kind::Capacitor:
-                addBranch(n1, n2, kCapacitor, valueOf(s_, st_, i), index);
-                break;
+            case Kind::Resistor: addBranch(n1, n2, kResistive, valueOf(s_, st_, i), index); break;
+            case Kind::Capacitor: addBranch(n1, n2, kCapacitor, valueOf(s_, st_, i), index); break;
             case Kind::Inductor: {
                 const double dcr = dcrOf(s_, st_, i);
                 if (dcr > 0.0) {
@@ -323,8 +312,7 @@ private:
                 branches_[static_cast<size_t>(b)].terms[0] = term;
                 break;
             }
-            case Kind::Switch:
-                break;
+            case Kind::Switch: break;
             }
         }
     }
@@ -337,8 +325,9 @@ private:
             addBranch(inner, inputNode_, kResistive, st_.source, -1);
         } else {
             if (inputNode_ == groundNode_)
-                return fail("L'entrée est reliée directement à la masse : la source idéale est en "
-                            "court-circuit.");
+                return fail(
+                    "L'entrée est reliée directement à la masse : la source idéale est en "
+                    "court-circuit.");
             sourceBranch_ = addBranch(inputNode_, groundNode_, kSource, 1.0, -1);
         }
         if (std::isfinite(st_.load) && st_.load > 0.0 && outputNode_ != groundNode_)
@@ -505,8 +494,7 @@ private:
                 break;
             }
         }
-        for (int e : chain)
-            inBlock_[static_cast<size_t>(e)] = false;
+        for (int e : chain) inBlock_[static_cast<size_t>(e)] = false;
 
         struct Piece {
             int kind;
@@ -549,8 +537,8 @@ private:
             return branches_[static_cast<size_t>(x)].component < branches_[static_cast<size_t>(y)].component;
         });
         if (reactive_.size() > static_cast<size_t>(kMaxReactive))
-            return fail("Trop d'éléments réactifs en service à la fois : " + decimalText(reactive_.size())
-                        + ", pour " + decimalText(kMaxReactive) + " au plus.");
+            return fail("Trop d'éléments réactifs en service à la fois : " + decimalText(reactive_.size()) + ", pour " +
+                        decimalText(kMaxReactive) + " au plus.");
         return true;
     }
 
@@ -566,9 +554,9 @@ private:
             if (br.kind != kCapacitor)
                 continue;
             if (uf.find(br.nodeA) == uf.find(br.nodeB))
-                return fail("Le composant " + referenceOf(s_, br.component)
-                            + " ferme une boucle formée seulement de condensateurs et de la source : "
-                              "ce cas n'est pas simulé.");
+                return fail("Le composant " + referenceOf(s_, br.component) +
+                            " ferme une boucle formée seulement de condensateurs et de la source : "
+                            "ce cas n'est pas simulé.");
             uf.join(br.nodeA, br.nodeB);
         }
         return true;
@@ -588,9 +576,9 @@ private:
             if (br.kind != kInductor)
                 continue;
             if (uf.find(br.nodeA) != ground || uf.find(br.nodeB) != ground)
-                return fail("La self " + referenceOf(s_, br.component)
-                            + " forme avec d'autres selfs une coupure du circuit : ce cas n'est pas "
-                              "simulé.");
+                return fail("La self " + referenceOf(s_, br.component) +
+                            " forme avec d'autres selfs une coupure du circuit : ce cas n'est pas "
+                            "simulé.");
         }
         return true;
     }
@@ -620,8 +608,8 @@ private:
                 terminalOf_[node] = terminals++;
         }
         if (terminals > kMaxTerminals)
-            return fail("Trop de bornes après réduction : " + decimalText(terminals) + ", pour "
-                        + decimalText(kMaxTerminals) + " au plus.");
+            return fail("Trop de bornes après réduction : " + decimalText(terminals) + ", pour " +
+                        decimalText(kMaxTerminals) + " au plus.");
         out_.terminalCount = terminals;
         return true;
     }
@@ -632,8 +620,7 @@ private:
     {
         const size_t k = kept_.size();
         std::vector<double> g(k * k, 0.0);
-        for (size_t i = 0; i < k; ++i)
-            g[i * k + i] = 1e-12;  // a leak to ground keeps floating parts solvable
+        for (size_t i = 0; i < k; ++i) g[i * k + i] = 1e-12;  // a leak to ground keeps floating parts solvable
         for (size_t e = 0; e < branches_.size(); ++e) {
             const Branch& br = branches_[e];
             if (!inBlock_[e] || !br.plainResistor())
@@ -660,26 +647,22 @@ private:
 
         out_.conductance.assign(t * t, 0.0);
         for (size_t r = 0; r < t; ++r)
-            for (size_t c = 0; c < t; ++c)
-                out_.conductance[r * t + c] = g[terminalRows[r] * k + terminalRows[c]];
+            for (size_t c = 0; c < t; ++c) out_.conductance[r * t + c] = g[terminalRows[r] * k + terminalRows[c]];
 
         const size_t m = internalRows.size();
         if (m == 0)
             return true;
         std::vector<double> gii(m * m), x(m * t);
         for (size_t r = 0; r < m; ++r) {
-            for (size_t c = 0; c < m; ++c)
-                gii[r * m + c] = g[internalRows[r] * k + internalRows[c]];
-            for (size_t c = 0; c < t; ++c)
-                x[r * t + c] = g[internalRows[r] * k + terminalRows[c]];
+            for (size_t c = 0; c < m; ++c) gii[r * m + c] = g[internalRows[r] * k + internalRows[c]];
+            for (size_t c = 0; c < t; ++c) x[r * t + c] = g[internalRows[r] * k + terminalRows[c]];
         }
         if (!solve(gii, x, static_cast<int>(m), static_cast<int>(t)))
             return fail("La partie résistive du circuit est singulière.");
         for (size_t r = 0; r < t; ++r)
             for (size_t c = 0; c < t; ++c) {
                 double sum = 0.0;
-                for (size_t i = 0; i < m; ++i)
-                    sum += g[terminalRows[r] * k + internalRows[i]] * x[i * t + c];
+                for (size_t i = 0; i < m; ++i) sum += g[terminalRows[r] * k + internalRows[i]] * x[i * t + c];
                 out_.conductance[r * t + c] -= sum;
             }
         return true;

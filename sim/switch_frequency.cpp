@@ -20,24 +20,28 @@ namespace {
 
 // Both grids span 0.5 Hz to 200 MHz: far beyond audio on purpose, so that a corner or a peak that
 // a component value pushes outside the audible band is still found and shown as such.
-std::vector<double> logGrid(int count) {
+std::vector<double> logGrid(int count)
+{
     std::vector<double> grid(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         grid[static_cast<std::size_t>(i)] = 0.5 * std::pow(4e8, static_cast<double>(i) / (count - 1));
     return grid;
 }
 
-const std::vector<double>& searchGrid() {
+const std::vector<double>& searchGrid()
+{
     static const std::vector<double> grid = logGrid(516);
     return grid;
 }
 
-const std::vector<double>& cornerGrid() {
+const std::vector<double>& cornerGrid()
+{
     static const std::vector<double> grid = logGrid(900);
     return grid;
 }
 
-double levelDb(const ContinuousModel& model, double frequency) {
+double levelDb(const ContinuousModel& model, double frequency)
+{
     const double magnitude = std::abs(response(model, frequency));
     // Also catches the not-a-number that a singular j w I - A gives.
     if (!(magnitude > 0.0))
@@ -52,12 +56,13 @@ struct Effect {
     double operator()(double frequency) const { return levelDb(set, frequency) - levelDb(reference, frequency); }
 };
 
-constexpr double kGolden = 0.6180339887498949; // (sqrt(5) - 1) / 2
+constexpr double kGolden = 0.6180339887498949;  // (sqrt(5) - 1) / 2
 
 // Golden-section search in ln f for the largest sign * effect. Both interior points are evaluated
 // afresh on every step; reusing one would save an evaluation but drift from the exact bounds.
 template <typename Stop>
-double goldenSearch(const Effect& effect, double sign, double lo, double hi, Stop keepGoing) {
+double goldenSearch(const Effect& effect, double sign, double lo, double hi, Stop keepGoing)
+{
     while (keepGoing(lo, hi)) {
         const double d = kGolden * (hi - lo);
         const double x1 = hi - d;
@@ -70,11 +75,11 @@ double goldenSearch(const Effect& effect, double sign, double lo, double hi, Sto
     return std::exp(0.5 * (lo + hi));
 }
 
-double measurePeak(const Effect& effect, double sign) {
+double measurePeak(const Effect& effect, double sign)
+{
     const std::vector<double>& grid = searchGrid();
     std::vector<double> values(grid.size());
-    for (std::size_t i = 0; i < grid.size(); ++i)
-        values[i] = sign * effect(grid[i]);
+    for (std::size_t i = 0; i < grid.size(); ++i) values[i] = sign * effect(grid[i]);
     std::size_t m = 0;
     for (std::size_t i = 1; i < values.size(); ++i)
         if (values[i] > values[m])
@@ -119,7 +124,8 @@ double measurePeak(const Effect& effect, double sign) {
                         [](double lo, double hi) { return hi - lo > 1e-4; });
 }
 
-double measureCorner(const Effect& effect, int method, double reference) {
+double measureCorner(const Effect& effect, int method, double reference)
+{
     const double low = effect(0.001);
     const double high = effect(2e9);
     bool fromLow = false;
@@ -139,8 +145,7 @@ double measureCorner(const Effect& effect, int method, double reference) {
     const std::vector<double>& grid = cornerGrid();
     const int count = static_cast<int>(grid.size());
     std::vector<double> values(grid.size());
-    for (std::size_t i = 0; i < grid.size(); ++i)
-        values[i] = effect(grid[i]);
+    for (std::size_t i = 0; i < grid.size(); ++i) values[i] = effect(grid[i]);
 
     int previous = -1;
     int crossing = -1;
@@ -174,7 +179,8 @@ double measureCorner(const Effect& effect, int method, double reference) {
 
 // The knob slot of the control that turns a pot, or -1 (only records not made by the reader lack
 // one).
-int knobSlotOfPot(const Schematic& schematic, int pot) {
+int knobSlotOfPot(const Schematic& schematic, int pot)
+{
     if (pot < 0 || static_cast<std::size_t>(pot) >= schematic.controlOfComponent.size())
         return -1;
     const int control = schematic.controlOfComponent[static_cast<std::size_t>(pot)];
@@ -187,7 +193,8 @@ int knobSlotOfPot(const Schematic& schematic, int pot) {
 }
 
 double measure(const Schematic& schematic, const Setup& prepared, const ContinuousModel& reference,
-               const FrequencyDef& definition) {
+               const FrequencyDef& definition)
+{
     if (definition.method == FrequencyMethod::geometricMean) {
         if (definition.children.empty())
             return 0.0;
@@ -220,7 +227,8 @@ double measure(const Schematic& schematic, const Setup& prepared, const Continuo
 
 // Two quick responses differ when one circuit compiles and the other does not, or when some point
 // moves by more than 0.01 dB; two circuits that both fail to compile do not differ.
-bool responsesDiffer(const std::vector<double>& a, const std::vector<double>& b) {
+bool responsesDiffer(const std::vector<double>& a, const std::vector<double>& b)
+{
     if (a.size() != b.size())
         return true;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -229,7 +237,8 @@ bool responsesDiffer(const std::vector<double>& a, const std::vector<double>& b)
     return false;
 }
 
-bool anyUsed(const Structure& structure, const std::vector<int>& components) {
+bool anyUsed(const Structure& structure, const std::vector<int>& components)
+{
     for (int c : components)
         if (c >= 0 && static_cast<std::size_t>(c) < structure.usedComponents.size() &&
             structure.usedComponents[static_cast<std::size_t>(c)])
@@ -237,7 +246,8 @@ bool anyUsed(const Structure& structure, const std::vector<int>& components) {
     return false;
 }
 
-bool knobIsActive(const Schematic& schematic, const Setup& setup, const Structure& structure, std::size_t index) {
+bool knobIsActive(const Schematic& schematic, const Setup& setup, const Structure& structure, std::size_t index)
+{
     const Control& knob = schematic.controls[index];
     if (knob.slot < 0 || knob.slot >= kKnobSlots)
         return false;
@@ -269,7 +279,8 @@ bool knobIsActive(const Schematic& schematic, const Setup& setup, const Structur
     return false;
 }
 
-bool wireClosed(const Schematic& schematic, const Setup& setup, std::size_t wire) {
+bool wireClosed(const Schematic& schematic, const Setup& setup, std::size_t wire)
+{
     if (wire < setup.openWires.size())
         return !setup.openWires[wire];
     return !schematic.wires[wire].initiallyOpen;
@@ -277,7 +288,8 @@ bool wireClosed(const Schematic& schematic, const Setup& setup, std::size_t wire
 
 // Points that closed wires join to `start`; switch contacts and ground marks do not count, so a
 // contact that only reaches other contacts or nothing stays a dead end.
-std::vector<bool> reachedByWires(const Schematic& schematic, const Setup& setup, int start) {
+std::vector<bool> reachedByWires(const Schematic& schematic, const Setup& setup, int start)
+{
     std::vector<bool> reached(schematic.points.size(), false);
     if (start < 0 || static_cast<std::size_t>(start) >= reached.size())
         return reached;
@@ -304,7 +316,8 @@ std::vector<bool> reachedByWires(const Schematic& schematic, const Setup& setup,
     return reached;
 }
 
-bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t index) {
+bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t index)
+{
     const Control& sw = schematic.controls[index];
     if (sw.positionCount <= 0 || sw.slot < 0 || sw.slot >= kSwitchSlots)
         return false;
@@ -312,7 +325,8 @@ bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t 
     int disabledSlot = sw.slot;
     int partner = -1;
     const int link = schematic.linkOfSwitch(sw.slot);
-    if (link >= 0 && static_cast<std::size_t>(link) < setup.links.size() && setup.links[static_cast<std::size_t>(link)]) {
+    if (link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
+        setup.links[static_cast<std::size_t>(link)]) {
         const Schematic::Link& l = schematic.links[static_cast<std::size_t>(link)];
         if (l.slotB == sw.slot)
             disabledSlot = l.slotA;
@@ -342,10 +356,12 @@ bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t 
             const std::vector<bool> reached = reachedByWires(schematic, copy, component.positions[bit]);
             for (std::size_t c = 0; c < schematic.components.size(); ++c) {
                 const Component& other = schematic.components[c];
-                if (other.kind == Kind::Switch || c >= structure->usedComponents.size() || !structure->usedComponents[c])
+                if (other.kind == Kind::Switch || c >= structure->usedComponents.size() ||
+                    !structure->usedComponents[c])
                     continue;
                 for (int pin : other.pins)
-                    if (pin >= 0 && static_cast<std::size_t>(pin) < reached.size() && reached[static_cast<std::size_t>(pin)])
+                    if (pin >= 0 && static_cast<std::size_t>(pin) < reached.size() &&
+                        reached[static_cast<std::size_t>(pin)])
                         return true;
             }
         }
@@ -353,9 +369,10 @@ bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t 
     return false;
 }
 
-} // namespace
+}  // namespace
 
-double switchFrequency(const Schematic& schematic, const Setup& setup, int switchSlot, int position) {
+double switchFrequency(const Schematic& schematic, const Setup& setup, int switchSlot, int position)
+{
     if (switchSlot < 0 || switchSlot >= kSwitchSlots)
         return 0.0;
     const int index = schematic.switchControl(switchSlot);
@@ -372,7 +389,8 @@ double switchFrequency(const Schematic& schematic, const Setup& setup, int switc
         if (!c.isSwitch && c.slot >= 0 && c.slot < kKnobSlots)
             prepared.knobs[static_cast<std::size_t>(c.slot)] = c.defaultValue;
     prepared.switches[static_cast<std::size_t>(switchSlot)] = position;
-    prepared.disabled[static_cast<std::size_t>(switchSlot)].assign(static_cast<std::size_t>(control.positionCount), false);
+    prepared.disabled[static_cast<std::size_t>(switchSlot)].assign(static_cast<std::size_t>(control.positionCount),
+                                                                   false);
     const int link = schematic.linkOfSwitch(switchSlot);
     if (link >= 0 && static_cast<std::size_t>(link) < prepared.links.size())
         prepared.links[static_cast<std::size_t>(link)] = false;
@@ -383,7 +401,8 @@ double switchFrequency(const Schematic& schematic, const Setup& setup, int switc
     return measure(schematic, prepared, reference.model, control.frequency);
 }
 
-std::vector<bool> controlActivity(const Schematic& schematic, const Setup& setup) {
+std::vector<bool> controlActivity(const Schematic& schematic, const Setup& setup)
+{
     std::vector<bool> active(schematic.controls.size(), true);
     const std::unique_ptr<Structure> structure = buildStructure(schematic, setup);
     if (!structure->ok)
@@ -397,4 +416,4 @@ std::vector<bool> controlActivity(const Schematic& schematic, const Setup& setup
     return active;
 }
 
-} // namespace qrn
+}  // namespace qrn

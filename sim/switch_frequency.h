@@ -27,4 +27,4 @@ double switchFrequency(const Schematic& schematic, const Setup& setup, int switc
 // build, so that nothing is greyed out on a guess.
 std::vector<bool> controlActivity(const Schematic& schematic, const Setup& setup);
 
-} // namespace qrn
+}  // namespace qrn

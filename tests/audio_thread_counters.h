@@ -20,18 +20,24 @@ std::atomic<int> allocations{0};
 std::atomic<int> frees{0};
 std::atomic<int> locks{0};
 
-void* countedAllocate(std::size_t size, std::size_t alignment) {
-    if (watching) ++allocations;
-    if (size == 0) size = 1;
+void* countedAllocate(std::size_t size, std::size_t alignment)
+{
+    if (watching)
+        ++allocations;
+    if (size == 0)
+        size = 1;
     void* p = alignment > alignof(std::max_align_t)
                   ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
                   : std::malloc(size);
-    if (p == nullptr) throw std::bad_alloc();
+    if (p == nullptr)
+        throw std::bad_alloc();
     return p;
 }
 
-void countedFree(void* p) {
-    if (watching && p != nullptr) ++frees;
+void countedFree(void* p)
+{
+    if (watching && p != nullptr)
+        ++frees;
     std::free(p);
 }
 
@@ -44,14 +50,16 @@ void* operator new(std::size_t size) { return countedAllocate(size, 0); }
 void* operator new[](std::size_t size) { return countedAllocate(size, 0); }
 void* operator new(std::size_t size, std::align_val_t a) { return countedAllocate(size, std::size_t(a)); }
 void* operator new[](std::size_t size, std::align_val_t a) { return countedAllocate(size, std::size_t(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
     try {
         return countedAllocate(size, 0);
     } catch (...) {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
     try {
         return countedAllocate(size, 0);
     } catch (...) {
@@ -67,9 +75,12 @@ void operator delete[](void* p, std::align_val_t) noexcept { countedFree(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedFree(p); }
 
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
-    if (watching) ++locks;
-    if (realLock == nullptr) realLock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    if (watching)
+        ++locks;
+    if (realLock == nullptr)
+        realLock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
     return realLock(mutex);
 }
 

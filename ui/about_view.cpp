@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kVersion = qrn::kProductVersion;
 constexpr const char* kRevision = qrn::kBuildVersion;
 
-} // namespace
+}  // namespace
 
 AboutView::AboutView()
 {
@@ -34,15 +34,15 @@ void AboutView::open()
 juce::Rectangle<float> AboutView::cardBounds() const
 {
     // Not rounded: a content area smaller than the card puts it at negative coordinates, centred.
-    return { (static_cast<float>(getWidth()) - kWidth) / 2.0f, (static_cast<float>(getHeight()) - kHeight) / 2.0f,
-             kWidth, kHeight };
+    return {(static_cast<float>(getWidth()) - kWidth) / 2.0f, (static_cast<float>(getHeight()) - kHeight) / 2.0f,
+            kWidth, kHeight};
 }
 
 juce::Rectangle<float> AboutView::closeBounds() const
 {
     const auto card = cardBounds();
     const float w = textWidth(Strings::get().lookup("prefs.close"), fonts::sans(12.0f)) + 32.0f;
-    return { card.getRight() - 26.0f - w, card.getBottom() - 26.0f - 28.0f, w, 28.0f };
+    return {card.getRight() - 26.0f - w, card.getBottom() - 26.0f - 28.0f, w, 28.0f};
 }
 
 void AboutView::paint(juce::Graphics& g)
@@ -54,20 +54,20 @@ void AboutView::paint(juce::Graphics& g)
     const auto left = juce::Justification::centredLeft;
 
     g.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(115)));
-    juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(128)), 18, { 0, 6 })
+    juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(128)), 18, {0, 6})
         .drawForRectangle(g, card.toNearestInt());
     g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(card, 10.0f);
     g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(card.getX() + 0.5f, card.getY() + 0.5f, kWidth - 1.0f, kHeight - 1.0f, 10.0f, 1.0f);
 
-    drawText(g, texts.lookup("about.windowTitle"), fonts::sans(14.0f, true, 1.0f), { cx, cy + 20.0f, 508.0f, 22.0f },
+    drawText(g, texts.lookup("about.windowTitle"), fonts::sans(14.0f, true, 1.0f), {cx, cy + 20.0f, 508.0f, 22.0f},
              left, p[Slot::text], Fit::ellipsis);
-    drawText(g, "QUARNEL", fonts::sans(20.0f, false, 4.0f), { cx, cy + 60.0f, 508.0f, 28.0f }, left, p[Slot::text],
+    drawText(g, "QUARNEL", fonts::sans(20.0f, false, 4.0f), {cx, cy + 60.0f, 508.0f, 28.0f}, left, p[Slot::text],
              Fit::ellipsis);
     drawText(g, Strings::replaceArgs(texts.lookup("about.version"), kVersion, kRevision), fonts::sans(12.5f),
-             { cx, cy + 92.0f, 508.0f, 18.0f }, left, p[Slot::secondaryText], Fit::ellipsis);
-    drawText(g, "Orvell", fonts::sans(12.5f), { cx, cy + 112.0f, 508.0f, 18.0f }, left, p[Slot::secondaryText],
+             {cx, cy + 92.0f, 508.0f, 18.0f}, left, p[Slot::secondaryText], Fit::ellipsis);
+    drawText(g, "Orvell", fonts::sans(12.5f), {cx, cy + 112.0f, 508.0f, 18.0f}, left, p[Slot::secondaryText],
              Fit::ellipsis);
 
     const auto button = closeBounds();
@@ -80,8 +80,7 @@ void AboutView::paint(juce::Graphics& g)
 void AboutView::mouseMove(const juce::MouseEvent& e)
 {
     const bool over = closeBounds().contains(e.position);
-    if (over != closeHovered)
-    {
+    if (over != closeHovered) {
         closeHovered = over;
         repaint();
     }
@@ -99,8 +98,7 @@ bool AboutView::keyPressed(const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     const bool plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
     const int code = key.getKeyCode();
-    if (plain && (code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey))
-    {
+    if (plain && (code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey)) {
         if (onClose)
             onClose();
         return true;
@@ -108,4 +106,4 @@ bool AboutView::keyPressed(const juce::KeyPress& key)
     return false;
 }
 
-} // namespace ui
+}  // namespace ui

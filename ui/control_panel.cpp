@@ -39,7 +39,14 @@ bool sameFloat(float a, float b)
 // ---- Knob ----
 
 Knob::Knob(juce::RangedAudioParameter& p, const qrn::Control& control)
-    : attachment(p, [this](float v) { value = v; repaint(); }, nullptr), parameter(p)
+    : attachment(
+          p,
+          [this](float v) {
+              value = v;
+              repaint();
+          },
+          nullptr),
+      parameter(p)
 {
     label = utf8(control.label);
     if (control.scale.size() >= 2) {
@@ -58,7 +65,8 @@ void Knob::paint(juce::Graphics& g)
     const juce::Point<float> centre{w / 2.0f, 148.0f};
     const juce::PathStrokeType stroke(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    drawText(g, label, fonts::sans(12.0f, true, 1.2f), {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(Slot::text));
+    drawText(g, label, fonts::sans(12.0f, true, 1.2f), {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred,
+             colour(Slot::text));
 
     juce::Path track;
     track.addCentredArc(centre.x, centre.y, 37.0f, 37.0f, 0.0f, angleOf(0.0f), angleOf(1.0f), true);
@@ -104,7 +112,8 @@ void Knob::paint(juce::Graphics& g)
 void Knob::setDuringGesture(float newValue)
 {
     newValue = juce::jlimit(0.0f, 1.0f, newValue);
-    if (!sameFloat(parameter.convertTo0to1(newValue), parameter.getValue())) attachment.setValueAsPartOfGesture(newValue);
+    if (!sameFloat(parameter.convertTo0to1(newValue), parameter.getValue()))
+        attachment.setValueAsPartOfGesture(newValue);
 }
 
 void Knob::mouseDown(const juce::MouseEvent&)
@@ -116,7 +125,8 @@ void Knob::mouseDown(const juce::MouseEvent&)
 
 void Knob::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!dragging) return;
+    if (!dragging)
+        return;
     const float travel = e.mods.isShiftDown() ? 2200.0f : 220.0f;
     const int dx = e.getDistanceFromDragStartX();
     const int dy = e.getDistanceFromDragStartY();
@@ -125,7 +135,8 @@ void Knob::mouseDrag(const juce::MouseEvent& e)
 
 void Knob::mouseUp(const juce::MouseEvent&)
 {
-    if (!dragging) return;
+    if (!dragging)
+        return;
     attachment.endGesture();
     dragging = false;
 }
@@ -137,7 +148,8 @@ void Knob::mouseDoubleClick(const juce::MouseEvent&)
 
 void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (wheel.deltaY == 0.0f) return;
+    if (wheel.deltaY == 0.0f)
+        return;
     const float step = e.mods.isShiftDown() ? 0.002f : 0.02f;
     attachment.setValueAsCompleteGesture(juce::jlimit(0.0f, 1.0f, value + (wheel.deltaY > 0.0f ? step : -step)));
 }
@@ -152,14 +164,16 @@ FreqColumn::FreqColumn(const qrn::Control& control, const FacadeItem& item)
 juce::Rectangle<float> FreqColumn::cellOf(int p) const
 {
     const auto found = std::find(positions.begin(), positions.end(), p);
-    if (found == positions.end()) return {};
+    if (found == positions.end())
+        return {};
     return positionCell(int(positions.size()), int(found - positions.begin()));
 }
 
 int FreqColumn::positionAt(juce::Point<float> point) const
 {
     for (std::size_t i = 0; i < positions.size(); ++i)
-        if (positionCell(int(positions.size()), int(i)).contains(point)) return positions[i];
+        if (positionCell(int(positions.size()), int(i)).contains(point))
+            return positions[i];
     return -1;
 }
 
@@ -182,10 +196,12 @@ void FreqColumn::paint(juce::Graphics& g)
         g.drawRoundedRectangle(cell.reduced(0.5f), 4.0f, 1.0f);
 
         double f = 0.0;
-        if (p >= 1 && std::size_t(p) <= frequencies.size()) f = frequencies[std::size_t(p - 1)];
+        if (p >= 1 && std::size_t(p) <= frequencies.size())
+            f = frequencies[std::size_t(p - 1)];
         const bool shown = !inactive && std::isfinite(f) && f > 0.0;
         const bool outside = shown && (f > 20000.0 || f < 20.0);
-        const juce::Colour ink = isCurrent ? colour(Slot::textOnAccent).withAlpha(juce::uint8(outside ? 0x99 : 0xff)) : colour(outside ? Slot::faintText : Slot::secondaryText);
+        const juce::Colour ink = isCurrent ? colour(Slot::textOnAccent).withAlpha(juce::uint8(outside ? 0x99 : 0xff))
+                                           : colour(outside ? Slot::faintText : Slot::secondaryText);
         drawText(g, shown ? frequencyText(f) : none, fonts::mono(10.5f, isCurrent), cell.reduced(2.0f, 0.0f),
                  juce::Justification::centred, ink);
     }
@@ -194,8 +210,10 @@ void FreqColumn::paint(juce::Graphics& g)
 void FreqColumn::mouseDown(const juce::MouseEvent& e)
 {
     const int p = positionAt(e.position);
-    if (p < 1 || switchIndex < 0 || switchIndex >= qrn::kSwitchSlots) return;
-    if (onPositionChosen) onPositionChosen(switchIndex, p);
+    if (p < 1 || switchIndex < 0 || switchIndex >= qrn::kSwitchSlots)
+        return;
+    if (onPositionChosen)
+        onPositionChosen(switchIndex, p);
 }
 
 void FreqColumn::mouseMove(const juce::MouseEvent& e)
@@ -210,17 +228,15 @@ void FreqColumn::mouseMove(const juce::MouseEvent& e)
 
 void FreqColumn::mouseExit(const juce::MouseEvent&)
 {
-    if (hover == -1) return;
+    if (hover == -1)
+        return;
     hover = -1;
     repaint();
 }
 
 // ---- LinkButton ----
 
-LinkButton::LinkButton(int index) : link(index)
-{
-    setMouseCursor(juce::MouseCursor::PointingHandCursor);
-}
+LinkButton::LinkButton(int index) : link(index) { setMouseCursor(juce::MouseCursor::PointingHandCursor); }
 
 void LinkButton::paint(juce::Graphics& g)
 {
@@ -238,9 +254,11 @@ void LinkButton::mouseUp(const juce::MouseEvent& e)
 {
     // A press that ends outside the button is a change of mind.
     const auto at = e.position;
-    if (at.x < 0.0f || at.y < 0.0f || at.x >= float(getWidth()) || at.y >= float(getHeight())) return;
+    if (at.x < 0.0f || at.y < 0.0f || at.x >= float(getWidth()) || at.y >= float(getHeight()))
+        return;
     // A link the current description does not have is refused by whoever links.
-    if (onLinkToggled) onLinkToggled(link, !linked);
+    if (onLinkToggled)
+        onLinkToggled(link, !linked);
 }
 
 // ---- SectionView ----
@@ -250,7 +268,8 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
 {
     setInterceptsMouseClicks(false, true);
     for (const FacadeItem& item : section.items) {
-        if (item.control < 0 || item.control >= int(schematic.controls.size())) continue;
+        if (item.control < 0 || item.control >= int(schematic.controls.size()))
+            continue;
         const qrn::Control& control = schematic.controls[std::size_t(item.control)];
         std::unique_ptr<juce::Component> child;
         if (item.isSwitch) {
@@ -260,7 +279,8 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
             child = std::move(column);
         } else {
             auto* parameter = calls.knobParameter ? calls.knobParameter(utf8(control.parameter)) : nullptr;
-            if (parameter == nullptr) continue;
+            if (parameter == nullptr)
+                continue;
             auto knob = std::make_unique<Knob>(*parameter, control);
             knobs.push_back(knob.get());
             child = std::move(knob);
@@ -273,7 +293,8 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
 
     std::size_t c = 0;
     for (const FacadeItem& item : section.items) {
-        if (!item.isSwitch) continue;
+        if (!item.isSwitch)
+            continue;
         if (item.link >= 0 && c + 1 < columns.size()) {
             auto button = std::make_unique<LinkButton>(item.link);
             button->onLinkToggled = calls.onLinkToggled;
@@ -311,14 +332,17 @@ void SectionView::paint(juce::Graphics& g)
 void SectionView::paintOverChildren(juce::Graphics& g)
 {
     for (std::size_t i = 0; i < linkButtons.size() && i < linkPairs.size(); ++i) {
-        if (!linkButtons[i]->linked) continue;
+        if (!linkButtons[i]->linked)
+            continue;
         const auto [first, second] = linkPairs[i];
         const auto a = first->cellOf(first->position);
         const auto b = second->cellOf(second->position);
-        if (a.isEmpty() || b.isEmpty()) continue;
+        if (a.isEmpty() || b.isEmpty())
+            continue;
         const juce::Point<float> from{float(first->getX()) + a.getX() + 60.0f, float(first->getY()) + a.getY() + 10.5f};
         const juce::Point<float> to{float(second->getX()) + b.getX(), float(second->getY()) + b.getY() + 10.5f};
-        if (from.getDistanceFrom(to) < 0.1f) continue;
+        if (from.getDistanceFrom(to) < 0.1f)
+            continue;
         const float dashes[] = {3.0f, 3.0f};
         g.setColour(colour(Slot::accent));
         g.drawDashedLine({from, to}, dashes, 2, 1.2f);

@@ -22,8 +22,7 @@
 namespace ui {
 
 // What the panel's views ask of the plug-in; an empty call is skipped.
-struct PanelCalls
-{
+struct PanelCalls {
     // The host parameter a knob is bound to, by its id ("knob1" .. "knob6"); null for none, and
     // the knob is left out.
     std::function<juce::RangedAudioParameter*(const juce::String& id)> knobParameter;
@@ -33,8 +32,7 @@ struct PanelCalls
     std::function<void(int link, bool on)> onLinkToggled;
 };
 
-class Knob : public juce::Component
-{
+class Knob : public juce::Component {
 public:
     // Bound to `parameter` (a knob's, 0..1); the knob's value is the parameter's from the start.
     Knob(juce::RangedAudioParameter& parameter, const qrn::Control& control);
@@ -62,8 +60,7 @@ private:
     void setDuringGesture(float newValue);
 };
 
-class FreqColumn : public juce::Component
-{
+class FreqColumn : public juce::Component {
 public:
     FreqColumn(const qrn::Control& control, const FacadeItem& item);
 
@@ -87,8 +84,7 @@ public:
     std::vector<double> frequencies;  // Hz, entry p-1 for position p
 };
 
-class LinkButton : public juce::Component
-{
+class LinkButton : public juce::Component {
 public:
     explicit LinkButton(int link);
 
@@ -100,8 +96,7 @@ public:
     bool linked = true;  // written by the editor's update from the setup
 };
 
-class SectionView : public juce::Component
-{
+class SectionView : public juce::Component {
 public:
     // Builds the section's knobs, columns and link buttons from `section` (read from
     // `schematic`), each visible and each given its share of `calls`. The view itself stays hidden

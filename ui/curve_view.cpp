@@ -9,30 +9,28 @@
 
 namespace ui {
 
-const char* const kLayerKeys[3] = { "layer.curve", "layer.reference", "layer.phase" };
+const char* const kLayerKeys[3] = {"layer.curve", "layer.reference", "layer.phase"};
 
 namespace {
 
 constexpr float kPlotLeft = 44.0f;
 constexpr float kPlotTop = 40.0f;
-constexpr double kLn1000 = 6.907755278982137; // 20 Hz to 20 kHz is three decades
+constexpr double kLn1000 = 6.907755278982137;  // 20 Hz to 20 kHz is three decades
 
-constexpr double kGridHz[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+constexpr double kGridHz[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
 
 juce::Colour layerColour(const Palette& p, int layer)
 {
-    switch (layer)
-    {
+    switch (layer) {
     case 1: return p[Slot::referenceCurve];
     case 2: return p[Slot::phaseCurve];
-    default: return p[Slot::accent]; // the curve, and the other curve, which strokeLayer fades
+    default: return p[Slot::accent];  // the curve, and the other curve, which strokeLayer fades
     }
 }
 
 bool layerOn(const CurveView::Layers& layers, int layer)
 {
-    switch (layer)
-    {
+    switch (layer) {
     case 0: return layers.curve;
     case 1: return layers.reference;
     case 2: return layers.phase;
@@ -42,8 +40,7 @@ bool layerOn(const CurveView::Layers& layers, int layer)
 
 void toggleLayer(CurveView::Layers& layers, int layer)
 {
-    switch (layer)
-    {
+    switch (layer) {
     case 0: layers.curve = !layers.curve; break;
     case 1: layers.reference = !layers.reference; break;
     case 2: layers.phase = !layers.phase; break;
@@ -51,17 +48,11 @@ void toggleLayer(CurveView::Layers& layers, int layer)
     }
 }
 
-juce::Font labelFont()
-{
-    return fonts::sans(11.0f);
-}
+juce::Font labelFont() { return fonts::sans(11.0f); }
 
-} // namespace
+}  // namespace
 
-CurveView::CurveView()
-{
-    setName("CurveView");
-}
+CurveView::CurveView() { setName("CurveView"); }
 
 CurveView::~CurveView() = default;
 
@@ -69,12 +60,12 @@ juce::Rectangle<float> CurveView::plotBounds() const
 {
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    return { kPlotLeft, kPlotTop, std::max(w - 84.0f, 10.0f), std::max(h - 62.0f, 10.0f) };
+    return {kPlotLeft, kPlotTop, std::max(w - 84.0f, 10.0f), std::max(h - 62.0f, 10.0f)};
 }
 
 juce::Rectangle<float> CurveView::scaleBox() const
 {
-    return { static_cast<float>(getWidth()) - 104.0f, 8.0f, 80.0f, 22.0f };
+    return {static_cast<float>(getWidth()) - 104.0f, 8.0f, 80.0f, 22.0f};
 }
 
 juce::String CurveView::layerLabel(int layer) const
@@ -86,7 +77,7 @@ juce::String CurveView::layerLabel(int layer) const
 
 std::vector<CurveView::LayerBox> CurveView::layerBoxes() const
 {
-    std::vector<int> order { 0 };
+    std::vector<int> order{0};
     if (hasOther)
         order.push_back(3);
     order.push_back(1);
@@ -95,8 +86,7 @@ std::vector<CurveView::LayerBox> CurveView::layerBoxes() const
     const auto font = labelFont();
     std::vector<float> widths;
     float total = 0.0f;
-    for (int layer : order)
-    {
+    for (int layer : order) {
         widths.push_back(textWidth(layerLabel(layer), font) + 39.0f);
         total += widths.back();
     }
@@ -104,9 +94,8 @@ std::vector<CurveView::LayerBox> CurveView::layerBoxes() const
 
     std::vector<LayerBox> boxes;
     float x = static_cast<float>(getWidth()) - 136.0f - total;
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        boxes.push_back({ { x, 8.0f, widths[i], 22.0f }, order[i] });
+    for (size_t i = 0; i < order.size(); ++i) {
+        boxes.push_back({{x, 8.0f, widths[i], 22.0f}, order[i]});
         x += widths[i] + 18.0f;
     }
     return boxes;
@@ -115,14 +104,13 @@ std::vector<CurveView::LayerBox> CurveView::layerBoxes() const
 void CurveView::strokeLayer(juce::Graphics& g, const juce::Path& path, int layer, juce::Colour colour)
 {
     using Stroke = juce::PathStrokeType;
-    switch (layer)
-    {
+    switch (layer) {
     case 0:
         g.setColour(colour);
         g.strokePath(path, Stroke(2.6f, Stroke::curved, Stroke::rounded));
         break;
     case 1: {
-        const float dashes[] = { 5.0f, 4.0f };
+        const float dashes[] = {5.0f, 4.0f};
         juce::Path dashed;
         Stroke stroke(1.4f, Stroke::curved, Stroke::butt);
         stroke.createDashedStroke(dashed, path, dashes, 2);
@@ -131,7 +119,7 @@ void CurveView::strokeLayer(juce::Graphics& g, const juce::Path& path, int layer
         break;
     }
     case 2: {
-        const float dashes[] = { 1.2f, 3.2f };
+        const float dashes[] = {1.2f, 3.2f};
         juce::Path dashed;
         Stroke stroke(1.1f, Stroke::curved, Stroke::rounded);
         stroke.createDashedStroke(dashed, path, dashes, 2);
@@ -150,18 +138,13 @@ void CurveView::strokeLayer(juce::Graphics& g, const juce::Path& path, int layer
 
 void CurveView::gridSteps(int scaleDb, double& lineStep, double& labelStep)
 {
-    if (scaleDb < 7)
-    {
+    if (scaleDb < 7) {
         lineStep = 1.5;
         labelStep = 3.0;
-    }
-    else if (scaleDb <= 18)
-    {
+    } else if (scaleDb <= 18) {
         lineStep = 3.0;
         labelStep = 6.0;
-    }
-    else
-    {
+    } else {
         lineStep = 6.0;
         labelStep = 12.0;
     }
@@ -171,8 +154,7 @@ double CurveView::phaseRange(const Data& data)
 {
     double largest = 0.0;
     const size_t n = std::min(data.frequencies.size(), data.phase.size());
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         const double f = data.frequencies[i];
         const double v = data.phase[i];
         if (f >= 20.0 && f <= 20000.0 && std::isfinite(v))
@@ -193,8 +175,7 @@ double CurveView::levelAt(const Data& data, double hz)
         return 0.0;
     if (f.front() >= hz)
         return v.front();
-    for (size_t i = 1; i < f.size(); ++i)
-    {
+    for (size_t i = 1; i < f.size(); ++i) {
         if (f[i] < hz)
             continue;
         const double span = std::log(f[i]) - std::log(f[i - 1]);
@@ -212,13 +193,10 @@ juce::String CurveView::cursorText(double hz, double db)
 {
     const auto& texts = Strings::get();
     juce::String frequency;
-    if (hz >= 999.5)
-    {
+    if (hz >= 999.5) {
         const double k = hz / 1000.0;
         frequency = texts.number(k, k >= 9.995 ? 1 : 2) + " " + texts.lookup("unit.khz");
-    }
-    else
-    {
+    } else {
         frequency = texts.number(hz, hz >= 99.95 ? 0 : hz >= 9.995 ? 1 : 2) + " " + texts.lookup("unit.hz");
     }
     const auto level = texts.signedNumber(db, 1) + " " + texts.lookup("unit.db");
@@ -227,16 +205,12 @@ juce::String CurveView::cursorText(double hz, double db)
 
 // Where a frequency and a level fall in the plot during one paint: 20 Hz to 20 kHz across, the
 // scale's +dB to -dB down, and the phase extent that the phase layer stretches over the same height.
-struct CurveView::Axes
-{
+struct CurveView::Axes {
     juce::Rectangle<float> plot;
     double scaleDb = 12.0;
     double phaseRange = 90.0;
 
-    float x(double hz) const
-    {
-        return kPlotLeft + plot.getWidth() * static_cast<float>(std::log(hz / 20.0) / kLn1000);
-    }
+    float x(double hz) const { return kPlotLeft + plot.getWidth() * static_cast<float>(std::log(hz / 20.0) / kLn1000); }
     float y(double v) const
     {
         return kPlotTop + plot.getHeight() * static_cast<float>((scaleDb - v) / (2.0 * scaleDb));
@@ -246,7 +220,7 @@ struct CurveView::Axes
 void CurveView::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
-    const Axes axes { plotBounds(), static_cast<double>(layers.scaleDb), phaseRange(data) };
+    const Axes axes{plotBounds(), static_cast<double>(layers.scaleDb), phaseRange(data)};
     paintFrame(g, p);
     paintTitle(g, p);
     paintLayerBoxes(g, p);
@@ -271,15 +245,14 @@ void CurveView::paintFrame(juce::Graphics& g, const Palette& p) const
 
 void CurveView::paintTitle(juce::Graphics& g, const Palette& p) const
 {
-    drawText(g, Strings::get().lookup("curve.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
+    drawText(g, Strings::get().lookup("curve.title"), fonts::sans(11.0f, true, 2.5f), {20.0f, 11.0f, 160.0f, 16.0f},
              juce::Justification::centredLeft, p[Slot::secondaryText]);
 }
 
 // Each layer's box: a check square, a sample of the stroke and the label.
 void CurveView::paintLayerBoxes(juce::Graphics& g, const Palette& p) const
 {
-    for (const auto& lb : layerBoxes())
-    {
+    for (const auto& lb : layerBoxes()) {
         const auto& b = lb.box;
         const auto colour = layerColour(p, lb.layer);
         const bool on = layerOn(layers, lb.layer);
@@ -292,8 +265,9 @@ void CurveView::paintLayerBoxes(juce::Graphics& g, const Palette& p) const
         sample.startNewSubPath(b.getX() + 17.0f, b.getCentreY());
         sample.lineTo(b.getX() + 33.0f, b.getCentreY());
         strokeLayer(g, sample, lb.layer, on ? colour : colour.withAlpha(static_cast<juce::uint8>(0x73)));
-        drawText(g, layerLabel(lb.layer), labelFont(), { b.getX() + 37.0f, b.getY(), b.getWidth() - 37.0f, b.getHeight() },
-                 juce::Justification::centredLeft, p[Slot::secondaryText]);
+        drawText(g, layerLabel(lb.layer), labelFont(),
+                 {b.getX() + 37.0f, b.getY(), b.getWidth() - 37.0f, b.getHeight()}, juce::Justification::centredLeft,
+                 p[Slot::secondaryText]);
     }
 }
 
@@ -305,8 +279,8 @@ void CurveView::paintScaleBox(juce::Graphics& g, const Palette& p) const
     g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(w - 103.5f, 8.5f, 79.0f, 21.0f, 4.0f, 1.0f);
     drawText(g, Strings::get().tr("curve.scale", juce::String(layers.scaleDb)), fonts::mono(11.0f),
-             { w - 98.0f, 8.0f, 54.0f, 22.0f }, juce::Justification::centred, p[Slot::text]);
-    drawChevron(g, { w - 38.0f, 19.0f }, p[Slot::secondaryText]);
+             {w - 98.0f, 8.0f, 54.0f, 22.0f}, juce::Justification::centred, p[Slot::text]);
+    drawChevron(g, {w - 38.0f, 19.0f}, p[Slot::secondaryText]);
 }
 
 // The level lines across the plot, the 0 dB line stronger, and their labels on the left.
@@ -317,14 +291,13 @@ void CurveView::paintLevelGrid(juce::Graphics& g, const Palette& p, const Axes& 
     double lineStep = 0.0, labelStep = 0.0;
     gridSteps(layers.scaleDb, lineStep, labelStep);
     const auto scaleFont = fonts::mono(10.0f);
-    for (double v = -sd; v <= sd + 1e-9; v += lineStep)
-    {
+    for (double v = -sd; v <= sd + 1e-9; v += lineStep) {
         const float y = axes.y(v);
         const bool zero = std::abs(v) < 1e-9;
         g.setColour(zero ? p[Slot::outline] : p[Slot::grid]);
         g.fillRect(kPlotLeft, static_cast<float>(juce::roundToInt(y)), axes.plot.getWidth(), 1.0f);
         if (std::abs(std::fmod(std::abs(v), labelStep)) < 1e-9)
-            drawText(g, zero ? juce::String("0") : texts.signedNumber(v, 0), scaleFont, { 0.0f, y - 7.0f, 36.0f, 14.0f },
+            drawText(g, zero ? juce::String("0") : texts.signedNumber(v, 0), scaleFont, {0.0f, y - 7.0f, 36.0f, 14.0f},
                      juce::Justification::centredRight, p[Slot::faintText]);
     }
 }
@@ -334,15 +307,14 @@ void CurveView::paintFrequencyGrid(juce::Graphics& g, const Palette& p, const Ax
     const auto& texts = Strings::get();
     const float plotH = axes.plot.getHeight();
     const auto scaleFont = fonts::mono(10.0f);
-    for (double hz : kGridHz)
-    {
+    for (double hz : kGridHz) {
         const float x = axes.x(hz);
         g.setColour(p[Slot::grid]);
         g.fillRect(static_cast<float>(juce::roundToInt(x)), kPlotTop, 1.0f, plotH);
         const auto label = hz < 1000.0 ? juce::String(juce::roundToInt(hz))
                                        : texts.tr("axis.kilo", juce::String(juce::roundToInt(hz / 1000.0)));
-        drawText(g, label, scaleFont, { x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f },
-                 juce::Justification::centred, p[Slot::faintText]);
+        drawText(g, label, scaleFont, {x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f}, juce::Justification::centred,
+                 p[Slot::faintText]);
     }
 }
 
@@ -354,12 +326,11 @@ void CurveView::paintPhaseScale(juce::Graphics& g, const Palette& p, const Axes&
     double lineStep = 0.0, labelStep = 0.0;
     gridSteps(layers.scaleDb, lineStep, labelStep);
     const auto scaleFont = fonts::mono(10.0f);
-    for (double v = -sd; v <= sd + 1e-9; v += labelStep)
-    {
+    for (double v = -sd; v <= sd + 1e-9; v += labelStep) {
         const double angle = v / sd * axes.phaseRange;
-        const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0))
-                        + texts.lookup("unit.degree");
-        drawText(g, text, scaleFont, { kPlotLeft + axes.plot.getWidth() + 6.0f, axes.y(v) - 7.0f, 34.0f, 14.0f },
+        const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0)) +
+                          texts.lookup("unit.degree");
+        drawText(g, text, scaleFont, {kPlotLeft + axes.plot.getWidth() + 6.0f, axes.y(v) - 7.0f, 34.0f, 14.0f},
                  juce::Justification::centredLeft, p[Slot::phaseCurve]);
     }
 }
@@ -372,14 +343,13 @@ juce::Path CurveView::curvePath(const std::vector<double>& values, double factor
     juce::Path path;
     bool started = false;
     const size_t n = std::min(values.size(), data.frequencies.size());
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         const double f = data.frequencies[i];
         const double v = values[i];
         if (!(f >= 18.0 && f <= 22000.0) || !std::isfinite(v))
             continue;
         const double clamped = std::clamp(v * factor, -4.0 * sd, 4.0 * sd);
-        const juce::Point<float> pt { axes.x(f), axes.y(clamped) };
+        const juce::Point<float> pt{axes.x(f), axes.y(clamped)};
         if (!started)
             path.startNewSubPath(pt);
         else
@@ -412,11 +382,11 @@ void CurveView::paintCursor(juce::Graphics& g, const Palette& p, const Axes& axe
     const float x = axes.x(cursorHz);
     const float y = std::clamp(axes.y(level), kPlotTop, kPlotTop + plotH);
 
-    const float dashes[] = { 2.0f, 3.0f };
+    const float dashes[] = {2.0f, 3.0f};
     g.setColour(p[Slot::secondaryText]);
-    g.drawDashedLine({ x, kPlotTop, x, kPlotTop + plotH }, dashes, 2, 1.0f);
+    g.drawDashedLine({x, kPlotTop, x, kPlotTop + plotH}, dashes, 2, 1.0f);
 
-    const juce::Rectangle<float> dot { x - 4.0f, y - 4.0f, 8.0f, 8.0f };
+    const juce::Rectangle<float> dot{x - 4.0f, y - 4.0f, 8.0f, 8.0f};
     g.setColour(p[Slot::windowBackground]);
     g.fillEllipse(dot);
     g.setColour(p[Slot::text]);
@@ -427,7 +397,7 @@ void CurveView::paintCursor(juce::Graphics& g, const Palette& p, const Axes& axe
     const float bw = textWidth(label, font) + 18.0f;
     const float bx = x + 10.0f + bw > kPlotLeft + plotW ? x - 10.0f - bw : x + 10.0f;
     const float by = y - 34.0f < kPlotTop ? y + 10.0f : y - 34.0f;
-    const juce::Rectangle<float> box { bx, by, bw, 24.0f };
+    const juce::Rectangle<float> box{bx, by, bw, 24.0f};
     g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(box, 4.0f);
     g.setColour(p[Slot::outline]);
@@ -442,22 +412,19 @@ void CurveView::mouseMove(const juce::MouseEvent& e)
     double hz = 0.0;
     if (pos.x >= plot.getX() && pos.y >= plot.getY() && pos.x < plot.getRight() && pos.y < plot.getBottom())
         hz = 20.0 * std::pow(1000.0, static_cast<double>((pos.x - kPlotLeft) / plot.getWidth()));
-    if (std::abs(hz - cursorHz) > 1e-9)
-    {
+    if (std::abs(hz - cursorHz) > 1e-9) {
         cursorHz = hz;
         repaint();
     }
 
     bool overControl = scaleBox().contains(pos);
-    for (const auto& lb : layerBoxes())
-        overControl = overControl || lb.box.contains(pos);
+    for (const auto& lb : layerBoxes()) overControl = overControl || lb.box.contains(pos);
     setMouseCursor(overControl ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
 void CurveView::mouseExit(const juce::MouseEvent&)
 {
-    if (cursorHz > 0.0)
-    {
+    if (cursorHz > 0.0) {
         cursorHz = 0.0;
         repaint();
     }
@@ -473,8 +440,7 @@ void CurveView::layersChanged()
 void CurveView::mouseUp(const juce::MouseEvent& e)
 {
     for (const auto& lb : layerBoxes())
-        if (lb.box.contains(e.position))
-        {
+        if (lb.box.contains(e.position)) {
             toggleLayer(layers, lb.layer);
             layersChanged();
             return;
@@ -487,10 +453,10 @@ void CurveView::showScaleMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
-    for (int id : { 6, 12, 18, 24 })
+    for (int id : {6, 12, 18, 24})
         menu.addItem(id, Strings::get().tr("curve.scale", juce::String(id)), true, id == layers.scaleDb);
 
-    const juce::Rectangle<int> area { juce::roundToInt(static_cast<float>(getWidth()) - 104.0f), 8, 80, 22 };
+    const juce::Rectangle<int> area{juce::roundToInt(static_cast<float>(getWidth()) - 104.0f), 8, 80, 22};
     const auto options = juce::PopupMenu::Options()
                              .withParentComponent(getTopLevelComponent())
                              .withTargetComponent(this)
@@ -503,4 +469,4 @@ void CurveView::showScaleMenu()
     });
 }
 
-} // namespace ui
+}  // namespace ui

@@ -18,33 +18,29 @@ extern const char* const kLayerKeys[3];
 // description's default setup, the phase), a scale of ±6 to ±24 dB and a readout that follows the
 // mouse. It computes nothing: the editor fills `data` and decides whether the other layer is
 // offered; the view reports layer and scale changes through onLayersChanged.
-class CurveView : public juce::Component
-{
+class CurveView : public juce::Component {
 public:
-    struct Data
-    {
-        std::vector<double> frequencies; // Hz
-        std::vector<double> curve;       // dB
-        std::vector<double> phase;       // degrees
-        std::vector<double> reference;   // dB
+    struct Data {
+        std::vector<double> frequencies;  // Hz
+        std::vector<double> curve;        // dB
+        std::vector<double> phase;        // degrees
+        std::vector<double> reference;    // dB
         bool curveValid = false;
         bool referenceValid = false;
-        std::vector<double> other;       // dB
+        std::vector<double> other;  // dB
     };
 
-    struct Layers
-    {
+    struct Layers {
         bool curve = true;
         bool reference = true;
         bool phase = false;
-        int scaleDb = 12; // 6, 12, 18 or 24
+        int scaleDb = 12;  // 6, 12, 18 or 24
         bool other = true;
     };
 
-    struct LayerBox
-    {
+    struct LayerBox {
         juce::Rectangle<float> box;
-        int layer = 0; // 0 curve, 1 reference, 2 phase, 3 other
+        int layer = 0;  // 0 curve, 1 reference, 2 phase, 3 other
     };
 
     std::function<void(const Layers&)> onLayersChanged;
@@ -52,7 +48,7 @@ public:
     bool hasOther = false;
     bool otherIsExact = false;
     Layers layers;
-    double cursorHz = 0.0; // 0 while the mouse is not over the plot
+    double cursorHz = 0.0;  // 0 while the mouse is not over the plot
 
     CurveView();
     ~CurveView() override;
@@ -101,4 +97,4 @@ private:
     juce::Path curvePath(const std::vector<double>& values, double factor, const Axes& axes) const;
 };
 
-} // namespace ui
+}  // namespace ui

@@ -11,4 +11,4 @@ namespace qrn {
 // writer is plain C++.
 const std::map<std::string, std::string>& dossierFrenchText();
 
-} // namespace qrn
+}  // namespace qrn

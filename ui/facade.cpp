@@ -19,38 +19,57 @@ juce::juce_wchar nextCodePoint(const std::string& s, std::size_t& i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
     const std::uint8_t lead = byte(i++);
-    if (lead < 0x80) return lead;
+    if (lead < 0x80)
+        return lead;
 
     int extra = 0;
     std::uint32_t cp = 0;
     std::uint32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) { extra = 1; cp = lead & 0x1Fu; lowest = 0x80; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { extra = 2; cp = lead & 0x0Fu; lowest = 0x800; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { extra = 3; cp = lead & 0x07u; lowest = 0x10000; }
-    else return kReplacement;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        cp = lead & 0x1Fu;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        cp = lead & 0x0Fu;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        cp = lead & 0x07u;
+        lowest = 0x10000;
+    } else
+        return kReplacement;
 
     for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0u) != 0x80u) return kReplacement;
+        if (i >= s.size() || (byte(i) & 0xC0u) != 0x80u)
+            return kReplacement;
         cp = (cp << 6) | (byte(i) & 0x3Fu);
         ++i;
     }
-    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kReplacement;
     return static_cast<juce::juce_wchar>(cp);
 }
 
 juce::juce_wchar capital(juce::juce_wchar c)
 {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    if (c == 0x153) return 0x152;
-    if (c == 0xFF) return 0x178;
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 32;
+    if (c == 0x153)
+        return 0x152;
+    if (c == 0xFF)
+        return 0x178;
     return c;
 }
 
 bool linkSet(const qrn::Schematic& schematic, const qrn::Setup& setup, int link)
 {
-    if (link < 0 || link >= static_cast<int>(schematic.links.size())) return false;
-    if (link < static_cast<int>(setup.links.size())) return setup.links[std::size_t(link)];
+    if (link < 0 || link >= static_cast<int>(schematic.links.size()))
+        return false;
+    if (link < static_cast<int>(setup.links.size()))
+        return setup.links[std::size_t(link)];
     return schematic.links[std::size_t(link)].linked;
 }
 
@@ -64,7 +83,8 @@ std::vector<FacadeSection> facadeSections(const qrn::Schematic& schematic, const
     const auto groups = schematic.controlsBySection();
     for (std::size_t j = 0; j < groups.size(); ++j) {
         FacadeSection section;
-        if (j < schematic.sections.size()) section.name = schematic.sections[j];
+        if (j < schematic.sections.size())
+            section.name = schematic.sections[j];
         for (const int index : groups[j]) {
             const qrn::Control& control = schematic.controls[std::size_t(index)];
             FacadeItem item;
@@ -75,12 +95,16 @@ std::vector<FacadeSection> facadeSections(const qrn::Schematic& schematic, const
                 // A linked follower shows the positions its leader leaves enabled.
                 int source = control.slot;
                 const int link = schematic.linkOfSwitch(control.slot);
-                if (linkSet(schematic, setup, link)) source = schematic.links[std::size_t(link)].slotA;
+                if (linkSet(schematic, setup, link))
+                    source = schematic.links[std::size_t(link)].slotA;
                 const std::vector<bool>* bits = nullptr;
-                if (source >= 0 && source < qrn::kSwitchSlots) bits = &setup.disabled[std::size_t(source)];
+                if (source >= 0 && source < qrn::kSwitchSlots)
+                    bits = &setup.disabled[std::size_t(source)];
                 for (int p = 1; p <= control.positionCount; ++p) {
-                    const bool off = bits != nullptr && std::size_t(p - 1) < bits->size() && (*bits)[std::size_t(p - 1)];
-                    if (!off) item.positions.push_back(p);
+                    const bool off = bits != nullptr && std::size_t(p - 1) < bits->size() &&
+                                     (*bits)[std::size_t(p - 1)];
+                    if (!off)
+                        item.positions.push_back(p);
                 }
             }
             section.items.push_back(std::move(item));
@@ -88,9 +112,11 @@ std::vector<FacadeSection> facadeSections(const qrn::Schematic& schematic, const
         for (std::size_t k = 1; k < section.items.size(); ++k) {
             FacadeItem& before = section.items[k - 1];
             const FacadeItem& after = section.items[k];
-            if (!before.isSwitch || !after.isSwitch) continue;
+            if (!before.isSwitch || !after.isSwitch)
+                continue;
             const int link = schematic.linkOfSwitch(before.slot);
-            if (link >= 0 && link == schematic.linkOfSwitch(after.slot)) before.link = link;
+            if (link >= 0 && link == schematic.linkOfSwitch(after.slot))
+                before.link = link;
         }
         sections.push_back(std::move(section));
     }
@@ -121,7 +147,8 @@ juce::String sectionTitle(const std::string& name)
 
 juce::String frequencyText(double f)
 {
-    if (!std::isfinite(f) || f <= 0.0) return dash();
+    if (!std::isfinite(f) || f <= 0.0)
+        return dash();
     const Strings& strings = Strings::get();
     juce::String number;
     const char* unit = "unit.hz";
@@ -153,7 +180,8 @@ juce::String frequencyText(double f)
 
 juce::Rectangle<float> positionCell(int shown, int index)
 {
-    if (shown <= 0 || index < 0 || index >= shown) return {};
+    if (shown <= 0 || index < 0 || index >= shown)
+        return {};
     const int rows = shown <= 8 ? shown : (shown + 1) / 2;
     const int j = shown - 1 - index;
     const int column = j / rows;

@@ -8,8 +8,7 @@
 namespace ui {
 namespace {
 
-struct Faces
-{
+struct Faces {
     juce::Typeface::Ptr sans, sansMedium, mono, monoMedium;
 
     Faces()
@@ -47,7 +46,7 @@ float widthOf(const juce::String& text, const juce::Font& font)
     return glyphs.getBoundingBox(0, -1, true).getWidth();
 }
 
-} // namespace
+}  // namespace
 
 namespace fonts {
 
@@ -72,12 +71,9 @@ bool isMono(const juce::Font& font)
     return face != nullptr && (face == faces().mono.get() || face == faces().monoMedium.get());
 }
 
-} // namespace fonts
+}  // namespace fonts
 
-float textWidth(const juce::String& text, const juce::Font& font)
-{
-    return widthOf(withOhmFor(text, font), font);
-}
+float textWidth(const juce::String& text, const juce::Font& font) { return widthOf(withOhmFor(text, font), font); }
 
 juce::Font fontToFit(const juce::String& text, const juce::Font& font, float width)
 {
@@ -96,18 +92,16 @@ juce::Font fontToFit(const juce::String& text, const juce::Font& font, float wid
 }
 
 juce::Rectangle<float> drawText(juce::Graphics& g, const juce::String& text, const juce::Font& font,
-                                juce::Rectangle<float> r, juce::Justification justification,
-                                juce::Colour colour, Fit fit)
+                                juce::Rectangle<float> r, juce::Justification justification, juce::Colour colour,
+                                Fit fit)
 {
     auto shown = withOhmFor(text, font);
     float w = widthOf(shown, font);
 
-    if (fit == Fit::ellipsis && w > r.getWidth())
-    {
+    if (fit == Fit::ellipsis && w > r.getWidth()) {
         const juce::String ellipsis = juce::String::charToString(0x2026);
         auto t = shown;
-        while (t.isNotEmpty())
-        {
+        while (t.isNotEmpty()) {
             if (widthOf(t.trimEnd() + ellipsis, font) <= r.getWidth())
                 break;
             t = t.dropLastCharacters(1);
@@ -145,4 +139,4 @@ void drawChevron(juce::Graphics& g, juce::Point<float> centre, juce::Colour colo
     g.strokePath(path, juce::PathStrokeType(1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-} // namespace ui
+}  // namespace ui

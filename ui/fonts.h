@@ -14,12 +14,11 @@ juce::Font mono(float size, bool medium = false);
 // The font's typeface is one of the two IBM Plex Mono faces.
 bool isMono(const juce::Font& font);
 
-} // namespace fonts
+}  // namespace fonts
 
-enum class Fit
-{
-    none = 0,     // draw the text whole, even past the rectangle
-    ellipsis = 1, // shorten it with "…" until it fits
+enum class Fit {
+    none = 0,      // draw the text whole, even past the rectangle
+    ellipsis = 1,  // shorten it with "…" until it fits
 };
 
 // The width of a text laid out as one line in the font, white space included.
@@ -34,10 +33,10 @@ juce::Font fontToFit(const juce::String& text, const juce::Font& font, float wid
 // wide. Returns the bounds of the glyphs drawn (white space excluded) so that a caller can place
 // marks after the text. Only the horizontal flags of the justification count.
 juce::Rectangle<float> drawText(juce::Graphics& g, const juce::String& text, const juce::Font& font,
-                                juce::Rectangle<float> r, juce::Justification justification,
-                                juce::Colour colour, Fit fit = Fit::none);
+                                juce::Rectangle<float> r, juce::Justification justification, juce::Colour colour,
+                                Fit fit = Fit::none);
 
 // A small chevron pointing down, centred at `centre`.
 void drawChevron(juce::Graphics& g, juce::Point<float> centre, juce::Colour colour);
 
-} // namespace ui
+}  // namespace ui

@@ -7,38 +7,37 @@
 namespace ui {
 namespace {
 
-struct FrameworkText
-{
-    const char* original; // as JUCE writes it
-    const char* key;      // the text service's key that translates it
+struct FrameworkText {
+    const char* original;  // as JUCE writes it
+    const char* key;       // the text service's key that translates it
 };
 
 // JUCE's texts that the plug-in's dialogs can show, each with its key.
-constexpr FrameworkText kTexts[] {
-    { "OK", "dialog.ok" },
-    { "Cancel", "dialog.cancel" },
-    { "Yes", "dialog.yes" },
-    { "No", "dialog.no" },
-    { "Open", "dialog.open" },
-    { "Save", "dialog.save" },
-    { "Choose", "dialog.choose" },
-    { "file:", "dialog.file" },
-    { "New Folder", "dialog.newFolder" },
-    { "Go up to parent directory", "dialog.parentFolder" },
-    { "File already exists", "dialog.fileExists" },
+constexpr FrameworkText kTexts[]{
+    {"OK", "dialog.ok"},
+    {"Cancel", "dialog.cancel"},
+    {"Yes", "dialog.yes"},
+    {"No", "dialog.no"},
+    {"Open", "dialog.open"},
+    {"Save", "dialog.save"},
+    {"Choose", "dialog.choose"},
+    {"file:", "dialog.file"},
+    {"New Folder", "dialog.newFolder"},
+    {"Go up to parent directory", "dialog.parentFolder"},
+    {"File already exists", "dialog.fileExists"},
     // JUCE puts the file's name in place of FLNM after translating.
-    { "There's already a file called: FLNM", "dialog.fileExistsName" },
-    { "Are you sure you want to overwrite it?", "dialog.overwriteQuestion" },
-    { "Overwrite", "dialog.overwrite" },
-    { "Please enter the name for the folder", "dialog.folderName" },
-    { "Create Folder", "dialog.createFolder" },
-    { "Couldn't create the folder!", "dialog.folderFailed" },
-    { "Home folder", "dialog.home" },
-    { "Documents", "dialog.documents" },
-    { "Desktop", "dialog.desktop" },
-    { "Music", "dialog.music" },
-    { "Pictures", "dialog.pictures" },
-    { "Hard Drive", "dialog.hardDrive" },
+    {"There's already a file called: FLNM", "dialog.fileExistsName"},
+    {"Are you sure you want to overwrite it?", "dialog.overwriteQuestion"},
+    {"Overwrite", "dialog.overwrite"},
+    {"Please enter the name for the folder", "dialog.folderName"},
+    {"Create Folder", "dialog.createFolder"},
+    {"Couldn't create the folder!", "dialog.folderFailed"},
+    {"Home folder", "dialog.home"},
+    {"Documents", "dialog.documents"},
+    {"Desktop", "dialog.desktop"},
+    {"Music", "dialog.music"},
+    {"Pictures", "dialog.pictures"},
+    {"Hard Drive", "dialog.hardDrive"},
 };
 
 // A text quoted the way JUCE's translation files are read back.
@@ -47,7 +46,7 @@ juce::String quoted(const juce::String& text)
     return "\"" + text.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n") + "\"";
 }
 
-} // namespace
+}  // namespace
 
 void installFrameworkTexts()
 {
@@ -58,4 +57,4 @@ void installFrameworkTexts()
     juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(mappings, false));
 }
 
-} // namespace ui
+}  // namespace ui

@@ -10,4 +10,4 @@ namespace ui {
 // language itself; run again at every change of language.
 void installFrameworkTexts();
 
-} // namespace ui
+}  // namespace ui

@@ -15,4 +15,4 @@ using TextTable = std::map<std::string, juce::String>;
 // use; every other language falls back to it and translates its keys.
 const TextTable& builtInFrench();
 
-} // namespace ui
+}  // namespace ui

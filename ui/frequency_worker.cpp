@@ -28,7 +28,8 @@ void FrequencyWorker::post(std::shared_ptr<const qrn::Schematic> schematic, cons
 bool FrequencyWorker::take(Result& out, int& generation)
 {
     const juce::ScopedLock hold(lock);
-    if (!fresh) return false;
+    if (!fresh)
+        return false;
     out = result;
     generation = resultGeneration;
     fresh = false;
@@ -40,10 +41,11 @@ FrequencyWorker::Result FrequencyWorker::compute(const qrn::Schematic& schematic
     Result r;
     r.frequencies.resize(qrn::kSwitchSlots);
     r.active = qrn::controlActivity(schematic, setup);
-    for (const auto& control : schematic.controls)
-    {
-        if (!control.isSwitch || control.positionCount < 1) continue;
-        if (control.slot < 0 || control.slot >= qrn::kSwitchSlots) continue;
+    for (const auto& control : schematic.controls) {
+        if (!control.isSwitch || control.positionCount < 1)
+            continue;
+        if (control.slot < 0 || control.slot >= qrn::kSwitchSlots)
+            continue;
         auto& list = r.frequencies[static_cast<std::size_t>(control.slot)];
         for (int p = 1; p <= control.positionCount; ++p)
             list.push_back(qrn::switchFrequency(schematic, setup, control.slot, p));
@@ -53,16 +55,14 @@ FrequencyWorker::Result FrequencyWorker::compute(const qrn::Schematic& schematic
 
 void FrequencyWorker::run()
 {
-    while (!threadShouldExit())
-    {
+    while (!threadShouldExit()) {
         std::shared_ptr<const qrn::Schematic> schematic;
         qrn::Setup setup;
         int generation = -1;
         bool taken = false;
         {
             const juce::ScopedLock hold(lock);
-            if (pending)
-            {
+            if (pending) {
                 schematic = requestSchematic;
                 setup = requestSetup;
                 generation = requestGeneration;
@@ -71,8 +71,7 @@ void FrequencyWorker::run()
             }
         }
 
-        if (taken && schematic != nullptr)
-        {
+        if (taken && schematic != nullptr) {
             // Computed without the lock: the editor never waits for the analysis.
             Result computed = compute(*schematic, setup);
             {

@@ -17,11 +17,9 @@
 
 namespace ui {
 
-class FrequencyWorker : public juce::Thread
-{
+class FrequencyWorker : public juce::Thread {
 public:
-    struct Result
-    {
+    struct Result {
         // Five lists, one per switch slot: the frequency in Hz of positions 1 to n of the switch
         // control in that slot (0 where a position shows none); empty for a slot without a switch.
         std::vector<std::vector<double>> frequencies;

@@ -32,16 +32,14 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<LanguageFile> readLanguageFile(std::string_view json)
 {
     // Language files come from the user's folder: any bytes at all may arrive here.
     if (json.size() > kMaxLanguageFileBytes)
         return std::nullopt;
-    const auto shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        return depth <= kMaxDepth;
-    };
+    const auto shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= kMaxDepth; };
     const auto doc = nlohmann::json::parse(json.begin(), json.end(), shallow, false);
     if (doc.is_discarded() || !doc.is_object())
         return std::nullopt;
@@ -57,13 +55,11 @@ std::optional<LanguageFile> readLanguageFile(std::string_view json)
     if (file.name.empty())
         file.name = file.code;
 
-    if (const auto strings = doc.find("strings"); strings != doc.end() && strings->is_object())
-    {
+    if (const auto strings = doc.find("strings"); strings != doc.end() && strings->is_object()) {
         file.hasStrings = true;
-        for (const auto& [key, text] : strings->items())
-            file.strings[key] = asText(text);
+        for (const auto& [key, text] : strings->items()) file.strings[key] = asText(text);
     }
     return file;
 }
 
-} // namespace ui
+}  // namespace ui

@@ -10,12 +10,11 @@ namespace ui {
 
 // What a language file holds: { "language": display name, "code": code, "strings": { key: text } }.
 // Texts are UTF-8. The reader is plain C++ (no JUCE) so that it can be fuzzed on its own.
-struct LanguageFile
-{
-    std::string code;                          // white space removed at both ends; never "" or "fr"
-    std::string name;                          // the "language" member, or the code when that is empty
-    bool hasStrings = false;                   // "strings" is an object
-    std::map<std::string, std::string> strings; // key -> text, empty unless hasStrings
+struct LanguageFile {
+    std::string code;                            // white space removed at both ends; never "" or "fr"
+    std::string name;                            // the "language" member, or the code when that is empty
+    bool hasStrings = false;                     // "strings" is an object
+    std::map<std::string, std::string> strings;  // key -> text, empty unless hasStrings
 };
 
 // A language file holds a few hundred texts: a few tens of kilobytes. Larger files are no language
@@ -28,4 +27,4 @@ inline constexpr std::size_t kMaxLanguageFileBytes = std::size_t(1) << 20;
 // kMaxLanguageFileBytes. Never throws.
 std::optional<LanguageFile> readLanguageFile(std::string_view json);
 
-} // namespace ui
+}  // namespace ui

@@ -8,7 +8,7 @@ namespace {
 
 using Rect = LayoutResult::Rect;
 
-constexpr float kPanelTop = 64.0f;      // top bar plus its gap
+constexpr float kPanelTop = 64.0f;  // top bar plus its gap
 constexpr float kSectionGap = 12.0f;
 constexpr float kSectionPadding = 16.0f;
 constexpr float kStoredPanelWidth = 220.0f;
@@ -32,8 +32,7 @@ void layoutTopBar(const LayoutInput& in, LayoutResult& out)
     // what they cannot take widens the circuit menu.
     float meterWidth = 40.0f;
     float sliderWidth = 0.0f;
-    if (!out.compact)
-    {
+    if (!out.compact) {
         const float room = std::max(0.0f, W - cw - lw - sw - mx - 784.0f);
         const float toSlider = std::min(186.0f, 0.65f * room);
         sliderWidth = 62.0f + toSlider;
@@ -48,15 +47,12 @@ void layoutTopBar(const LayoutInput& in, LayoutResult& out)
     out.compensate = {r2 - cw, 12.0f, cw, 28.0f};
     const float r3 = r2 - cw - 12.0f;
 
-    if (out.compact)
-    {
+    if (out.compact) {
         out.gainValue = {r3 - 84.0f, 12.0f, 84.0f, 28.0f};
         out.gainLabel = {r3 - 92.0f - lw, 12.0f, lw, 28.0f};
         out.gainSlider = {};
         out.preset = {r3 - 228.0f - lw, 12.0f, 120.0f, 28.0f};
-    }
-    else
-    {
+    } else {
         const float sl = sliderWidth;
         out.gainValue = {r3 - 76.0f, 12.0f, 76.0f, 28.0f};
         out.gainSlider = {r3 - 80.0f - sl, 16.0f, sl, 20.0f};
@@ -75,15 +71,18 @@ void layoutTopBar(const LayoutInput& in, LayoutResult& out)
 
 float facadeItemWidth(const FacadeItem& item)
 {
-    if (!item.isSwitch) return 104.0f;
+    if (!item.isSwitch)
+        return 104.0f;
     return item.positions.size() <= 8 ? 72.0f : 144.0f;
 }
 
 int facadeItemRows(const FacadeItem& item)
 {
-    if (!item.isSwitch) return 0;
+    if (!item.isSwitch)
+        return 0;
     const int n = static_cast<int>(item.positions.size());
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     return n <= 8 ? n : (n + 1) / 2;
 }
 
@@ -106,10 +105,8 @@ LayoutResult computeLayout(const LayoutInput& in)
     int rows = 0;
     bool links = false;
     float total = 0.0f;
-    for (std::size_t i = 0; i < in.sections.size(); ++i)
-    {
-        for (const auto& item : in.sections[i].items)
-        {
+    for (std::size_t i = 0; i < in.sections.size(); ++i) {
+        for (const auto& item : in.sections[i].items) {
             rows = std::max(rows, facadeItemRows(item));
             links = links || item.link >= 0;
         }
@@ -118,40 +115,35 @@ LayoutResult computeLayout(const LayoutInput& in)
     const float h = std::max(25.0f * static_cast<float>(rows), 150.0f) + 70.0f + (links ? 30.0f : 6.0f) + 20.0f;
     out.controlsHeight = h;
     float panelWidth = total;
-    if (in.showStored) panelWidth += in.sections.empty() ? kStoredPanelWidth : kStoredPanelWidth + 12.0f;
+    if (in.showStored)
+        panelWidth += in.sections.empty() ? kStoredPanelWidth : kStoredPanelWidth + 12.0f;
 
-    if (in.showControls)
-    {
+    if (in.showControls) {
         float x = 0.0f;
-        if (in.showStored)
-        {
+        if (in.showStored) {
             out.storedPanel = {20.0f, kPanelTop, kStoredPanelWidth, h};
             x = 252.0f + std::max(0.0f, (W - 20.0f - 252.0f - total) / 2.0f);
-        }
-        else
-        {
+        } else {
             x = (W - total) / 2.0f;
         }
         x = std::floor(x);
 
-        for (const auto& section : in.sections)
-        {
+        for (const auto& section : in.sections) {
             LayoutResult::Section placed;
             const float width = facadeSectionWidth(section);
             placed.bounds = {x, kPanelTop, width, h};
             float xi = x + kSectionPadding;
             std::vector<float> lefts;
-            for (const auto& item : section.items)
-            {
+            for (const auto& item : section.items) {
                 const float iw = facadeItemWidth(item);
                 placed.items.push_back({xi, kPanelTop, iw, h});
                 lefts.push_back(xi);
                 xi += iw;
             }
-            for (std::size_t k = 1; k < section.items.size(); ++k)
-            {
+            for (std::size_t k = 1; k < section.items.size(); ++k) {
                 const auto& before = section.items[k - 1];
-                if (before.link < 0) continue;
+                if (before.link < 0)
+                    continue;
                 const float centre = ((lefts[k - 1] + 6.0f) + (lefts[k] + 66.0f)) / 2.0f;
                 const int linkRows = std::max(facadeItemRows(before), facadeItemRows(section.items[k]));
                 placed.links.push_back({centre - 26.0f, 142.0f + 25.0f * static_cast<float>(linkRows), 52.0f, 18.0f});
@@ -166,22 +158,18 @@ LayoutResult computeLayout(const LayoutInput& in)
     const float top = out.viewsTop;
     out.viewBarArea = {0.0f, H - kViewBarHeight, W, kViewBarHeight};
     out.viewsHeight = std::max(0.0f, H - 52.0f - top);
-    if (in.showResponse && in.showSchematic)
-    {
+    if (in.showResponse && in.showSchematic) {
         const float S = std::max(0.0f, H - 52.0f - top - kSplitterHeight);
         float sch = S * std::clamp(in.schematicShare, 0.05f, 0.95f);
-        if (S >= 320.0f) sch = std::clamp(sch, 160.0f, S - 160.0f);
+        if (S >= 320.0f)
+            sch = std::clamp(sch, 160.0f, S - 160.0f);
         const float resp = S - sch;
         out.responseArea = {20.0f, top, W - 40.0f, resp};
         out.splitterArea = {20.0f, top + resp, W - 40.0f, kSplitterHeight};
         out.schematicArea = {20.0f, top + resp + kSplitterHeight, W - 40.0f, sch};
-    }
-    else if (in.showResponse)
-    {
+    } else if (in.showResponse) {
         out.responseArea = {20.0f, top, W - 40.0f, out.viewsHeight};
-    }
-    else if (in.showSchematic)
-    {
+    } else if (in.showSchematic) {
         out.schematicArea = {20.0f, top, W - 40.0f, out.viewsHeight};
     }
 
@@ -189,10 +177,14 @@ LayoutResult computeLayout(const LayoutInput& in)
     // a wider window than the host already allows.
     out.minWidth = std::max(std::ceil(panelWidth + 40.0f), 1024.0f);
     float minHeight = 116.0f;
-    if (in.showControls) minHeight += (in.showResponse || in.showSchematic) ? h + 12.0f : h;
-    if (in.showResponse) minHeight += in.showSchematic ? 160.0f : 200.0f;
-    if (in.showResponse && in.showSchematic) minHeight += kSplitterHeight;
-    if (in.showSchematic) minHeight += 160.0f;
+    if (in.showControls)
+        minHeight += (in.showResponse || in.showSchematic) ? h + 12.0f : h;
+    if (in.showResponse)
+        minHeight += in.showSchematic ? 160.0f : 200.0f;
+    if (in.showResponse && in.showSchematic)
+        minHeight += kSplitterHeight;
+    if (in.showSchematic)
+        minHeight += 160.0f;
     out.minHeight = std::ceil(minHeight);
     return out;
 }
@@ -200,7 +192,8 @@ LayoutResult computeLayout(const LayoutInput& in)
 std::optional<float> splitterShare(const LayoutResult& layout, float y)
 {
     const float S = layout.viewsHeight - kSplitterHeight;
-    if (S <= 0.0f) return std::nullopt;
+    if (S <= 0.0f)
+        return std::nullopt;
     const float c = y - layout.viewsTop - kSplitterHeight / 2.0f;
     const float response = c < 160.0f ? 160.0f : std::min(c, S - 160.0f);
     return std::clamp((S - response) / S, 0.05f, 0.95f);

@@ -14,23 +14,20 @@
 namespace ui {
 
 // One control of the front panel: a knob, or a column of switch positions.
-struct FacadeItem
-{
-    int control = -1;            // index in the description's controls
+struct FacadeItem {
+    int control = -1;  // index in the description's controls
     bool isSwitch = false;
     int slot = 0;                // knob 0..5, switch 0..4
     std::vector<int> positions;  // a switch's shown positions, ascending from 1; empty for a knob
     int link = -1;               // the description link joining this switch with the next item, -1 none
 };
 
-struct FacadeSection
-{
+struct FacadeSection {
     std::string name;  // as the description gives it; empty when it names fewer sections
     std::vector<FacadeItem> items;
 };
 
-struct LayoutInput
-{
+struct LayoutInput {
     std::vector<FacadeSection> sections;
     float width = 1280.0f;
     float height = 800.0f;
@@ -38,19 +35,17 @@ struct LayoutInput
     bool showResponse = true;
     bool showSchematic = false;
     float schematicShare = 0.45f;
-    float titleWidth = 190.0f;      // measured texts of the top bar
+    float titleWidth = 190.0f;  // measured texts of the top bar
     float compensateWidth = 60.0f;
     float gainLabelWidth = 28.0f;
     bool showStored = false;
     float storedWidth = 60.0f;
 };
 
-struct LayoutResult
-{
+struct LayoutResult {
     using Rect = juce::Rectangle<float>;
 
-    struct Section
-    {
+    struct Section {
         Rect bounds;
         std::vector<Rect> items;  // one per item, in item order
         std::vector<Rect> links;  // one per link button, in order
@@ -58,8 +53,8 @@ struct LayoutResult
 
     bool compact = false;
     // The top bar's zones.
-    Rect logo, maker, bar, title, schematic, preset, gainLabel, gainSlider, gainValue, compensate,
-        memories, meter, clip, menu, stored;
+    Rect logo, maker, bar, title, schematic, preset, gainLabel, gainSlider, gainValue, compensate, memories, meter,
+        clip, menu, stored;
     Rect storedPanel;
     std::vector<Section> sections;
     float controlsHeight = 0.0f;

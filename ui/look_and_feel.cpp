@@ -14,8 +14,8 @@ void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
 {
     // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
     // scroll bars, labels); the ids set after it are the ones the interface tunes further.
-    lf.setColourScheme({ p[Slot::windowBackground], p[Slot::panel], p[Slot::raised], p[Slot::outline], p[Slot::text],
-                         p[Slot::grid], p[Slot::textOnAccent], p[Slot::accentDark], p[Slot::text] });
+    lf.setColourScheme({p[Slot::windowBackground], p[Slot::panel], p[Slot::raised], p[Slot::outline], p[Slot::text],
+                        p[Slot::grid], p[Slot::textOnAccent], p[Slot::accentDark], p[Slot::text]});
     lf.setColour(juce::ListBox::backgroundColourId, p[Slot::raised]);
     lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[Slot::accentDark]);
     lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[Slot::text]);
@@ -49,7 +49,7 @@ void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
     lf.setColour(juce::CaretComponent::caretColourId, p[Slot::accent]);
 }
 
-} // namespace
+}  // namespace
 
 QuarnelLookAndFeel::QuarnelLookAndFeel()
 {
@@ -74,10 +74,9 @@ void QuarnelLookAndFeel::refresh()
 }
 
 juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
-                                                        const juce::String& button1, const juce::String& button2,
-                                                        const juce::String& button3,
-                                                        juce::MessageBoxIconType iconType, int numButtons,
-                                                        juce::Component* associatedComponent)
+                                                         const juce::String& button1, const juce::String& button2,
+                                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                         int numButtons, juce::Component* associatedComponent)
 {
     auto* window = LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType, numButtons,
                                                      associatedComponent);
@@ -101,65 +100,50 @@ void QuarnelLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& aler
     constexpr float kIconColumn = 80.0f;
     float textLeft = 0.0f;
     const auto type = alert.getAlertType();
-    if (type != juce::MessageBoxIconType::NoIcon)
-    {
-        const juce::Rectangle<float> icon { kIconColumn / 2.0f - 17.0f, 28.0f, 34.0f, 30.0f };
+    if (type != juce::MessageBoxIconType::NoIcon) {
+        const juce::Rectangle<float> icon{kIconColumn / 2.0f - 17.0f, 28.0f, 34.0f, 30.0f};
         juce::Path shape;
         juce::String mark;
-        if (type == juce::MessageBoxIconType::WarningIcon)
-        {
+        if (type == juce::MessageBoxIconType::WarningIcon) {
             shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
                               icon.getBottom());
             shape = shape.createPathWithRoundedCorners(3.0f);
             g.setColour(p[Slot::warning]);
             mark = "!";
-        }
-        else
-        {
+        } else {
             shape.addEllipse(icon.withSizeKeepingCentre(30.0f, 30.0f));
             g.setColour(p[Slot::accent]);
             mark = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
         }
         g.fillPath(shape);
-        drawText(g, mark, fonts::sans(17.0f, true), icon.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 8.0f : 0.0f),
+        drawText(g, mark, fonts::sans(17.0f, true),
+                 icon.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 8.0f : 0.0f),
                  juce::Justification::centred, p[Slot::windowBackground]);
         textLeft = kIconColumn;
     }
     g.setColour(alert.findColour(juce::AlertWindow::textColourId));
-    textLayout.draw(g, { textLeft, 30.0f, bounds.getWidth() - textLeft - 20.0f,
-                         bounds.getHeight() - static_cast<float>(getAlertWindowButtonHeight()) - 20.0f });
+    textLayout.draw(g, {textLeft, 30.0f, bounds.getWidth() - textLeft - 20.0f,
+                        bounds.getHeight() - static_cast<float>(getAlertWindowButtonHeight()) - 20.0f});
 }
 
 juce::Component* QuarnelLookAndFeel::getParentComponentForMenuOptions(const juce::PopupMenu::Options& options)
 {
     auto* parent = options.getParentComponent();
     if (parent == nullptr)
-        return nullptr; // a menu on the desktop is scaled by the framework after its target already
+        return nullptr;  // a menu on the desktop is scaled by the framework after its target already
     for (auto* c = options.getTargetComponent(); c != nullptr && c != parent; c = c->getParentComponent())
         if (!c->getTransform().isIdentity() && parent->isParentOf(c))
             return c;
     return parent;
 }
 
-juce::Font QuarnelLookAndFeel::getTextButtonFont(juce::TextButton&, int)
-{
-    return fonts::sans(13.0f);
-}
+juce::Font QuarnelLookAndFeel::getTextButtonFont(juce::TextButton&, int) { return fonts::sans(13.0f); }
 
-juce::Font QuarnelLookAndFeel::getAlertWindowTitleFont()
-{
-    return fonts::sans(15.0f, true);
-}
+juce::Font QuarnelLookAndFeel::getAlertWindowTitleFont() { return fonts::sans(15.0f, true); }
 
-juce::Font QuarnelLookAndFeel::getAlertWindowMessageFont()
-{
-    return fonts::sans(13.0f);
-}
+juce::Font QuarnelLookAndFeel::getAlertWindowMessageFont() { return fonts::sans(13.0f); }
 
-juce::Font QuarnelLookAndFeel::getAlertWindowFont()
-{
-    return fonts::sans(13.0f);
-}
+juce::Font QuarnelLookAndFeel::getAlertWindowFont() { return fonts::sans(13.0f); }
 
 void QuarnelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
@@ -172,10 +156,9 @@ void QuarnelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, i
     g.drawRoundedRectangle(0.5f, 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f), 8.0f, 1.0f);
 }
 
-void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area,
-                                           bool isSeparator, bool isActive, bool isHighlighted,
-                                           bool isTicked, bool hasSubMenu, const juce::String& text,
-                                           const juce::String&, const juce::Drawable*,
+void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                           const juce::String& text, const juce::String&, const juce::Drawable*,
                                            const juce::Colour* textColour)
 {
     const auto& p = currentPalette();
@@ -184,23 +167,20 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
     const auto w = static_cast<float>(area.getWidth());
     const auto h = static_cast<float>(area.getHeight());
 
-    if (isSeparator)
-    {
+    if (isSeparator) {
         g.setColour(p[Slot::outline]);
         g.fillRect(x + 12.0f, y + (h - 1.0f) / 2.0f, w - 24.0f, 1.0f);
         return;
     }
 
     // A disabled item never lights up, even under the mouse: it cannot be chosen.
-    if (isActive && isHighlighted)
-    {
+    if (isActive && isHighlighted) {
         g.setColour(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)));
         g.fillRoundedRectangle(x + 4.0f, y + 2.0f, std::max(w - 8.0f, 0.0f), std::max(h - 4.0f, 0.0f), 5.0f);
     }
 
     const float c = y + h / 2.0f;
-    if (isTicked)
-    {
+    if (isTicked) {
         juce::Path tick;
         tick.startNewSubPath(x + 11.0f, c);
         tick.lineTo(x + 14.0f, c + 3.5f);
@@ -209,8 +189,7 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
         g.strokePath(tick, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
-    if (hasSubMenu)
-    {
+    if (hasSubMenu) {
         const float m = x + w - 14.0f;
         juce::Path arrow;
         arrow.addTriangle(m - 3.0f, c - 4.0f, m - 3.0f, c + 4.0f, m + 2.0f, c);
@@ -219,30 +198,25 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
     }
 
     juce::Colour colour = p[Slot::faintText];
-    if (isActive)
-    {
+    if (isActive) {
         colour = textColour != nullptr ? *textColour : p[Slot::text];
         colour = colour.withAlpha(static_cast<juce::uint8>(isHighlighted ? 0xff : 0xeb));
     }
 
     const float right = hasSubMenu ? 26.0f : 14.0f;
-    const auto textArea = juce::Rectangle<float>(x + 28.0f, y, std::max(std::max(w - 28.0f, 0.0f) - right, 0.0f), h)
-                              .toNearestInt();
+    const auto textArea =
+        juce::Rectangle<float>(x + 28.0f, y, std::max(std::max(w - 28.0f, 0.0f) - right, 0.0f), h).toNearestInt();
     g.setColour(colour);
     g.setFont(fonts::sans(13.0f));
     g.drawFittedText(text, textArea, juce::Justification::centredLeft, 1);
 }
 
-juce::Font QuarnelLookAndFeel::getPopupMenuFont()
-{
-    return fonts::sans(13.0f);
-}
+juce::Font QuarnelLookAndFeel::getPopupMenuFont() { return fonts::sans(13.0f); }
 
-void QuarnelLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int,
-                                                   int& idealWidth, int& idealHeight)
+void QuarnelLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int, int& idealWidth,
+                                                   int& idealHeight)
 {
-    if (isSeparator)
-    {
+    if (isSeparator) {
         idealWidth = 50;
         idealHeight = 9;
         return;
@@ -252,9 +226,6 @@ void QuarnelLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, boo
     idealHeight = 28;
 }
 
-int QuarnelLookAndFeel::getPopupMenuBorderSize()
-{
-    return 6;
-}
+int QuarnelLookAndFeel::getPopupMenuBorderSize() { return 6; }
 
-} // namespace ui
+}  // namespace ui

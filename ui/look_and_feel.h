@@ -10,8 +10,7 @@ namespace ui {
 //
 // The editor owns one, sets it on its window so that every child inherits it, and calls refresh()
 // whenever the palette or the active memory changes.
-class QuarnelLookAndFeel : public juce::LookAndFeel_V4
-{
+class QuarnelLookAndFeel : public juce::LookAndFeel_V4 {
 public:
     QuarnelLookAndFeel();
     ~QuarnelLookAndFeel() override;
@@ -24,8 +23,8 @@ public:
     // framework builds alert windows on the desktop, outside the window that asked for them).
     juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
                                          const juce::String& button1, const juce::String& button2,
-                                         const juce::String& button3, juce::MessageBoxIconType iconType,
-                                         int numButtons, juce::Component* associatedComponent) override;
+                                         const juce::String& button3, juce::MessageBoxIconType iconType, int numButtons,
+                                         juce::Component* associatedComponent) override;
     // The palette's background and outline, and a small icon in the column JUCE leaves it (JUCE's
     // own icon is drawn larger than that column, under the title).
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
@@ -38,14 +37,14 @@ public:
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
-    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                           const juce::String& text, const juce::String& shortcutKeyText,
-                           const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                    int& idealWidth, int& idealHeight) override;
     int getPopupMenuBorderSize() override;
 };
 
-} // namespace ui
+}  // namespace ui

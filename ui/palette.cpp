@@ -7,15 +7,11 @@ Palette make(const char* name, const std::array<juce::uint32, Palette::kSlots>& 
 {
     Palette p;
     p.name = name;
-    for (size_t i = 0; i < argb.size(); ++i)
-        p.colours[i] = juce::Colour(argb[i]);
+    for (size_t i = 0; i < argb.size(); ++i) p.colours[i] = juce::Colour(argb[i]);
     return p;
 }
 
-size_t index(Slot slot)
-{
-    return static_cast<size_t>(slot);
-}
+size_t index(Slot slot) { return static_cast<size_t>(slot); }
 
 // Memory B shows in the accent pair: blue on graphite, yellow on ambre.
 Palette memoryB(Palette p)
@@ -26,15 +22,12 @@ Palette memoryB(Palette p)
     return p;
 }
 
-int zeroOrOne(int v)
-{
-    return v > 0 ? 1 : 0;
-}
+int zeroOrOne(int v) { return v > 0 ? 1 : 0; }
 
-} // namespace
+}  // namespace
 
-std::atomic<int> current { 0 };
-std::atomic<int> currentMemory { 0 };
+std::atomic<int> current{0};
+std::atomic<int> currentMemory{0};
 
 const Palette& table(int palette, int memory)
 {
@@ -42,32 +35,22 @@ const Palette& table(int palette, int memory)
         // In slot order: windowBackground, panel, raised, outline, grid, text,
         // secondaryText, faintText, accent, accentDark, textOnAccent, changed,
         // referenceCurve, phaseCurve, knobBody, track, warning, error.
-        const auto graphite = make("graphite", {
-            0xff141619, 0xff1b1e22, 0xff202429, 0xff2b3036, 0xff262a30, 0xffdde1e6,
-            0xff8a929b, 0xff5d646d, 0xff5cc2c9, 0xff3e8f95, 0xff141619, 0xffe3a64a,
-            0xff7a828c, 0xffa294d8, 0xff262a30, 0xff343a41, 0xffe0605a, 0xffd9705f });
-        const auto ambre = make("ambre", {
-            0xff17140f, 0xff1e1a15, 0xff25211b, 0xff352e26, 0xff2b261f, 0xffece5da,
-            0xffa39886, 0xff6e6457, 0xffe3a64a, 0xffae7a30, 0xff17140f, 0xff5cc2c9,
-            0xff8d8476, 0xffb4a3e0, 0xff2b261f, 0xff3b342b, 0xffe0605a, 0xffd9705f });
-        return std::array<Palette, 4> { graphite, memoryB(graphite), ambre, memoryB(ambre) };
+        const auto graphite = make(
+            "graphite", {0xff141619, 0xff1b1e22, 0xff202429, 0xff2b3036, 0xff262a30, 0xffdde1e6, 0xff8a929b, 0xff5d646d,
+                         0xff5cc2c9, 0xff3e8f95, 0xff141619, 0xffe3a64a, 0xff7a828c, 0xffa294d8, 0xff262a30, 0xff343a41,
+                         0xffe0605a, 0xffd9705f});
+        const auto ambre = make("ambre", {0xff17140f, 0xff1e1a15, 0xff25211b, 0xff352e26, 0xff2b261f, 0xffece5da,
+                                          0xffa39886, 0xff6e6457, 0xffe3a64a, 0xffae7a30, 0xff17140f, 0xff5cc2c9,
+                                          0xff8d8476, 0xffb4a3e0, 0xff2b261f, 0xff3b342b, 0xffe0605a, 0xffd9705f});
+        return std::array<Palette, 4>{graphite, memoryB(graphite), ambre, memoryB(ambre)};
     }();
     return palettes[static_cast<size_t>(zeroOrOne(palette) * 2 + zeroOrOne(memory))];
 }
 
-void setCurrentPalette(int palette)
-{
-    current.store(zeroOrOne(palette));
-}
+void setCurrentPalette(int palette) { current.store(zeroOrOne(palette)); }
 
-void setCurrentMemory(int memory)
-{
-    currentMemory.store(zeroOrOne(memory));
-}
+void setCurrentMemory(int memory) { currentMemory.store(zeroOrOne(memory)); }
 
-const Palette& currentPalette()
-{
-    return table(current.load(), currentMemory.load());
-}
+const Palette& currentPalette() { return table(current.load(), currentMemory.load()); }
 
-} // namespace ui
+}  // namespace ui

@@ -8,8 +8,7 @@
 namespace ui {
 
 // The role of each of a palette's 18 colours; the value is the slot's number in the palette.
-enum class Slot : int
-{
+enum class Slot : int {
     windowBackground = 0,
     panel = 1,          // views and panels, text fields, alert windows
     raised = 2,         // surfaces above a panel: menus, pop-overs, cards, buttons, boxes
@@ -21,20 +20,19 @@ enum class Slot : int
     accent = 8,         // memory B changes the accent pair
     accentDark = 9,
     textOnAccent = 10,
-    changed = 11,       // what the schematic shows as changed from the description
+    changed = 11,  // what the schematic shows as changed from the description
     referenceCurve = 12,
     phaseCurve = 13,
     knobBody = 14,
-    track = 15,         // knob, slider and meter tracks; the clip light unlit
-    warning = 16,       // the clip light lit, the warning icon
-    error = 17,         // error texts; a wire the user opened
+    track = 15,    // knob, slider and meter tracks; the clip light unlit
+    warning = 16,  // the clip light lit, the warning icon
+    error = 17,    // error texts; a wire the user opened
 };
 
 // A named interface colour set addressed by slot.
-struct Palette
-{
+struct Palette {
     static constexpr int kSlots = 18;
-    juce::String name; // "graphite" or "ambre"
+    juce::String name;  // "graphite" or "ambre"
     std::array<juce::Colour, kSlots> colours;
 
     juce::Colour operator[](Slot slot) const { return colours[static_cast<size_t>(slot)]; }
@@ -56,4 +54,4 @@ void setCurrentMemory(int memory);
 // table(current, currentMemory).
 const Palette& currentPalette();
 
-} // namespace ui
+}  // namespace ui

@@ -31,8 +31,8 @@ juce::String errorText(qrn::ParseError status, qrn::Kind kind, qrn::Limits limit
 
 // The pop-overs' push button: filled in the accent colour when enabled (the brighter one under the
 // mouse), only outlined when disabled.
-void textButton(juce::Graphics& g, juce::Component& component, juce::Rectangle<float> r,
-                const juce::String& text, bool hovered, bool enabled);
+void textButton(juce::Graphics& g, juce::Component& component, juce::Rectangle<float> r, const juce::String& text,
+                bool hovered, bool enabled);
 
 // The frame every pop-over draws first: a shadow, the panel and its outline, corner 8.
 void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds);
@@ -41,4 +41,4 @@ void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds);
 // its right edge 12 px from the panel's right edge and its top 36 px above the bottom edge.
 juce::Rectangle<float> popoverApplyBounds(float w, float h);
 
-} // namespace ui
+}  // namespace ui

@@ -15,32 +15,22 @@ const char* const kRowLabels[kRows] = {
     "prefs.language", "prefs.palette", "prefs.zoom", "prefs.resistors", "prefs.capacitors", "prefs.inductors",
 };
 
-constexpr int kZooms[] = { 100, 125, 150 };
-constexpr int kResistorSeries[] = { 12, 24, 48, 96 };
-constexpr int kCapacitorSeries[] = { 6, 12, 24 };
+constexpr int kZooms[] = {100, 125, 150};
+constexpr int kResistorSeries[] = {12, 24, 48, 96};
+constexpr int kCapacitorSeries[] = {6, 12, 24};
 
-juce::Font choiceFont()
-{
-    return fonts::sans(12.0f);
-}
+juce::Font choiceFont() { return fonts::sans(12.0f); }
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
-juce::String eName(int number)
-{
-    return "E" + juce::String(number);
-}
+juce::String eName(int number) { return "E" + juce::String(number); }
 
 // The texts of one row and which of them matches the settings.
 void rowOptions(int row, const Prefs& prefs, std::vector<std::pair<juce::String, bool>>& out)
 {
     out.clear();
     const auto& texts = Strings::get();
-    switch (row)
-    {
+    switch (row) {
     case 0:
         for (const auto& language : texts.availableLanguages())
             out.emplace_back(language.name, language.code == prefs.language);
@@ -50,34 +40,29 @@ void rowOptions(int row, const Prefs& prefs, std::vector<std::pair<juce::String,
         out.emplace_back(texts.lookup("menu.palette.ambre"), prefs.palette == 1);
         break;
     case 2:
-        for (int zoom : kZooms)
-            out.emplace_back(juce::String(zoom) + u8("\u00a0%"), prefs.zoom == zoom);
+        for (int zoom : kZooms) out.emplace_back(juce::String(zoom) + u8("\u00a0%"), prefs.zoom == zoom);
         break;
     case 3:
-        for (int e : kResistorSeries)
-            out.emplace_back(eName(e), prefs.resistors == e);
+        for (int e : kResistorSeries) out.emplace_back(eName(e), prefs.resistors == e);
         break;
     case 4:
-        for (int e : kCapacitorSeries)
-            out.emplace_back(eName(e), prefs.capacitors == e);
+        for (int e : kCapacitorSeries) out.emplace_back(eName(e), prefs.capacitors == e);
         break;
     case 5:
         out.emplace_back(texts.lookup("menu.series.free"), prefs.inductors == 0);
         out.emplace_back("E12", prefs.inductors == 12);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-} // namespace
+}  // namespace
 
 PreferencesView::PreferencesView()
 {
     setName("PreferencesView");
     setWantsKeyboardFocus(true);
-    for (auto* field : { &authorField, &companyField, &contactField })
-    {
+    for (auto* field : {&authorField, &companyField, &contactField}) {
         field->setMultiLine(false);
         field->onTextChange = [this] { fieldChanged(); };
         field->onReturnKey = [this] {
@@ -103,7 +88,7 @@ PreferencesView::~PreferencesView() = default;
 
 juce::Point<float> PreferencesView::panelOrigin() const
 {
-    return { (static_cast<float>(getWidth()) - kWidth) / 2.0f, (static_cast<float>(getHeight()) - kHeight) / 2.0f };
+    return {(static_cast<float>(getWidth()) - kWidth) / 2.0f, (static_cast<float>(getHeight()) - kHeight) / 2.0f};
 }
 
 std::vector<PreferencesView::Choice> PreferencesView::choices() const
@@ -112,16 +97,14 @@ std::vector<PreferencesView::Choice> PreferencesView::choices() const
     const auto font = choiceFont();
     std::vector<Choice> result;
     std::vector<std::pair<juce::String, bool>> options;
-    for (int row = 0; row < kRows; ++row)
-    {
+    for (int row = 0; row < kRows; ++row) {
         rowOptions(row, prefs, options);
         // A row is never wrapped: a long language list runs past the card's right edge.
         float x = origin.x + 176.0f;
         const float y = origin.y + 66.0f + 34.0f * static_cast<float>(row);
-        for (size_t i = 0; i < options.size(); ++i)
-        {
+        for (size_t i = 0; i < options.size(); ++i) {
             const float w = textWidth(options[i].first, font) + 22.0f;
-            result.push_back({ row, static_cast<int>(i), { x, y, w, 24.0f }, options[i].first, options[i].second });
+            result.push_back({row, static_cast<int>(i), {x, y, w, 24.0f}, options[i].first, options[i].second});
             x += w + 6.0f;
         }
     }
@@ -131,8 +114,7 @@ std::vector<PreferencesView::Choice> PreferencesView::choices() const
 void PreferencesView::choose(int row, int option)
 {
     Prefs next = prefs;
-    switch (row)
-    {
+    switch (row) {
     case 0: {
         const auto languages = Strings::get().availableLanguages();
         if (option >= 0 && option < static_cast<int>(languages.size()))
@@ -159,8 +141,7 @@ void PreferencesView::choose(int row, int option)
         if (option >= 0)
             next.inductors = option == 0 ? 0 : 12;
         break;
-    default:
-        return;
+    default: return;
     }
     if (next == prefs)
         return;
@@ -187,14 +168,14 @@ juce::Rectangle<float> PreferencesView::closeBounds() const
 {
     const auto origin = panelOrigin();
     const float w = textWidth(Strings::get().lookup("prefs.close"), choiceFont()) + 32.0f;
-    return { origin.x + kWidth - 26.0f - w, origin.y + kHeight - 26.0f - 28.0f, w, 28.0f };
+    return {origin.x + kWidth - 26.0f - w, origin.y + kHeight - 26.0f - 28.0f, w, 28.0f};
 }
 
 void PreferencesView::resized()
 {
     const auto origin = panelOrigin();
-    const float ys[] = { 302.0f, 336.0f, 370.0f };
-    juce::TextEditor* fields[] = { &authorField, &companyField, &contactField };
+    const float ys[] = {302.0f, 336.0f, 370.0f};
+    juce::TextEditor* fields[] = {&authorField, &companyField, &contactField};
     for (int i = 0; i < 3; ++i)
         fields[i]->setBounds(juce::roundToInt(origin.x + 176.0f), juce::roundToInt(origin.y + ys[i]), 358, 28);
 }
@@ -204,14 +185,12 @@ void PreferencesView::mouseMove(const juce::MouseEvent& e)
     const auto p = e.position;
     int row = -1, option = -1;
     for (const auto& choice : choices())
-        if (choice.bounds.contains(p))
-        {
+        if (choice.bounds.contains(p)) {
             row = choice.row;
             option = choice.option;
         }
     const bool overClose = closeBounds().contains(p);
-    if (row != hoverRow || option != hoverOption || overClose != closeHover)
-    {
+    if (row != hoverRow || option != hoverOption || overClose != closeHover) {
         hoverRow = row;
         hoverOption = option;
         closeHover = overClose;
@@ -233,11 +212,9 @@ void PreferencesView::mouseUp(const juce::MouseEvent& e)
     const auto p = e.position;
     const auto origin = panelOrigin();
     const bool inPanel = p.x >= origin.x && p.x < origin.x + kWidth && p.y >= origin.y && p.y < origin.y + kHeight;
-    if (inPanel && !closeBounds().contains(p))
-    {
+    if (inPanel && !closeBounds().contains(p)) {
         for (const auto& choice : choices())
-            if (choice.bounds.contains(p))
-            {
+            if (choice.bounds.contains(p)) {
                 choose(choice.row, choice.option);
                 return;
             }
@@ -249,9 +226,8 @@ void PreferencesView::mouseUp(const juce::MouseEvent& e)
 bool PreferencesView::keyPressed(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown()
-        && !mods.isAltDown() && !mods.isCommandDown())
-    {
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
+        !mods.isAltDown() && !mods.isCommandDown()) {
         close();
         return true;
     }
@@ -268,26 +244,24 @@ void PreferencesView::paint(juce::Graphics& g)
     const auto label = fonts::sans(12.0f);
 
     g.fillAll(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x73)));
-    const juce::Rectangle<float> panel { px, py, kWidth, kHeight };
-    juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x80)), 18, { 0, 6 })
+    const juce::Rectangle<float> panel{px, py, kWidth, kHeight};
+    juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(0x80)), 18, {0, 6})
         .drawForRectangle(g, panel.toNearestInt());
     g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(panel, 10.0f);
     g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(px + 0.5f, py + 0.5f, kWidth - 1.0f, kHeight - 1.0f, 10.0f, 1.0f);
 
-    drawText(g, texts.lookup("prefs.title"), fonts::sans(14.0f, true, 1.0f), { px + 26.0f, py + 20.0f, 508.0f, 22.0f },
+    drawText(g, texts.lookup("prefs.title"), fonts::sans(14.0f, true, 1.0f), {px + 26.0f, py + 20.0f, 508.0f, 22.0f},
              left, p[Slot::text], Fit::ellipsis);
     for (int row = 0; row < kRows; ++row)
         drawText(g, texts.lookup(kRowLabels[row]), label,
-                 { px + 26.0f, py + 62.0f + 34.0f * static_cast<float>(row), 140.0f, 32.0f }, left,
+                 {px + 26.0f, py + 62.0f + 34.0f * static_cast<float>(row), 140.0f, 32.0f}, left,
                  p[Slot::secondaryText], Fit::ellipsis);
 
-    for (const auto& choice : choices())
-    {
+    for (const auto& choice : choices()) {
         const auto& b = choice.bounds;
-        if (choice.selected)
-        {
+        if (choice.selected) {
             g.setColour(p[Slot::accentDark]);
             g.fillRoundedRectangle(b, 5.0f);
         }
@@ -295,23 +269,24 @@ void PreferencesView::paint(juce::Graphics& g)
         g.setColour(choice.selected ? p[Slot::accentDark] : hovered ? p[Slot::accent] : p[Slot::outline]);
         g.drawRoundedRectangle(b.getX() + 0.5f, b.getY() + 0.5f, std::max(b.getWidth() - 1.0f, 0.0f),
                                std::max(b.getHeight() - 1.0f, 0.0f), 5.0f, 1.0f);
-        drawText(g, choice.text, label, { b.getX() + 4.0f, b.getY(), std::max(b.getWidth() - 8.0f, 0.0f), b.getHeight() },
+        drawText(g, choice.text, label, {b.getX() + 4.0f, b.getY(), std::max(b.getWidth() - 8.0f, 0.0f), b.getHeight()},
                  juce::Justification::centred, choice.selected ? p[Slot::textOnAccent] : p[Slot::text], Fit::ellipsis);
     }
 
-    drawText(g, texts.lookup("prefs.userTitle"), fonts::sans(11.0f, true, 2.0f), { px + 26.0f, py + 272.0f, 508.0f, 20.0f },
-             left, p[Slot::secondaryText], Fit::ellipsis);
-    const char* const fieldLabels[] = { "prefs.author", "prefs.company", "prefs.contact" };
+    drawText(g, texts.lookup("prefs.userTitle"), fonts::sans(11.0f, true, 2.0f),
+             {px + 26.0f, py + 272.0f, 508.0f, 20.0f}, left, p[Slot::secondaryText], Fit::ellipsis);
+    const char* const fieldLabels[] = {"prefs.author", "prefs.company", "prefs.contact"};
     for (int i = 0; i < 3; ++i)
-        drawText(g, texts.lookup(fieldLabels[i]), label, { px + 26.0f, py + 300.0f + 34.0f * static_cast<float>(i), 140.0f, 32.0f },
-                 left, p[Slot::secondaryText], Fit::ellipsis);
+        drawText(g, texts.lookup(fieldLabels[i]), label,
+                 {px + 26.0f, py + 300.0f + 34.0f * static_cast<float>(i), 140.0f, 32.0f}, left, p[Slot::secondaryText],
+                 Fit::ellipsis);
 
     const auto cb = closeBounds();
     g.setColour(closeHover ? p[Slot::accent] : p[Slot::accentDark]);
     g.fillRoundedRectangle(cb, 5.0f);
     drawText(g, texts.lookup("prefs.close"), label,
-             { cb.getX() + 6.0f, cb.getY(), std::max(cb.getWidth() - 12.0f, 0.0f), cb.getHeight() },
+             {cb.getX() + 6.0f, cb.getY(), std::max(cb.getWidth() - 12.0f, 0.0f), cb.getHeight()},
              juce::Justification::centred, p[Slot::textOnAccent], Fit::none);
 }
 
-} // namespace ui
+}  // namespace ui

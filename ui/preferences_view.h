@@ -16,14 +16,12 @@ namespace ui {
 // It works on its own copy of the settings. Every choice or text edit that changes the copy hands
 // the whole record to the editor through onChange at once; there is no cancel, closing (onClose)
 // reverts nothing.
-class PreferencesView : public juce::Component
-{
+class PreferencesView : public juce::Component {
 public:
     // One clickable choice of a row, rebuilt whenever needed.
-    struct Choice
-    {
+    struct Choice {
         int row = 0;
-        int option = 0; // index within the row
+        int option = 0;  // index within the row
         juce::Rectangle<float> bounds;
         juce::String text;
         bool selected = false;
@@ -66,4 +64,4 @@ private:
     void close();
 };
 
-} // namespace ui
+}  // namespace ui

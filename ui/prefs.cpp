@@ -41,7 +41,7 @@ Prefs fromValues(const SettingsValues& v)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 juce::File Prefs::file()
 {
@@ -121,12 +121,12 @@ void Prefs::save() const
 
 bool Prefs::operator==(const Prefs& o) const
 {
-    return palette == o.palette && language == o.language && curve == o.curve && reference == o.reference
-        && phase == o.phase && other == o.other && showStored == o.showStored && author == o.author
-        && company == o.company && contact == o.contact && zoom == o.zoom && scaleDb == o.scaleDb
-        && width == o.width && height == o.height && controls == o.controls && response == o.response
-        && schematic == o.schematic && std::abs(schematicShare - o.schematicShare) < 0.0001f
-        && resistors == o.resistors && capacitors == o.capacitors && inductors == o.inductors;
+    return palette == o.palette && language == o.language && curve == o.curve && reference == o.reference &&
+           phase == o.phase && other == o.other && showStored == o.showStored && author == o.author &&
+           company == o.company && contact == o.contact && zoom == o.zoom && scaleDb == o.scaleDb && width == o.width &&
+           height == o.height && controls == o.controls && response == o.response && schematic == o.schematic &&
+           std::abs(schematicShare - o.schematicShare) < 0.0001f && resistors == o.resistors &&
+           capacitors == o.capacitors && inductors == o.inductors;
 }
 
-} // namespace ui
+}  // namespace ui

@@ -16,8 +16,7 @@ void ResizeGrip::paint(juce::Graphics& g)
     g.setColour(palette[isMouseOverOrDragging() ? Slot::secondaryText : Slot::faintText]);
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    for (const float k : {6.0f, 10.0f, 14.0f})
-        g.drawLine(w - 4.0f - k, h - 4.0f, w - 4.0f, h - 4.0f - k, 1.2f);
+    for (const float k : {6.0f, 10.0f, 14.0f}) g.drawLine(w - 4.0f - k, h - 4.0f, w - 4.0f, h - 4.0f - k, 1.2f);
 }
 
 bool ResizeGrip::hitTest(int, int) { return true; }

@@ -7,8 +7,7 @@
 
 namespace ui {
 
-class ResizeGrip : public juce::ResizableCornerComponent
-{
+class ResizeGrip : public juce::ResizableCornerComponent {
 public:
     ResizeGrip(juce::Component* window, juce::ComponentBoundsConstrainer* constrainer);
 

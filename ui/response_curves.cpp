@@ -21,24 +21,22 @@ qrn::Curve heardCurve(const qrn::Schematic& schematic, const qrn::Setup& setup, 
 }  // namespace
 
 ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& setup,
-                                     const qrn::Setup* preview, const qrn::SeriesSet& series,
-                                     double gainDb, bool withReference)
+                                     const qrn::Setup* preview, const qrn::SeriesSet& series, double gainDb,
+                                     bool withReference)
 {
     qrn::Setup working = setup;
-    if (preview != nullptr) qrn::copyStructure(*preview, working);
+    if (preview != nullptr)
+        qrn::copyStructure(*preview, working);
 
     ResponseCurves out;
     const auto heard = heardCurve(schematic, working, series);
-    if (heard.ok)
-    {
-        if (qrn::anyOutOfSeries(schematic, working, series))
-        {
+    if (heard.ok) {
+        if (qrn::anyOutOfSeries(schematic, working, series)) {
             // With the series mode on the heard curve is the snapped one, so the other is exact.
             qrn::Setup inverted = working;
             inverted.seriesMode = !working.seriesMode;
             const auto other = heardCurve(schematic, inverted, series);
-            if (other.ok && other.magnitudes.size() == heard.magnitudes.size())
-            {
+            if (other.ok && other.magnitudes.size() == heard.magnitudes.size()) {
                 out.hasOther = true;
                 out.otherIsExact = working.seriesMode;
                 out.other = shifted(other.magnitudes, gainDb);
@@ -50,8 +48,7 @@ ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn:
         out.curve = shifted(heard.magnitudes, gainDb);
     }
 
-    if (withReference)
-    {
+    if (withReference) {
         // The description's own values, heard with the same knobs, switches, links and terminals.
         qrn::Setup reference = qrn::defaultSetup(schematic);
         reference.knobs = setup.knobs;
@@ -61,8 +58,7 @@ ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn:
         reference.load = working.load;
         reference.seriesMode = working.seriesMode;
         const auto response = heardCurve(schematic, reference, series);
-        if (response.ok && response.magnitudes.size() == out.frequencies.size() && !out.frequencies.empty())
-        {
+        if (response.ok && response.magnitudes.size() == out.frequencies.size() && !out.frequencies.empty()) {
             out.referenceValid = true;
             out.reference = shifted(response.magnitudes, gainDb);
         }
@@ -76,11 +72,10 @@ juce::String addressKey(const void* address)
 }
 
 juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
-                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors,
-                      int inductors)
+                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors, int inductors)
 {
-    juce::String key = addressKey(schematic) + "|" + juce::String(editCounter) + "|" + juce::String(gainDb) + "|"
-                     + (withReference ? "1" : "0") + "|";
+    juce::String key = addressKey(schematic) + "|" + juce::String(editCounter) + "|" + juce::String(gainDb) + "|" +
+                       (withReference ? "1" : "0") + "|";
     for (double knob : setup.knobs) key << juce::String(knob) << ",";
     for (int position : setup.switches) key << juce::String(position) << ",";
     key << "|" << juce::String(previewCounter) << "|" << juce::String(resistors) << juce::String(capacitors)
@@ -88,12 +83,13 @@ juce::String curveKey(const void* schematic, int editCounter, double gainDb, boo
     return key;
 }
 
-juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup,
-                        int resistors, int capacitors, int inductors, int previewCounter)
+juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup, int resistors,
+                        int capacitors, int inductors, int previewCounter)
 {
     juce::String key = addressKey(&schematic) + "|" + juce::String(editCounter) + "|";
     for (const auto& control : schematic.controls)
-        if (control.isSwitch) key << juce::String(qrn::effectivePosition(schematic, setup, control.slot)) << ",";
+        if (control.isSwitch)
+            key << juce::String(qrn::effectivePosition(schematic, setup, control.slot)) << ",";
     key << "|" << juce::String(resistors) << juce::String(capacitors) << juce::String(inductors) << "|"
         << juce::String(previewCounter);
     return key;

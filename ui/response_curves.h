@@ -16,24 +16,23 @@
 
 namespace ui {
 
-struct ResponseCurves
-{
+struct ResponseCurves {
     std::vector<double> frequencies;  // Hz
     std::vector<double> curve;        // dB, gain included
     std::vector<double> phase;        // degrees, no offset
     std::vector<double> reference;    // dB, gain included
     bool curveValid = false;
     bool referenceValid = false;
-    std::vector<double> other;        // dB, gain included
+    std::vector<double> other;  // dB, gain included
     bool hasOther = false;
-    bool otherIsExact = false;        // the other curve is the exact-values one
+    bool otherIsExact = false;  // the other curve is the exact-values one
 };
 
 // `setup` is the edited setup with the host's knob and switch positions; `preview`, when not null,
 // replaces everything but those positions (a pop-over's candidate being heard).
 ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& setup,
-                                     const qrn::Setup* preview, const qrn::SeriesSet& series,
-                                     double gainDb, bool withReference);
+                                     const qrn::Setup* preview, const qrn::SeriesSet& series, double gainDb,
+                                     bool withReference);
 
 // The texts that tell the editor whether a costly result is still up to date: built from
 // everything the result depends on, compared whole, never parsed or shown.
@@ -43,13 +42,12 @@ juce::String addressKey(const void* address);
 
 // `previewCounter` is -1 when no preview is engaged; the three series numbers are the settings'.
 juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
-                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors,
-                      int inductors);
+                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors, int inductors);
 
 // The worker's request: the switches' effective positions (a host move of a linked leader moves
 // its follower too) rather than the stored ones.
-juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup,
-                        int resistors, int capacitors, int inductors, int previewCounter);
+juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup, int resistors,
+                        int capacitors, int inductors, int previewCounter);
 
 // The schematic picture: the stored switch positions draw the blades.
 juce::String pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup);

@@ -14,7 +14,7 @@ namespace ui {
 namespace {
 
 constexpr float kToolbarHeight = 30.0f;
-constexpr double kFitMargin = 24.0; // 12 px on every side of the area
+constexpr double kFitMargin = 24.0;  // 12 px on every side of the area
 constexpr double kMinZoom = 0.8;
 constexpr double kMaxFittedZoom = 1.6;
 constexpr double kMaxZoom = 3.0;
@@ -29,15 +29,9 @@ juce::String utf8(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-juce::Font toolbarFont()
-{
-    return fonts::sans(11.0f);
-}
+juce::Font toolbarFont() { return fonts::sans(11.0f); }
 
-float labelWidth(const char* key)
-{
-    return textWidth(Strings::get().lookup(key), toolbarFont());
-}
+float labelWidth(const char* key) { return textWidth(Strings::get().lookup(key), toolbarFont()); }
 
 char decimalMark()
 {
@@ -62,7 +56,7 @@ bool isWireRegion(const qrn::Picture::Hit& h) { return h.wire >= 0; }
 bool isFieldRegion(const qrn::Picture::Hit& h) { return h.wire < 0 && h.position < 1 && h.field >= 0; }
 bool isComponentRegion(const qrn::Picture::Hit& h) { return h.wire < 0 && h.position < 1 && h.field < 0; }
 
-} // namespace
+}  // namespace
 
 // The first rule that applies wins.
 juce::Colour SchematicView::primitiveColour(const qrn::Prim& prim, const Palette& p)
@@ -77,39 +71,27 @@ juce::Colour SchematicView::primitiveColour(const qrn::Prim& prim, const Palette
         return prim.inactive ? alpha(p[Slot::changed], 140) : p[Slot::changed];
     if (prim.inactive)
         return p[Slot::faintText];
-    switch (prim.role)
-    {
-        case Prim::Blade:
-        case Prim::PointLabel:
-            return p[Slot::accent];
-        case Prim::LinkDash:
-        case Prim::RefText:
-        case Prim::TerminalLabel:
-        case Prim::WireLabel:
-        case Prim::PositionNumber:
-        case Prim::TitleFieldLabel:
-            return p[Slot::secondaryText];
-        case Prim::PositionBox:
-            return prim.enabled ? p[Slot::accentDark] : p[Slot::faintText];
-        case Prim::ValueText:
-            return p[Slot::text];
-        case Prim::AltValueText:
-        case Prim::TitleProduct:
-            return p[Slot::faintText];
-        case Prim::TitleRule:
-            return alpha(p[Slot::text], 115);
-        case Prim::TitleFieldValue:
-            return p[Slot::text];
-        default:
-            break;
+    switch (prim.role) {
+    case Prim::Blade:
+    case Prim::PointLabel: return p[Slot::accent];
+    case Prim::LinkDash:
+    case Prim::RefText:
+    case Prim::TerminalLabel:
+    case Prim::WireLabel:
+    case Prim::PositionNumber:
+    case Prim::TitleFieldLabel: return p[Slot::secondaryText];
+    case Prim::PositionBox: return prim.enabled ? p[Slot::accentDark] : p[Slot::faintText];
+    case Prim::ValueText: return p[Slot::text];
+    case Prim::AltValueText:
+    case Prim::TitleProduct: return p[Slot::faintText];
+    case Prim::TitleRule: return alpha(p[Slot::text], 115);
+    case Prim::TitleFieldValue: return p[Slot::text];
+    default: break;
     }
     return alpha(p[Slot::text], 199);
 }
 
-SchematicView::SchematicView()
-{
-    setName("SchematicView");
-}
+SchematicView::SchematicView() { setName("SchematicView"); }
 
 SchematicView::~SchematicView() = default;
 
@@ -118,7 +100,7 @@ SchematicView::~SchematicView() = default;
 juce::Rectangle<float> SchematicView::drawingArea() const
 {
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    return { 1.0f, kToolbarHeight, std::max(w - 2.0f, 0.0f), std::max(std::max(h - kToolbarHeight, 0.0f) - 1.0f, 0.0f) };
+    return {1.0f, kToolbarHeight, std::max(w - 2.0f, 0.0f), std::max(std::max(h - kToolbarHeight, 0.0f) - 1.0f, 0.0f)};
 }
 
 double SchematicView::fittedZoom() const
@@ -140,7 +122,7 @@ double SchematicView::effectiveZoom() const
 qrn::Pt SchematicView::centre() const
 {
     if (view.zoom > 0.0)
-        return { view.x, view.y };
+        return {view.x, view.y};
     // Fit mode, each axis alone: a drawing larger than the area shows its left or top edge at the
     // area's edge; a smaller one is centred.
     const auto& b = picture.bounds;
@@ -149,7 +131,7 @@ qrn::Pt SchematicView::centre() const
     const auto axis = [s](double extent, double lo, double hi) {
         return extent < (hi - lo) * s ? lo + extent / 2.0 / s : (lo + hi) / 2.0;
     };
-    return { axis(area.getWidth(), b.x0, b.x1), axis(area.getHeight(), b.y0, b.y1) };
+    return {axis(area.getWidth(), b.x0, b.x1), axis(area.getHeight(), b.y0, b.y1)};
 }
 
 qrn::Pt SchematicView::toGrid(juce::Point<float> position) const
@@ -157,7 +139,7 @@ qrn::Pt SchematicView::toGrid(juce::Point<float> position) const
     const auto c = drawingArea().getCentre();
     const double s = 10.0 * effectiveZoom();
     const auto g = centre();
-    return { g.x + (position.x - c.x) / s, g.y + (position.y - c.y) / s };
+    return {g.x + (position.x - c.x) / s, g.y + (position.y - c.y) / s};
 }
 
 juce::Point<float> SchematicView::toView(qrn::Pt grid) const
@@ -165,7 +147,7 @@ juce::Point<float> SchematicView::toView(qrn::Pt grid) const
     const auto c = drawingArea().getCentre();
     const double s = 10.0 * effectiveZoom();
     const auto g = centre();
-    return { static_cast<float>(s * (grid.x - g.x) + c.x), static_cast<float>(s * (grid.y - g.y) + c.y) };
+    return {static_cast<float>(s * (grid.x - g.x) + c.x), static_cast<float>(s * (grid.y - g.y) + c.y)};
 }
 
 juce::Rectangle<float> SchematicView::screenBox(int hit) const
@@ -173,45 +155,39 @@ juce::Rectangle<float> SchematicView::screenBox(int hit) const
     if (hit < 0 || hit >= static_cast<int>(picture.hits.size()))
         return {};
     const auto& box = picture.hits[static_cast<size_t>(hit)].box;
-    return juce::Rectangle<float>(toView({ box.x0, box.y0 }), toView({ box.x1, box.y1 }));
+    return juce::Rectangle<float>(toView({box.x0, box.y0}), toView({box.x1, box.y1}));
 }
 
-double SchematicView::hitTolerance() const
-{
-    return kHitPixels / (10.0 * effectiveZoom());
-}
+double SchematicView::hitTolerance() const { return kHitPixels / (10.0 * effectiveZoom()); }
 
 int SchematicView::hitAt(juce::Point<float> position) const
 {
-    if (! drawingArea().contains(position) || picture.bounds.empty())
+    if (!drawingArea().contains(position) || picture.bounds.empty())
         return -1;
     return qrn::hitTest(picture, toGrid(position), hitTolerance());
 }
 
-bool SchematicView::showsDrawing() const
-{
-    return schematic != nullptr && ! picture.bounds.empty();
-}
+bool SchematicView::showsDrawing() const { return schematic != nullptr && !picture.bounds.empty(); }
 
 // ---- toolbar -------------------------------------------------------------------------------------
 
 juce::Rectangle<float> SchematicView::fitButtonBounds() const
 {
     const float width = labelWidth("schematic.fit") + 18.0f;
-    return { static_cast<float>(getWidth()) - 20.0f - width, 6.0f, width, 19.0f };
+    return {static_cast<float>(getWidth()) - 20.0f - width, 6.0f, width, 19.0f};
 }
 
 juce::Rectangle<float> SchematicView::redoButtonBounds() const
 {
     // The 80 px between redo and fit hold the zoom percentage.
     const float width = labelWidth("schematic.redo") + 18.0f;
-    return { fitButtonBounds().getX() - 80.0f - width, 6.0f, width, 19.0f };
+    return {fitButtonBounds().getX() - 80.0f - width, 6.0f, width, 19.0f};
 }
 
 juce::Rectangle<float> SchematicView::undoButtonBounds() const
 {
     const float width = labelWidth("schematic.undo") + 18.0f;
-    return { redoButtonBounds().getX() - 6.0f - width, 6.0f, width, 19.0f };
+    return {redoButtonBounds().getX() - 6.0f - width, 6.0f, width, 19.0f};
 }
 
 juce::Rectangle<float> SchematicView::modeBounds(int segment) const
@@ -219,9 +195,9 @@ juce::Rectangle<float> SchematicView::modeBounds(int segment) const
     const float seriesWidth = labelWidth("schematic.mode.series") + 16.0f;
     const float seriesX = undoButtonBounds().getX() - 14.0f - seriesWidth;
     if (segment == 1)
-        return { seriesX, 6.0f, seriesWidth, 19.0f };
+        return {seriesX, 6.0f, seriesWidth, 19.0f};
     const float exactWidth = labelWidth("schematic.mode.exact") + 16.0f;
-    return { seriesX - exactWidth, 6.0f, exactWidth, 19.0f };
+    return {seriesX - exactWidth, 6.0f, exactWidth, 19.0f};
 }
 
 // ---- view changes --------------------------------------------------------------------------------
@@ -254,7 +230,7 @@ void SchematicView::scrollBy(juce::Point<float> pixels)
         return;
     const double s = 10.0 * effectiveZoom();
     const auto c = centre();
-    storeView(effectiveZoom(), { c.x - pixels.x / s, c.y - pixels.y / s });
+    storeView(effectiveZoom(), {c.x - pixels.x / s, c.y - pixels.y / s});
 }
 
 void SchematicView::zoomAround(juce::Point<float> position, double factor)
@@ -266,7 +242,7 @@ void SchematicView::zoomAround(juce::Point<float> position, double factor)
     // The grid point under the pointer stays under it.
     const auto f = toGrid(position);
     const auto c = centre();
-    storeView(next, { f.x - (f.x - c.x) * z / next, f.y - (f.y - c.y) * z / next });
+    storeView(next, {f.x - (f.x - c.x) * z / next, f.y - (f.y - c.y) * z / next});
 }
 
 void SchematicView::returnToFit()
@@ -309,7 +285,7 @@ qrn::TitleBlockText titleBlockText(const qrn::TitleBlock& block)
 void SchematicView::rebuild()
 {
     picture = {};
-    if (schematic == nullptr || ! schematic->drawing.present)
+    if (schematic == nullptr || !schematic->drawing.present)
         return;
 
     const auto structure = qrn::buildStructure(*schematic, setup);
@@ -350,24 +326,20 @@ void SchematicView::updateTooltip()
     const auto& hit = picture.hits[static_cast<size_t>(hoverHit)];
     const auto& components = schematic->components;
     const auto dash = juce::String::fromUTF8(" \u2014 ");
-    if (isWireRegion(hit))
-    {
+    if (isWireRegion(hit)) {
         if (hit.wire >= static_cast<int>(schematic->wires.size()))
             return;
         const auto& wire = schematic->wires[static_cast<size_t>(hit.wire)];
         const auto w = static_cast<size_t>(hit.wire);
         const bool open = w < setup.openWires.size() ? static_cast<bool>(setup.openWires[w]) : wire.initiallyOpen;
         tooltip = utf8(wire.label) + dash + strings.lookup(open ? "schematic.wire.open" : "schematic.wire.closed");
-    }
-    else if (isPositionRegion(hit))
-    {
+    } else if (isPositionRegion(hit)) {
         if (hit.component < 0 || hit.component >= static_cast<int>(components.size()))
             return;
         const char* key = "schematic.position.on";
         if (hit.locked)
             key = "schematic.position.last";
-        else
-        {
+        else {
             const auto& disabled = qrn::effectiveDisabled(*schematic, setup, hit.slot);
             const auto bit = static_cast<size_t>(hit.position - 1);
             if (bit < disabled.size() && disabled[bit])
@@ -376,40 +348,36 @@ void SchematicView::updateTooltip()
         // The description's designator: a switch keeps its own.
         tooltip = Strings::replaceArgs(strings.lookup(key), utf8(components[static_cast<size_t>(hit.component)].ref),
                                        juce::String(hit.position));
-    }
-    else if (isFieldRegion(hit))
-    {
+    } else if (isFieldRegion(hit)) {
         return;
-    }
-    else
-    {
+    } else {
         if (hit.component < 0 || hit.component >= static_cast<int>(components.size()))
             return;
         const auto& record = components[static_cast<size_t>(hit.component)];
         const auto& shown = qrn::refOf(*schematic, setup, hit.component);
-        tooltip = shown == record.ref ? utf8(shown)
-                                      : Strings::replaceArgs(strings.lookup("schematic.originalRef"), utf8(shown),
-                                                             utf8(record.ref));
-        if (! record.description.empty())
+        tooltip = shown == record.ref
+                      ? utf8(shown)
+                      : Strings::replaceArgs(strings.lookup("schematic.originalRef"), utf8(shown), utf8(record.ref));
+        if (!record.description.empty())
             tooltip << dash << utf8(record.description);
     }
 
     if (tooltip.isEmpty())
         return;
     const auto layout = tooltipLayout(tooltip);
-    const juce::Point<float> size { std::ceil(layout.getWidth()) + 20.0f, std::ceil(layout.getHeight()) + 12.0f };
+    const juce::Point<float> size{std::ceil(layout.getWidth()) + 20.0f, std::ceil(layout.getHeight()) + 12.0f};
     const auto area = drawingArea();
-    const juce::Point<float> lo { 5.0f, 34.0f };
-    const juce::Point<float> hi { std::max(area.getWidth() - 8.0f, 0.0f) + 5.0f,
-                                  std::max(area.getHeight() - 8.0f, 0.0f) + 34.0f };
+    const juce::Point<float> lo{5.0f, 34.0f};
+    const juce::Point<float> hi{std::max(area.getWidth() - 8.0f, 0.0f) + 5.0f,
+                                std::max(area.getHeight() - 8.0f, 0.0f) + 34.0f};
     const auto place = [](float p, float below, float above, float extent, float low, float high) {
         float v = p + below;
         if (v + extent > high)
-            v = p - above - extent; // flip to the other side of the pointer
+            v = p - above - extent;  // flip to the other side of the pointer
         return v < low ? low : std::min(v, std::max(high - extent, low));
     };
-    tooltipBox = { place(hoverPoint.x, 14.0f, 14.0f, size.x, lo.x, hi.x),
-                   place(hoverPoint.y, 18.0f, 10.0f, size.y, lo.y, hi.y), size.x, size.y };
+    tooltipBox = {place(hoverPoint.x, 14.0f, 14.0f, size.x, lo.x, hi.x),
+                  place(hoverPoint.y, 18.0f, 10.0f, size.y, lo.y, hi.y), size.x, size.y};
 }
 
 bool SchematicView::isClickable(int index) const
@@ -420,12 +388,13 @@ bool SchematicView::isClickable(int index) const
     if (isWireRegion(hit))
         return true;
     if (isPositionRegion(hit))
-        return ! hit.locked;
+        return !hit.locked;
     if (isFieldRegion(hit))
         return true;
     // A switch's body: its positions are what the user clicks.
-    return schematic != nullptr && hit.component >= 0 && hit.component < static_cast<int>(schematic->components.size())
-        && schematic->components[static_cast<size_t>(hit.component)].kind != qrn::Kind::Switch;
+    return schematic != nullptr && hit.component >= 0 &&
+           hit.component < static_cast<int>(schematic->components.size()) &&
+           schematic->components[static_cast<size_t>(hit.component)].kind != qrn::Kind::Switch;
 }
 
 // ---- mouse ---------------------------------------------------------------------------------------
@@ -436,15 +405,13 @@ void SchematicView::mouseMove(const juce::MouseEvent& e)
     const bool toolbar = showsDrawing();
 
     const bool overFit = toolbar && view.zoom > 0.0 && fitButtonBounds().contains(pos);
-    if (overFit != fitHovered)
-    {
+    if (overFit != fitHovered) {
         fitHovered = overFit;
         repaint();
     }
 
     auto over = ToolbarHover::none;
-    if (toolbar)
-    {
+    if (toolbar) {
         if (undoButtonBounds().contains(pos))
             over = ToolbarHover::undo;
         else if (redoButtonBounds().contains(pos))
@@ -454,31 +421,29 @@ void SchematicView::mouseMove(const juce::MouseEvent& e)
         else if (modeBounds(1).contains(pos))
             over = ToolbarHover::seriesSegment;
     }
-    if (over != toolbarHover)
-    {
+    if (over != toolbarHover) {
         toolbarHover = over;
         repaint();
     }
 
     const int index = hitAt(pos);
     const bool same = index == hoverHit && (index == -1 || pos.getDistanceFrom(hoverPoint) <= 0.5f);
-    if (! same)
-    {
+    if (!same) {
         hoverHit = index;
         hoverPoint = pos;
         updateTooltip();
         repaint();
     }
 
-    const bool pointing = isClickable(index) || over == ToolbarHover::exactSegment
-                       || over == ToolbarHover::seriesSegment || (over == ToolbarHover::undo && canUndo)
-                       || (over == ToolbarHover::redo && canRedo) || overFit;
+    const bool pointing = isClickable(index) || over == ToolbarHover::exactSegment ||
+                          over == ToolbarHover::seriesSegment || (over == ToolbarHover::undo && canUndo) ||
+                          (over == ToolbarHover::redo && canRedo) || overFit;
     setMouseCursor(pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
 void SchematicView::mouseExit(const juce::MouseEvent&)
 {
-    if (hoverHit == -1 && ! fitHovered && toolbarHover == ToolbarHover::none)
+    if (hoverHit == -1 && !fitHovered && toolbarHover == ToolbarHover::none)
         return;
     hoverHit = -1;
     fitHovered = false;
@@ -490,8 +455,7 @@ void SchematicView::mouseExit(const juce::MouseEvent&)
 void SchematicView::mouseDown(const juce::MouseEvent& e)
 {
     lastMouse = e.position;
-    if (! drawingArea().contains(e.position))
-    {
+    if (!drawingArea().contains(e.position)) {
         pressedInArea = false;
         panning = false;
         pressedHit = -1;
@@ -499,19 +463,18 @@ void SchematicView::mouseDown(const juce::MouseEvent& e)
     }
     pressedInArea = true;
     panning = e.mods.isMiddleButtonDown();
-    pressedHit = e.mods.isLeftButtonDown() && ! picture.bounds.empty()
-                   ? qrn::hitTest(picture, toGrid(e.position), hitTolerance())
-                   : -1;
+    pressedHit = e.mods.isLeftButtonDown() && !picture.bounds.empty()
+                     ? qrn::hitTest(picture, toGrid(e.position), hitTolerance())
+                     : -1;
     if (panning)
         setMouseCursor(juce::MouseCursor::DraggingHandCursor);
 }
 
 void SchematicView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (! pressedInArea)
+    if (!pressedInArea)
         return;
-    if (! panning)
-    {
+    if (!panning) {
         // A hand that trembles during a click must not turn it into a pan: 5 px first.
         if (juce::roundToInt(e.position.getDistanceFrom(lastMouse)) < kPanThreshold)
             return;
@@ -531,32 +494,27 @@ void SchematicView::mouseUp(const juce::MouseEvent& e)
     pressedInArea = false;
     const int pressed = pressedHit;
     pressedHit = -1;
-    if (panned || ! e.mods.isLeftButtonDown())
+    if (panned || !e.mods.isLeftButtonDown())
         return;
 
     const auto pos = e.position;
-    if (showsDrawing())
-    {
-        if (view.zoom > 0.0 && fitButtonBounds().contains(pos))
-        {
+    if (showsDrawing()) {
+        if (view.zoom > 0.0 && fitButtonBounds().contains(pos)) {
             returnToFit();
             return;
         }
-        if (undoButtonBounds().contains(pos))
-        {
+        if (undoButtonBounds().contains(pos)) {
             if (canUndo && onUndo)
                 onUndo();
             return;
         }
-        if (redoButtonBounds().contains(pos))
-        {
+        if (redoButtonBounds().contains(pos)) {
             if (canRedo && onRedo)
                 onRedo();
             return;
         }
         for (int segment = 0; segment < 2; ++segment)
-            if (modeBounds(segment).contains(pos))
-            {
+            if (modeBounds(segment).contains(pos)) {
                 const bool wanted = segment == 1;
                 if (wanted != setup.seriesMode && onSeriesMode)
                     onSeriesMode(wanted);
@@ -565,26 +523,19 @@ void SchematicView::mouseUp(const juce::MouseEvent& e)
     }
 
     // A click acts only when the press and the release find the same region.
-    if (! isClickable(pressed) || ! drawingArea().contains(pos) || hitAt(pos) != pressed)
+    if (!isClickable(pressed) || !drawingArea().contains(pos) || hitAt(pos) != pressed)
         return;
     const auto& hit = picture.hits[static_cast<size_t>(pressed)];
-    if (isWireRegion(hit))
-    {
+    if (isWireRegion(hit)) {
         if (onWireClicked)
             onWireClicked(hit.wire);
-    }
-    else if (isPositionRegion(hit))
-    {
+    } else if (isPositionRegion(hit)) {
         if (onPositionClicked)
             onPositionClicked(hit.slot, hit.position);
-    }
-    else if (isFieldRegion(hit))
-    {
+    } else if (isFieldRegion(hit)) {
         if (onTitleFieldClicked)
             onTitleFieldClicked(hit.field, screenBox(pressed));
-    }
-    else if (onComponentClicked)
-    {
+    } else if (onComponentClicked) {
         onComponentClicked(hit.component, screenBox(pressed));
     }
 }
@@ -597,17 +548,17 @@ void SchematicView::mouseDoubleClick(const juce::MouseEvent& e)
 
 void SchematicView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! drawingArea().contains(e.position))
+    if (!drawingArea().contains(e.position))
         return;
     const float m = wheel.isReversed ? -1.0f : 1.0f;
     if (e.mods.isCtrlDown() || e.mods.isCommandDown())
         zoomAround(e.position, std::pow(kWheelZoomBase, 4.0 * m * wheel.deltaY));
     else if (wheel.isSmooth)
-        scrollBy({ kWheelScroll * m * wheel.deltaX, kWheelScroll * m * wheel.deltaY });
+        scrollBy({kWheelScroll * m * wheel.deltaX, kWheelScroll * m * wheel.deltaY});
     else if (e.mods.isShiftDown() || std::abs(wheel.deltaX) > std::abs(wheel.deltaY))
-        scrollBy({ kWheelScroll * m * (wheel.deltaX != 0.0f ? wheel.deltaX : wheel.deltaY), 0.0f });
+        scrollBy({kWheelScroll * m * (wheel.deltaX != 0.0f ? wheel.deltaX : wheel.deltaY), 0.0f});
     else
-        scrollBy({ 0.0f, kWheelScroll * m * wheel.deltaY });
+        scrollBy({0.0f, kWheelScroll * m * wheel.deltaY});
 }
 
 void SchematicView::mouseMagnify(const juce::MouseEvent& e, float scaleFactor)
@@ -616,10 +567,7 @@ void SchematicView::mouseMagnify(const juce::MouseEvent& e, float scaleFactor)
         zoomAround(e.position, scaleFactor);
 }
 
-void SchematicView::resized()
-{
-    updateTooltip();
-}
+void SchematicView::resized() { updateTooltip(); }
 
 // ---- painting ------------------------------------------------------------------------------------
 
@@ -633,15 +581,14 @@ void SchematicView::paint(juce::Graphics& g)
     g.drawRoundedRectangle(0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f, 1.0f);
 
     auto& strings = Strings::get();
-    drawText(g, strings.lookup("schematic.title"), fonts::sans(11.0f, true, 2.5f), { 20.0f, 11.0f, 160.0f, 16.0f },
+    drawText(g, strings.lookup("schematic.title"), fonts::sans(11.0f, true, 2.5f), {20.0f, 11.0f, 160.0f, 16.0f},
              juce::Justification::centredLeft, p[Slot::secondaryText]);
 
     const auto area = drawingArea();
-    if (! showsDrawing())
-    {
+    if (!showsDrawing()) {
         const float y = area.getHeight() > 0.0f ? kToolbarHeight + (area.getHeight() - 18.0f) / 2.0f : 21.0f;
         drawText(g, strings.lookup("schematic.none"), fonts::sans(12.0f),
-                 { 21.0f, y, std::max(area.getWidth() - 40.0f, 0.0f), 18.0f }, juce::Justification::centred,
+                 {21.0f, y, std::max(area.getWidth() - 40.0f, 0.0f), 18.0f}, juce::Justification::centred,
                  p[Slot::faintText], Fit::ellipsis);
         return;
     }
@@ -651,14 +598,13 @@ void SchematicView::paint(juce::Graphics& g)
     g.saveState();
     g.reduceClipRegion(area.toNearestInt());
     paintPicture(g);
-    if (tooltip.isNotEmpty() && tooltipBox.getWidth() > 0.0f && tooltipBox.getHeight() > 0.0f)
-    {
+    if (tooltip.isNotEmpty() && tooltipBox.getWidth() > 0.0f && tooltipBox.getHeight() > 0.0f) {
         g.setColour(p[Slot::raised]);
         g.fillRoundedRectangle(tooltipBox, 6.0f);
         g.setColour(p[Slot::outline]);
         g.drawRoundedRectangle(tooltipBox.reduced(0.5f), 6.0f, 1.0f);
-        tooltipLayout(tooltip).draw(g, tooltipBox.withTrimmedLeft(10.0f).withTrimmedRight(10.0f)
-                                                 .withTrimmedTop(6.0f).withTrimmedBottom(6.0f));
+        tooltipLayout(tooltip).draw(
+            g, tooltipBox.withTrimmedLeft(10.0f).withTrimmedRight(10.0f).withTrimmedTop(6.0f).withTrimmedBottom(6.0f));
     }
     g.restoreState();
 }
@@ -669,8 +615,9 @@ void SchematicView::paintToolbar(juce::Graphics& g)
     auto& strings = Strings::get();
     const auto fit = fitButtonBounds();
 
-    const auto zoomText = juce::String(juce::roundToInt(effectiveZoom() * 100.0)) + juce::String::charToString(0x00a0) + "%";
-    drawText(g, zoomText, fonts::mono(11.0f), { fit.getX() - 70.0f, 6.0f, 60.0f, 19.0f },
+    const auto zoomText = juce::String(juce::roundToInt(effectiveZoom() * 100.0)) + juce::String::charToString(0x00a0) +
+                          "%";
+    drawText(g, zoomText, fonts::mono(11.0f), {fit.getX() - 70.0f, 6.0f, 60.0f, 19.0f},
              juce::Justification::centredRight, p[Slot::secondaryText]);
 
     // Exact/series switch.
@@ -683,8 +630,7 @@ void SchematicView::paintToolbar(juce::Graphics& g)
     const auto selected = setup.seriesMode ? seriesSegment : exact;
     g.setColour(p[Slot::accentDark]);
     g.fillRoundedRectangle(selected.reduced(1.5f), 4.0f);
-    for (int segment = 0; segment < 2; ++segment)
-    {
+    for (int segment = 0; segment < 2; ++segment) {
         const bool isSelected = (segment == 1) == setup.seriesMode;
         const bool hovered = toolbarHover == (segment == 0 ? ToolbarHover::exactSegment : ToolbarHover::seriesSegment);
         const auto colour = isSelected ? p[Slot::textOnAccent] : hovered ? p[Slot::text] : p[Slot::secondaryText];
@@ -694,7 +640,7 @@ void SchematicView::paintToolbar(juce::Graphics& g)
     }
 
     const auto button = [&](juce::Rectangle<float> r, const char* key, bool enabled, bool hovered) {
-        g.setColour(! enabled ? p[Slot::outline] : hovered ? p[Slot::accent] : p[Slot::accentDark]);
+        g.setColour(!enabled ? p[Slot::outline] : hovered ? p[Slot::accent] : p[Slot::accentDark]);
         g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
         drawText(g, strings.lookup(key), toolbarFont(), r.reduced(6.0f, 0.0f), juce::Justification::centred,
                  enabled ? p[Slot::accent] : p[Slot::faintText]);
@@ -713,17 +659,15 @@ void SchematicView::paintPicture(juce::Graphics& g) const
     const float lineWidth = std::max(0.12f * s, 1.0f);
 
     paintHoverMark(g, p, s);
-    for (const auto& prim : picture.prims)
-    {
+    for (const auto& prim : picture.prims) {
         const auto colour = primitiveColour(prim, p);
-        switch (prim.kind)
-        {
-            case Prim::Polyline:
-            case Prim::Polygon: paintPath(g, prim, colour, s, lineWidth); break;
-            case Prim::Circle: paintCircle(g, prim, colour, p, s, lineWidth); break;
-            case Prim::Rect: paintRect(g, prim, colour, p, s, lineWidth); break;
-            case Prim::Text: paintLabel(g, prim, colour, s); break;
-            default: break;
+        switch (prim.kind) {
+        case Prim::Polyline:
+        case Prim::Polygon: paintPath(g, prim, colour, s, lineWidth); break;
+        case Prim::Circle: paintCircle(g, prim, colour, p, s, lineWidth); break;
+        case Prim::Rect: paintRect(g, prim, colour, p, s, lineWidth); break;
+        case Prim::Text: paintLabel(g, prim, colour, s); break;
+        default: break;
         }
     }
 }
@@ -735,8 +679,7 @@ void SchematicView::paintHoverMark(juce::Graphics& g, const Palette& p, float s)
     if (hoverHit < 0 || hoverHit >= static_cast<int>(picture.hits.size()))
         return;
     const auto& hit = picture.hits[static_cast<size_t>(hoverHit)];
-    if (isComponentRegion(hit) || isFieldRegion(hit))
-    {
+    if (isComponentRegion(hit) || isFieldRegion(hit)) {
         g.setColour(p[Slot::accent].withAlpha(static_cast<juce::uint8>(20)));
         g.fillRoundedRectangle(screenBox(hoverHit).expanded(0.25f * s), 0.3f * s);
     }
@@ -744,7 +687,7 @@ void SchematicView::paintHoverMark(juce::Graphics& g, const Palette& p, float s)
 
 juce::Rectangle<float> SchematicView::viewBox(const qrn::Box& b) const
 {
-    return juce::Rectangle<float>(toView({ b.x0, b.y0 }), toView({ b.x1, b.y1 }));
+    return juce::Rectangle<float>(toView({b.x0, b.y0}), toView({b.x1, b.y1}));
 }
 
 // A polyline, stroked (dashed when open, a switch blade thicker), or a polygon, filled.
@@ -756,26 +699,21 @@ void SchematicView::paintPath(juce::Graphics& g, const qrn::Prim& prim, juce::Co
         return;
     juce::Path path;
     path.startNewSubPath(toView(prim.points.front()));
-    for (size_t i = 1; i < prim.points.size(); ++i)
-        path.lineTo(toView(prim.points[i]));
+    for (size_t i = 1; i < prim.points.size(); ++i) path.lineTo(toView(prim.points[i]));
     g.setColour(colour);
-    if (prim.kind == Prim::Polygon)
-    {
+    if (prim.kind == Prim::Polygon) {
         path.closeSubPath();
         g.fillPath(path);
         return;
     }
     const juce::PathStrokeType stroke(prim.role == Prim::Blade ? 1.5f * lineWidth : lineWidth,
                                       juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-    if (prim.dashed)
-    {
-        const float dashes[2] = { 0.45f * s, 0.3f * s };
+    if (prim.dashed) {
+        const float dashes[2] = {0.45f * s, 0.3f * s};
         juce::Path dashed;
         stroke.createDashedStroke(dashed, path, dashes, 2);
         g.fillPath(dashed);
-    }
-    else
-    {
+    } else {
         g.strokePath(path, stroke);
     }
 }
@@ -785,14 +723,11 @@ void SchematicView::paintCircle(juce::Graphics& g, const qrn::Prim& prim, juce::
 {
     const auto c = toView(prim.centre);
     const float r = static_cast<float>(prim.radius) * s;
-    const juce::Rectangle<float> disc { c.x - r, c.y - r, 2.0f * r, 2.0f * r };
-    if (prim.filled)
-    {
+    const juce::Rectangle<float> disc{c.x - r, c.y - r, 2.0f * r, 2.0f * r};
+    if (prim.filled) {
         g.setColour(colour);
         g.fillEllipse(disc);
-    }
-    else
-    {
+    } else {
         // The disc hides the wire under an open contact or terminal.
         g.setColour(p[Slot::panel]);
         g.fillEllipse(disc);
@@ -803,14 +738,13 @@ void SchematicView::paintCircle(juce::Graphics& g, const qrn::Prim& prim, juce::
 
 // A box: an enabled switch position filled with its tick, a disabled one only outlined, any
 // other box on the panel's colour with its outline.
-void SchematicView::paintRect(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p,
-                              float s, float lineWidth) const
+void SchematicView::paintRect(juce::Graphics& g, const qrn::Prim& prim, juce::Colour colour, const Palette& p, float s,
+                              float lineWidth) const
 {
     using qrn::Prim;
     const auto r = viewBox(prim.box);
     const float corner = 0.15f * s;
-    if (prim.role == Prim::PositionBox && prim.enabled)
-    {
+    if (prim.role == Prim::PositionBox && prim.enabled) {
         g.setColour(prim.locked ? colour.withAlpha(static_cast<juce::uint8>(115)) : colour);
         g.fillRoundedRectangle(r, corner);
         juce::Path tick;
@@ -820,11 +754,8 @@ void SchematicView::paintRect(juce::Graphics& g, const qrn::Prim& prim, juce::Co
         g.setColour(p[Slot::textOnAccent]);
         g.strokePath(tick, juce::PathStrokeType(std::max(0.1f * s, 1.0f), juce::PathStrokeType::curved,
                                                 juce::PathStrokeType::rounded));
-    }
-    else
-    {
-        if (prim.role != Prim::PositionBox)
-        {
+    } else {
+        if (prim.role != Prim::PositionBox) {
             g.setColour(p[Slot::panel]);
             g.fillRoundedRectangle(r, corner);
         }
@@ -842,4 +773,4 @@ void SchematicView::paintLabel(juce::Graphics& g, const qrn::Prim& prim, juce::C
     drawText(g, utf8(prim.text), font, r, juce::Justification::centredLeft, colour);
 }
 
-} // namespace ui
+}  // namespace ui

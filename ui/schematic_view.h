@@ -28,11 +28,9 @@ namespace ui {
 // caller's.
 qrn::TitleBlockText titleBlockText(const qrn::TitleBlock& block);
 
-class SchematicView : public juce::Component
-{
+class SchematicView : public juce::Component {
 public:
-    enum class ToolbarHover
-    {
+    enum class ToolbarHover {
         none,
         undo,
         redo,
@@ -49,11 +47,11 @@ public:
     std::function<void(bool series)> onSeriesMode;
     std::function<void(int field, juce::Rectangle<float> box)> onTitleFieldClicked;
 
-    const qrn::Schematic* schematic = nullptr; // not owned; null shows nothing
+    const qrn::Schematic* schematic = nullptr;  // not owned; null shows nothing
     qrn::Setup setup;
-    juce::String pictureKey;                   // the editor's; only stored here
+    juce::String pictureKey;  // the editor's; only stored here
     qrn::Picture picture;
-    qrn::SchematicView view;                   // zoom 0: fitted to the area
+    qrn::SchematicView view;  // zoom 0: fitted to the area
     int hoverHit = -1;
     juce::Point<float> hoverPoint;
     juce::String tooltip;
@@ -65,9 +63,9 @@ public:
     bool canUndo = false;
     bool canRedo = false;
     qrn::TitleBlock titleBlock;
-    juce::String productText { "Quarnel" };
+    juce::String productText{"Quarnel"};
     // Resistors, capacitors, inductors: the series the value labels are checked against.
-    std::array<qrn::Series, 3> series { qrn::Series::E24, qrn::Series::E12, qrn::Series::libre };
+    std::array<qrn::Series, 3> series{qrn::Series::E24, qrn::Series::E12, qrn::Series::libre};
     int pressedHit = -1;
     ToolbarHover toolbarHover = ToolbarHover::none;
 
@@ -79,7 +77,7 @@ public:
 
     juce::Rectangle<float> fitButtonBounds() const;
     juce::Rectangle<float> undoButtonBounds() const;
-    juce::Rectangle<float> modeBounds(int segment) const; // 0 exact values, 1 series values
+    juce::Rectangle<float> modeBounds(int segment) const;  // 0 exact values, 1 series values
 
     // The drawing area: below the toolbar, one pixel in from the sides and the bottom.
     juce::Rectangle<float> drawingArea() const;
@@ -136,4 +134,4 @@ private:
     juce::Rectangle<float> viewBox(const qrn::Box& b) const;
 };
 
-} // namespace ui
+}  // namespace ui

@@ -26,19 +26,14 @@ void appendUtf8(std::string& out, std::uint32_t c)
 {
     if (c < 0x80)
         out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
+    else if (c < 0x800) {
         out += static_cast<char>(0xc0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-    else if (c < 0x10000)
-    {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xe0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
         out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-    else
-    {
+    } else {
         out += static_cast<char>(0xf0 | (c >> 18));
         out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
@@ -58,13 +53,11 @@ std::optional<std::string> fromUtf16(std::string_view bytes, bool bigEndian)
     const size_t units = bytes.size() / 2;
     std::string out;
     out.reserve(bytes.size());
-    for (size_t i = 0; i < units; ++i)
-    {
+    for (size_t i = 0; i < units; ++i) {
         std::uint32_t c = unit(i);
         if (c >= 0xdc00 && c <= 0xdfff)
             return std::nullopt;
-        if (c >= 0xd800 && c <= 0xdbff)
-        {
+        if (c >= 0xd800 && c <= 0xdbff) {
             if (i + 1 >= units)
                 return std::nullopt;
             const auto low = unit(i + 1);
@@ -78,10 +71,7 @@ std::optional<std::string> fromUtf16(std::string_view bytes, bool bigEndian)
     return out;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A decimal number at the start of a text: blanks skipped, an optional sign, then the digits up to
 // the first other character; no digit reads as 0. A long run of digits is held at a bound instead
@@ -89,8 +79,7 @@ bool isBlank(char c)
 int leadingInteger(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
@@ -107,18 +96,15 @@ int leadingInteger(std::string_view text)
 // an int, gives 0, which no member accepts.
 int wholeNumber(const Json& v)
 {
-    if (v.is_number_integer())
-    {
-        if (v.is_number_unsigned())
-        {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
             const auto u = v.get<std::uint64_t>();
             return u <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(u) : 0;
         }
         const auto i = v.get<std::int64_t>();
         return i >= INT_MIN && i <= INT_MAX ? static_cast<int>(i) : 0;
     }
-    if (v.is_number_float())
-    {
+    if (v.is_number_float()) {
         const double d = v.get<double>();
         return std::isfinite(d) && std::abs(d) <= 2.0e9 ? static_cast<int>(d) : 0;
     }
@@ -140,8 +126,7 @@ double realNumber(const Json& v)
     if (!v.is_string())
         return 0.0;
     std::string_view text = v.get_ref<const std::string&>();
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     double d = 0.0;
@@ -156,7 +141,7 @@ std::string textOf(const Json& v)
     if (v.is_string())
         return v.get<std::string>();
     char buffer[64];
-    std::to_chars_result written {};
+    std::to_chars_result written{};
     if (v.is_number_unsigned())
         written = std::to_chars(buffer, buffer + sizeof buffer, v.get<std::uint64_t>());
     else if (v.is_number_integer())
@@ -203,14 +188,15 @@ int seriesNumber(const Json* v)
 
 void readMembers(const Json& json, SettingsValues& s)
 {
-    if (const auto* v = member(json, "palette"); v != nullptr && v->is_string() && v->get_ref<const std::string&>() == "ambre")
+    if (const auto* v = member(json, "palette");
+        v != nullptr && v->is_string() && v->get_ref<const std::string&>() == "ambre")
         s.palette = 1;
 
-    if (const auto* v = member(json, "language"); v != nullptr && v->is_string() && !v->get_ref<const std::string&>().empty())
+    if (const auto* v = member(json, "language");
+        v != nullptr && v->is_string() && !v->get_ref<const std::string&>().empty())
         s.language = v->get<std::string>();
 
-    if (const auto* layers = member(json, "layers"); layers != nullptr && layers->is_object())
-    {
+    if (const auto* layers = member(json, "layers"); layers != nullptr && layers->is_object()) {
         takeBool(*layers, "curve", s.curve);
         takeBool(*layers, "reference", s.reference);
         takeBool(*layers, "phase", s.phase);
@@ -219,11 +205,10 @@ void readMembers(const Json& json, SettingsValues& s)
 
     takeBool(json, "showStored", s.showStored);
 
-    if (const auto* v = member(json, "zoom"); v != nullptr && isOneOf(wholeNumber(*v), { 100, 125, 150 }))
+    if (const auto* v = member(json, "zoom"); v != nullptr && isOneOf(wholeNumber(*v), {100, 125, 150}))
         s.zoom = wholeNumber(*v);
 
-    if (const auto* user = member(json, "user"); user != nullptr && user->is_object())
-    {
+    if (const auto* user = member(json, "user"); user != nullptr && user->is_object()) {
         const auto text = [&](const char* name, size_t limit) {
             const auto* v = member(*user, name);
             return v == nullptr ? std::string() : firstCharacters(textOf(*v), limit);
@@ -233,7 +218,7 @@ void readMembers(const Json& json, SettingsValues& s)
         s.contact = text("contact", 300);
     }
 
-    if (const auto* v = member(json, "scaleDb"); v != nullptr && isOneOf(wholeNumber(*v), { 6, 12, 18, 24 }))
+    if (const auto* v = member(json, "scaleDb"); v != nullptr && isOneOf(wholeNumber(*v), {6, 12, 18, 24}))
         s.scaleDb = wholeNumber(*v);
 
     if (const auto* v = member(json, "width"); v != nullptr)
@@ -243,8 +228,7 @@ void readMembers(const Json& json, SettingsValues& s)
         if (const int h = wholeNumber(*v); h >= 300 && h <= 8000)
             s.height = h;
 
-    if (const auto* views = member(json, "views"); views != nullptr && views->is_object())
-    {
+    if (const auto* views = member(json, "views"); views != nullptr && views->is_object()) {
         takeBool(*views, "controls", s.controls);
         takeBool(*views, "response", s.response);
         takeBool(*views, "schematic", s.schematic);
@@ -252,15 +236,16 @@ void readMembers(const Json& json, SettingsValues& s)
             s.response = true;
     }
 
-    if (const auto* series = member(json, "series"); series != nullptr && series->is_object())
-    {
-        if (const int n = seriesNumber(member(*series, "resistors")); isOneOf(n, { 12, 24, 48, 96 }))
+    if (const auto* series = member(json, "series"); series != nullptr && series->is_object()) {
+        if (const int n = seriesNumber(member(*series, "resistors")); isOneOf(n, {12, 24, 48, 96}))
             s.resistors = n;
-        if (const int n = seriesNumber(member(*series, "capacitors")); isOneOf(n, { 6, 12, 24 }))
+        if (const int n = seriesNumber(member(*series, "capacitors")); isOneOf(n, {6, 12, 24}))
             s.capacitors = n;
         const auto* inductors = member(*series, "inductors");
-        s.inductors = inductors != nullptr && inductors->is_string()
-                   && inductors->get_ref<const std::string&>() == "E12" ? 12 : 0;
+        s.inductors = inductors != nullptr && inductors->is_string() &&
+                              inductors->get_ref<const std::string&>() == "E12"
+                          ? 12
+                          : 0;
     }
 
     if (const auto* v = member(json, "schematicShare"); v != nullptr)
@@ -268,21 +253,20 @@ void readMembers(const Json& json, SettingsValues& s)
             s.schematicShare = static_cast<float>(share);
 }
 
-} // namespace
+}  // namespace
 
 SettingsValues readSettings(std::string_view bytes)
 {
     SettingsValues s;
 
     std::optional<std::string> utf16;
-    if (bytes.size() >= 2 && ((bytes[0] == '\xff' && bytes[1] == '\xfe') || (bytes[0] == '\xfe' && bytes[1] == '\xff')))
-    {
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == '\xff' && bytes[1] == '\xfe') || (bytes[0] == '\xfe' && bytes[1] == '\xff'))) {
         utf16 = fromUtf16(bytes.substr(2), bytes[0] == '\xfe');
         if (!utf16)
             return s;
         bytes = *utf16;
-    }
-    else if (bytes.substr(0, 3) == "\xef\xbb\xbf")
+    } else if (bytes.substr(0, 3) == "\xef\xbb\xbf")
         bytes.remove_prefix(3);
 
     // The parser builds and frees its tree without recursing, and refuses bytes that are no UTF-8,
@@ -294,4 +278,4 @@ SettingsValues readSettings(std::string_view bytes)
     return s;
 }
 
-} // namespace ui
+}  // namespace ui

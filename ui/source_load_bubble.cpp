@@ -11,10 +11,10 @@ namespace {
 
 // The source is an output resistance of 0 to 10 kΩ; the load at least kMinLoadResistance, up to
 // 1 TΩ or no load at all.
-constexpr qrn::Limits kSourceLimits { 0.0, 10000.0 };
-constexpr qrn::Limits kLoadLimits { 500.0, 1e12 };
+constexpr qrn::Limits kSourceLimits{0.0, 10000.0};
+constexpr qrn::Limits kLoadLimits{500.0, 1e12};
 
-} // namespace
+}  // namespace
 
 SourceLoadBubble::SourceLoadBubble()
 {
@@ -24,8 +24,7 @@ SourceLoadBubble::SourceLoadBubble()
     addAndMakeVisible(sourceField);
     addAndMakeVisible(loadField);
 
-    for (auto* field : { &sourceField, &loadField })
-    {
+    for (auto* field : {&sourceField, &loadField}) {
         field->onTextChange = [this] { textChanged(); };
         field->onReturnKey = [this] {
             textChanged();
@@ -33,7 +32,7 @@ SourceLoadBubble::SourceLoadBubble()
                 apply();
         };
         field->onEscapeKey = [this] {
-            if (! isVisible())
+            if (!isVisible())
                 return;
             setVisible(false);
             endPreview();
@@ -48,7 +47,8 @@ void SourceLoadBubble::textChanged()
     auto& strings = Strings::get();
     useOhmSign(sourceField);
     useOhmSign(loadField);
-    const auto s = qrn::parseResistance(sourceField.getText().toStdString(), kSourceLimits.min, kSourceLimits.max, false);
+    const auto s = qrn::parseResistance(sourceField.getText().toStdString(), kSourceLimits.min, kSourceLimits.max,
+                                        false);
     const auto l = qrn::parseResistance(loadField.getText().toStdString(), kLoadLimits.min, kLoadLimits.max, true);
     valid = s.status == qrn::ParseError::ok && l.status == qrn::ParseError::ok;
 
@@ -61,15 +61,12 @@ void SourceLoadBubble::textChanged()
     if (s.status == qrn::ParseError::empty || l.status == qrn::ParseError::empty)
         status = {};
 
-    if (valid)
-    {
+    if (valid) {
         source = s.value;
         load = l.value;
         if (onPreview)
             onPreview(&source, &load);
-    }
-    else
-    {
+    } else {
         endPreview();
     }
     repaint();
@@ -98,8 +95,7 @@ void SourceLoadBubble::mouseMove(const juce::MouseEvent& e)
 {
     const bool over = applyBounds().contains(e.position);
     setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    if (over != hover)
-    {
+    if (over != hover) {
         hover = over;
         repaint();
     }
@@ -107,7 +103,7 @@ void SourceLoadBubble::mouseMove(const juce::MouseEvent& e)
 
 void SourceLoadBubble::mouseUp(const juce::MouseEvent& e)
 {
-    if (! applyBounds().contains(e.position))
+    if (!applyBounds().contains(e.position))
         return;
     textChanged();
     if (valid && isVisible())
@@ -120,28 +116,26 @@ void SourceLoadBubble::paint(juce::Graphics& g)
     const auto& p = currentPalette();
     drawPopoverFrame(g, getLocalBounds().toFloat());
 
-    drawText(g, strings.lookup("sl.title"), fonts::sans(12.5f, true), { 12.0f, 12.0f, 306.0f, 18.0f },
+    drawText(g, strings.lookup("sl.title"), fonts::sans(12.5f, true), {12.0f, 12.0f, 306.0f, 18.0f},
              juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
 
-    const struct
-    {
+    const struct {
         const juce::TextEditor& field;
         const char* label;
         const char* range;
-    } rows[] = { { sourceField, "sl.source", "sl.sourceRange" }, { loadField, "sl.load", "sl.loadRange" } };
-    for (const auto& row : rows)
-    {
+    } rows[] = {{sourceField, "sl.source", "sl.sourceRange"}, {loadField, "sl.load", "sl.loadRange"}};
+    for (const auto& row : rows) {
         const auto f = row.field.getBounds().toFloat();
-        drawText(g, strings.lookup(row.label), fonts::sans(11.5f), { 12.0f, f.getY(), 76.0f, f.getHeight() },
+        drawText(g, strings.lookup(row.label), fonts::sans(11.5f), {12.0f, f.getY(), 76.0f, f.getHeight()},
                  juce::Justification::centredLeft, p[Slot::secondaryText], Fit::ellipsis);
         const float x = f.getRight() + 8.0f;
-        drawText(g, strings.lookup(row.range), fonts::sans(10.5f), { x, f.getY(), 318.0f - x, f.getHeight() },
+        drawText(g, strings.lookup(row.range), fonts::sans(10.5f), {x, f.getY(), 318.0f - x, f.getHeight()},
                  juce::Justification::centredLeft, p[Slot::faintText], Fit::ellipsis);
     }
 
     if (status.isNotEmpty())
         drawText(g, status, fonts::sans(11.0f),
-                 { 12.0f, static_cast<float>(loadField.getBottom()) + 6.0f, 306.0f, 16.0f },
+                 {12.0f, static_cast<float>(loadField.getBottom()) + 6.0f, 306.0f, 16.0f},
                  juce::Justification::centredLeft, p[Slot::error], Fit::ellipsis);
 
     textButton(g, *this, applyBounds(), strings.lookup("value.apply"), hover, valid);
@@ -153,4 +147,4 @@ void SourceLoadBubble::resized()
     loadField.setBounds(92, 76, 110, 26);
 }
 
-} // namespace ui
+}  // namespace ui

@@ -12,19 +12,18 @@ namespace ui {
 //
 // The editor opens it: it styles both fields, writes the current source and load, validates with
 // textChanged while the panel is still hidden, then places and shows it.
-class SourceLoadBubble : public juce::Component
-{
+class SourceLoadBubble : public juce::Component {
 public:
     std::function<void(double source, double load)> onApply;
     // Candidate values to hear; two null pointers end the preview.
     std::function<void(const double* source, const double* load)> onPreview;
     juce::TextEditor sourceField;
     juce::TextEditor loadField;
-    double source = 0.0;   // ohm
-    double load = 1e6;     // ohm, +infinity for no load
+    double source = 0.0;  // ohm
+    double load = 1e6;    // ohm, +infinity for no load
     bool valid = false;
-    bool hover = false;    // the pointer is over Apply
-    juce::String status;   // error line
+    bool hover = false;   // the pointer is over Apply
+    juce::String status;  // error line
 
     SourceLoadBubble();
     ~SourceLoadBubble() override;
@@ -42,4 +41,4 @@ private:
     void endPreview();
 };
 
-} // namespace ui
+}  // namespace ui

@@ -11,8 +11,7 @@
 
 namespace qrn {
 
-struct SourceLoadPreset
-{
+struct SourceLoadPreset {
     const char* key;   // interface text key
     const char* name;  // French name
     double source;     // ohm
@@ -35,8 +34,10 @@ inline bool matchesPreset(const SourceLoadPreset& preset, double source, double 
     const auto near = [](double value, double target) {
         return std::abs(value - target) <= 1e-6 * std::max(std::abs(target), 1.0);
     };
-    if (!std::isfinite(source) || !near(source, preset.source)) return false;
-    if (!std::isfinite(load) || !std::isfinite(preset.load)) return std::isinf(load) && std::isinf(preset.load) && load > 0;
+    if (!std::isfinite(source) || !near(source, preset.source))
+        return false;
+    if (!std::isfinite(load) || !std::isfinite(preset.load))
+        return std::isinf(load) && std::isinf(preset.load) && load > 0;
     return near(load, preset.load);
 }
 
@@ -44,7 +45,8 @@ inline bool matchesPreset(const SourceLoadPreset& preset, double source, double 
 inline int matchingPreset(double source, double load)
 {
     for (std::size_t i = 0; i < kSourceLoadPresets.size(); ++i)
-        if (matchesPreset(kSourceLoadPresets[i], source, load)) return int(i);
+        if (matchesPreset(kSourceLoadPresets[i], source, load))
+            return int(i);
     return -1;
 }
 

@@ -9,13 +9,13 @@
 
 namespace ui {
 
-const char* const kButtonKeys[5] = { "stored.add", "stored.delete", "stored.up", "stored.down", "stored.update" };
+const char* const kButtonKeys[5] = {"stored.add", "stored.delete", "stored.up", "stored.down", "stored.update"};
 
 namespace {
 
-constexpr float kTop = 34.0f;      // first row's top, below the title
+constexpr float kTop = 34.0f;  // first row's top, below the title
 constexpr float kRowHeight = 24.0f;
-constexpr float kBottom = 36.0f;   // the button strip under the rows
+constexpr float kBottom = 36.0f;  // the button strip under the rows
 
 juce::String nameOf(const qrn::StoredSetting& s)
 {
@@ -33,7 +33,7 @@ bool sameShown(const std::vector<qrn::StoredSetting>& a, const std::vector<qrn::
     return true;
 }
 
-} // namespace
+}  // namespace
 
 StoredView::StoredView()
 {
@@ -57,43 +57,38 @@ int StoredView::visibleRows() const
     return std::max(1, static_cast<int>(std::floor(room / kRowHeight)));
 }
 
-int StoredView::maxFirstRow() const
-{
-    return std::max(static_cast<int>(items.size()) - visibleRows(), 0);
-}
+int StoredView::maxFirstRow() const { return std::max(static_cast<int>(items.size()) - visibleRows(), 0); }
 
 juce::Rectangle<float> StoredView::rowBounds(int index) const
 {
     if (index < firstRow || index >= firstRow + visibleRows() || index >= static_cast<int>(items.size()))
         return {};
-    return { 10.0f, kTop + kRowHeight * static_cast<float>(index - firstRow),
-             std::max(static_cast<float>(getWidth()) - 20.0f, 0.0f), kRowHeight };
+    return {10.0f, kTop + kRowHeight * static_cast<float>(index - firstRow),
+            std::max(static_cast<float>(getWidth()) - 20.0f, 0.0f), kRowHeight};
 }
 
 juce::Rectangle<float> StoredView::buttonBounds(int button) const
 {
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    return { (w - 174.0f) / 2.0f + 36.0f * static_cast<float>(button), h - 32.0f, 30.0f, 24.0f };
+    return {(w - 174.0f) / 2.0f + 36.0f * static_cast<float>(button), h - 32.0f, 30.0f, 24.0f};
 }
 
 bool StoredView::buttonEnabled(int button) const
 {
     const int size = static_cast<int>(items.size());
-    switch (button)
-    {
-        case 0: return true;
-        case 1:
-        case 4: return selectedRow >= 0;
-        case 2: return selectedRow >= 1;
-        case 3: return selectedRow >= 0 && selectedRow + 1 < size;
-        default: return false;
+    switch (button) {
+    case 0: return true;
+    case 1:
+    case 4: return selectedRow >= 0;
+    case 2: return selectedRow >= 1;
+    case 3: return selectedRow >= 0 && selectedRow + 1 < size;
+    default: return false;
     }
 }
 
 int StoredView::rowAt(juce::Point<float> point) const
 {
-    for (int i = firstRow; i < static_cast<int>(items.size()); ++i)
-    {
+    for (int i = firstRow; i < static_cast<int>(items.size()); ++i) {
         const auto r = rowBounds(i);
         if (r.isEmpty())
             break;
@@ -128,8 +123,7 @@ void StoredView::select(int row)
 {
     const int size = static_cast<int>(items.size());
     selectedRow = std::clamp(row, -1, size - 1);
-    if (selectedRow >= 0)
-    {
+    if (selectedRow >= 0) {
         const int visible = visibleRows();
         if (selectedRow < firstRow)
             firstRow = selectedRow;
@@ -186,8 +180,8 @@ void StoredView::finishRenaming(bool commit)
     renamingRow = -1;
     const auto text = renameField.getText().trim();
     renameField.setVisible(false);
-    if (commit && text.isNotEmpty() && index < static_cast<int>(items.size())
-        && text != nameOf(items[static_cast<size_t>(index)]) && onRename)
+    if (commit && text.isNotEmpty() && index < static_cast<int>(items.size()) &&
+        text != nameOf(items[static_cast<size_t>(index)]) && onRename)
         onRename(index, text);
     repaint();
 }
@@ -201,40 +195,35 @@ juce::Font hintFont() { return fonts::sans(11.0f); }
 // circular arrow for replace.
 void drawButtonIcon(juce::Graphics& g, int button, float cx, float cy)
 {
-    switch (button)
-    {
-        case 0:
-            g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
-            g.fillRect(cx - 0.75f, cy - 5.0f, 1.5f, 10.0f);
-            break;
-        case 1:
-            g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
-            break;
-        case 2:
-        case 3:
-        {
-            const float base = button == 2 ? 3.0f : -3.0f, apex = button == 2 ? -3.5f : 3.5f;
-            juce::Path triangle;
-            triangle.addTriangle(cx - 5.0f, cy + base, cx + 5.0f, cy + base, cx, cy + apex);
-            g.fillPath(triangle);
-            break;
-        }
-        default:
-        {
-            // The arc runs clockwise from the top, its head at the arc's start.
-            juce::Path arc;
-            arc.addCentredArc(cx, cy, 5.0f, 5.0f, 0.0f, 0.6f, 5.6f, true);
-            g.strokePath(arc, juce::PathStrokeType(1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-            const float px = cx + 2.8232124f, py = cy - 4.126678f;
-            juce::Path head;
-            head.addTriangle(px - 3.2f, py - 2.2f, px + 1.6f, py - 0.4f, px - 1.2f, py + 2.8f);
-            g.fillPath(head);
-            break;
-        }
+    switch (button) {
+    case 0:
+        g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f);
+        g.fillRect(cx - 0.75f, cy - 5.0f, 1.5f, 10.0f);
+        break;
+    case 1: g.fillRect(cx - 5.0f, cy - 0.75f, 10.0f, 1.5f); break;
+    case 2:
+    case 3: {
+        const float base = button == 2 ? 3.0f : -3.0f, apex = button == 2 ? -3.5f : 3.5f;
+        juce::Path triangle;
+        triangle.addTriangle(cx - 5.0f, cy + base, cx + 5.0f, cy + base, cx, cy + apex);
+        g.fillPath(triangle);
+        break;
+    }
+    default: {
+        // The arc runs clockwise from the top, its head at the arc's start.
+        juce::Path arc;
+        arc.addCentredArc(cx, cy, 5.0f, 5.0f, 0.0f, 0.6f, 5.6f, true);
+        g.strokePath(arc, juce::PathStrokeType(1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        const float px = cx + 2.8232124f, py = cy - 4.126678f;
+        juce::Path head;
+        head.addTriangle(px - 3.2f, py - 2.2f, px + 1.6f, py - 0.4f, px - 1.2f, py + 2.8f);
+        g.fillPath(head);
+        break;
+    }
     }
 }
 
-} // namespace
+}  // namespace
 
 StoredView::HintPlace StoredView::hintPlace(const juce::String& hint) const
 {
@@ -242,18 +231,18 @@ StoredView::HintPlace StoredView::hintPlace(const juce::String& hint) const
     const float titleRight = 18.0f + std::min(textWidth(Strings::get().lookup("stored.title"), titleFont()),
                                               std::max(w - 36.0f, 0.0f));
     const float left = std::max(0.45f * w, titleRight + 10.0f);
-    const juce::Rectangle<float> beside { left, 11.0f, std::max(w - 18.0f - left, 0.0f), 16.0f };
+    const juce::Rectangle<float> beside{left, 11.0f, std::max(w - 18.0f - left, 0.0f), 16.0f};
     if (textWidth(hint, hintFont()) <= beside.getWidth())
-        return { beside, true };
-    return { { 18.0f, 11.0f, std::max(w - 36.0f, 0.0f), 16.0f }, false };
+        return {beside, true};
+    return {{18.0f, 11.0f, std::max(w - 36.0f, 0.0f), 16.0f}, false};
 }
 
 void StoredView::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
     const auto& texts = Strings::get();
-    const juce::String hint =
-        hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton]) : juce::String();
+    const juce::String hint = hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton])
+                                                                  : juce::String();
     const auto place = hintPlace(hint);
 
     paintFrame(g, p);
@@ -269,10 +258,7 @@ void StoredView::paint(juce::Graphics& g)
         drawText(g, hint, hintFont(), place.area, juce::Justification::centredRight, p[Slot::accent], Fit::ellipsis);
 }
 
-float StoredView::rowWidth() const
-{
-    return std::max(static_cast<float>(getWidth()) - 20.0f, 0.0f);
-}
+float StoredView::rowWidth() const { return std::max(static_cast<float>(getWidth()) - 20.0f, 0.0f); }
 
 void StoredView::paintFrame(juce::Graphics& g, const Palette& p) const
 {
@@ -285,7 +271,7 @@ void StoredView::paintFrame(juce::Graphics& g, const Palette& p) const
 void StoredView::paintTitle(juce::Graphics& g, const Palette& p) const
 {
     const float w = static_cast<float>(getWidth());
-    drawText(g, Strings::get().lookup("stored.title"), titleFont(), { 18.0f, 11.0f, w - 36.0f, 16.0f },
+    drawText(g, Strings::get().lookup("stored.title"), titleFont(), {18.0f, 11.0f, w - 36.0f, 16.0f},
              juce::Justification::centredLeft, p[Slot::secondaryText], Fit::ellipsis);
 }
 
@@ -295,12 +281,12 @@ void StoredView::paintEmptyHelp(juce::Graphics& g, const Palette& p) const
     const auto& texts = Strings::get();
     const auto left = juce::Justification::centredLeft;
     const float helpWidth = std::max(rowWidth() - 8.0f, 0.0f);
-    drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), { 14.0f, 40.0f, helpWidth, 18.0f }, left,
+    drawText(g, texts.lookup("stored.empty1"), fonts::sans(12.0f), {14.0f, 40.0f, helpWidth, 18.0f}, left,
              p[Slot::secondaryText], Fit::ellipsis);
-    const char* const more[3] = { "stored.empty2", "stored.empty3", "stored.empty4" };
+    const char* const more[3] = {"stored.empty2", "stored.empty3", "stored.empty4"};
     for (int i = 0; i < 3; ++i)
         drawText(g, texts.lookup(more[i]), fonts::sans(11.0f),
-                 { 14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f }, left, p[Slot::faintText],
+                 {14.0f, 60.0f + 16.0f * static_cast<float>(i), helpWidth, 16.0f}, left, p[Slot::faintText],
                  Fit::ellipsis);
 }
 
@@ -310,23 +296,19 @@ void StoredView::paintRows(juce::Graphics& g, const Palette& p) const
 {
     const float w = static_cast<float>(getWidth());
     const int size = static_cast<int>(items.size());
-    for (int i = firstRow; i < std::min(size, firstRow + visibleRows()); ++i)
-    {
+    for (int i = firstRow; i < std::min(size, firstRow + visibleRows()); ++i) {
         const float top = rowBounds(i).getY();
-        const juce::Rectangle<float> band { 10.0f, top + 1.0f, rowWidth(), 22.0f };
-        if (i == selectedRow)
-        {
+        const juce::Rectangle<float> band{10.0f, top + 1.0f, rowWidth(), 22.0f};
+        if (i == selectedRow) {
             g.setColour(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)));
             g.fillRoundedRectangle(band, 4.0f);
-        }
-        else if (i == hoverRow)
-        {
+        } else if (i == hoverRow) {
             g.setColour(p[Slot::raised]);
             g.fillRoundedRectangle(band, 4.0f);
         }
         if (i != renamingRow)
             drawText(g, nameOf(items[static_cast<size_t>(i)]), fonts::sans(12.5f),
-                     { 20.0f, top, std::max(w - 32.0f, 0.0f), kRowHeight }, juce::Justification::centredLeft,
+                     {20.0f, top, std::max(w - 32.0f, 0.0f), kRowHeight}, juce::Justification::centredLeft,
                      i == selectedRow ? p[Slot::accent] : p[Slot::text].withAlpha(static_cast<juce::uint8>(0xd9)),
                      Fit::ellipsis);
     }
@@ -344,11 +326,10 @@ void StoredView::paintScrollThumb(juce::Graphics& g, const Palette& p) const
 
 void StoredView::paintButtons(juce::Graphics& g, const Palette& p) const
 {
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         const auto b = buttonBounds(i);
         const bool enabled = buttonEnabled(i), hovered = i == hoverButton;
-        const auto outline = !enabled ? p[Slot::outline].withAlpha(static_cast<juce::uint8>(0x66))
+        const auto outline = !enabled  ? p[Slot::outline].withAlpha(static_cast<juce::uint8>(0x66))
                              : hovered ? p[Slot::accent]
                                        : p[Slot::outline];
         g.setColour(outline);
@@ -362,8 +343,7 @@ void StoredView::mouseMove(const juce::MouseEvent& e)
 {
     const int button = buttonAt(e.position);
     const int row = rowAt(e.position);
-    if (button != hoverButton || row != hoverRow)
-    {
+    if (button != hoverButton || row != hoverRow) {
         hoverButton = button;
         hoverRow = row;
         repaint();
@@ -385,40 +365,35 @@ void StoredView::mouseUp(const juce::MouseEvent& e)
         return;
     const int size = static_cast<int>(items.size());
     const int selected = selectedRow;
-    switch (buttonAt(e.position))
-    {
-        case 0:
-            if (onAdd)
-                onAdd();
-            return;
-        case 1:
-            if (selected >= 0 && onDelete)
-                onDelete(selected);
-            return;
-        case 2:
-            if (selected >= 1 && onMove)
-            {
-                onMove(selected, selected - 1);
-                select(selected - 1);
-            }
-            return;
-        case 3:
-            if (selected >= 0 && selected + 1 < size && onMove)
-            {
-                onMove(selected, selected + 1);
-                select(selected + 1);
-            }
-            return;
-        case 4:
-            if (selected >= 0 && onReplace)
-                onReplace(selected);
-            return;
-        default:
-            break;
+    switch (buttonAt(e.position)) {
+    case 0:
+        if (onAdd)
+            onAdd();
+        return;
+    case 1:
+        if (selected >= 0 && onDelete)
+            onDelete(selected);
+        return;
+    case 2:
+        if (selected >= 1 && onMove) {
+            onMove(selected, selected - 1);
+            select(selected - 1);
+        }
+        return;
+    case 3:
+        if (selected >= 0 && selected + 1 < size && onMove) {
+            onMove(selected, selected + 1);
+            select(selected + 1);
+        }
+        return;
+    case 4:
+        if (selected >= 0 && onReplace)
+            onReplace(selected);
+        return;
+    default: break;
     }
     const int row = rowAt(e.position);
-    if (row >= 0)
-    {
+    if (row >= 0) {
         select(row);
         if (onRecall)
             onRecall(row);
@@ -445,4 +420,4 @@ void StoredView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelD
     repaint();
 }
 
-} // namespace ui
+}  // namespace ui

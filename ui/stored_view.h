@@ -18,20 +18,19 @@ extern const char* const kButtonKeys[5];
 // memory, one row each. A click recalls a snapshot, a double-click renames it in place, five
 // buttons store, delete, move and replace. It holds no processor: every action is reported through
 // the callbacks, and the editor pushes the processor's list back in with setList.
-class StoredView : public juce::Component
-{
+class StoredView : public juce::Component {
 public:
-    std::function<void(int)> onRecall;                     // a row was clicked (after it was selected)
-    std::function<void(int, const juce::String&)> onRename; // index, new name (trimmed, not empty)
+    std::function<void(int)> onRecall;                       // a row was clicked (after it was selected)
+    std::function<void(int, const juce::String&)> onRename;  // index, new name (trimmed, not empty)
     std::function<void()> onAdd;
-    std::function<void(int)> onDelete;  // the selected index
-    std::function<void(int)> onReplace; // the selected index
-    std::function<void(int, int)> onMove; // from, to
+    std::function<void(int)> onDelete;     // the selected index
+    std::function<void(int)> onReplace;    // the selected index
+    std::function<void(int, int)> onMove;  // from, to
     std::vector<qrn::StoredSetting> items;
     int selectedRow = -1;
     int renamingRow = -1;
     int hoverRow = -1;
-    int hoverButton = -1; // 0 add, 1 delete, 2 up, 3 down, 4 replace
+    int hoverButton = -1;  // 0 add, 1 delete, 2 up, 3 down, 4 replace
     int firstRow = 0;
     juce::TextEditor renameField;
 
@@ -56,8 +55,7 @@ public:
     // Where a hovered button's hint goes: right-aligned on the title line beside the title when it
     // fits there whole; otherwise it takes the whole line and the title is left out meanwhile (a
     // long title, as in English, leaves little room beside it). Never over the title.
-    struct HintPlace
-    {
+    struct HintPlace {
         juce::Rectangle<float> area;
         bool titleShown = true;
     };
@@ -88,4 +86,4 @@ private:
     void paintButtons(juce::Graphics& g, const Palette& p) const;
 };
 
-} // namespace ui
+}  // namespace ui

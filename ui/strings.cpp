@@ -13,10 +13,7 @@ namespace {
 
 const juce::juce_wchar kMinus = 0x2212;
 
-std::string trimmedCode(const juce::String& code)
-{
-    return code.trim().toStdString();
-}
+std::string trimmedCode(const juce::String& code) { return code.trim().toStdString(); }
 
 std::optional<LanguageFile> readFile(const juce::File& file)
 {
@@ -42,8 +39,7 @@ std::string fixed(double value, int decimals)
 juce::String withMarks(const std::string& text, const juce::String& decimal)
 {
     juce::String out;
-    for (const char c : text)
-    {
+    for (const char c : text) {
         if (c == '-')
             out += juce::String::charToString(kMinus);
         else if (c == '.')
@@ -54,40 +50,38 @@ juce::String withMarks(const std::string& text, const juce::String& decimal)
     return out;
 }
 
-struct DatePattern
-{
-    char fields[3] { 'd', 'm', 'y' };
-    juce::String first { "/" };
-    juce::String second { "/" };
+struct DatePattern {
+    char fields[3]{'d', 'm', 'y'};
+    juce::String first{"/"};
+    juce::String second{"/"};
 };
 
 char fieldLetter(juce::juce_wchar c)
 {
-    switch (juce::CharacterFunctions::toUpperCase(c))
-    {
-        case 'A': case 'Y': return 'y';
-        case 'D': case 'J': return 'd';
-        case 'M': return 'm';
-        default: return 0;
+    switch (juce::CharacterFunctions::toUpperCase(c)) {
+    case 'A':
+    case 'Y': return 'y';
+    case 'D':
+    case 'J': return 'd';
+    case 'M': return 'm';
+    default: return 0;
     }
 }
 
 DatePattern readPattern(const juce::String& text)
 {
     DatePattern p;
-    char fields[3] {};
+    char fields[3]{};
     juce::String separators[2];
     int count = 0;
-    juce::juce_wchar runLetter = 0; // the letter (upper case) of the field being read, 0 between fields
-    for (auto ptr = text.getCharPointer(); !ptr.isEmpty(); ++ptr)
-    {
+    juce::juce_wchar runLetter = 0;  // the letter (upper case) of the field being read, 0 between fields
+    for (auto ptr = text.getCharPointer(); !ptr.isEmpty(); ++ptr) {
         const auto c = *ptr;
         const auto upper = juce::CharacterFunctions::toUpperCase(c);
         if (runLetter != 0 && upper == runLetter)
             continue;
         runLetter = 0;
-        if (const char letter = fieldLetter(c); letter != 0)
-        {
+        if (const char letter = fieldLetter(c); letter != 0) {
             if (count == 3)
                 break;
             fields[count++] = letter;
@@ -99,8 +93,7 @@ DatePattern readPattern(const juce::String& text)
         if (count >= 1)
             separators[count - 1] += juce::String::charToString(c);
     }
-    if (count == 3 && fields[0] != fields[1] && fields[0] != fields[2] && fields[1] != fields[2])
-    {
+    if (count == 3 && fields[0] != fields[1] && fields[0] != fields[2] && fields[1] != fields[2]) {
         std::copy(fields, fields + 3, p.fields);
         p.first = separators[0];
         p.second = separators[1];
@@ -108,18 +101,15 @@ DatePattern readPattern(const juce::String& text)
     return p;
 }
 
-bool isLeapYear(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int daysInMonth(int y, int m)
 {
-    static constexpr int days[] { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    static constexpr int days[]{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
 }
 
-} // namespace
+}  // namespace
 
 Strings& Strings::get()
 {
@@ -130,7 +120,9 @@ Strings& Strings::get()
 Strings::Strings()
     : frenchTable(builtInFrench()),
       languagesFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                          .getChildFile("Orvell").getChildFile("Quarnel").getChildFile("Langues"))
+                          .getChildFile("Orvell")
+                          .getChildFile("Quarnel")
+                          .getChildFile("Langues"))
 {
     addLanguageFile(std::string(BinaryData::en_json, static_cast<size_t>(BinaryData::en_jsonSize)), nullptr);
 }
@@ -150,23 +142,17 @@ juce::String Strings::lookup(std::string_view key) const
     return "[" + juce::String::fromUTF8(k.data(), static_cast<int>(k.size())) + "]";
 }
 
-juce::String Strings::tr(std::string_view key, const juce::String& a) const
-{
-    return replaceArgs(lookup(key), a, {});
-}
+juce::String Strings::tr(std::string_view key, const juce::String& a) const { return replaceArgs(lookup(key), a, {}); }
 
 juce::String Strings::replaceArgs(const juce::String& text, const juce::String& a, const juce::String& b)
 {
     juce::String out;
     out.preallocateBytes(text.getNumBytesAsUTF8() + a.getNumBytesAsUTF8() + b.getNumBytesAsUTF8());
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
+    for (auto p = text.getCharPointer(); !p.isEmpty();) {
         const auto c = *p;
-        if (c == '%')
-        {
+        if (c == '%') {
             const auto next = *(p + 1);
-            if (next == '1' || next == '2')
-            {
+            if (next == '1' || next == '2') {
                 out += next == '1' ? a : b;
                 p += 2;
                 continue;
@@ -209,20 +195,18 @@ void Strings::addLanguageFile(const std::string& bytes, juce::String* addedCode)
 std::vector<Strings::Language> Strings::availableLanguages() const
 {
     std::vector<Language> list;
-    list.push_back({ "fr", frenchTable.at("language.name"), {} });
+    list.push_back({"fr", frenchTable.at("language.name"), {}});
 
-    if (languagesFolder.isDirectory())
-    {
+    if (languagesFolder.isDirectory()) {
         auto files = languagesFolder.findChildFiles(juce::File::findFiles, false, "*");
-        files.sort(); // a stable order decides between two files of one code
-        for (const auto& f : files)
-        {
+        files.sort();  // a stable order decides between two files of one code
+        for (const auto& f : files) {
             if (!f.getFileName().endsWith(".json"))
                 continue;
             if (const auto file = readFile(f))
-                list.push_back({ juce::String::fromUTF8(file->code.data(), static_cast<int>(file->code.size())),
-                                 juce::String::fromUTF8(file->name.data(), static_cast<int>(file->name.size())),
-                                 f.getFullPathName() });
+                list.push_back({juce::String::fromUTF8(file->code.data(), static_cast<int>(file->code.size())),
+                                juce::String::fromUTF8(file->name.data(), static_cast<int>(file->name.size())),
+                                f.getFullPathName()});
         }
     }
 
@@ -230,10 +214,9 @@ std::vector<Strings::Language> Strings::availableLanguages() const
     {
         const std::lock_guard guard(lock);
         for (const auto& [code, name] : displayNames)
-            added.push_back({ juce::String::fromUTF8(code.data(), static_cast<int>(code.size())), name, {} });
+            added.push_back({juce::String::fromUTF8(code.data(), static_cast<int>(code.size())), name, {}});
     }
-    for (auto& language : added)
-    {
+    for (auto& language : added) {
         const bool listed = std::any_of(list.begin(), list.end(),
                                         [&](const Language& l) { return l.code == language.code; });
         if (!listed)
@@ -247,11 +230,9 @@ void Strings::setLanguage(const juce::String& code)
     auto c = trimmedCode(code);
     if (c.empty())
         c = "fr";
-    if (c != "fr")
-    {
+    if (c != "fr") {
         const auto wanted = juce::String::fromUTF8(c.data(), static_cast<int>(c.size()));
-        for (const auto& language : availableLanguages())
-        {
+        for (const auto& language : availableLanguages()) {
             if (language.code != wanted || language.path.isEmpty())
                 continue;
             const juce::File f(language.path);
@@ -265,8 +246,7 @@ void Strings::setLanguage(const juce::String& code)
     const std::lock_guard guard(lock);
     if (c != "fr" && languages.count(c) == 0)
         c = "fr";
-    if (c != currentCode)
-    {
+    if (c != currentCode) {
         currentCode = c;
         ++revisionCounter;
     }
@@ -286,7 +266,7 @@ juce::String Strings::number(double value, int decimals) const
 juce::String Strings::signedNumber(double value, int decimals) const
 {
     const double scale = std::pow(10.0, juce::jlimit(0, 40, decimals));
-    const double r = std::round(value * scale) / scale; // half away from zero
+    const double r = std::round(value * scale) / scale;  // half away from zero
     const auto text = number(std::abs(r), decimals);
     if (r > 0)
         return "+" + text;
@@ -306,8 +286,8 @@ juce::String Strings::date(const std::string& iso) const
     const auto field = [&](char letter) {
         return asText(letter == 'y' ? iso.substr(0, 4) : letter == 'm' ? iso.substr(5, 2) : iso.substr(8, 2));
     };
-    return field(pattern.fields[0]) + pattern.first + field(pattern.fields[1]) + pattern.second
-         + field(pattern.fields[2]);
+    return field(pattern.fields[0]) + pattern.first + field(pattern.fields[1]) + pattern.second +
+           field(pattern.fields[2]);
 }
 
 bool Strings::parseDate(const juce::String& text, std::string& iso) const
@@ -319,11 +299,9 @@ bool Strings::parseDate(const juce::String& text, std::string& iso) const
 
     std::vector<std::string> runs;
     bool inRun = false;
-    for (auto p = t.getCharPointer(); !p.isEmpty(); ++p)
-    {
+    for (auto p = t.getCharPointer(); !p.isEmpty(); ++p) {
         const auto c = *p;
-        if (c >= '0' && c <= '9')
-        {
+        if (c >= '0' && c <= '9') {
             if (!inRun)
                 runs.emplace_back();
             inRun = true;
@@ -341,34 +319,35 @@ bool Strings::parseDate(const juce::String& text, std::string& iso) const
 
     const auto pattern = readPattern(lookup("date.format"));
     int year = 0, month = 0, day = 0;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const auto& run = runs[static_cast<size_t>(i)];
-        const int value = std::stoi(run); // at most four digits, all of them digits
-        switch (pattern.fields[i])
-        {
-            case 'y':
-                if (run.size() == 3)
-                    return false;
-                year = run.size() <= 2 ? 2000 + value : value;
-                break;
-            case 'm':
-                if (run.size() > 2)
-                    return false;
-                month = value;
-                break;
-            default:
-                if (run.size() > 2)
-                    return false;
-                day = value;
-                break;
+        const int value = std::stoi(run);  // at most four digits, all of them digits
+        switch (pattern.fields[i]) {
+        case 'y':
+            if (run.size() == 3)
+                return false;
+            year = run.size() <= 2 ? 2000 + value : value;
+            break;
+        case 'm':
+            if (run.size() > 2)
+                return false;
+            month = value;
+            break;
+        default:
+            if (run.size() > 2)
+                return false;
+            day = value;
+            break;
         }
     }
     if (month < 1 || month > 12 || year < 1900 || year > 2999 || day < 1 || day > daysInMonth(year, month))
         return false;
 
     char buffer[16];
-    const auto two = [](char* out, int v) { out[0] = static_cast<char>('0' + v / 10); out[1] = static_cast<char>('0' + v % 10); };
+    const auto two = [](char* out, int v) {
+        out[0] = static_cast<char>('0' + v / 10);
+        out[1] = static_cast<char>('0' + v % 10);
+    };
     buffer[0] = static_cast<char>('0' + year / 1000);
     buffer[1] = static_cast<char>('0' + year / 100 % 10);
     two(buffer + 2, year % 100);
@@ -386,20 +365,16 @@ juce::String Strings::resistance(double ohms) const
         return lookup("unit.infinite");
     const char* unit = "unit.ohm";
     double shown = ohms;
-    if (ohms >= 1.0e6)
-    {
+    if (ohms >= 1.0e6) {
         unit = "unit.mohm";
         shown = ohms / 1.0e6;
-    }
-    else if (ohms >= 1000.0)
-    {
+    } else if (ohms >= 1000.0) {
         unit = "unit.kohm";
         shown = ohms / 1000.0;
     }
     auto text = fixed(std::round(shown * 100.0) / 100.0, 2);
-    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.'))
-        text.pop_back();
+    while (text.find('.') != std::string::npos && (text.back() == '0' || text.back() == '.')) text.pop_back();
     return withMarks(text, lookup("number.decimal")) + " " + lookup(unit);
 }
 
-} // namespace ui
+}  // namespace ui

@@ -22,14 +22,12 @@ namespace ui {
 // the message thread changes the language. The mutable state therefore sits behind one mutex,
 // held only for map searches and swaps, never while a file is read, and never taken on the audio
 // thread (nothing there looks texts up).
-class Strings
-{
+class Strings {
 public:
-    struct Language
-    {
+    struct Language {
         juce::String code;
-        juce::String name; // display name
-        juce::String path; // the language file; empty for French and for languages without a file
+        juce::String name;  // display name
+        juce::String path;  // the language file; empty for French and for languages without a file
     };
 
     // Builds the service on first use (thread-safe) and returns it.
@@ -78,11 +76,11 @@ private:
     const TextTable frenchTable;
     const juce::File languagesFolder;
 
-    mutable std::mutex lock; // guards languages, displayNames and currentCode
+    mutable std::mutex lock;  // guards languages, displayNames and currentCode
     std::map<std::string, TextTable> languages;
     std::map<std::string, juce::String> displayNames;
     std::string currentCode = "fr";
-    std::atomic<int> revisionCounter { 0 };
+    std::atomic<int> revisionCounter{0};
 };
 
-} // namespace ui
+}  // namespace ui

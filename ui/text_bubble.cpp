@@ -29,12 +29,9 @@ TextBubble::~TextBubble() = default;
 
 void TextBubble::validate()
 {
-    if (isDateField())
-    {
+    if (isDateField()) {
         valid = Strings::get().parseDate(textField.getText(), isoDate);
-    }
-    else
-    {
+    } else {
         valid = true;
         isoDate.clear();
     }
@@ -42,11 +39,11 @@ void TextBubble::validate()
 
 void TextBubble::applyTyped()
 {
-    if (! isVisible())
+    if (!isVisible())
         return;
     validate();
     repaint();
-    if (! valid)
+    if (!valid)
         return;
     setVisible(false);
     if (onApply)
@@ -62,8 +59,7 @@ void TextBubble::mouseMove(const juce::MouseEvent& e)
 {
     const bool over = applyBounds().contains(e.position);
     setMouseCursor(over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    if (over != hover)
-    {
+    if (over != hover) {
         hover = over;
         repaint();
     }
@@ -82,32 +78,27 @@ void TextBubble::paint(juce::Graphics& g)
     const float w = static_cast<float>(getWidth());
     drawPopoverFrame(g, getLocalBounds().toFloat());
 
-    drawText(g, strings.tr("titleblock.bubble", label), fonts::sans(12.5f, true), { 12.0f, 12.0f, w - 24.0f, 18.0f },
+    drawText(g, strings.tr("titleblock.bubble", label), fonts::sans(12.5f, true), {12.0f, 12.0f, w - 24.0f, 18.0f},
              juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
 
     const auto apply = applyBounds();
     juce::String hint;
     auto colour = p[Slot::secondaryText];
-    if (! isDateField())
+    if (!isDateField())
         hint = strings.lookup("titleblock.hint");
-    else if (! valid)
-    {
+    else if (!valid) {
         hint = strings.lookup("titleblock.dateError");
         colour = p[Slot::error];
-    }
-    else if (textField.getText().trim().isNotEmpty())
+    } else if (textField.getText().trim().isNotEmpty())
         hint = strings.tr("titleblock.dateHint", strings.lookup("date.format"));
     else
         hint = strings.lookup("titleblock.dateAuto");
-    drawText(g, hint, fonts::sans(11.0f), { 12.0f, apply.getY(), apply.getX() - 22.0f, 24.0f },
+    drawText(g, hint, fonts::sans(11.0f), {12.0f, apply.getY(), apply.getX() - 22.0f, 24.0f},
              juce::Justification::centredLeft, colour, Fit::ellipsis);
 
     textButton(g, *this, apply, strings.lookup("value.apply"), hover, valid);
 }
 
-void TextBubble::resized()
-{
-    textField.setBounds(12, 38, getWidth() - 24, 26);
-}
+void TextBubble::resized() { textField.setBounds(12, 38, getWidth() - 24, 26); }
 
-} // namespace ui
+}  // namespace ui

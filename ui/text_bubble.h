@@ -13,8 +13,7 @@ namespace ui {
 //
 // The editor opens it: it sets field and label, styles textField, restricts its length, writes the
 // field's text, computes valid, then places and shows it.
-class TextBubble : public juce::Component
-{
+class TextBubble : public juce::Component {
 public:
     std::function<void(int field, const juce::String& text)> onApply;
     juce::TextEditor textField;
@@ -22,7 +21,7 @@ public:
     int field = -1;      // 0 title ... 5 revision, 6 created, 7 revised
     bool hover = false;  // the pointer is over Apply
     bool valid = true;
-    std::string isoDate; // the date read from a date field, "YYYY-MM-DD", or empty
+    std::string isoDate;  // the date read from a date field, "YYYY-MM-DD", or empty
 
     TextBubble();
     ~TextBubble() override;
@@ -39,4 +38,4 @@ public:
     void resized() override;
 };
 
-} // namespace ui
+}  // namespace ui

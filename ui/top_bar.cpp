@@ -62,7 +62,13 @@ juce::String presetValues(double source, double load)
 }  // namespace
 
 TopBar::TopBar(juce::RangedAudioParameter& gain)
-    : gainAttachment(gain, [this](float db) { gainDb = db; repaint(); }, nullptr),
+    : gainAttachment(
+          gain,
+          [this](float db) {
+              gainDb = db;
+              repaint();
+          },
+          nullptr),
       gainParameter(gain)
 {
     setName("TopBar");
@@ -81,21 +87,33 @@ TopBar::~TopBar()
 TopBar::Zone TopBar::hitAt(juce::Point<float> p) const
 {
     const Rect m = layout.memories;
-    if (inside(layout.menu, p)) return Zone::menu;
+    if (inside(layout.menu, p))
+        return Zone::menu;
     // Logo, title and maker's name answer as one block, the gaps between them included.
     Rect about;
     for (const Rect r : {layout.logo, layout.maker, layout.title})
-        if (hasArea(r)) about = about.isEmpty() ? r : about.getUnion(r);
-    if (hasArea(about) && inside(about, p)) return Zone::about;
-    if (inside(layout.clip.expanded(4.0f), p)) return Zone::clip;
-    if (inside({m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}, p)) return Zone::memoryA;
-    if (inside({m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}, p)) return Zone::memoryB;
-    if (inside(layout.compensate, p)) return Zone::compensate;
-    if (inside(layout.stored, p)) return Zone::snapshots;
-    if (!layout.compact && inside(layout.gainSlider, p)) return Zone::slider;
-    if (inside(layout.gainValue, p)) return Zone::value;
-    if (inside(layout.preset, p)) return Zone::preset;
-    if (inside(layout.schematic.withWidth(std::max(layout.schematic.getWidth(), 0.0f) + 24.0f), p)) return Zone::circuit;
+        if (hasArea(r))
+            about = about.isEmpty() ? r : about.getUnion(r);
+    if (hasArea(about) && inside(about, p))
+        return Zone::about;
+    if (inside(layout.clip.expanded(4.0f), p))
+        return Zone::clip;
+    if (inside({m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}, p))
+        return Zone::memoryA;
+    if (inside({m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}, p))
+        return Zone::memoryB;
+    if (inside(layout.compensate, p))
+        return Zone::compensate;
+    if (inside(layout.stored, p))
+        return Zone::snapshots;
+    if (!layout.compact && inside(layout.gainSlider, p))
+        return Zone::slider;
+    if (inside(layout.gainValue, p))
+        return Zone::value;
+    if (inside(layout.preset, p))
+        return Zone::preset;
+    if (inside(layout.schematic.withWidth(std::max(layout.schematic.getWidth(), 0.0f) + 24.0f), p))
+        return Zone::circuit;
     return Zone::none;
 }
 
@@ -131,9 +149,10 @@ void TopBar::paintMaker(juce::Graphics& g) const
     if (logo != nullptr && !layout.logo.isEmpty())
         logo->drawWithin(g, layout.logo, juce::RectanglePlacement::centred, 1.0f);
 
-    drawText(g, text("app.title"), fonts::sans(15.0f, true, 3.0f), layout.title, juce::Justification::centredLeft, colour(Slot::text));
-    drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft, colour(Slot::text),
-             Fit::ellipsis);
+    drawText(g, text("app.title"), fonts::sans(15.0f, true, 3.0f), layout.title, juce::Justification::centredLeft,
+             colour(Slot::text));
+    drawText(g, "ORVELL", fonts::sans(10.5f, false, 2.6f), layout.maker, juce::Justification::centredLeft,
+             colour(Slot::text), Fit::ellipsis);
 }
 
 void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
@@ -142,7 +161,8 @@ void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
     if (circuit.getWidth() > 20.0f && state.circuitName) {
         const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
                                     juce::Justification::centredLeft, colour(Slot::secondaryText), Fit::ellipsis);
-        drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f}, colour(Slot::secondaryText));
+        drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f},
+                    colour(Slot::secondaryText));
     }
 }
 
@@ -152,7 +172,8 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
     const int preset = qrn::matchingPreset(state.source, state.load);
     const Rect pr = layout.preset;
     box(g, pr);
-    const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key) : text("preset.custom");
+    const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key)
+                                          : text("preset.custom");
     const juce::String values = presetValues(state.source, state.load);
     const auto nameFont = fonts::sans(12.0f);
     const auto valuesFont = fonts::mono(12.0f);
@@ -162,8 +183,10 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
     const float nameWidth = textWidth(name, nameFont);
     const float valuesWidth = textWidth(values, valuesFont);
     if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
-        drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft, colour(Slot::text));
-        drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft, colour(Slot::secondaryText));
+        drawText(g, name, nameFont, area.withWidth(nameWidth + 1.0f), juce::Justification::centredLeft,
+                 colour(Slot::text));
+        drawText(g, values, valuesFont, area.withTrimmedLeft(nameWidth + 10.0f), juce::Justification::centredLeft,
+                 colour(Slot::secondaryText));
     } else if (preset >= 0) {
         drawText(g, name, nameFont, area, juce::Justification::centredLeft, colour(Slot::text), Fit::ellipsis);
     } else {
@@ -174,7 +197,8 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
 
 void TopBar::paintGain(juce::Graphics& g) const
 {
-    drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight, colour(Slot::faintText));
+    drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight,
+             colour(Slot::faintText));
 
     if (layout.compact) {
         box(g, layout.gainValue);
@@ -185,10 +209,12 @@ void TopBar::paintGain(juce::Graphics& g) const
         const float centreY = s.getCentreY();
         g.setColour(colour(Slot::track));
         g.fillRoundedRectangle({s.getX() + 4.0f, centreY - 2.0f, s.getWidth() - 8.0f, 4.0f}, 2.0f);
-        const float thumbX = s.getX() + 4.0f + (s.getWidth() - 8.0f) * (gainDb - kMinGainDb) / (kMaxGainDb - kMinGainDb);
+        const float thumbX = s.getX() + 4.0f +
+                             (s.getWidth() - 8.0f) * (gainDb - kMinGainDb) / (kMaxGainDb - kMinGainDb);
         g.setColour(colour(Slot::text));
         g.fillEllipse(thumbX - 6.0f, centreY - 6.0f, 12.0f, 12.0f);
-        drawText(g, gainText(gainDb, 2), fonts::mono(12.0f), layout.gainValue, juce::Justification::centredRight, colour(Slot::text));
+        drawText(g, gainText(gainDb, 2), fonts::mono(12.0f), layout.gainValue, juce::Justification::centredRight,
+                 colour(Slot::text));
     }
 }
 
@@ -201,8 +227,8 @@ void TopBar::paintButtons(juce::Graphics& g) const
             g.fillRoundedRectangle(layout.stored.reduced(0.5f), 5.0f);
         }
         buttonOutline(g, layout.stored);
-        drawText(g, text("top.stored"), fonts::sans(12.0f), insetSides(layout.stored, 6.0f), juce::Justification::centred,
-                 colour(storedShown ? Slot::textOnAccent : Slot::accent));
+        drawText(g, text("top.stored"), fonts::sans(12.0f), insetSides(layout.stored, 6.0f),
+                 juce::Justification::centred, colour(storedShown ? Slot::textOnAccent : Slot::accent));
     }
 
     buttonOutline(g, layout.compensate);
@@ -265,7 +291,8 @@ void TopBar::mouseMove(const juce::MouseEvent& e)
     case Zone::none: setMouseCursor(juce::MouseCursor::NormalCursor); break;
     case Zone::slider: setMouseCursor(juce::MouseCursor::LeftRightResizeCursor); break;
     case Zone::value:
-        setMouseCursor(layout.compact ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::PointingHandCursor);
+        setMouseCursor(layout.compact ? juce::MouseCursor::LeftRightResizeCursor
+                                      : juce::MouseCursor::PointingHandCursor);
         break;
     default: setMouseCursor(juce::MouseCursor::PointingHandCursor); break;
     }
@@ -284,7 +311,8 @@ void TopBar::setGainDuringGesture(float db)
 void TopBar::mouseDown(const juce::MouseEvent& e)
 {
     const Zone zone = hitAt(e.position);
-    if (zone != Zone::slider && !(zone == Zone::value && layout.compact)) return;
+    if (zone != Zone::slider && !(zone == Zone::value && layout.compact))
+        return;
     dragging = true;
     dragStartDb = gainDb;
     gainAttachment.beginGesture();
@@ -298,7 +326,8 @@ void TopBar::mouseDown(const juce::MouseEvent& e)
 
 void TopBar::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!dragging) return;
+    if (!dragging)
+        return;
     const float perPixel = layout.compact ? 0.1f : (kMaxGainDb - kMinGainDb) / (layout.gainSlider.getWidth() - 8.0f);
     const float factor = e.mods.isShiftDown() ? 0.1f : 1.0f;
     const int dx = e.getDistanceFromDragStartX();
@@ -313,37 +342,45 @@ void TopBar::mouseUp(const juce::MouseEvent& e)
         dragging = false;
         return;
     }
-    if (e.mouseWasDraggedSinceMouseDown()) return;
+    if (e.mouseWasDraggedSinceMouseDown())
+        return;
     switch (hitAt(e.position)) {
     case Zone::circuit: showSchematicMenu(); break;
     case Zone::preset: showPresetMenu(); break;
     case Zone::compensate:
-        if (onCompensate) onCompensate();
+        if (onCompensate)
+            onCompensate();
         break;
     case Zone::memoryA:
-        if (onMemoryChosen) onMemoryChosen(0);
+        if (onMemoryChosen)
+            onMemoryChosen(0);
         repaint();
         break;
     case Zone::memoryB:
-        if (onMemoryChosen) onMemoryChosen(1);
+        if (onMemoryChosen)
+            onMemoryChosen(1);
         repaint();
         break;
     case Zone::clip:
-        if (onClearClip) onClearClip();
+        if (onClearClip)
+            onClearClip();
         clipLit = false;
         repaint();
         break;
     case Zone::menu: {
         juce::PopupMenu menu;
-        if (onFillMainMenu) onFillMainMenu(menu);
+        if (onFillMainMenu)
+            onFillMainMenu(menu);
         showMenu(menu, Zone::menu);
         break;
     }
     case Zone::snapshots:
-        if (onToggleSnapshots) onToggleSnapshots();
+        if (onToggleSnapshots)
+            onToggleSnapshots();
         break;
     case Zone::about:
-        if (onAbout) onAbout();
+        if (onAbout)
+            onAbout();
         break;
     case Zone::slider:
     case Zone::value:
@@ -353,7 +390,8 @@ void TopBar::mouseUp(const juce::MouseEvent& e)
 
 void TopBar::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (hitAt(e.position) == Zone::value) editGain();
+    if (hitAt(e.position) == Zone::value)
+        editGain();
 }
 
 // ---- Menus ----
@@ -363,12 +401,14 @@ std::function<void(int)> TopBar::menuResult(Zone zone)
     juce::Component::SafePointer<TopBar> bar(this);
     return [bar, zone](int result) {
         auto* b = bar.getComponent();
-        if (result == 0 || b == nullptr) return;
+        if (result == 0 || b == nullptr)
+            return;
         switch (zone) {
         case Zone::circuit: b->schematicChosen(result); break;
         case Zone::preset: b->presetChosen(result); break;
         case Zone::menu:
-            if (result > 0 && b->onMainMenuResult) b->onMainMenuResult(result);
+            if (result > 0 && b->onMainMenuResult)
+                b->onMainMenuResult(result);
             break;
         default: break;
         }
@@ -378,7 +418,8 @@ std::function<void(int)> TopBar::menuResult(Zone zone)
 void TopBar::showMenu(const juce::PopupMenu& menu, Zone zone)
 {
     // Without any display (a headless run) there is nowhere to put a menu.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) return;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
     const Rect area = zone == Zone::circuit ? layout.schematic : (zone == Zone::preset ? layout.preset : layout.menu);
     juce::PopupMenu shown(menu);
     shown.setLookAndFeel(&getLookAndFeel());
@@ -394,15 +435,15 @@ juce::PopupMenu TopBar::schematicMenu() const
     juce::PopupMenu menu;
     menu.addSectionHeader(text("top.schematicMenu"));
     const Circuits circuits = readCircuits ? readCircuits() : Circuits{};
-    for (int i = 0; i < circuits.names.size(); ++i)
-        menu.addItem(i + 1, circuits.names[i], true, i == circuits.current);
+    for (int i = 0; i < circuits.names.size(); ++i) menu.addItem(i + 1, circuits.names[i], true, i == circuits.current);
     return menu;
 }
 
 void TopBar::schematicChosen(int result)
 {
     // Whoever changes the circuit refuses an index beyond its list.
-    if (onCircuitChosen) onCircuitChosen(result - 1);
+    if (onCircuitChosen)
+        onCircuitChosen(result - 1);
 }
 
 juce::PopupMenu TopBar::presetMenu() const
@@ -413,8 +454,8 @@ juce::PopupMenu TopBar::presetMenu() const
     menu.addSectionHeader(text("top.sourceLoadMenu"));
     for (std::size_t i = 0; i < qrn::kSourceLoadPresets.size(); ++i) {
         const auto& row = qrn::kSourceLoadPresets[i];
-        const juce::String label = text(row.key) + "    "
-                                 + Strings::replaceArgs(text("preset.values"), strings.resistance(row.source),
+        const juce::String label = text(row.key) + "    " +
+                                   Strings::replaceArgs(text("preset.values"), strings.resistance(row.source),
                                                         strings.resistance(row.load));
         menu.addItem(int(i) + 1, label, true, qrn::matchesPreset(row, state.source, state.load));
     }
@@ -426,24 +467,21 @@ juce::PopupMenu TopBar::presetMenu() const
 void TopBar::presetChosen(int result)
 {
     if (result == 100) {
-        if (onCustomSourceLoad) onCustomSourceLoad(layout.preset);
+        if (onCustomSourceLoad)
+            onCustomSourceLoad(layout.preset);
         return;
     }
-    if (result < 1 || result > int(qrn::kSourceLoadPresets.size())) return;
+    if (result < 1 || result > int(qrn::kSourceLoadPresets.size()))
+        return;
     const auto& row = qrn::kSourceLoadPresets[std::size_t(result - 1)];
-    if (onSourceLoadChosen) onSourceLoadChosen(row.source, row.load);
+    if (onSourceLoadChosen)
+        onSourceLoadChosen(row.source, row.load);
     repaint();
 }
 
-void TopBar::showSchematicMenu()
-{
-    showMenu(schematicMenu(), Zone::circuit);
-}
+void TopBar::showSchematicMenu() { showMenu(schematicMenu(), Zone::circuit); }
 
-void TopBar::showPresetMenu()
-{
-    showMenu(presetMenu(), Zone::preset);
-}
+void TopBar::showPresetMenu() { showMenu(presetMenu(), Zone::preset); }
 
 // ---- Typed gain ----
 
@@ -469,9 +507,18 @@ void TopBar::editGain()
     field.setText(Strings::get().number(double(gainDb), 2), false);
     field.setBounds(roundedForChild(layout.gainValue));
     juce::Component::SafePointer<TopBar> bar(this);
-    field.onReturnKey = [bar] { if (auto* b = bar.getComponent()) b->closeGainEditor(true); };
-    field.onFocusLost = [bar] { if (auto* b = bar.getComponent()) b->closeGainEditor(true); };
-    field.onEscapeKey = [bar] { if (auto* b = bar.getComponent()) b->closeGainEditor(false); };
+    field.onReturnKey = [bar] {
+        if (auto* b = bar.getComponent())
+            b->closeGainEditor(true);
+    };
+    field.onFocusLost = [bar] {
+        if (auto* b = bar.getComponent())
+            b->closeGainEditor(true);
+    };
+    field.onEscapeKey = [bar] {
+        if (auto* b = bar.getComponent())
+            b->closeGainEditor(false);
+    };
     addAndMakeVisible(field);
     field.selectAll();
     editing = true;
@@ -480,14 +527,17 @@ void TopBar::editGain()
 
 void TopBar::closeGainEditor(bool commit)
 {
-    if (gainEditor == nullptr || !editing) return;
+    if (gainEditor == nullptr || !editing)
+        return;
     editing = false;
     if (commit) {
         // The language's decimal comma and the minus sign U+2212 are read as "." and "-".
-        juce::String typed = gainEditor->getText().replaceCharacter(juce::juce_wchar(0x2212), '-').replaceCharacter(',', '.');
+        juce::String typed =
+            gainEditor->getText().replaceCharacter(juce::juce_wchar(0x2212), '-').replaceCharacter(',', '.');
         typed = typed.retainCharacters("+-.0123456789");
         if (typed.containsAnyOf("0123456789"))
-            gainAttachment.setValueAsCompleteGesture(juce::jlimit(kMinGainDb, kMaxGainDb, float(typed.getDoubleValue())));
+            gainAttachment.setValueAsCompleteGesture(
+                juce::jlimit(kMinGainDb, kMaxGainDb, float(typed.getDoubleValue())));
     }
     // The field is deleted later: this runs inside its own key or focus handler. Only that field
     // goes: one opened again meanwhile stays.
@@ -495,7 +545,8 @@ void TopBar::closeGainEditor(bool commit)
     juce::Component::SafePointer<juce::TextEditor> closing(gainEditor.get());
     juce::MessageManager::callAsync([bar, closing] {
         auto* b = bar.getComponent();
-        if (b == nullptr || closing == nullptr || b->gainEditor.get() != closing.getComponent()) return;
+        if (b == nullptr || closing == nullptr || b->gainEditor.get() != closing.getComponent())
+            return;
         b->gainEditor.reset();
     });
 }

@@ -20,10 +20,22 @@
 
 namespace ui {
 
-class TopBar : public juce::Component
-{
+class TopBar : public juce::Component {
 public:
-    enum class Zone { none, circuit, preset, slider, value, compensate, memoryA, memoryB, clip, menu, snapshots, about };
+    enum class Zone {
+        none,
+        circuit,
+        preset,
+        slider,
+        value,
+        compensate,
+        memoryA,
+        memoryB,
+        clip,
+        menu,
+        snapshots,
+        about
+    };
 
     // Bound to `gain`, the host parameter of the output gain in dB.
     explicit TopBar(juce::RangedAudioParameter& gain);
@@ -65,18 +77,16 @@ public:
 
     // What the bar shows of the plug-in's state, asked for at every paint and whenever a menu
     // opens, so that it never shows a circuit, a source and load or a memory gone stale.
-    struct Shown
-    {
+    struct Shown {
         std::optional<juce::String> circuitName;  // none: no circuit to name
         double source = 0.0;                      // ohms
         double load = std::numeric_limits<double>::infinity();
-        int memory = 0;                           // the live memory: 0 A, 1 B
+        int memory = 0;  // the live memory: 0 A, 1 B
     };
     std::function<Shown()> readShown;
     // The circuit menu's entries: the circuits' names in menu order and the current one's index
     // (-1 for none).
-    struct Circuits
-    {
+    struct Circuits {
         juce::StringArray names;
         int current = -1;
     };

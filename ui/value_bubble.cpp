@@ -28,20 +28,19 @@ juce::String utf8(const std::string& text)
 
 const char* kindKey(qrn::Kind kind)
 {
-    switch (kind)
-    {
-        case qrn::Kind::Resistor: return "kind.resistor";
-        case qrn::Kind::Capacitor: return "kind.capacitor";
-        case qrn::Kind::Inductor: return "kind.inductor";
-        case qrn::Kind::Pot: return "kind.pot";
-        case qrn::Kind::Switch: break;
+    switch (kind) {
+    case qrn::Kind::Resistor: return "kind.resistor";
+    case qrn::Kind::Capacitor: return "kind.capacitor";
+    case qrn::Kind::Inductor: return "kind.inductor";
+    case qrn::Kind::Pot: return "kind.pot";
+    case qrn::Kind::Switch: break;
     }
-    return nullptr; // a switch has no value to edit and no word here
+    return nullptr;  // a switch has no value to edit and no word here
 }
 
 constexpr float kProposalWidth = 98.0f;
 
-} // namespace
+}  // namespace
 
 ValueBubble::ValueBubble()
 {
@@ -50,10 +49,9 @@ ValueBubble::ValueBubble()
     addAndMakeVisible(valueField);
     addChildComponent(dcrField);
 
-    for (auto* field : { &valueField, &dcrField })
-    {
+    for (auto* field : {&valueField, &dcrField}) {
         field->onTextChange = [this] {
-            if (! writing)
+            if (!writing)
                 textChanged();
         };
         field->onReturnKey = [this] {
@@ -62,7 +60,7 @@ ValueBubble::ValueBubble()
                 applyValue(value);
         };
         field->onEscapeKey = [this] {
-            if (! isVisible())
+            if (!isVisible())
                 return;
             setVisible(false);
             if (onPreview)
@@ -75,13 +73,12 @@ ValueBubble::~ValueBubble() = default;
 
 qrn::Series ValueBubble::kindSeries() const
 {
-    switch (kind)
-    {
-        case qrn::Kind::Resistor: return series[0];
-        case qrn::Kind::Capacitor: return series[1];
-        case qrn::Kind::Inductor: return series[2];
-        case qrn::Kind::Pot: return qrn::Series::usuelles;
-        case qrn::Kind::Switch: break;
+    switch (kind) {
+    case qrn::Kind::Resistor: return series[0];
+    case qrn::Kind::Capacitor: return series[1];
+    case qrn::Kind::Inductor: return series[2];
+    case qrn::Kind::Pot: return qrn::Series::usuelles;
+    case qrn::Kind::Switch: break;
     }
     return qrn::Series::libre;
 }
@@ -126,44 +123,36 @@ void ValueBubble::textChanged()
     const auto limits = qrn::limitsFor(kind);
     const auto read = qrn::parseValue(kind, valueField.getText().toStdString());
     valid = read.status == qrn::ParseError::ok;
-    if (valid)
-    {
+    if (valid) {
         value = read.value;
         if (read.hasTaper)
             taper = read.taper;
     }
     juce::String message = errorText(read.status, kind, limits);
 
-    if (kind == qrn::Kind::Inductor)
-    {
+    if (kind == qrn::Kind::Inductor) {
         // An empty winding resistance blocks Apply without a word: the field is plainly empty.
         const auto d = qrn::parseDcr(dcrField.getText().toStdString());
-        if (d.status != qrn::ParseError::ok)
-        {
+        if (d.status != qrn::ParseError::ok) {
             valid = false;
             if (d.status != qrn::ParseError::empty && message.isEmpty())
-                message = strings.lookup("value.dcr") + " : "
-                        + errorText(d.status, qrn::Kind::Resistor, qrn::dcrLimits());
-        }
-        else
-        {
+                message = strings.lookup("value.dcr") + " : " +
+                          errorText(d.status, qrn::Kind::Resistor, qrn::dcrLimits());
+        } else {
             dcr = d.value;
         }
     }
     hasError = message.isNotEmpty();
 
-    if (valid)
-    {
+    if (valid) {
         status = "= " + readableValue(kind, value);
         if (kind == qrn::Kind::Pot)
             status << " " << qrn::taperWord(taper);
-        if (! qrn::inSeries(value, kindSeries()))
+        if (!qrn::inSeries(value, kindSeries()))
             status << "   " << strings.lookup("value.outOfSeries");
         proposals = qrn::proposals(value, kindSeries(), limits);
         preview(value, taper, dcr);
-    }
-    else
-    {
+    } else {
         status = message;
         proposals = {};
         if (onPreview)
@@ -174,7 +163,7 @@ void ValueBubble::textChanged()
 
 void ValueBubble::preview(double candidate, qrn::Taper candidateTaper, double candidateDcr)
 {
-    if (! onPreview || schematic == nullptr)
+    if (!onPreview || schematic == nullptr)
         return;
     auto copy = setup;
     qrn::setComponent(*schematic, copy, component, candidate, candidateTaper, candidateDcr);
@@ -188,25 +177,19 @@ juce::Rectangle<float> ValueBubble::applyBounds() const
 
 juce::Rectangle<float> ValueBubble::zoneBounds(int zone) const
 {
-    switch (zone)
-    {
-        case lowerZone:
-        case nearestZone:
-        case upperZone:
-            return { 12.0f + 104.0f * static_cast<float>(zone - lowerZone), 92.0f, kProposalWidth, 24.0f };
-        case linZone:
-        case logZone:
-        case revlogZone:
-            return { 126.0f + 64.0f * static_cast<float>(zone - linZone), 128.0f, 64.0f, 22.0f };
-        case resetZone:
-        {
-            const auto apply = applyBounds();
-            return { 12.0f, apply.getY(), apply.getX() - 10.0f - 12.0f, apply.getHeight() };
-        }
-        case applyZone:
-            return applyBounds();
-        default:
-            break;
+    switch (zone) {
+    case lowerZone:
+    case nearestZone:
+    case upperZone: return {12.0f + 104.0f * static_cast<float>(zone - lowerZone), 92.0f, kProposalWidth, 24.0f};
+    case linZone:
+    case logZone:
+    case revlogZone: return {126.0f + 64.0f * static_cast<float>(zone - linZone), 128.0f, 64.0f, 22.0f};
+    case resetZone: {
+        const auto apply = applyBounds();
+        return {12.0f, apply.getY(), apply.getX() - 10.0f - 12.0f, apply.getHeight()};
+    }
+    case applyZone: return applyBounds();
+    default: break;
     }
     return {};
 }
@@ -214,14 +197,14 @@ juce::Rectangle<float> ValueBubble::zoneBounds(int zone) const
 int ValueBubble::hitAt(juce::Point<float> point) const
 {
     if (showsProposals())
-        for (int zone : { lowerZone, nearestZone, upperZone })
+        for (int zone : {lowerZone, nearestZone, upperZone})
             if (zoneBounds(zone).contains(point))
                 return zone;
     if (kind == qrn::Kind::Pot)
-        for (int zone : { linZone, logZone, revlogZone })
+        for (int zone : {linZone, logZone, revlogZone})
             if (zoneBounds(zone).contains(point))
                 return zone;
-    for (int zone : { resetZone, applyZone })
+    for (int zone : {resetZone, applyZone})
         if (zoneBounds(zone).contains(point))
             return zone;
     return 0;
@@ -246,8 +229,8 @@ void ValueBubble::mouseMove(const juce::MouseEvent& e)
     setMouseCursor(zone != 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 
     // The preview follows the pointer: a hovered proposal is heard, anything else the typed value.
-    const double candidates[3] = { proposals.lower, proposals.nearest, proposals.upper };
-    const bool available[3] = { valid && proposals.hasLower, valid && proposals.nearestOk, valid && proposals.hasUpper };
+    const double candidates[3] = {proposals.lower, proposals.nearest, proposals.upper};
+    const bool available[3] = {valid && proposals.hasLower, valid && proposals.nearestOk, valid && proposals.hasUpper};
     if (zone >= lowerZone && zone <= upperZone && available[zone - lowerZone])
         preview(candidates[zone - lowerZone], taper, dcr);
     else if (valid)
@@ -268,54 +251,50 @@ void ValueBubble::mouseExit(const juce::MouseEvent&)
 void ValueBubble::mouseUp(const juce::MouseEvent& e)
 {
     const int zone = hitAt(e.position);
-    switch (zone)
-    {
-        case lowerZone:
-            if (valid && proposals.hasLower)
-                applyValue(proposals.lower);
-            break;
-        case nearestZone:
-            if (valid && proposals.nearestOk)
-                applyValue(proposals.nearest);
-            break;
-        case upperZone:
-            if (valid && proposals.hasUpper)
-                applyValue(proposals.upper);
-            break;
-        case linZone:
-        case logZone:
-        case revlogZone:
-        {
-            taper = zone == linZone ? qrn::Taper::lin : zone == logZone ? qrn::Taper::log10A : qrn::Taper::revlog10A;
-            writeField(valid ? value : setupValue(), taper);
-            break;
-        }
-        case resetZone:
-            setVisible(false);
-            if (onPreview)
-                onPreview(nullptr);
-            if (onReset)
-                onReset(component);
-            break;
-        case applyZone:
-            textChanged();
-            if (valid && isVisible())
-                applyValue(value);
-            break;
-        default:
-            break;
+    switch (zone) {
+    case lowerZone:
+        if (valid && proposals.hasLower)
+            applyValue(proposals.lower);
+        break;
+    case nearestZone:
+        if (valid && proposals.nearestOk)
+            applyValue(proposals.nearest);
+        break;
+    case upperZone:
+        if (valid && proposals.hasUpper)
+            applyValue(proposals.upper);
+        break;
+    case linZone:
+    case logZone:
+    case revlogZone: {
+        taper = zone == linZone ? qrn::Taper::lin : zone == logZone ? qrn::Taper::log10A : qrn::Taper::revlog10A;
+        writeField(valid ? value : setupValue(), taper);
+        break;
+    }
+    case resetZone:
+        setVisible(false);
+        if (onPreview)
+            onPreview(nullptr);
+        if (onReset)
+            onReset(component);
+        break;
+    case applyZone:
+        textChanged();
+        if (valid && isVisible())
+            applyValue(value);
+        break;
+    default: break;
     }
 }
 
 void ValueBubble::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! valueField.getBounds().toFloat().contains(e.position))
+    if (!valueField.getBounds().toFloat().contains(e.position))
         return;
     wheelSum += wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
     if (std::abs(wheelSum) < 0.08f)
         return;
-    if (schematic == nullptr)
-    {
+    if (schematic == nullptr) {
         wheelSum = 0.0f;
         return;
     }
@@ -337,17 +316,16 @@ void ValueBubble::paint(juce::Graphics& g)
     drawPopoverFrame(g, getLocalBounds().toFloat());
     paintHeading(g, p);
     if (status.isNotEmpty())
-        drawText(g, status, fonts::sans(11.0f), { 12.0f, 68.0f, 306.0f, 16.0f }, juce::Justification::centredLeft,
+        drawText(g, status, fonts::sans(11.0f), {12.0f, 68.0f, 306.0f, 16.0f}, juce::Justification::centredLeft,
                  hasError ? p[Slot::error] : p[Slot::secondaryText], Fit::ellipsis);
     if (showsProposals())
         paintProposals(g, p, record);
     if (kind == qrn::Kind::Pot)
         paintTapers(g, p);
-    if (kind == qrn::Kind::Inductor)
-    {
+    if (kind == qrn::Kind::Inductor) {
         const auto f = dcrField.getBounds().toFloat();
         drawText(g, Strings::get().lookup("value.dcr"), fonts::sans(11.0f),
-                 { 12.0f, f.getY(), f.getX() - 20.0f, f.getHeight() }, juce::Justification::centredLeft,
+                 {12.0f, f.getY(), f.getX() - 20.0f, f.getHeight()}, juce::Justification::centredLeft,
                  p[Slot::secondaryText], Fit::ellipsis);
     }
     paintOrigin(g, p, record);
@@ -367,14 +345,14 @@ void ValueBubble::paintHeading(juce::Graphics& g, const Palette& p) const
                                                     ? strings.lookup("series.free")
                                                     : juce::String(qrn::seriesName(kindSeries())));
     const float t = textWidth(seriesText, seriesFont);
-    drawText(g, seriesText, seriesFont, { 318.0f - (t + 2.0f), 12.0f, t + 2.0f, 18.0f },
+    drawText(g, seriesText, seriesFont, {318.0f - (t + 2.0f), 12.0f, t + 2.0f, 18.0f},
              juce::Justification::centredRight, p[Slot::secondaryText]);
 
     auto title = utf8(qrn::refOf(*schematic, setup, component));
     if (const char* key = kindKey(kind))
         title << juce::String::fromUTF8(" \u00b7 ") << strings.lookup(key);
-    drawText(g, title, fonts::sans(12.5f, true), { 12.0f, 12.0f, 296.0f - t, 18.0f },
-             juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
+    drawText(g, title, fonts::sans(12.5f, true), {12.0f, 12.0f, 296.0f - t, 18.0f}, juce::Justification::centredLeft,
+             p[Slot::text], Fit::ellipsis);
 }
 
 // The series values below, nearest and above, each with its deviation from the value typed; a
@@ -383,10 +361,9 @@ void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn:
 {
     auto& strings = Strings::get();
     const char mark = decimalMark();
-    const double candidates[3] = { proposals.lower, proposals.nearest, proposals.upper };
-    const bool flags[3] = { proposals.hasLower, proposals.nearestOk, proposals.hasUpper };
-    for (int i = 0; i < 3; ++i)
-    {
+    const double candidates[3] = {proposals.lower, proposals.nearest, proposals.upper};
+    const bool flags[3] = {proposals.hasLower, proposals.nearestOk, proposals.hasUpper};
+    for (int i = 0; i < 3; ++i) {
         const auto box = zoneBounds(lowerZone + i);
         const bool available = valid && flags[i];
         const bool hovered = hover == lowerZone + i;
@@ -395,9 +372,9 @@ void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn:
         g.fillRoundedRectangle(box, 5.0f);
         g.setColour(available ? (hovered ? p[Slot::accent] : p[Slot::outline])
                               : p[Slot::outline].withAlpha(static_cast<juce::uint8>(0x80)));
-        g.drawRoundedRectangle(box.getX() + 0.5f, box.getY() + 0.5f, box.getWidth() - 1.0f,
-                               box.getHeight() - 1.0f, 5.0f, 1.0f);
-        if (! available)
+        g.drawRoundedRectangle(box.getX() + 0.5f, box.getY() + 0.5f, box.getWidth() - 1.0f, box.getHeight() - 1.0f,
+                               5.0f, 1.0f);
+        if (!available)
             continue;
 
         // The value as the schematic writes it, without a pot's taper word.
@@ -405,16 +382,15 @@ void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn:
         if (const auto blank = text.find(' '); blank != std::string::npos)
             text.resize(blank);
         const float split = 0.46f * kProposalWidth;
-        drawText(g, utf8(text), fonts::mono(11.5f, i == 1), { box.getX() + 6.0f, box.getY(), split - 6.0f, 24.0f },
+        drawText(g, utf8(text), fonts::mono(11.5f, i == 1), {box.getX() + 6.0f, box.getY(), split - 6.0f, 24.0f},
                  juce::Justification::centredLeft, p[Slot::text]);
 
         const double deviation = qrn::deviationPercent(value, candidates[i]);
         const auto nbsp = juce::String::charToString(0x00a0);
-        const auto deviationText = std::abs(deviation) < 0.05
-                                     ? juce::String::fromUTF8("\u00b10") + nbsp + "%"
-                                     : strings.signedNumber(deviation, 1) + nbsp + "%";
+        const auto deviationText = std::abs(deviation) < 0.05 ? juce::String::fromUTF8("\u00b10") + nbsp + "%"
+                                                              : strings.signedNumber(deviation, 1) + nbsp + "%";
         drawText(g, deviationText, fonts::mono(10.0f),
-                 { box.getX() + split, box.getY(), kProposalWidth - split - 6.0f, 24.0f },
+                 {box.getX() + split, box.getY(), kProposalWidth - split - 6.0f, 24.0f},
                  juce::Justification::centredRight, p[Slot::secondaryText]);
     }
 }
@@ -422,19 +398,17 @@ void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn:
 // A pot's taper: its label and the three laws, the one in force filled.
 void ValueBubble::paintTapers(juce::Graphics& g, const Palette& p) const
 {
-    drawText(g, Strings::get().lookup("value.law"), fonts::sans(11.0f), { 12.0f, 128.0f, 108.0f, 22.0f },
+    drawText(g, Strings::get().lookup("value.law"), fonts::sans(11.0f), {12.0f, 128.0f, 108.0f, 22.0f},
              juce::Justification::centredLeft, p[Slot::secondaryText]);
-    const qrn::Taper tapers[3] = { qrn::Taper::lin, qrn::Taper::log10A, qrn::Taper::revlog10A };
-    for (int i = 0; i < 3; ++i)
-    {
+    const qrn::Taper tapers[3] = {qrn::Taper::lin, qrn::Taper::log10A, qrn::Taper::revlog10A};
+    for (int i = 0; i < 3; ++i) {
         const auto r = zoneBounds(linZone + i);
         const bool inForce = taper == tapers[i];
         const bool hovered = hover == linZone + i;
         g.setColour(inForce ? p[Slot::accentDark] : p[Slot::panel]);
         g.fillRoundedRectangle(r.getX() + 1.0f, r.getY(), r.getWidth() - 2.0f, r.getHeight(), 5.0f);
         g.setColour(inForce ? p[Slot::accent] : hovered ? p[Slot::secondaryText] : p[Slot::outline]);
-        g.drawRoundedRectangle(r.getX() + 1.5f, r.getY() + 0.5f, r.getWidth() - 3.0f, r.getHeight() - 1.0f,
-                               5.0f, 1.0f);
+        g.drawRoundedRectangle(r.getX() + 1.5f, r.getY() + 0.5f, r.getWidth() - 3.0f, r.getHeight() - 1.0f, 5.0f, 1.0f);
         drawText(g, qrn::taperWord(tapers[i]), fonts::mono(11.0f, inForce), r, juce::Justification::centred,
                  inForce ? p[Slot::textOnAccent] : p[Slot::secondaryText]);
     }
@@ -449,7 +423,7 @@ void ValueBubble::paintOrigin(juce::Graphics& g, const Palette& p, const qrn::Co
         "value.origin", utf8(qrn::formatSchematicValue(record, record.value, record.taper, decimalMark())));
     g.setColour(resetHovered ? p[Slot::accent] : p[Slot::accentDark]);
     g.drawRoundedRectangle(12.5f, apply.getY() + 0.5f, apply.getX() - 23.0f, 23.0f, 5.0f, 1.0f);
-    drawText(g, origin, fonts::sans(11.5f), { 18.0f, apply.getY(), apply.getX() - 34.0f, 24.0f },
+    drawText(g, origin, fonts::sans(11.5f), {18.0f, apply.getY(), apply.getX() - 34.0f, 24.0f},
              juce::Justification::centred, resetHovered ? p[Slot::accent] : p[Slot::accentDark], Fit::ellipsis);
 }
 
@@ -469,4 +443,4 @@ void ValueBubble::resized()
         dcrField.setBounds(198, series[2] == qrn::Series::libre ? 92 : 126, 120, 26);
 }
 
-} // namespace ui
+}  // namespace ui

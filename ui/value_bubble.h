@@ -22,36 +22,34 @@ struct Palette;
 // The editor opens it: it fills schematic, setup, component, kind, series, taper and dcr, styles
 // both fields, sizes the panel, writes the value with writeField and validates with textChanged
 // while the panel is still hidden, then places and shows it.
-class ValueBubble : public juce::Component
-{
+class ValueBubble : public juce::Component {
 public:
     std::function<void(int component, double value, qrn::Taper taper, double dcr)> onApply;
     std::function<void(int component)> onReset;
     // A setup to hear, or null to end the preview.
     std::function<void(const qrn::Setup*)> onPreview;
 
-    const qrn::Schematic* schematic = nullptr; // not owned; kept alive by the processor
-    qrn::Setup setup;                          // the current setup at opening; base of every preview
+    const qrn::Schematic* schematic = nullptr;  // not owned; kept alive by the processor
+    qrn::Setup setup;                           // the current setup at opening; base of every preview
     int component = -1;
     qrn::Kind kind = qrn::Kind::Resistor;
     // Resistors, capacitors, inductors; pots always use usuelles, other kinds libre.
-    std::array<qrn::Series, 3> series { qrn::Series::E24, qrn::Series::E12, qrn::Series::libre };
+    std::array<qrn::Series, 3> series{qrn::Series::E24, qrn::Series::E12, qrn::Series::libre};
     juce::TextEditor valueField;
-    juce::TextEditor dcrField; // shown for an inductor only
+    juce::TextEditor dcrField;  // shown for an inductor only
     double value = 0.0;
     double dcr = 0.0;
     qrn::Taper taper = qrn::Taper::lin;
     bool valid = false;
     bool hasError = false;
-    juce::String status; // an error message, "= " and the value read, or empty
+    juce::String status;  // an error message, "= " and the value read, or empty
     qrn::SeriesProposals proposals;
-    int hover = 0;       // zone under the mouse, 0 none
+    int hover = 0;  // zone under the mouse, 0 none
     bool writing = false;
     float wheelSum = 0.0f;
 
     // Hit zones.
-    enum Zone
-    {
+    enum Zone {
         lowerZone = 1,
         nearestZone = 2,
         upperZone = 3,
@@ -98,4 +96,4 @@ private:
     void paintOrigin(juce::Graphics& g, const Palette& p, const qrn::Component& record) const;
 };
 
-} // namespace ui
+}  // namespace ui

@@ -9,19 +9,13 @@
 namespace ui {
 namespace {
 
-const char* const kToggleKeys[View::kCount] = { "view.controls", "view.response", "view.schematic" };
+const char* const kToggleKeys[View::kCount] = {"view.controls", "view.response", "view.schematic"};
 
-juce::Font toggleFont()
-{
-    return fonts::sans(11.0f, true, 2.5f);
-}
+juce::Font toggleFont() { return fonts::sans(11.0f, true, 2.5f); }
 
-} // namespace
+}  // namespace
 
-ViewBar::ViewBar()
-{
-    setName("ViewBar");
-}
+ViewBar::ViewBar() { setName("ViewBar"); }
 
 ViewBar::~ViewBar() = default;
 
@@ -29,29 +23,25 @@ juce::Rectangle<float> ViewBar::toggleBounds(int i) const
 {
     const auto font = toggleFont();
     float widths[View::kCount];
-    for (int t = 0; t < View::kCount; ++t)
-        widths[t] = textWidth(Strings::get().lookup(kToggleKeys[t]), font) + 16.0f;
+    for (int t = 0; t < View::kCount; ++t) widths[t] = textWidth(Strings::get().lookup(kToggleKeys[t]), font) + 16.0f;
     // Centred as a group, even when that starts left of the bar.
     float x = (static_cast<float>(getWidth()) - (widths[0] + widths[1] + widths[2] + 72.0f)) / 2.0f;
     const int index = std::clamp(i, 0, View::kCount - 1);
-    for (int t = 0; t < index; ++t)
-        x += widths[t] + 36.0f;
-    return { x, 0.0f, widths[index], static_cast<float>(getHeight()) };
+    for (int t = 0; t < index; ++t) x += widths[t] + 36.0f;
+    return {x, 0.0f, widths[index], static_cast<float>(getHeight())};
 }
 
 void ViewBar::paint(juce::Graphics& g)
 {
     const auto& p = currentPalette();
     g.fillAll(p[Slot::panel]);
-    if (getWidth() > 0)
-    {
+    if (getWidth() > 0) {
         g.setColour(p[Slot::outline]);
         g.fillRect(0, 0, getWidth(), 1);
     }
 
     const auto font = toggleFont();
-    for (int i = 0; i < View::kCount; ++i)
-    {
+    for (int i = 0; i < View::kCount; ++i) {
         const auto r = toggleBounds(i);
         const float dy = r.getY() + r.getHeight() / 2.0f - 3.0f;
         // A shown view's toggle is lit and stays lit under the mouse; a hidden one brightens.
@@ -62,7 +52,7 @@ void ViewBar::paint(juce::Graphics& g)
         else
             g.drawEllipse(r.getX() + 0.5f, dy + 0.5f, 5.0f, 5.0f, 1.0f);
         drawText(g, Strings::get().lookup(kToggleKeys[i]), font,
-                 { r.getX() + 14.0f, r.getY(), std::max(r.getWidth() - 14.0f, 0.0f), r.getHeight() },
+                 {r.getX() + 14.0f, r.getY(), std::max(r.getWidth() - 14.0f, 0.0f), r.getHeight()},
                  juce::Justification::centredLeft, colour);
     }
 }
@@ -73,8 +63,7 @@ void ViewBar::mouseMove(const juce::MouseEvent& e)
     for (int i = 0; i < View::kCount; ++i)
         if (toggleBounds(i).contains(e.position))
             hovered = i;
-    if (hovered != hoverToggle)
-    {
+    if (hovered != hoverToggle) {
         hoverToggle = hovered;
         repaint();
     }
@@ -83,8 +72,7 @@ void ViewBar::mouseMove(const juce::MouseEvent& e)
 
 void ViewBar::mouseExit(const juce::MouseEvent&)
 {
-    if (hoverToggle != -1)
-    {
+    if (hoverToggle != -1) {
         hoverToggle = -1;
         repaint();
     }
@@ -115,10 +103,7 @@ void Splitter::paint(juce::Graphics& g)
     g.fillRoundedRectangle(w / 2.0f - 18.0f, h / 2.0f - 1.5f, 36.0f, 3.0f, 1.5f);
 }
 
-void Splitter::mouseDown(const juce::MouseEvent& e)
-{
-    pressY = e.position.y;
-}
+void Splitter::mouseDown(const juce::MouseEvent& e) { pressY = e.position.y; }
 
 void Splitter::mouseDrag(const juce::MouseEvent& e)
 {
@@ -136,14 +121,8 @@ void Splitter::mouseUp(const juce::MouseEvent&)
         onDragEnd();
 }
 
-void Splitter::mouseEnter(const juce::MouseEvent&)
-{
-    repaint();
-}
+void Splitter::mouseEnter(const juce::MouseEvent&) { repaint(); }
 
-void Splitter::mouseExit(const juce::MouseEvent&)
-{
-    repaint();
-}
+void Splitter::mouseExit(const juce::MouseEvent&) { repaint(); }
 
-} // namespace ui
+}  // namespace ui

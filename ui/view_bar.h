@@ -8,8 +8,7 @@ namespace ui {
 
 // The three views below the top bar, by their index in the view bar's toggles, in `ViewBar::shown`
 // and in what `ViewBar::onToggle` reports.
-struct View
-{
+struct View {
     enum : int { controls = 0, response = 1, schematic = 2 };
     static constexpr int kCount = 3;
 };
@@ -17,11 +16,10 @@ struct View
 // The strip along the bottom of the window with three toggles that show or hide the control panel,
 // the response view and the schematic view. It only reports clicks: the editor decides (it never
 // hides the last visible view) and writes `shown` back at its next layout.
-class ViewBar : public juce::Component
-{
+class ViewBar : public juce::Component {
 public:
-    std::function<void(int)> onToggle; // a View index
-    bool shown[View::kCount] = { true, true, false };
+    std::function<void(int)> onToggle;  // a View index
+    bool shown[View::kCount] = {true, true, false};
     int hoverToggle = -1;
 
     ViewBar();
@@ -39,12 +37,11 @@ public:
 // The divider between the response view and the schematic view when both are shown. It reports
 // where its centre would be if it followed the mouse; the editor turns that into the share of the
 // height and clamps it.
-class Splitter : public juce::Component
-{
+class Splitter : public juce::Component {
 public:
-    std::function<void(float)> onDrag; // the divider's new centre y in the parent's coordinates
+    std::function<void(float)> onDrag;  // the divider's new centre y in the parent's coordinates
     std::function<void()> onDragEnd;
-    float pressY = 0.0f;                // y of the press in the splitter's own coordinates
+    float pressY = 0.0f;  // y of the press in the splitter's own coordinates
 
     Splitter();
     ~Splitter() override;
@@ -57,4 +54,4 @@ public:
     void mouseExit(const juce::MouseEvent& e) override;
 };
 
-} // namespace ui
+}  // namespace ui

@@ -13,22 +13,24 @@ namespace {
 using namespace drawing_fixtures;
 
 void addPoint(json& d, const char* id) { d["points"].push_back({{"id", id}}); }
-void addPoint(json& d, const char* id, int x, int y) {
-    d["points"].push_back({{"id", id}, {"x", x}, {"y", y}});
-}
-void addWire(json& d, const char* id, const char* from, const char* to, json path = json::array()) {
+void addPoint(json& d, const char* id, int x, int y) { d["points"].push_back({{"id", id}, {"x", x}, {"y", y}}); }
+void addWire(json& d, const char* id, const char* from, const char* to, json path = json::array())
+{
     d["wires"].push_back({{"id", id}, {"from", from}, {"to", to}, {"path", path}});
 }
 // A resistor between two new, unplaced points, drawn at (x, y).
-void addResistor(json& d, const char* id, const char* p, const char* q, int x, int y, int rotation = 0) {
+void addResistor(json& d, const char* id, const char* p, const char* q, int x, int y, int rotation = 0)
+{
     d["components"].push_back({{"id", id}, {"type", "resistor"}, {"pins", {p, q}}, {"value", 1000}});
     d["drawing"]["symbols"].push_back({{"component", id}, {"x", x}, {"y", y}, {"rotation", rotation}});
 }
 // A pot at (20, 0): ends at (20, 0) and (24, 0), wiper at (22, 2). Its points
 // are new and unplaced.
-void addPot(json& d, json pins) {
+void addPot(json& d, json pins)
+{
     for (const char* id : {"pa", "pw", "pb"})
-        if (std::find(pins.begin(), pins.end(), json(id)) != pins.end()) addPoint(d, id);
+        if (std::find(pins.begin(), pins.end(), json(id)) != pins.end())
+            addPoint(d, id);
     d["components"].push_back({{"id", "P1"}, {"type", "pot"}, {"pins", pins}, {"value", 10000}});
     d["controls"].push_back({{"parameter", "knob1"}, {"elements", {"P1"}}});
     d["drawing"]["symbols"].push_back({{"component", "P1"}, {"x", 20}, {"y", 0}});
@@ -53,10 +55,16 @@ const Refused kRefusals[] = {
      },
      "Dessin : la broche 2 de « R2 » tombe en (4, 4), mais le point « gnd » est en (10, 4), "
      "d'après la broche de « C1 » qui l'a placé."},
-    {"switch common beside its point", kSwitches, [](json& d) { point(d, "c1").merge_patch({{"x", 3}, {"y", 14}}); },
+    {"switch common beside its point", kSwitches,
+     [](json& d) {
+         point(d, "c1").merge_patch({{"x", 3}, {"y", 14}});
+     },
      "Dessin : le commun de « K1 » tombe en (3, 13), mais le point « c1 » est en (3, 14), "
      "d'après sa position donnée."},
-    {"switch contact beside its point", kSwitches, [](json& d) { point(d, "q1").merge_patch({{"x", 20}, {"y", 11}}); },
+    {"switch contact beside its point", kSwitches,
+     [](json& d) {
+         point(d, "q1").merge_patch({{"x", 20}, {"y", 11}});
+     },
      "Dessin : le contact 1 de « K2 » tombe en (20, 10), mais le point « q1 » est en (20, 11), "
      "d'après sa position donnée."},
     {"pot wiper beside its point", kParts,
@@ -186,7 +194,8 @@ const Refused kRefusals[] = {
          addWire(d, "w2", "h1", "h2");
      },
      "Fil « w2 » : il traverse le symbole de « C1 »."},
-    {"overlapping resistors", kParts, [](json& d) {
+    {"overlapping resistors", kParts,
+     [](json& d) {
          addPoint(d, "j1");
          addPoint(d, "j2");
          addResistor(d, "R2", "j1", "j2", 2, 1);
@@ -221,10 +230,15 @@ const Refused kRefusals[] = {
      "Dessin : les symboles de « K1 » et de « R9 » se chevauchent."},
 
     // 7. Dashed link lines.
-    {"link bend on the common", kSwitches, [](json& d) { d["drawing"]["links"][0]["path"] = {{3, 13}}; },
+    {"link bend on the common", kSwitches,
+     [](json& d) {
+         d["drawing"]["links"][0]["path"] = {{3, 13}};
+     },
      "Dessin, le tireté de « K1 » : deux coudes au même endroit."},
     {"diagonal link segment", kSwitches,
-     [](json& d) { d["drawing"]["links"][0]["path"] = {{3, 16}, {20, 18}}; },
+     [](json& d) {
+         d["drawing"]["links"][0]["path"] = {{3, 16}, {20, 18}};
+     },
      "Dessin, le tireté de « K1 » : un segment n'est ni horizontal ni vertical."},
     {"link named from the second switch", kSwitches,
      [](json& d) {
@@ -234,7 +248,8 @@ const Refused kRefusals[] = {
      "Dessin, le tireté de « K2 » : un segment n'est ni horizontal ni vertical."},
 };
 
-TEST(DrawingCheck, EachUncleanDrawingIsRefusedWithItsMessage) {
+TEST(DrawingCheck, EachUncleanDrawingIsRefusedWithItsMessage)
+{
     for (const Refused& c : kRefusals) {
         SCOPED_TRACE(c.label);
         const qrn::LoadResult r = load(c.base, c.patch);
@@ -252,9 +267,13 @@ struct Accepted {
 
 const Accepted kAccepted[] = {
     {"pot wired as a variable resistor, wiper on its second end", kParts,
-     [](json& d) { addPot(d, {"pa", "pb", "pb"}); }},
+     [](json& d) {
+         addPot(d, {"pa", "pb", "pb"});
+     }},
     {"pot wired as a variable resistor, wiper on its first end", kParts,
-     [](json& d) { addPot(d, {"pa", "pa", "pb"}); }},
+     [](json& d) {
+         addPot(d, {"pa", "pa", "pb"});
+     }},
     {"bend then turn", kParts,
      [](json& d) {
          addPoint(d, "e1", 0, 20);
@@ -289,22 +308,26 @@ const Accepted kAccepted[] = {
      }},
 };
 
-TEST(DrawingCheck, CleanDrawingsPass) {
+TEST(DrawingCheck, CleanDrawingsPass)
+{
     for (const Accepted& c : kAccepted) {
         const qrn::LoadResult r = load(c.base, c.patch);
         EXPECT_TRUE(r.ok) << c.label << ": " << r.error;
     }
 }
 
-qrn::Pt where(const qrn::Schematic& s, const char* id) {
+qrn::Pt where(const qrn::Schematic& s, const char* id)
+{
     const int i = s.findPoint(id);
     EXPECT_GE(i, 0) << id;
-    if (i < 0) return {};
+    if (i < 0)
+        return {};
     EXPECT_TRUE(s.points[static_cast<std::size_t>(i)].placed) << id;
     return {s.points[static_cast<std::size_t>(i)].x, s.points[static_cast<std::size_t>(i)].y};
 }
 
-TEST(DrawingCheck, PointsWithoutPositionTakeTheirPinsPositions) {
+TEST(DrawingCheck, PointsWithoutPositionTakeTheirPinsPositions)
+{
     const qrn::LoadResult r = load(kSwitches, nullptr);
     ASSERT_TRUE(r.ok) << r.error;
     const struct {
@@ -320,7 +343,8 @@ TEST(DrawingCheck, PointsWithoutPositionTakeTheirPinsPositions) {
     EXPECT_EQ(where(parts.schematic, "gnd"), (qrn::Pt{10, 4}));
 }
 
-TEST(DrawingCheck, TheFirstPinToLandPlacesAPoint) {
+TEST(DrawingCheck, TheFirstPinToLandPlacesAPoint)
+{
     // R1's second pin and R2's first both land on "a" at (4, 0).
     const qrn::LoadResult r = load(kParts, [](json& d) {
         addPoint(d, "x");
@@ -331,7 +355,8 @@ TEST(DrawingCheck, TheFirstPinToLandPlacesAPoint) {
     EXPECT_EQ(where(r.schematic, "x"), (qrn::Pt{4, 4}));
 }
 
-TEST(DrawingCheck, AVariableResistorPotLeavesItsWiperPinUnplaced) {
+TEST(DrawingCheck, AVariableResistorPotLeavesItsWiperPinUnplaced)
+{
     // Were the wiper pin placed, "pb" would sit at (22, 2) and the third pin would miss it.
     const qrn::LoadResult r = load(kParts, [](json& d) { addPot(d, {"pa", "pb", "pb"}); });
     ASSERT_TRUE(r.ok) << r.error;

@@ -69,20 +69,25 @@ inline const char* const kSwitches = R"({
 
 using Patch = std::function<void(json&)>;
 
-inline qrn::LoadResult load(const char* base, const Patch& patch) {
+inline qrn::LoadResult load(const char* base, const Patch& patch)
+{
     json doc = json::parse(base);
-    if (patch) patch(doc);
+    if (patch)
+        patch(doc);
     return qrn::loadSchematic(doc.dump());
 }
 
 // Index of the entry of a list of objects whose "key" equals value.
-inline json& entry(json& list, const char* key, const std::string& value) {
+inline json& entry(json& list, const char* key, const std::string& value)
+{
     for (json& e : list)
-        if (e.is_object() && e.value(key, std::string()) == value) return e;
+        if (e.is_object() && e.value(key, std::string()) == value)
+            return e;
     throw std::runtime_error("fixture has no entry " + value);
 }
 
-inline json& symbol(json& doc, const std::string& component) {
+inline json& symbol(json& doc, const std::string& component)
+{
     return entry(doc["drawing"]["symbols"], "component", component);
 }
 

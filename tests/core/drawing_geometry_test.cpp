@@ -17,7 +17,8 @@ using qrn::Kind;
 using qrn::Pt;
 
 // A description holding one drawn component, enough for symbolGeometry.
-qrn::Schematic oneSymbol(Kind kind, const qrn::Symbol& sym, int positions = 0) {
+qrn::Schematic oneSymbol(Kind kind, const qrn::Symbol& sym, int positions = 0)
+{
     qrn::Schematic s;
     qrn::Component c;
     c.id = "X1";
@@ -33,7 +34,8 @@ qrn::Schematic oneSymbol(Kind kind, const qrn::Symbol& sym, int positions = 0) {
     return s;
 }
 
-qrn::Symbol at(double x, double y, int rotation = 0, bool mirror = false) {
+qrn::Symbol at(double x, double y, int rotation = 0, bool mirror = false)
+{
     qrn::Symbol s;
     s.x = x;
     s.y = y;
@@ -42,14 +44,15 @@ qrn::Symbol at(double x, double y, int rotation = 0, bool mirror = false) {
     return s;
 }
 
-std::string show(const std::vector<Pt>& pins) {
+std::string show(const std::vector<Pt>& pins)
+{
     std::string out;
     for (const Pt& p : pins) out += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") ";
     return out;
 }
 
-void expectGeometry(const qrn::SymbolGeometry& g, const std::vector<Pt>& pins, const Box& box,
-                    const std::string& label) {
+void expectGeometry(const qrn::SymbolGeometry& g, const std::vector<Pt>& pins, const Box& box, const std::string& label)
+{
     SCOPED_TRACE(label);
     ASSERT_EQ(g.pins.size(), pins.size()) << show(g.pins);
     for (std::size_t i = 0; i < pins.size(); ++i) {
@@ -121,23 +124,24 @@ const PartCase kPartCases[] = {
     {"pot 270 mirrored", Kind::Pot, 270, true, 1.3, {{10, 20}, {12, 22}, {10, 24}}, {9.415, 20.7, 10.585, 23.3}},
 };
 
-TEST(SymbolGeometry, PinsAndBodyFollowRotationMirrorAndScale) {
+TEST(SymbolGeometry, PinsAndBodyFollowRotationMirrorAndScale)
+{
     for (const PartCase& c : kPartCases) {
         const qrn::Schematic s = oneSymbol(c.kind, at(10, 20, c.rotation, c.mirror));
         expectGeometry(qrn::symbolGeometry(s, 0, c.scale), c.pins, c.box, c.label);
     }
 }
 
-TEST(SymbolGeometry, WorkedPlacementsOfADrawnCircuit) {
-    expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Resistor, at(8, 12, 90)), 0, 1.3),
-                   {{8, 12}, {8, 16}}, {7.415, 12.7, 8.585, 15.3}, "resistor at (8, 12), 90");
-    expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Pot, at(22, 10, 270)), 0, 1.3),
-                   {{22, 10}, {24, 8}, {22, 6}}, {21.415, 6.7, 22.585, 9.3}, "pot at (22, 10), 270");
+TEST(SymbolGeometry, WorkedPlacementsOfADrawnCircuit)
+{
+    expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Resistor, at(8, 12, 90)), 0, 1.3), {{8, 12}, {8, 16}},
+                   {7.415, 12.7, 8.585, 15.3}, "resistor at (8, 12), 90");
+    expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Pot, at(22, 10, 270)), 0, 1.3), {{22, 10}, {24, 8}, {22, 6}},
+                   {21.415, 6.7, 22.585, 9.3}, "pot at (22, 10), 270");
     expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Pot, at(22, 10, 0, true)), 0, 1.3),
-                   {{22, 10}, {20, 12}, {18, 10}}, {18.7, 9.415, 21.3, 10.585},
-                   "pot at (22, 10), mirrored");
-    expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Inductor, at(24, 23)), 0, 1.3),
-                   {{24, 23}, {30, 23}}, {24.7, 22.3675, 29.3, 23.05}, "inductor at (24, 23)");
+                   {{22, 10}, {20, 12}, {18, 10}}, {18.7, 9.415, 21.3, 10.585}, "pot at (22, 10), mirrored");
+    expectGeometry(qrn::symbolGeometry(oneSymbol(Kind::Inductor, at(24, 23)), 0, 1.3), {{24, 23}, {30, 23}},
+                   {24.7, 22.3675, 29.3, 23.05}, "inductor at (24, 23)");
 }
 
 struct SwitchCase {
@@ -152,21 +156,48 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitchCases[] = {
-    {"horizontal, six positions, pitch 8, common above", 34, 15, 6, 8, false, -1,
+    {"horizontal, six positions, pitch 8, common above",
+     34,
+     15,
+     6,
+     8,
+     false,
+     -1,
      {{54, 12}, {34, 15}, {42, 15}, {50, 15}, {58, 15}, {66, 15}, {74, 15}},
      {33.55, 11.55, 74.45, 15.45}},
     // (n - 1)·p/2 = 7.5 rounds down so the common stays on the grid.
-    {"horizontal, four positions, pitch 5, common below", 0, 0, 4, 5, false, +1,
-     {{7, 3}, {0, 0}, {5, 0}, {10, 0}, {15, 0}}, {-0.45, -0.45, 15.45, 3.45}},
-    {"vertical, three positions, common right", 0, 0, 3, 6, true, +1,
-     {{3, 6}, {0, 0}, {0, 6}, {0, 12}}, {-0.45, -0.45, 3.45, 12.45}},
-    {"vertical, two positions, pitch 3, common left", 10, 10, 2, 3, true, -1,
-     {{7, 11}, {10, 10}, {10, 13}}, {6.55, 9.55, 10.45, 13.45}},
-    {"one position: common beside its only contact", 2, 2, 1, 6, false, +1,
-     {{2, 5}, {2, 2}}, {1.55, 1.55, 2.45, 5.45}},
+    {"horizontal, four positions, pitch 5, common below",
+     0,
+     0,
+     4,
+     5,
+     false,
+     +1,
+     {{7, 3}, {0, 0}, {5, 0}, {10, 0}, {15, 0}},
+     {-0.45, -0.45, 15.45, 3.45}},
+    {"vertical, three positions, common right",
+     0,
+     0,
+     3,
+     6,
+     true,
+     +1,
+     {{3, 6}, {0, 0}, {0, 6}, {0, 12}},
+     {-0.45, -0.45, 3.45, 12.45}},
+    {"vertical, two positions, pitch 3, common left",
+     10,
+     10,
+     2,
+     3,
+     true,
+     -1,
+     {{7, 11}, {10, 10}, {10, 13}},
+     {6.55, 9.55, 10.45, 13.45}},
+    {"one position: common beside its only contact", 2, 2, 1, 6, false, +1, {{2, 5}, {2, 2}}, {1.55, 1.55, 2.45, 5.45}},
 };
 
-TEST(SymbolGeometry, SwitchContactsRunFromTheAnchorWithTheCommonOppositeTheMiddle) {
+TEST(SymbolGeometry, SwitchContactsRunFromTheAnchorWithTheCommonOppositeTheMiddle)
+{
     for (const SwitchCase& c : kSwitchCases) {
         qrn::Symbol sym = at(c.x, c.y);
         sym.pitch = c.pitch;
@@ -179,7 +210,8 @@ TEST(SymbolGeometry, SwitchContactsRunFromTheAnchorWithTheCommonOppositeTheMiddl
     }
 }
 
-TEST(SymbolGeometry, BoxUnitedIgnoresEmptyBoxes) {
+TEST(SymbolGeometry, BoxUnitedIgnoresEmptyBoxes)
+{
     const Box a{0, 0, 2, 1};
     const Box b{1, -1, 3, 0.5};
     const Box point{5, 5, 5, 5};
@@ -197,7 +229,8 @@ TEST(SymbolGeometry, BoxUnitedIgnoresEmptyBoxes) {
     EXPECT_EQ(inverted.united(point), point);
 }
 
-TEST(SymbolGeometry, WirePolylineRunsFromThroughBendsTo) {
+TEST(SymbolGeometry, WirePolylineRunsFromThroughBendsTo)
+{
     qrn::Schematic s;
     s.points.resize(2);
     s.points[0].x = 1;

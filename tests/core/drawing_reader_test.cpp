@@ -14,8 +14,7 @@ using namespace drawing_fixtures;
 
 const std::string kR1 = "Dessin, symbole de « R1 » : ";
 const std::string kK1 = "Dessin, symbole de « K1 » : ";
-const std::string kGrid =
-    " : une coordonnée est un nombre entier de pas de la grille, de \u221210000 à 10000.";
+const std::string kGrid = " : une coordonnée est un nombre entier de pas de la grille, de \u221210000 à 10000.";
 
 struct Refused {
     const char* label;
@@ -26,37 +25,36 @@ struct Refused {
 
 const Refused kRefusals[] = {
     // The member itself.
-    {"drawing is a number", kParts, [](json& d) { d["drawing"] = 5; },
-     "Dessin : « drawing » doit être un objet."},
-    {"drawing is null", kParts, [](json& d) { d["drawing"] = nullptr; },
-     "Dessin : « drawing » doit être un objet."},
+    {"drawing is a number", kParts, [](json& d) { d["drawing"] = 5; }, "Dessin : « drawing » doit être un objet."},
+    {"drawing is null", kParts, [](json& d) { d["drawing"] = nullptr; }, "Dessin : « drawing » doit être un objet."},
     {"textScale a text", kParts, [](json& d) { d["drawing"]["textScale"] = "big"; },
      "Dessin : « textScale » doit être un nombre."},
     {"textScale 0.79", kParts, [](json& d) { d["drawing"]["textScale"] = 0.79; },
      "Dessin, taille des textes : la valeur 0.79 sort de la plage permise, de 0.8 à 2."},
     {"textScale 2.01", kParts, [](json& d) { d["drawing"]["textScale"] = 2.01; },
      "Dessin, taille des textes : la valeur 2.01 sort de la plage permise, de 0.8 à 2."},
-    {"no symbols", kParts, [](json& d) { d["drawing"].erase("symbols"); },
-     "Dessin : la clé « symbols » manque."},
+    {"no symbols", kParts, [](json& d) { d["drawing"].erase("symbols"); }, "Dessin : la clé « symbols » manque."},
     {"symbols an object", kParts, [](json& d) { d["drawing"]["symbols"] = json::object(); },
      "Dessin : « symbols » doit être une liste."},
 
     // A symbol before its component is known.
-    {"symbol not an object", kParts, [](json& d) { d["drawing"]["symbols"].insert(d["drawing"]["symbols"].begin(), 3); },
+    {"symbol not an object", kParts,
+     [](json& d) { d["drawing"]["symbols"].insert(d["drawing"]["symbols"].begin(), 3); },
      "Dessin, un symbole : la clé « component » manque."},
     {"component a number", kParts, [](json& d) { symbol(d, "R1")["component"] = 7; },
      "Dessin, un symbole : « component » doit être un texte."},
     {"unknown component", kParts, [](json& d) { symbol(d, "R1")["component"] = "Z9"; },
      "Dessin, symbole de « Z9 » : ce composant n'existe pas."},
     {"component drawn twice", kParts,
-     [](json& d) { d["drawing"]["symbols"].push_back({{"component", "R1"}, {"x", 30}, {"y", 30}}); },
+     [](json& d) {
+         d["drawing"]["symbols"].push_back({{"component", "R1"}, {"x", 30}, {"y", 30}});
+     },
      kR1 + "ce composant est déjà dessiné."},
 
     // Coordinates.
     {"no x", kParts, [](json& d) { symbol(d, "R1").erase("x"); }, kR1 + "la clé « x » manque."},
     {"no y", kParts, [](json& d) { symbol(d, "R1").erase("y"); }, kR1 + "la clé « y » manque."},
-    {"x a text", kParts, [](json& d) { symbol(d, "R1")["x"] = "0"; },
-     kR1 + "une coordonnée doit être un nombre."},
+    {"x a text", kParts, [](json& d) { symbol(d, "R1")["x"] = "0"; }, kR1 + "une coordonnée doit être un nombre."},
     {"x 3.5", kParts, [](json& d) { symbol(d, "R1")["x"] = 3.5; }, "Dessin, symbole de « R1 »" + kGrid},
     {"y 10001", kParts, [](json& d) { symbol(d, "R1")["y"] = 10001; }, "Dessin, symbole de « R1 »" + kGrid},
 
@@ -69,8 +67,7 @@ const Refused kRefusals[] = {
      kR1 + "« mirror » doit valoir true ou false."},
     {"labels top", kParts, [](json& d) { symbol(d, "R1")["labels"] = "top"; },
      kR1 + "« labels » vaut split, above, below, left, right."},
-    {"labels a number", kParts, [](json& d) { symbol(d, "R1")["labels"] = 3; },
-     kR1 + "« labels » doit être un texte."},
+    {"labels a number", kParts, [](json& d) { symbol(d, "R1")["labels"] = 3; }, kR1 + "« labels » doit être un texte."},
     {"pitch on a resistor", kParts, [](json& d) { symbol(d, "R1")["pitch"] = 6; },
      kR1 + "« orientation », « common », « pitch » et « refAt » ne concernent qu'un commutateur."},
     {"refAt null on a resistor", kParts, [](json& d) { symbol(d, "R1")["refAt"] = nullptr; },
@@ -105,7 +102,10 @@ const Refused kRefusals[] = {
      kK1 + "« labels » vaut left, right, above, below."},
     {"refAt of one value", kSwitches, [](json& d) { symbol(d, "K1")["refAt"] = {1}; },
      kK1 + "« refAt » s'écrit [x, y]."},
-    {"refAt off the grid", kSwitches, [](json& d) { symbol(d, "K1")["refAt"] = {1, 2.5}; },
+    {"refAt off the grid", kSwitches,
+     [](json& d) {
+         symbol(d, "K1")["refAt"] = {1, 2.5};
+     },
      "Dessin, symbole de « K1 »" + kGrid},
 
     // Every component drawn.
@@ -119,22 +119,32 @@ const Refused kRefusals[] = {
      "Dessin, un tireté : la clé « switches » manque."},
     {"link names one switch", kSwitches, [](json& d) { d["drawing"]["links"][0]["switches"] = {"K1"}; },
      "Dessin, un tireté : « switches » nomme deux commutateurs."},
-    {"link names a number", kSwitches, [](json& d) { d["drawing"]["links"][0]["switches"] = {"K1", 2}; },
+    {"link names a number", kSwitches,
+     [](json& d) {
+         d["drawing"]["links"][0]["switches"] = {"K1", 2};
+     },
      "Dessin, un tireté : « switches » nomme deux commutateurs."},
     {"link names an unknown id", kSwitches,
-     [](json& d) { d["drawing"]["links"][0]["switches"] = {"K1", "p1"}; },
+     [](json& d) {
+         d["drawing"]["links"][0]["switches"] = {"K1", "p1"};
+     },
      "Dessin, un tireté : « switches » nomme deux commutateurs du schéma."},
     {"switches of two unlinked controls", kSwitches,
-     [](json& d) { d["drawing"]["links"][0]["switches"] = {"K1", "K3"}; },
+     [](json& d) {
+         d["drawing"]["links"][0]["switches"] = {"K1", "K3"};
+     },
      "Dessin, un tireté : les deux commutateurs doivent appartenir à deux sélecteurs liables."},
     {"the same switch twice", kSwitches,
-     [](json& d) { d["drawing"]["links"][0]["switches"] = {"K2", "K2"}; },
+     [](json& d) {
+         d["drawing"]["links"][0]["switches"] = {"K2", "K2"};
+     },
      "Dessin, un tireté : les deux commutateurs doivent appartenir à deux sélecteurs liables."},
     {"two ganged switches of one control", kSwitches,
      [](json& d) {
          d["points"].push_back({{"id", "c4"}});
          d["points"].push_back({{"id", "s1"}});
-         d["components"].push_back({{"id", "K4"}, {"type", "switch"}, {"common", "c4"}, {"positions", {"s1", nullptr}}});
+         d["components"].push_back(
+             {{"id", "K4"}, {"type", "switch"}, {"common", "c4"}, {"positions", {"s1", nullptr}}});
          entry(d["controls"], "parameter", "switch1")["elements"].push_back("K4");
          d["drawing"]["symbols"].push_back({{"component", "K4"}, {"x", 60}, {"y", 10}});
          d["drawing"]["links"][0]["switches"] = {"K1", "K4"};
@@ -147,11 +157,14 @@ const Refused kRefusals[] = {
     {"bend of one value", kSwitches, [](json& d) { d["drawing"]["links"][0]["path"] = json::array({{3}}); },
      "Dessin, un tireté : chaque coude du tracé s'écrit [x, y]."},
     {"bend off the grid", kSwitches,
-     [](json& d) { d["drawing"]["links"][0]["path"] = json::array({{3, 0.5}}); },
+     [](json& d) {
+         d["drawing"]["links"][0]["path"] = json::array({{3, 0.5}});
+     },
      "Dessin, un tireté" + kGrid},
 };
 
-TEST(DrawingReader, EachFaultOfTheDrawingMemberIsRefusedWithItsMessage) {
+TEST(DrawingReader, EachFaultOfTheDrawingMemberIsRefusedWithItsMessage)
+{
     for (const Refused& c : kRefusals) {
         SCOPED_TRACE(c.label);
         const qrn::LoadResult r = load(c.base, c.patch);
@@ -163,14 +176,16 @@ TEST(DrawingReader, EachFaultOfTheDrawingMemberIsRefusedWithItsMessage) {
     }
 }
 
-TEST(DrawingReader, BothFixturesAreAccepted) {
+TEST(DrawingReader, BothFixturesAreAccepted)
+{
     for (const char* base : {kParts, kSwitches}) {
         const qrn::LoadResult r = load(base, nullptr);
         EXPECT_TRUE(r.ok) << r.error;
     }
 }
 
-TEST(DrawingReader, WithoutDrawingNothingIsDrawnOrChecked) {
+TEST(DrawingReader, WithoutDrawingNothingIsDrawnOrChecked)
+{
     // "a" and "gnd" have no position; only the drawing check would complain.
     const qrn::LoadResult r = load(kParts, [](json& d) { d.erase("drawing"); });
     ASSERT_TRUE(r.ok) << r.error;
@@ -183,7 +198,8 @@ TEST(DrawingReader, WithoutDrawingNothingIsDrawnOrChecked) {
     EXPECT_FALSE(r.schematic.points[1].placed);
 }
 
-TEST(DrawingReader, TextScaleAcceptsItsBounds) {
+TEST(DrawingReader, TextScaleAcceptsItsBounds)
+{
     for (double scale : {0.8, 2.0}) {
         const qrn::LoadResult r = load(kParts, [&](json& d) { d["drawing"]["textScale"] = scale; });
         ASSERT_TRUE(r.ok) << r.error;
@@ -194,7 +210,8 @@ TEST(DrawingReader, TextScaleAcceptsItsBounds) {
     EXPECT_EQ(r.schematic.drawing.textScale, 1.0);
 }
 
-TEST(DrawingReader, SymbolsMayStandOnTheGridEdge) {
+TEST(DrawingReader, SymbolsMayStandOnTheGridEdge)
+{
     const qrn::LoadResult r = load(kParts, [](json& d) {
         point(d, "in")["x"] = -10000;
         symbol(d, "R1")["x"] = -10000;
@@ -204,7 +221,8 @@ TEST(DrawingReader, SymbolsMayStandOnTheGridEdge) {
     EXPECT_EQ(r.schematic.points[1].x, -9996.0);
 }
 
-TEST(DrawingReader, PartSymbolsStoreTheirPlacementAndDefaults) {
+TEST(DrawingReader, PartSymbolsStoreTheirPlacementAndDefaults)
+{
     // Listed in the other order than the components, to tell the two indices apart.
     const qrn::LoadResult r = load(kParts, [](json& d) {
         std::swap(d["drawing"]["symbols"][0], d["drawing"]["symbols"][1]);
@@ -251,7 +269,8 @@ TEST(DrawingReader, PartSymbolsStoreTheirPlacementAndDefaults) {
     EXPECT_EQ(plain.schematic.drawing.symbols[0].labels, "split");
 }
 
-TEST(DrawingReader, SwitchSymbolsStoreOrientationCommonPitchAndReference) {
+TEST(DrawingReader, SwitchSymbolsStoreOrientationCommonPitchAndReference)
+{
     const qrn::LoadResult r = load(kSwitches, [](json& d) {
         // K3 is the rightmost, so its longer or shorter row meets nothing.
         symbol(d, "K2")["refAt"] = {21, -4};
@@ -293,7 +312,8 @@ TEST(DrawingReader, SwitchSymbolsStoreOrientationCommonPitchAndReference) {
     EXPECT_EQ(c3v.y, 13.0);
 }
 
-TEST(DrawingReader, LinkLinesKeepTheNamedOrderAndTheirBends) {
+TEST(DrawingReader, LinkLinesKeepTheNamedOrderAndTheirBends)
+{
     const qrn::LoadResult r = load(kSwitches, [](json& d) {
         d["drawing"]["links"][0]["switches"] = {"K2", "K1"};
         d["drawing"]["links"][0]["path"] = {{23, 16}, {3, 16}};
@@ -312,7 +332,8 @@ TEST(DrawingReader, LinkLinesKeepTheNamedOrderAndTheirBends) {
 }
 
 // Messages carry numbers; a host that runs with a comma decimal mark must not change them.
-TEST(DrawingReader, MessagesIgnoreTheProcessLocale) {
+TEST(DrawingReader, MessagesIgnoreTheProcessLocale)
+{
     const char* const names[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8"};
     const char* found = nullptr;
     for (const char* n : names)
@@ -320,7 +341,8 @@ TEST(DrawingReader, MessagesIgnoreTheProcessLocale) {
             found = n;
             break;
         }
-    if (!found) GTEST_SKIP() << "no locale with a comma decimal mark installed";
+    if (!found)
+        GTEST_SKIP() << "no locale with a comma decimal mark installed";
     const qrn::LoadResult r = load(kParts, [](json& d) { d["drawing"]["textScale"] = 0.79; });
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(r.error, "Dessin, taille des textes : la valeur 0.79 sort de la plage permise, de 0.8 à 2.");

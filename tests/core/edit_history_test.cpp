@@ -40,13 +40,13 @@ TEST(EditHistory, UndoRestoresTheCircuitButNotThePositions)
     std::vector<StoredSetting> list = snaps(2);
     h.record(current, list);
     current.values[0] = 20;
-    list.pop_back();                  // a snapshot deleted
-    current.knobs[0] = 0.8;           // then a knob moved, which no step records
+    list.pop_back();         // a snapshot deleted
+    current.knobs[0] = 0.8;  // then a knob moved, which no step records
     current.switches[2] = 3;
 
     ASSERT_TRUE(h.undo(current, list));
     EXPECT_EQ(current.values[0], 10.0);
-    EXPECT_EQ(list.size(), 2u);       // the deleted snapshot is back
+    EXPECT_EQ(list.size(), 2u);  // the deleted snapshot is back
     EXPECT_EQ(current.knobs[0], 0.8);
     EXPECT_EQ(current.switches[2], 3);
 

@@ -82,14 +82,16 @@ const char* const kRich = R"({
   "links": [{"switches": ["switch4", "switch2"], "initial": "unlinked"}]
 })";
 
-qrn::Schematic readRich() {
+qrn::Schematic readRich()
+{
     qrn::LoadResult r = qrn::loadSchematic(kRich);
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.error, "");
     return std::move(r.schematic);
 }
 
-TEST(ReaderRichDescription, HeaderAndTranslations) {
+TEST(ReaderRichDescription, HeaderAndTranslations)
+{
     const qrn::Schematic s = readRich();
     EXPECT_EQ(s.format, 1);
     EXPECT_EQ(s.id, "tonal");
@@ -118,7 +120,8 @@ TEST(ReaderRichDescription, HeaderAndTranslations) {
     EXPECT_EQ(s.translations, expected);
 }
 
-TEST(ReaderRichDescription, PointsAndWires) {
+TEST(ReaderRichDescription, PointsAndWires)
+{
     const qrn::Schematic s = readRich();
     ASSERT_EQ(s.points.size(), 6u);
     EXPECT_TRUE(s.points[0].placed);
@@ -156,7 +159,8 @@ TEST(ReaderRichDescription, PointsAndWires) {
     EXPECT_EQ(s.wires[2].labelAlign, "left");
 }
 
-TEST(ReaderRichDescription, Components) {
+TEST(ReaderRichDescription, Components)
+{
     const qrn::Schematic s = readRich();
     ASSERT_EQ(s.components.size(), 11u);
     const qrn::Component& r1 = s.components[0];
@@ -197,7 +201,8 @@ TEST(ReaderRichDescription, Components) {
     EXPECT_EQ(s.controlOfComponent, (std::vector<int>{-1, -1, -1, 0, 2, 6, 1, 1, 5, 3, 4}));
 }
 
-TEST(ReaderRichDescription, ControlsAndFrequencyDefinitions) {
+TEST(ReaderRichDescription, ControlsAndFrequencyDefinitions)
+{
     const qrn::Schematic s = readRich();
     ASSERT_EQ(s.controls.size(), 7u);
     EXPECT_EQ(s.sections, (std::vector<std::string>{"EQ", "Sortie", ""}));
@@ -248,7 +253,8 @@ TEST(ReaderRichDescription, ControlsAndFrequencyDefinitions) {
     EXPECT_EQ(s.controls[6].defaultValue, 0);
 }
 
-TEST(ReaderRichDescription, DossierGraphs) {
+TEST(ReaderRichDescription, DossierGraphs)
+{
     const qrn::Schematic s = readRich();
     ASSERT_EQ(s.dossier.size(), 2u);
     const auto& graph = s.dossier[0];
@@ -267,7 +273,8 @@ TEST(ReaderRichDescription, DossierGraphs) {
     EXPECT_EQ(s.dossier[1].series[0].sweep, 4);
 }
 
-TEST(ReaderRichDescription, LinksAndLookups) {
+TEST(ReaderRichDescription, LinksAndLookups)
+{
     const qrn::Schematic s = readRich();
     // switch4 and switch2 are listed apart but their orders put them next to each other.
     ASSERT_EQ(s.links.size(), 1u);
@@ -298,7 +305,8 @@ TEST(ReaderRichDescription, LinksAndLookups) {
     EXPECT_EQ(s.drawing.textScale, 1.0);
 }
 
-TEST(ReaderRichDescription, ACopyComparesEqualMemberByMember) {
+TEST(ReaderRichDescription, ACopyComparesEqualMemberByMember)
+{
     const qrn::Schematic s = readRich();
     qrn::Schematic copy = s;
     EXPECT_EQ(copy, s);
@@ -306,7 +314,8 @@ TEST(ReaderRichDescription, ACopyComparesEqualMemberByMember) {
     EXPECT_NE(copy, s) << "the nested frequency definitions take part in the comparison";
 }
 
-TEST(ReaderFile, ReadsTheSameDescriptionFromAFile) {
+TEST(ReaderFile, ReadsTheSameDescriptionFromAFile)
+{
     const auto path = std::filesystem::temp_directory_path() / "quarnel_reader_rich.json";
     {
         std::ofstream out(path, std::ios::binary);
@@ -318,9 +327,10 @@ TEST(ReaderFile, ReadsTheSameDescriptionFromAFile) {
     EXPECT_EQ(fromFile.schematic, qrn::loadSchematic(kRich).schematic);
 }
 
-TEST(ReaderFile, AMissingFileOrADirectoryIsRefusedWithItsPath) {
-    for (const std::string& path : {std::string("/nonexistent/quarnel/none.json"),
-                                   std::filesystem::temp_directory_path().string()}) {
+TEST(ReaderFile, AMissingFileOrADirectoryIsRefusedWithItsPath)
+{
+    for (const std::string& path :
+         {std::string("/nonexistent/quarnel/none.json"), std::filesystem::temp_directory_path().string()}) {
         const qrn::LoadResult r = qrn::loadSchematicFile(path);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, "Impossible d'ouvrir le fichier " + path + ".");
@@ -346,7 +356,8 @@ const char* const kAccepted[] = {
         "controls": []})",
 };
 
-TEST(ReaderAccepted, DescriptionsOnTheBorderOfTheFormatRead) {
+TEST(ReaderAccepted, DescriptionsOnTheBorderOfTheFormatRead)
+{
     for (const char* text : kAccepted) {
         const qrn::LoadResult r = qrn::loadSchematic(text);
         EXPECT_TRUE(r.ok) << r.error << "\n" << text;
@@ -359,7 +370,8 @@ TEST(ReaderAccepted, DescriptionsOnTheBorderOfTheFormatRead) {
 }
 
 // The drawing member is read last, after every cross-check, and its refusal is the reader's.
-TEST(ReaderDrawingMember, IsReadAfterTheCrossChecksAndRefusesThroughTheReader) {
+TEST(ReaderDrawingMember, IsReadAfterTheCrossChecksAndRefusesThroughTheReader)
+{
     const std::string body = R"("format": 1, "points": [{"id": "i"}, {"id": "g"}],
         "schematic": {"id": "x", "input": "i", "output": "i", "ground": "g"},
         "controls": [], "drawing": 5, )";

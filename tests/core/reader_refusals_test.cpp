@@ -47,8 +47,10 @@ struct Case {
 // A failing case prints its own fixture.
 void PrintTo(const Case& c, std::ostream* os) { *os << (c.raw ? c.raw : c.patch); }
 
-std::string describe(const Case& c) {
-    if (c.raw) return c.raw;
+std::string describe(const Case& c)
+{
+    if (c.raw)
+        return c.raw;
     json doc = json::parse(kBase);
     doc.merge_patch(json::parse(c.patch));
     return doc.dump();
@@ -101,10 +103,8 @@ const Case kCases[] = {
     {R"({"schematic": null})", "Description : la clé « schematic » manque."},
     {R"({"schematic": 3})", "Schéma : la clé « id » manque."},
     {R"({"schematic": {"id": null}})", "Schéma : la clé « id » manque."},
-    {R"({"schematic": {"name": {}}})",
-     "Schéma : un texte, ou ses traductions { \"fr\": \u2026, \"en\": \u2026 }."},
-    {R"({"schematic": {"name": 5}})",
-     "Schéma : un texte, ou ses traductions { \"fr\": \u2026, \"en\": \u2026 }."},
+    {R"({"schematic": {"name": {}}})", "Schéma : un texte, ou ses traductions { \"fr\": \u2026, \"en\": \u2026 }."},
+    {R"({"schematic": {"name": 5}})", "Schéma : un texte, ou ses traductions { \"fr\": \u2026, \"en\": \u2026 }."},
     {R"({"schematic": {"name": {"en": "x", "fr": 1}}})", "Schéma : chaque traduction doit être un texte."},
     {R"({"schematic": {"name": {"français": "x"}}})", "Schéma : « français » n'est pas un code de langue."},
     {R"({"schematic": {"name": {"": "x"}}})", "Schéma : «  » n'est pas un code de langue."},
@@ -148,8 +148,7 @@ const Case kCases[] = {
      "Fil « w » : chaque coude du tracé s'écrit [x, y]."},
     {R"({"wires": [{"id": "w", "from": "in", "to": "a", "path": [[1, -0.5]]}]})",
      "Fil « w » : une coordonnée est un nombre entier de pas de la grille, de \u221210000 à 10000."},
-    {R"({"wires": [{"id": "w", "from": "in", "to": "a", "labelAt": [1]}]})",
-     "Fil « w » : « labelAt » s'écrit [x, y]."},
+    {R"({"wires": [{"id": "w", "from": "in", "to": "a", "labelAt": [1]}]})", "Fil « w » : « labelAt » s'écrit [x, y]."},
     {R"({"wires": [{"id": "w", "from": "in", "to": "a", "labelAt": [1, null]}]})",
      "Fil « w » : une coordonnée doit être un nombre."},
     {R"({"wires": [{"id": "w", "from": "in", "to": "a", "labelAt": [1, 2], "labelAlign": "center"}]})",
@@ -174,7 +173,8 @@ const Case kCases[] = {
      "Composant « K » : la clé « common » manque."},
     {R"({"components": [{"id": "K", "type": "switch", "common": "zz"}]})",
      "Composant « K », commun : le point « zz » n'existe pas."},
-    {R"({"components": [{"id": "K", "type": "switch", "common": "a"}]})", "Composant « K » : la clé « positions » manque."},
+    {R"({"components": [{"id": "K", "type": "switch", "common": "a"}]})",
+     "Composant « K » : la clé « positions » manque."},
     {R"({"components": [{"id": "K", "type": "switch", "common": "a", "positions": []}]})",
      "Composant « K » : un commutateur a de 1 à 12 positions."},
     {R"({"components": [{"id": "K", "type": "switch", "common": "a",
@@ -186,7 +186,8 @@ const Case kCases[] = {
      "Composant « K », position 2 : le contact ne peut pas être le commun lui-même."},
     {R"({"components": [{"id": "P", "type": "pot", "pins": ["in", "a"], "value": 1000}]})",
      "Composant « P » : 3 broches attendues."},
-    {R"({"components": [{"id": "R", "type": "resistor", "value": 1000}]})", "Composant « R » : la clé « pins » manque."},
+    {R"({"components": [{"id": "R", "type": "resistor", "value": 1000}]})",
+     "Composant « R » : la clé « pins » manque."},
     {R"({"components": [{"id": "R", "type": "resistor", "pins": "in", "value": 1000}]})",
      "Composant « R » : 2 broches attendues."},
     {R"({"components": [{"id": "R", "type": "resistor", "pins": ["in", 4], "value": 1000}]})",
@@ -403,7 +404,8 @@ const Case kCases[] = {
 
 class ReaderRefusal : public testing::TestWithParam<Case> {};
 
-TEST_P(ReaderRefusal, RefusesWithItsOneMessageAndTheEmptyDescription) {
+TEST_P(ReaderRefusal, RefusesWithItsOneMessageAndTheEmptyDescription)
+{
     const std::string text = describe(GetParam());
     const qrn::LoadResult r = qrn::loadSchematic(text);
     EXPECT_FALSE(r.ok) << text;
@@ -413,7 +415,8 @@ TEST_P(ReaderRefusal, RefusesWithItsOneMessageAndTheEmptyDescription) {
 
 INSTANTIATE_TEST_SUITE_P(InCheckOrder, ReaderRefusal, testing::ValuesIn(kCases));
 
-TEST(ReaderBase, TheUnpatchedBaseReads) {
+TEST(ReaderBase, TheUnpatchedBaseReads)
+{
     const qrn::LoadResult r = qrn::loadSchematic(kBase);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.error, "");

@@ -20,30 +20,47 @@ struct LawCase {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const LawCase kLaws[] = {
-    {Taper::lin, 0, 0},           {Taper::lin, 0.25, 0.25},       {Taper::lin, 0.5, 0.5},
-    {Taper::lin, 0.75, 0.75},     {Taper::lin, 1, 1},             {Taper::lin, -0.3, 0},
-    {Taper::lin, 1.7, 1},         {Taper::lin, kNaN, 0},
+    {Taper::lin, 0, 0},
+    {Taper::lin, 0.25, 0.25},
+    {Taper::lin, 0.5, 0.5},
+    {Taper::lin, 0.75, 0.75},
+    {Taper::lin, 1, 1},
+    {Taper::lin, -0.3, 0},
+    {Taper::lin, 1.7, 1},
+    {Taper::lin, kNaN, 0},
 
-    {Taper::log10A, 0, 0},        {Taper::log10A, 0.25, 0.05},    {Taper::log10A, 0.5, 0.1},
-    {Taper::log10A, 0.75, 0.55},  {Taper::log10A, 1, 1},          {Taper::log10A, -0.3, 0},
-    {Taper::log10A, 1.7, 1},      {Taper::log10A, kNaN, 0},
+    {Taper::log10A, 0, 0},
+    {Taper::log10A, 0.25, 0.05},
+    {Taper::log10A, 0.5, 0.1},
+    {Taper::log10A, 0.75, 0.55},
+    {Taper::log10A, 1, 1},
+    {Taper::log10A, -0.3, 0},
+    {Taper::log10A, 1.7, 1},
+    {Taper::log10A, kNaN, 0},
 
-    {Taper::revlog10A, 0, 0},     {Taper::revlog10A, 0.25, 0.45}, {Taper::revlog10A, 0.5, 0.9},
-    {Taper::revlog10A, 0.75, 0.95}, {Taper::revlog10A, 1, 1},     {Taper::revlog10A, -0.3, 0},
-    {Taper::revlog10A, 1.7, 1},   {Taper::revlog10A, kNaN, 0},
+    {Taper::revlog10A, 0, 0},
+    {Taper::revlog10A, 0.25, 0.45},
+    {Taper::revlog10A, 0.5, 0.9},
+    {Taper::revlog10A, 0.75, 0.95},
+    {Taper::revlog10A, 1, 1},
+    {Taper::revlog10A, -0.3, 0},
+    {Taper::revlog10A, 1.7, 1},
+    {Taper::revlog10A, kNaN, 0},
     {Taper::revlog10A, -std::numeric_limits<double>::infinity(), 0},
 
     // A law value outside the enumeration is read as log10A.
     {static_cast<Taper>(7), 0.75, 0.55},
 };
 
-TEST(TaperLaw, GivesTheTrackFractionOfEachLaw) {
+TEST(TaperLaw, GivesTheTrackFractionOfEachLaw)
+{
     for (const LawCase& c : kLaws)
         EXPECT_NEAR(qrn::taperValue(c.taper, c.rotation), c.expected, 1e-12)
             << "taper " << static_cast<int>(c.taper) << " at rotation " << c.rotation;
 }
 
-TEST(TaperLaw, EachLawRisesWithoutAJump) {
+TEST(TaperLaw, EachLawRisesWithoutAJump)
+{
     for (Taper t : {Taper::lin, Taper::log10A, Taper::revlog10A}) {
         double previous = 0;
         for (int i = 1; i <= 1000; ++i) {
@@ -55,7 +72,8 @@ TEST(TaperLaw, EachLawRisesWithoutAJump) {
     }
 }
 
-qrn::Control control(bool isSwitch, int slot, const std::string& section = "", int order = 0) {
+qrn::Control control(bool isSwitch, int slot, const std::string& section = "", int order = 0)
+{
     qrn::Control c;
     c.parameter = (isSwitch ? "switch" : "knob") + std::to_string(slot + 1);
     c.isSwitch = isSwitch;
@@ -65,7 +83,8 @@ qrn::Control control(bool isSwitch, int slot, const std::string& section = "", i
     return c;
 }
 
-TEST(SchematicLookups, SlotsWithoutAControlAndIdsThatDifferInCase) {
+TEST(SchematicLookups, SlotsWithoutAControlAndIdsThatDifferInCase)
+{
     qrn::Schematic s;
     s.controls = {control(false, 0), control(false, 2)};
     EXPECT_EQ(s.knobControl(0), 0);
@@ -82,7 +101,8 @@ TEST(SchematicLookups, SlotsWithoutAControlAndIdsThatDifferInCase) {
     EXPECT_EQ(s.findPoint(""), -1);
 }
 
-TEST(SchematicLookups, LinkOfSwitchByEitherSlot) {
+TEST(SchematicLookups, LinkOfSwitchByEitherSlot)
+{
     qrn::Schematic s;
     s.links = {{0, 1, true}, {3, 2, false}};
     EXPECT_EQ(s.linkOfSwitch(0), 0);
@@ -92,7 +112,8 @@ TEST(SchematicLookups, LinkOfSwitchByEitherSlot) {
     EXPECT_EQ(s.linkOfSwitch(4), -1);
 }
 
-TEST(SchematicLookups, ControlsBySectionGroupsAndSortsStably) {
+TEST(SchematicLookups, ControlsBySectionGroupsAndSortsStably)
+{
     qrn::Schematic empty;
     EXPECT_EQ(empty.controlsBySection(), (std::vector<std::vector<int>>{{}}));
 
@@ -107,7 +128,8 @@ TEST(SchematicLookups, ControlsBySectionGroupsAndSortsStably) {
     EXPECT_EQ(s.controlsBySection(), (std::vector<std::vector<int>>{{1, 2}, {0}}));
 }
 
-TEST(SchematicRecord, TheEmptyDescription) {
+TEST(SchematicRecord, TheEmptyDescription)
+{
     const qrn::Schematic s;
     EXPECT_EQ(s.format, 1);
     EXPECT_FALSE(s.hasGain);

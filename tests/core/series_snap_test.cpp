@@ -22,8 +22,8 @@ TEST(SeriesTables, SizesBoundsAndOrder)
         std::size_t size;
         double first, last;
     } const cases[] = {
-        {Series::E6, 6, 1.0, 6.8},      {Series::E12, 12, 1.0, 8.2}, {Series::E24, 24, 1.0, 9.1},
-        {Series::E48, 48, 1.00, 9.53},  {Series::E96, 96, 1.00, 9.76}, {Series::usuelles, 6, 1.0, 5.0},
+        {Series::E6, 6, 1.0, 6.8},     {Series::E12, 12, 1.0, 8.2},   {Series::E24, 24, 1.0, 9.1},
+        {Series::E48, 48, 1.00, 9.53}, {Series::E96, 96, 1.00, 9.76}, {Series::usuelles, 6, 1.0, 5.0},
     };
     for (const auto& c : cases) {
         const std::vector<double>& m = seriesMantissas(c.series);
@@ -31,19 +31,15 @@ TEST(SeriesTables, SizesBoundsAndOrder)
         ASSERT_EQ(m.size(), c.size);
         EXPECT_EQ(m.front(), c.first);
         EXPECT_EQ(m.back(), c.last);
-        for (std::size_t i = 1; i < m.size(); ++i)
-            EXPECT_LT(m[i - 1], m[i]) << "not ascending at " << i;
+        for (std::size_t i = 1; i < m.size(); ++i) EXPECT_LT(m[i - 1], m[i]) << "not ascending at " << i;
     }
     EXPECT_TRUE(seriesMantissas(Series::libre).empty());
     EXPECT_TRUE(seriesMantissas(static_cast<Series>(42)).empty());
 
     // Every value of a coarser series is in the finer one of the same family.
-    for (double v : seriesMantissas(Series::E6))
-        EXPECT_TRUE(inSeries(v, Series::E12)) << v;
-    for (double v : seriesMantissas(Series::E12))
-        EXPECT_TRUE(inSeries(v, Series::E24)) << v;
-    for (double v : seriesMantissas(Series::E48))
-        EXPECT_TRUE(inSeries(v, Series::E96)) << v;
+    for (double v : seriesMantissas(Series::E6)) EXPECT_TRUE(inSeries(v, Series::E12)) << v;
+    for (double v : seriesMantissas(Series::E12)) EXPECT_TRUE(inSeries(v, Series::E24)) << v;
+    for (double v : seriesMantissas(Series::E48)) EXPECT_TRUE(inSeries(v, Series::E96)) << v;
 
     const std::vector<double> usual = {1, 2, 2.2, 2.5, 4.7, 5};
     EXPECT_EQ(seriesMantissas(Series::usuelles), usual);
@@ -75,12 +71,12 @@ TEST(SeriesMembership, WithinOneTenthOfAPercent)
         Series series;
         bool in;
     } const cases[] = {
-        {4700, Series::E12, true},   {4704, Series::E12, true},  {4705, Series::E12, false},
-        {4696, Series::E12, true},   {4695, Series::E12, false}, {0, Series::E24, false},
-        {-4700, Series::E24, false}, {kNaN, Series::E24, false}, {kInf, Series::E24, false},
-        {0, Series::libre, true},    {kNaN, Series::libre, true}, {5000, Series::usuelles, true},
+        {4700, Series::E12, true},        {4704, Series::E12, true},   {4705, Series::E12, false},
+        {4696, Series::E12, true},        {4695, Series::E12, false},  {0, Series::E24, false},
+        {-4700, Series::E24, false},      {kNaN, Series::E24, false},  {kInf, Series::E24, false},
+        {0, Series::libre, true},         {kNaN, Series::libre, true}, {5000, Series::usuelles, true},
         {2.5e-9, Series::usuelles, true}, {4.99e3, Series::E96, true}, {4.99e3, Series::E48, false},
-        {1e-12, Series::E6, true},   {9.1e6, Series::E24, true}, {1e7, Series::E6, true},
+        {1e-12, Series::E6, true},        {9.1e6, Series::E24, true},  {1e7, Series::E6, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(inSeries(c.value, c.series), c.in) << c.value << " in " << seriesName(c.series);
@@ -136,18 +132,12 @@ TEST(SeriesStepping, StaysWithinTheLimits)
         Limits limits;
         double expected;
     } const cases[] = {
-        {9.1e6, Series::E24, +1, kResistorLimits, 1e7},
-        {1e7, Series::E24, +1, kResistorLimits, 1e7},
-        {1e7, Series::E24, -1, kResistorLimits, 9.1e6},
-        {1, Series::E24, -1, kResistorLimits, 1},
-        {4700, Series::E12, +1, kResistorLimits, 5600},
-        {4700, Series::E12, -1, kResistorLimits, 3900},
-        {4700, Series::E12, 0, kResistorLimits, 4700},
-        {5000, Series::E12, +1, kResistorLimits, 5600},
-        {5000, Series::E12, -1, kResistorLimits, 4700},
-        {4700, Series::libre, +1, kResistorLimits, 4700},
-        {4700, Series::libre, -1, kResistorLimits, 4700},
-        {100e3, Series::usuelles, +1, {100, 1e7}, 200e3},
+        {9.1e6, Series::E24, +1, kResistorLimits, 1e7},   {1e7, Series::E24, +1, kResistorLimits, 1e7},
+        {1e7, Series::E24, -1, kResistorLimits, 9.1e6},   {1, Series::E24, -1, kResistorLimits, 1},
+        {4700, Series::E12, +1, kResistorLimits, 5600},   {4700, Series::E12, -1, kResistorLimits, 3900},
+        {4700, Series::E12, 0, kResistorLimits, 4700},    {5000, Series::E12, +1, kResistorLimits, 5600},
+        {5000, Series::E12, -1, kResistorLimits, 4700},   {4700, Series::libre, +1, kResistorLimits, 4700},
+        {4700, Series::libre, -1, kResistorLimits, 4700}, {100e3, Series::usuelles, +1, {100, 1e7}, 200e3},
         {2.2e-9, Series::E6, -1, {1e-12, 1e-3}, 1.5e-9},
     };
     for (const auto& c : cases)
@@ -167,7 +157,7 @@ TEST(SeriesSnapping, NearestKeepsInSeriesFiguresAndNeverLeavesTheLimits)
         {5000, Series::usuelles, kResistorLimits, 5000},
         {4704, Series::E12, kResistorLimits, 4704},  // already within 0.1 %: exact figure kept
         {4705, Series::E12, kResistorLimits, 4700},
-        {0.5, Series::E24, kResistorLimits, 0.5},    // nearest 0.51 lies below the limits
+        {0.5, Series::E24, kResistorLimits, 0.5},  // nearest 0.51 lies below the limits
         {1.2e7, Series::E12, kResistorLimits, 1.2e7},
         {1.04e7, Series::E6, kResistorLimits, 1e7},
         {33333, Series::libre, kResistorLimits, 33333},
@@ -196,8 +186,7 @@ TEST(SeriesTablesThreads, ConcurrentFirstUseBuildsOneTable)
             seen[i] = &seriesMantissas(Series::E48);
             EXPECT_TRUE(inSeries(4.99e3, Series::E96));
         });
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     for (const auto* table : seen) {
         EXPECT_EQ(table, seen[0]);
         EXPECT_EQ(table->size(), 48u);

@@ -62,7 +62,12 @@ TEST(SnapshotRecall, CaptureThenRecallChangesNothing)
 TEST(SnapshotRecall, ClampsToWhatEachControlTakesAndLeavesUnusedSlots)
 {
     const Schematic s = panel();
-    struct Case { double knob0; int switch1; double expectKnob0; int expectSwitch1; };
+    struct Case {
+        double knob0;
+        int switch1;
+        double expectKnob0;
+        int expectSwitch1;
+    };
     const Case cases[] = {
         {1.5, 0, 1.0, 1},
         {-0.2, -7, 0.0, 1},
@@ -81,9 +86,9 @@ TEST(SnapshotRecall, ClampsToWhatEachControlTakesAndLeavesUnusedSlots)
         recallSetting(s, m, snap);
         EXPECT_EQ(m.setup.knobs[0], c.expectKnob0);
         EXPECT_EQ(m.setup.switches[1], c.expectSwitch1);
-        EXPECT_EQ(m.setup.knobs[1], 0.6);     // no control on knob slot 1
+        EXPECT_EQ(m.setup.knobs[1], 0.6);  // no control on knob slot 1
         EXPECT_EQ(m.setup.knobs[2], 0.1);
-        EXPECT_EQ(m.setup.switches[0], 2);    // no control on switch slot 0
+        EXPECT_EQ(m.setup.switches[0], 2);  // no control on switch slot 0
         EXPECT_EQ(m.gain, 60.0);
     }
 }

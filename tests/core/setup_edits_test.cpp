@@ -152,8 +152,8 @@ TEST(SetupComponents, ValueTaperAndWindingResistanceGoWhereTheyBelong)
 
     EXPECT_TRUE(setComponent(s, setup, kR1, 4700, Taper::revlog10A, 99));
     EXPECT_EQ(setup.values[kR1], 4700);
-    EXPECT_EQ(setup.dcr[kR1], 0);                  // only inductors take a winding resistance
-    EXPECT_EQ(setup.tapers[kR1], Taper::lin);      // only pots take a taper
+    EXPECT_EQ(setup.dcr[kR1], 0);              // only inductors take a winding resistance
+    EXPECT_EQ(setup.tapers[kR1], Taper::lin);  // only pots take a taper
 
     EXPECT_TRUE(setComponent(s, setup, kL1, 0.02, Taper::lin, 3.3));
     EXPECT_EQ(setup.values[kL1], 0.02);
@@ -311,9 +311,8 @@ TEST(SetupComparisons, CloseDoublesInfinitiesAndWhatIsIgnored)
         double a, b;
         bool same;
     } const loads[] = {
-        {kInf, kInf, true},           {kInf, -kInf, true},        {kInf, 1e12, false},
-        {1000, 1000 + 1e-13, true},   {1000, 1000 + 0.001, false}, {kNaN, kNaN, false},
-        {0.5, 0.5 + 1e-16, true},     {1e6, 1e6, true},
+        {kInf, kInf, true},          {kInf, -kInf, true}, {kInf, 1e12, false},      {1000, 1000 + 1e-13, true},
+        {1000, 1000 + 0.001, false}, {kNaN, kNaN, false}, {0.5, 0.5 + 1e-16, true}, {1e6, 1e6, true},
     };
     for (const auto& c : loads) {
         qrn::Setup a = base;

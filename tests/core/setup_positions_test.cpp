@@ -53,8 +53,7 @@ Schematic switchBank()
 std::vector<bool> bits(const std::string& pattern)
 {
     std::vector<bool> out;
-    for (char c : pattern)
-        out.push_back(c == 'x');
+    for (char c : pattern) out.push_back(c == 'x');
     return out;
 }
 
@@ -85,11 +84,11 @@ TEST(SwitchPositions, ClampedAndMovedOffDisabledPositions)
         const char* disabled;  // slot 2, five positions: 'x' disabled
         int expected;
     } const cases[] = {
-        {0, ".....", 1},  {-3, ".....", 1}, {9, ".....", 5},  {3, ".....", 3},
-        {3, "..x..", 2},  // lower wins at equal distance
-        {3, ".xx..", 4},  {3, "xxx.x", 4}, {3, "xxxxx", 3}, {5, "...xx", 3},
-        {1, "x", 2},      // a short vector: bits past its end are enabled
-        {4, "", 4},       {9, "....x", 4},
+        {0, ".....", 1}, {-3, ".....", 1}, {9, ".....", 5},
+        {3, ".....", 3}, {3, "..x..", 2},  // lower wins at equal distance
+        {3, ".xx..", 4}, {3, "xxx.x", 4},  {3, "xxxxx", 3},
+        {5, "...xx", 3}, {1, "x", 2},  // a short vector: bits past its end are enabled
+        {4, "", 4},      {9, "....x", 4},
     };
     for (const auto& c : cases) {
         qrn::Setup setup = defaultSetup(s);

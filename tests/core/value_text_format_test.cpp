@@ -113,8 +113,7 @@ TEST(ValueText, NonFiniteValuesGiveAQuestionMark)
     // The smallest and largest doubles still get a marking, with the unknown-group letter.
     EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::denorm_min(), Taper::lin, ','),
               "4?94");
-    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::max(), Taper::lin, ','),
-              "180?");
+    EXPECT_EQ(formatSchematicValue(part(Kind::Resistor), std::numeric_limits<double>::max(), Taper::lin, ','), "180?");
 }
 
 TEST(ValueText, MonoWidthCountsCodePoints)

@@ -44,8 +44,8 @@ TEST(ValueParsing, ReadsMarkingsUnitsAndDecimalMarksOfEveryKind)
     const ValueCase cases[] = {
         {Kind::Resistor, "4k7", ParseError::ok, 4700},
         {Kind::Resistor, "4,7k", ParseError::ok, 4700},
-        {Kind::Resistor, "4.7 k\xCE\xA9", ParseError::ok, 4700},       // Greek omega
-        {Kind::Resistor, "4.7k\xE2\x84\xA6", ParseError::ok, 4700},     // ohm sign
+        {Kind::Resistor, "4.7 k\xCE\xA9", ParseError::ok, 4700},     // Greek omega
+        {Kind::Resistor, "4.7k\xE2\x84\xA6", ParseError::ok, 4700},  // ohm sign
         {Kind::Resistor, "4K7", ParseError::ok, 4700},
         {Kind::Resistor, "4700 ohms", ParseError::ok, 4700},
         {Kind::Resistor, "4700 OHM", ParseError::ok, 4700},
@@ -53,7 +53,10 @@ TEST(ValueParsing, ReadsMarkingsUnitsAndDecimalMarksOfEveryKind)
         {Kind::Resistor, "4r7", ParseError::ok, 4.7},
         {Kind::Resistor, "1M5", ParseError::ok, 1.5e6},
         {Kind::Resistor, "1 000", ParseError::ok, 1000},
-        {Kind::Resistor, "1\xC2\xA0" "000", ParseError::ok, 1000},      // no-break space
+        {Kind::Resistor,
+         "1\xC2\xA0"
+         "000",
+         ParseError::ok, 1000},  // no-break space
         {Kind::Resistor, "\t47\t", ParseError::ok, 47},
         {Kind::Resistor, "5.", ParseError::ok, 5},
         {Kind::Resistor, ".5", ParseError::tooSmall, 0.5},
@@ -67,15 +70,21 @@ TEST(ValueParsing, ReadsMarkingsUnitsAndDecimalMarksOfEveryKind)
         {Kind::Resistor, "1e3", ParseError::unreadable, 0},
         {Kind::Resistor, ".", ParseError::unreadable, 0},
         {Kind::Resistor, "4x", ParseError::unreadable, 0},
-        {Kind::Resistor, "4\xC3\xA9", ParseError::unreadable, 0},       // é
+        {Kind::Resistor, "4\xC3\xA9", ParseError::unreadable, 0},  // é
         {Kind::Resistor, "   ", ParseError::empty, 0},
         {Kind::Resistor, "", ParseError::empty, 0},
         {Kind::Resistor, " \t\xC2\xA0", ParseError::empty, 0},
-        {Kind::Resistor, "\xE2\x84\xA6", ParseError::empty, 0},         // the unit alone
+        {Kind::Resistor, "\xE2\x84\xA6", ParseError::empty, 0},  // the unit alone
         {Kind::Capacitor, "100nF", ParseError::ok, 1e-7},
         {Kind::Capacitor, "100 n", ParseError::ok, 1e-7},
-        {Kind::Capacitor, "0,1\xC2\xB5" "F", ParseError::ok, 1e-7},     // micro sign
-        {Kind::Capacitor, "0.1\xCE\xBC" "F", ParseError::ok, 1e-7},     // Greek mu
+        {Kind::Capacitor,
+         "0,1\xC2\xB5"
+         "F",
+         ParseError::ok, 1e-7},  // micro sign
+        {Kind::Capacitor,
+         "0.1\xCE\xBC"
+         "F",
+         ParseError::ok, 1e-7},  // Greek mu
         {Kind::Capacitor, "0.1uf", ParseError::ok, 1e-7},
         {Kind::Capacitor, "2n2", ParseError::ok, 2.2e-9},
         {Kind::Capacitor, "100n\xCE\xA9", ParseError::ok, 1e-7},
@@ -128,8 +137,8 @@ TEST(ValueParsing, LimitTables)
         Kind kind;
         double min, max;
     } const cases[] = {
-        {Kind::Resistor, 1, 1e7},     {Kind::Capacitor, 1e-12, 1e-3}, {Kind::Inductor, 1e-6, 10},
-        {Kind::Pot, 100, 1e7},        {Kind::Switch, 0, 0},           {static_cast<Kind>(9), 0, 0},
+        {Kind::Resistor, 1, 1e7}, {Kind::Capacitor, 1e-12, 1e-3}, {Kind::Inductor, 1e-6, 10},
+        {Kind::Pot, 100, 1e7},    {Kind::Switch, 0, 0},           {static_cast<Kind>(9), 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(limitsFor(c.kind).min, c.min) << kindName(c.kind);

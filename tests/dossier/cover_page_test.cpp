@@ -110,8 +110,7 @@ TEST_F(Cover, HeadingColumnStartsBesideTheLogoOrAtTheMargin)
 std::string wrappingTo(qrn::Pdf& pdf, int font, double size, double width, const std::string& word, std::size_t lines)
 {
     std::string text = word;
-    while (pdf.wrap(font, size, text, width).size() < lines)
-        text += " " + word;
+    while (pdf.wrap(font, size, text, width).size() < lines) text += " " + word;
     return text;
 }
 
@@ -155,13 +154,11 @@ TEST_F(Cover, ALongDescriptionMovesTheFields)
 {
     in.titleBlock.title = "Court";
     in.titleBlock.description.clear();
-    for (int k = 0; k < 24; ++k)
-        in.titleBlock.description += "Une longue description qui prend de la place. ";
+    for (int k = 0; k < 24; ++k) in.titleBlock.description += "Une longue description qui prend de la place. ";
     const std::vector<Position> lines = cover();
     // Title at 230, description from 271 by 18 a line: n lines end at 271 + 18 n; t = that + 30.
     int n = 0;
-    while (has(lines, {56, 271 + 18.0 * n}))
-        ++n;
+    while (has(lines, {56, 271 + 18.0 * n})) ++n;
     const double t = 271 + 18.0 * n + 30;
     ASSERT_GT(t, 470) << n << " lines of description";
     EXPECT_TRUE(has(lines, {56, t})) << "author label";

@@ -67,8 +67,7 @@ inline qrn::DossierInput input(std::shared_ptr<const qrn::Schematic> schematic)
 inline std::size_t occurrences(const std::string& bytes, const std::string& what)
 {
     std::size_t n = 0;
-    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + what.size()))
-        ++n;
+    for (std::size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + what.size())) ++n;
     return n;
 }
 

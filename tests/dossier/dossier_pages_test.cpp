@@ -82,8 +82,7 @@ TEST(DossierPages, PageOrderWithAndWithoutGraphsAndSnapshots)
         {"the kit with snapshots",
          kit,
          {snapshot("Doux", 0.2, 1), snapshot("Brillant", 0.9, 4)},
-         {"garde", "schema", "composants", "composants (suite)", "courbes", "courbes (suite) x2", "reglages",
-          "notes"}},
+         {"garde", "schema", "composants", "composants (suite)", "courbes", "courbes (suite) x2", "reglages", "notes"}},
         {"switches only: no graph", switchesOnly(), {}, {"garde", "schema", "composants", "notes"}},
         {"switches only, with a snapshot",
          switchesOnly(),
@@ -104,8 +103,7 @@ TEST(DossierPages, PageOrderWithAndWithoutGraphsAndSnapshots)
         const std::vector<qrn::GraphPlan> plan = qrn::planGraphs(*c.schematic, in.setup, qrn::Texts{}, ',');
         int curves = 0;
         for (const qrn::GraphPlan& g : plan)
-            for (const qrn::SeriesPlan& s : g.series)
-                curves += static_cast<int>(s.setups.size());
+            for (const qrn::SeriesPlan& s : g.series) curves += static_cast<int>(s.setups.size());
         const bool snapshots = !c.snapshots.empty();
         EXPECT_EQ(r.graphCount, static_cast<int>(plan.size()) + (snapshots ? 1 : 0));
         EXPECT_EQ(r.curveCount, curves + static_cast<int>(c.snapshots.size()));

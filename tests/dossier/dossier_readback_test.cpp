@@ -60,21 +60,22 @@ ToolRun run(const std::string& command, const fs::path& errFile)
     if (pipe == nullptr)
         return r;
     std::array<char, 4096> buffer{};
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        r.out.append(buffer.data(), n);
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.out.append(buffer.data(), n);
     r.status = pclose(pipe);
     r.err = readFile(errFile.string());
     return r;
 }
 
-bool toolPresent(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool toolPresent(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string unescape(std::string s)
 {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
-    for (const auto& [from, to] : entities)
-        s = qrn::replaceAll(std::move(s), from, to);
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                            {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities) s = qrn::replaceAll(std::move(s), from, to);
     return s;
 }
 
@@ -111,8 +112,7 @@ std::vector<std::string> words(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(qrn::replaceAll(text, "\u00A0", " "));
-    for (std::string w; in >> w;)
-        out.push_back(w);
+    for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
@@ -124,8 +124,7 @@ std::vector<std::string> characters(const std::vector<std::string>& list)
     for (const std::string& w : list)
         for (std::size_t i = 0; i < w.size();) {
             std::size_t n = 1;
-            while (i + n < w.size() && (static_cast<unsigned char>(w[i + n]) & 0xC0) == 0x80)
-                ++n;
+            while (i + n < w.size() && (static_cast<unsigned char>(w[i + n]) & 0xC0) == 0x80) ++n;
             out.push_back(w.substr(i, n));
             i += n;
         }
@@ -136,8 +135,7 @@ std::vector<std::string> characters(const std::vector<std::string>& list)
 std::string joined(const std::vector<std::string>& list)
 {
     std::string s;
-    for (const std::string& w : list)
-        s += (s.empty() ? "" : " | ") + w;
+    for (const std::string& w : list) s += (s.empty() ? "" : " | ") + w;
     return s;
 }
 
@@ -154,10 +152,8 @@ std::vector<std::vector<std::string>> drawnWords(const std::vector<qrn::DrawnTex
 {
     std::vector<std::vector<std::string>> out(pages);
     for (const qrn::DrawnText& line : drawn)
-        for (std::string& w : words(line.text))
-            out.at(line.page).push_back(std::move(w));
-    for (auto& page : out)
-        std::sort(page.begin(), page.end());
+        for (std::string& w : words(line.text)) out.at(line.page).push_back(std::move(w));
+    for (auto& page : out) std::sort(page.begin(), page.end());
     return out;
 }
 
@@ -250,15 +246,17 @@ Document document(const std::string& file, const Language& language, const std::
 std::vector<Document> documents()
 {
     const std::vector<std::pair<const char*, const char*>> builtIns = {
-        {"quarnelkit.json", "kit"},           {"briquecloche.json", "cloche"},
-        {"briquecreux.json", "creux"},        {"briquepassebas.json", "passebas"},
-        {"briquepassehaut.json", "passehaut"}, {"briqueplateauaigu.json", "plateauaigu"},
+        {"quarnelkit.json", "kit"},
+        {"briquecloche.json", "cloche"},
+        {"briquecreux.json", "creux"},
+        {"briquepassebas.json", "passebas"},
+        {"briquepassehaut.json", "passehaut"},
+        {"briqueplateauaigu.json", "plateauaigu"},
         {"briqueplateaugrave.json", "plateaugrave"},
     };
     std::vector<Document> out;
     for (const Language& language : {french(), english()}) {
-        for (const auto& [file, name] : builtIns)
-            out.push_back(document(file, language, name));
+        for (const auto& [file, name] : builtIns) out.push_back(document(file, language, name));
 
         // Every position of the kit's first switch but one disabled: it prints as a fixed part.
         // Every switch of the kit left with one position: each prints as a part fitted for good.
@@ -277,8 +275,7 @@ std::vector<Document> documents()
         Document many = document("briquecloche.json", language, "cloche-40-snapshots");
         many.input.storedSettings.clear();
         for (int i = 0; i < 40; ++i)
-            many.input.storedSettings.push_back(
-                snapshot("Réglage n° " + std::to_string(i + 1), 0.025 * i, 1 + i % 5));
+            many.input.storedSettings.push_back(snapshot("Réglage n° " + std::to_string(i + 1), 0.025 * i, 1 + i % 5));
         out.push_back(std::move(many));
 
         Document missing = document("briquecloche.json", language, "cloche-missing-glyphs");
@@ -368,8 +365,7 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
             for (const char c : mupdf.out) {
                 if (c == '\f') {
                     if (p < pageCount)
-                        for (std::string& w : words(current))
-                            mupdfPages[p].push_back(std::move(w));
+                        for (std::string& w : words(current)) mupdfPages[p].push_back(std::move(w));
                     current.clear();
                     ++p;
                 } else {
@@ -385,7 +381,8 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
             for (const Word& w : page.words) {
                 extracted.push_back(w.text);
                 EXPECT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 <= page.width && w.y1 <= page.height)
-                    << "\"" << w.text << "\" leaves the page at " << w.x0 << ", " << w.y0 << ", " << w.x1 << ", " << w.y1;
+                    << "\"" << w.text << "\" leaves the page at " << w.x0 << ", " << w.y0 << ", " << w.x1 << ", "
+                    << w.y1;
             }
             for (std::size_t i = 0; i < page.words.size(); ++i)
                 for (std::size_t j = i + 1; j < page.words.size(); ++j) {
@@ -402,7 +399,8 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
             const std::vector<std::string> got = characters(mupdfPages[p]);
             const std::vector<std::string> want = characters(expected[p]);
             EXPECT_TRUE(got == want) << "mupdf extracts other characters than were drawn: extra ["
-                                     << joined(surplus(got, want)) << "], missing [" << joined(surplus(want, got)) << "]";
+                                     << joined(surplus(got, want)) << "], missing [" << joined(surplus(want, got))
+                                     << "]";
         }
     }
 }

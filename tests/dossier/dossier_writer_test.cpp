@@ -49,8 +49,7 @@ DossierInput input(std::shared_ptr<const qrn::Schematic> schematic)
     in.setup = qrn::defaultSetup(*schematic);
     in.schematic = std::move(schematic);
     in.product = "Quarnel 5.9.7";
-    for (const char* name : kFontFiles)
-        in.fontData.push_back(readFile(fontPath(name)));
+    for (const char* name : kFontFiles) in.fontData.push_back(readFile(fontPath(name)));
     return in;
 }
 
@@ -107,8 +106,7 @@ TEST(DossierWriter, KitDossierInMemory)
 TEST(DossierWriter, FontsFromFilesUnlessSixInMemory)
 {
     DossierInput in = input(kit());
-    for (std::size_t k = 0; k < kFontFiles.size(); ++k)
-        in.fontPaths[k] = fontPath(kFontFiles[k]);
+    for (std::size_t k = 0; k < kFontFiles.size(); ++k) in.fontPaths[k] = fontPath(kFontFiles[k]);
     in.fontData.pop_back();  // five in memory: ignored, the paths are read
     DossierResult r = qrn::writeDossier(in, "", nullptr);
     EXPECT_TRUE(r.ok) << r.error;
@@ -227,7 +225,8 @@ TEST_F(Frame, WrapKeepsParagraphsAndLongWords)
     EXPECT_EQ(pdf.wrap(qrn::kFontTypewriter, 10, "", 100), Lines{});
     EXPECT_EQ(pdf.wrap(qrn::kFontTypewriter, 10, "a\n\nb", 100), (Lines{"a", "", "b"}));
     // Courier Prime at 10 points: six points a character, so 100 points hold 16 characters.
-    EXPECT_EQ(pdf.wrap(qrn::kFontTypewriter, 10, "aaaa bbbb cccc dddd eeee", 100), (Lines{"aaaa bbbb cccc", "dddd eeee"}));
+    EXPECT_EQ(pdf.wrap(qrn::kFontTypewriter, 10, "aaaa bbbb cccc dddd eeee", 100),
+              (Lines{"aaaa bbbb cccc", "dddd eeee"}));
     EXPECT_EQ(pdf.wrap(qrn::kFontTypewriter, 10, "x averyveryverylongwordindeed y", 100),
               (Lines{"x", "averyveryverylongwordindeed", "y"}));
     // A no-break space holds a number to its unit.
@@ -264,10 +263,14 @@ TEST_F(Frame, MissingGlyphsShowASubstitute)
     };
     const Case cases[] = {
         {qrn::kFontSansMedium, "Cloche \u2192 test \u2713 \u2248 \u65E5\u672C", "Cloche ? test ? \u2248 ??"},
-        {qrn::kFontTypewriter, "\u00E9 \u00B5 \u03A9 \u2212 \u00A0\u2014\u2026", "\u00E9 \u00B5 \u03A9 \u2212 \u00A0\u2014\u2026"},
-        {qrn::kFontMono, "4,7 k\u03A9", "4,7 k\u2126"},                    // adapted first
-        {qrn::kFontTypewriter, "a\xC3" "b", "a?b"},                         // a broken sequence
-        {qrn::kFontTypewriter, "\U0001F600!", "?!"},                        // beyond two-byte codes
+        {qrn::kFontTypewriter, "\u00E9 \u00B5 \u03A9 \u2212 \u00A0\u2014\u2026",
+         "\u00E9 \u00B5 \u03A9 \u2212 \u00A0\u2014\u2026"},
+        {qrn::kFontMono, "4,7 k\u03A9", "4,7 k\u2126"},  // adapted first
+        {qrn::kFontTypewriter,
+         "a\xC3"
+         "b",
+         "a?b"},                                      // a broken sequence
+        {qrn::kFontTypewriter, "\U0001F600!", "?!"},  // beyond two-byte codes
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pdf.shown(c.slot, c.text), c.shown) << c.text;
@@ -298,8 +301,8 @@ TEST_F(Frame, ShortenedTextsEndInAnEllipsisAndKeepWholeCharacters)
     };
     const Case cases[] = {
         {"abcdefghijklmnop", 60, "abcdefghi\u2026"},  // nine letters and the ellipsis: 59.9 points
-        {"abcdefghij", 60, "abcdefghij"},            // fits as it is
-        {"abc", 1, "abc"},                           // three bytes or fewer are never cut
+        {"abcdefghij", 60, "abcdefghij"},             // fits as it is
+        {"abc", 1, "abc"},                            // three bytes or fewer are never cut
         {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9", 30, "\u00E9\u00E9\u00E9\u00E9\u2026"},
         {"a\u2212\u2212\u2212\u2212\u2212", 24, "a\u2212\u2212\u2026"},
     };

@@ -44,8 +44,7 @@ std::string readable(std::string text)
 Strings titles(const std::vector<GraphPlan>& graphs)
 {
     Strings out;
-    for (const GraphPlan& g : graphs)
-        out.push_back(readable(g.title));
+    for (const GraphPlan& g : graphs) out.push_back(readable(g.title));
     return out;
 }
 
@@ -61,16 +60,14 @@ Strings families(const GraphPlan& graph)
 std::vector<double> knobOf(const SeriesPlan& family, int slot)
 {
     std::vector<double> out;
-    for (const qrn::Setup& s : family.setups)
-        out.push_back(s.knobs[static_cast<std::size_t>(slot)]);
+    for (const qrn::Setup& s : family.setups) out.push_back(s.knobs[static_cast<std::size_t>(slot)]);
     return out;
 }
 
 std::vector<int> switchOf(const SeriesPlan& family, int slot)
 {
     std::vector<int> out;
-    for (const qrn::Setup& s : family.setups)
-        out.push_back(s.switches[static_cast<std::size_t>(slot)]);
+    for (const qrn::Setup& s : family.setups) out.push_back(s.switches[static_cast<std::size_t>(slot)]);
     return out;
 }
 
@@ -118,14 +115,11 @@ TEST(GraphPlan, KitGraphsPerSectionThenFromTheDescription)
         Strings families;
     };
     const Case cases[] = {
-        {0, {"LEVEL (0 % \u00E0 100 %) x5"}},
-        {1, {"LEVEL (0 % \u00E0 100 %) x5"}},
-        {2, {"LEVEL (0 % \u00E0 100 %) x5"}},
-        {3, {"BOOST (0 % \u00E0 100 %) x5", "CUT (0 % \u00E0 100 %) x5"}},
+        {0, {"LEVEL (0 % \u00E0 100 %) x5"}}, {1, {"LEVEL (0 % \u00E0 100 %) x5"}},
+        {2, {"LEVEL (0 % \u00E0 100 %) x5"}}, {3, {"BOOST (0 % \u00E0 100 %) x5", "CUT (0 % \u00E0 100 %) x5"}},
         {5, {"WIDTH (0 % \u00E0 100 %) x5"}},  // the label names the knob: not twice
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(families(graphs[c.graph]), c.families) << graphs[c.graph].title;
+    for (const Case& c : cases) EXPECT_EQ(families(graphs[c.graph]), c.families) << graphs[c.graph].title;
 
     // WIDTH (knob slot 1) at its two ends; LEVEL (slot 0) swept; the other knobs at neutral.
     EXPECT_EQ(knobOf(graphs[0].series[0], 1), std::vector<double>(5, 0.0));
@@ -139,8 +133,7 @@ TEST(GraphPlan, KitGraphsPerSectionThenFromTheDescription)
     EXPECT_NE(graphs[3].subtitle.find("FREQ BOOST en position 3 ("), std::string::npos) << graphs[3].subtitle;
     EXPECT_NE(graphs[3].subtitle.find(" ; FREQ CUT en position 3 ("), std::string::npos) << graphs[3].subtitle;
     EXPECT_EQ(graphs[3].subtitle.find("%3"), std::string::npos);
-    for (std::size_t g = 4; g < graphs.size(); ++g)
-        EXPECT_TRUE(graphs[g].subtitle.empty()) << graphs[g].title;
+    for (std::size_t g = 4; g < graphs.size(); ++g) EXPECT_TRUE(graphs[g].subtitle.empty()) << graphs[g].title;
 }
 
 TEST(GraphPlan, FixedSettingsAndSweptSwitchesTakeTheLinkedPartnerAlong)
@@ -308,8 +301,8 @@ TEST(GraphPlan, TextsComeFromTheInputLanguage)
         {"dossier.curves.switchesAt", "Switches: %1"},
         {"dossier.curves.position", "%1 in position %2 (%3)"},
     };
-    const std::vector<GraphPlan> graphs =
-        qrn::planGraphs(lowPass, qrn::defaultSetup(lowPass), qrn::Texts{&english}, '.');
+    const std::vector<GraphPlan> graphs = qrn::planGraphs(lowPass, qrn::defaultSetup(lowPass), qrn::Texts{&english},
+                                                          '.');
     ASSERT_FALSE(graphs.empty());
     EXPECT_EQ(readable(graphs[0].series[0].range), "0 % to 100 %");
     EXPECT_EQ(graphs[0].subtitle.rfind("Switches: FREQ in position 3 (", 0), 0u) << graphs[0].subtitle;
@@ -321,8 +314,8 @@ TEST(GraphPlan, TextsComeFromTheInputLanguage)
 // 100 %)".
 TEST(GraphPlan, BuiltInGraphsAreDistinctAndNameTheirKnobOnce)
 {
-    const char* files[] = {"quarnelkit.json",      "briquecloche.json",      "briquecreux.json",
-                           "briquepassebas.json",  "briquepassehaut.json",   "briqueplateauaigu.json",
+    const char* files[] = {"quarnelkit.json",        "briquecloche.json",    "briquecreux.json",
+                           "briquepassebas.json",    "briquepassehaut.json", "briqueplateauaigu.json",
                            "briqueplateaugrave.json"};
     for (const char* file : files) {
         const qrn::Schematic s = builtIn(file);

@@ -31,8 +31,7 @@ TEST(GraphPlot, LevelLinesEvery3DbUpTo6DbThenEvery6ThenEvery12)
         {24, {-24, -18, -12, -6, 0, 6, 12, 18, 24}},
         {36, {-36, -24, -12, 0, 12, 24, 36}},  // a widened graph keeps its labels apart
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(qrn::levelSteps(c.halfRange), c.steps) << "half range " << c.halfRange;
+    for (const Case& c : cases) EXPECT_EQ(qrn::levelSteps(c.halfRange), c.steps) << "half range " << c.halfRange;
 }
 
 // A curve that would leave its box (the kit's own boosts pass +12 dB, deep cuts go far below)
@@ -66,8 +65,7 @@ TEST(GraphPlot, RangeWidensToShowEveryCurveWhole)
         {"a failed curve", 12, 0, {failed, response({1000}, {-1})}, 12},
         {"the worst of several", 6, -3, {response({1000}, {2}), response({1000}, {-21})}, 18},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(qrn::fittedHalfRangeDb(c.chosen, c.centre, c.curves), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(qrn::fittedHalfRangeDb(c.chosen, c.centre, c.curves), c.expected) << c.name;
 }
 
 TEST(GraphPlot, AxesRunFrom20HzTo20kHzAndAroundTheCentre)
@@ -192,7 +190,9 @@ TEST_F(Plot, CurvesOutsideTheBandOrFailedDrawNothingAndRaiseNoError)
     qrn::drawCurve(pdf, g, outside, qrn::kHues[0], 1.0);
     EXPECT_EQ(pdf.errorNo, 0u) << "an empty path must not be stroked";
     const std::string page = content();
-    EXPECT_EQ(std::count(page.begin(), page.end(), 'W'), 1) << "the failed curve drew nothing, the other only its clip:\n" << page;
+    EXPECT_EQ(std::count(page.begin(), page.end(), 'W'), 1)
+        << "the failed curve drew nothing, the other only its clip:\n"
+        << page;
     EXPECT_TRUE(pathPoints(page).empty()) << page;
 }
 

@@ -34,8 +34,8 @@ std::string show(const std::vector<SvgCommand>& commands)
         text += c.op;
         text += "(" + std::to_string(c.p1.x) + "," + std::to_string(c.p1.y);
         if (c.op == 'C')
-            text += " " + std::to_string(c.p2.x) + "," + std::to_string(c.p2.y) + " " + std::to_string(c.p3.x) +
-                    "," + std::to_string(c.p3.y);
+            text += " " + std::to_string(c.p2.x) + "," + std::to_string(c.p2.y) + " " + std::to_string(c.p3.x) + "," +
+                    std::to_string(c.p3.y);
         text += ") ";
     }
     return text;
@@ -99,28 +99,28 @@ TEST(LogoPath, PathCommandsAbsoluteRelativeAndImplicit)
 TEST(LogoPath, TextsOutsideTheSubsetFail)
 {
     const std::string refused[] = {
-        "<svg viewBox=\"0,0,100,50\"><path d=\"M 0 0\"/></svg>",   // commas in the viewBox
-        "<svg viewBox=\"0 0 100\"><path d=\"M 0 0\"/></svg>",      // three numbers
-        "<svg><path d=\"M 0 0\"/></svg>",                          // no viewBox
-        "<svg viewBox='0 0 1 1'><path d=\"M 0 0\"/></svg>",        // single quotes are not looked for
-        "<svg viewBox = \"0 0 1 1\"><path d=\"M 0 0\"/></svg>",    // nor spacing around '='
-        "<svg viewBox=\"0 0 1 1\"><rect x=\"0\"/></svg>",          // no path element
-        "<svg viewBox=\"0 0 1 1\"><path fill=\"red\"/></svg>",     // no d
-        "<svg viewBox=\"0 0 1 1\"><path d=\"\"/></svg>",           // empty d
-        "<svg viewBox=\"0 0 1 1\"><path d=\"M 0 0",                // d never closed
-        svg("M 0 0 A 5 5 0 0 1 10 10"),                            // arcs are outside the subset
+        "<svg viewBox=\"0,0,100,50\"><path d=\"M 0 0\"/></svg>",  // commas in the viewBox
+        "<svg viewBox=\"0 0 100\"><path d=\"M 0 0\"/></svg>",     // three numbers
+        "<svg><path d=\"M 0 0\"/></svg>",                         // no viewBox
+        "<svg viewBox='0 0 1 1'><path d=\"M 0 0\"/></svg>",       // single quotes are not looked for
+        "<svg viewBox = \"0 0 1 1\"><path d=\"M 0 0\"/></svg>",   // nor spacing around '='
+        "<svg viewBox=\"0 0 1 1\"><rect x=\"0\"/></svg>",         // no path element
+        "<svg viewBox=\"0 0 1 1\"><path fill=\"red\"/></svg>",    // no d
+        "<svg viewBox=\"0 0 1 1\"><path d=\"\"/></svg>",          // empty d
+        "<svg viewBox=\"0 0 1 1\"><path d=\"M 0 0",               // d never closed
+        svg("M 0 0 A 5 5 0 0 1 10 10"),                           // arcs are outside the subset
         svg("M 0 0 Q 1 1 2 2"),
         svg("M 0 0 S 1 1 2 2"),
-        svg("10 10"),                                              // numbers before any command
-        svg("M 0"),                                                // half a pair
-        svg("M 0 0 C 1 2 3 4 5"),                                  // five of six numbers
+        svg("10 10"),              // numbers before any command
+        svg("M 0"),                // half a pair
+        svg("M 0 0 C 1 2 3 4 5"),  // five of six numbers
         svg("M 0 0 L x 1"),
-        svg("M 0 0 Z 5 5"),                                        // numbers after Z: would never end
-        svg("   "),                                                // nothing but blanks: no command
-        svg("M 1e999 0"),                                          // not a finite coordinate
+        svg("M 0 0 Z 5 5"),  // numbers after Z: would never end
+        svg("   "),          // nothing but blanks: no command
+        svg("M 1e999 0"),    // not a finite coordinate
         svg("M +-1 0"),
         svg("M . 0"),
-        svg("M 0 0 L 1 1 \xC3\xA9"),                               // a non-ASCII byte is no letter
+        svg("M 0 0 L 1 1 \xC3\xA9"),  // a non-ASCII byte is no letter
     };
     for (const std::string& text : refused) {
         SvgPath path;
@@ -131,23 +131,22 @@ TEST(LogoPath, TextsOutsideTheSubsetFail)
 TEST(LogoPath, ASingleQuotedDTakesALaterPathsDoubleQuotedD)
 {
     SvgPath path;
-    ASSERT_TRUE(qrn::parseLogo(
-        "<svg viewBox=\"0 0 9 9\"><path d='M 1 1 L 2 2'/><path d=\"M 7 8\"/></svg>", path));
+    ASSERT_TRUE(qrn::parseLogo("<svg viewBox=\"0 0 9 9\"><path d='M 1 1 L 2 2'/><path d=\"M 7 8\"/></svg>", path));
     EXPECT_EQ(show(path.commands), show({move(7, 8)}));
 }
 
 TEST(LogoPath, OnlyALeadingTranslateOnTheFirstTransformCounts)
 {
     SvgPath path;
-    ASSERT_TRUE(qrn::parseLogo(
-        "<svg viewBox=\"0 0 9 9\"><g transform=\"scale(2)\"><g transform=\"translate(5,5)\">"
-        "<path d=\"M 1 1\"/></g></g></svg>",
-        path));
+    ASSERT_TRUE(
+        qrn::parseLogo("<svg viewBox=\"0 0 9 9\"><g transform=\"scale(2)\"><g transform=\"translate(5,5)\">"
+                       "<path d=\"M 1 1\"/></g></g></svg>",
+                       path));
     EXPECT_EQ(path.dx, 0.0);
     EXPECT_EQ(path.dy, 0.0);
 
-    ASSERT_TRUE(qrn::parseLogo("<svg viewBox=\"0 0 9 9\"><g transform=\"translate(a, 4)\"><path d=\"M 1 1\"/></g></svg>",
-                               path));
+    ASSERT_TRUE(qrn::parseLogo(
+        "<svg viewBox=\"0 0 9 9\"><g transform=\"translate(a, 4)\"><path d=\"M 1 1\"/></g></svg>", path));
     EXPECT_EQ(path.dx, 0.0);  // a number that cannot be read counts as 0
 }
 

@@ -17,8 +17,8 @@ using qrn::Kind;
 // Spelled out with these markers so that a plain blank or hyphen in a result shows as a failure.
 std::string readable(std::string text)
 {
-    const std::pair<std::string, std::string> marks[] = {
-        {"\u00A0", "_"}, {"\u2212", "-"}, {"\u03A9", "Ohm"}, {"\u00B5", "u"}, {"\u221E", "inf"}, {"\u2014", "--"}};
+    const std::pair<std::string, std::string> marks[] = {{"\u00A0", "_"}, {"\u2212", "-"},   {"\u03A9", "Ohm"},
+                                                         {"\u00B5", "u"}, {"\u221E", "inf"}, {"\u2014", "--"}};
     for (const auto& [from, to] : marks)
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
@@ -38,15 +38,15 @@ TEST(NumberText, FixedDigitsWithMarkAndTrueMinus)
     const NumberCase cases[] = {
         {3.14159, 2, ',', "3,14"},
         {-2.5, 1, ',', "-2,5"},
-        {-0.04, 1, ',', "0,0"},     // rounds to zero: no sign
+        {-0.04, 1, ',', "0,0"},  // rounds to zero: no sign
         {-0.004, 2, ',', "0,00"},
         {250.74, 1, ',', "250,7"},
         {1234567.0, 0, ',', "1234567"},  // no digit grouping
         {0.5, 3, '.', "0.500"},
         {-12.0, 0, '.', "-12"},
-        {-0.5, 0, ',', "0"},        // a tie that prints as zero carries no sign either
+        {-0.5, 0, ',', "0"},  // a tie that prints as zero carries no sign either
         {-0.6, 0, ',', "-1"},
-        {2.0, -3, ',', "2"},        // negative decimal counts mean none
+        {2.0, -3, ',', "2"},  // negative decimal counts mean none
         {-0.0, 2, ',', "0,00"},
         {nan, 1, ',', "nan"},
     };
@@ -75,9 +75,9 @@ TEST(NumberText, EngineeringValuesTakeThePrefixThatKeepsThreeDigits)
         {Kind::Resistor, 47000.0, "47_kOhm"},
         {Kind::Resistor, 100000.0, "100_kOhm"},
         {Kind::Capacitor, 2.2e-9, "2,2_nF"},
-        {Kind::Capacitor, 1e-7, "100_nF"},       // zeros before the mark stay
+        {Kind::Capacitor, 1e-7, "100_nF"},  // zeros before the mark stay
         {Kind::Inductor, 0.0047, "4,7_mH"},
-        {Kind::Resistor, 999.6, "1_kOhm"},       // would round to 1000 Ω: next prefix
+        {Kind::Resistor, 999.6, "1_kOhm"},  // would round to 1000 Ω: next prefix
         {Kind::Resistor, 999.4, "999_Ohm"},
         {Kind::Resistor, 0.0, "0_Ohm"},
         {Kind::Capacitor, 1e-15, "0_pF"},
@@ -109,11 +109,24 @@ struct FrequencyCase {
 TEST(NumberText, FrequenciesToTwoSignificantDigits)
 {
     const FrequencyCase cases[] = {
-        {0.456, "0,46_Hz"},   {4.56, "4,6_Hz"},      {45.6, "46_Hz"},       {456.0, "460_Hz"},
-        {999.0, "1,0_kHz"},   {1234.0, "1,2_kHz"},   {9949.0, "9,9_kHz"},   {9999.0, "10_kHz"},
-        {10000.0, "10_kHz"},  {12345.0, "12,3_kHz"}, {99949.0, "99,9_kHz"}, {120000.0, "120_kHz"},
-        {1000.0, "1,0_kHz"},  {0.05, "0,050_Hz"},    {99.96, "100_Hz"},     {0.0994, "0,099_Hz"},
-        {0.0, "--"},          {-50.0, "--"},
+        {0.456, "0,46_Hz"},
+        {4.56, "4,6_Hz"},
+        {45.6, "46_Hz"},
+        {456.0, "460_Hz"},
+        {999.0, "1,0_kHz"},
+        {1234.0, "1,2_kHz"},
+        {9949.0, "9,9_kHz"},
+        {9999.0, "10_kHz"},
+        {10000.0, "10_kHz"},
+        {12345.0, "12,3_kHz"},
+        {99949.0, "99,9_kHz"},
+        {120000.0, "120_kHz"},
+        {1000.0, "1,0_kHz"},
+        {0.05, "0,050_Hz"},
+        {99.96, "100_Hz"},
+        {0.0994, "0,099_Hz"},
+        {0.0, "--"},
+        {-50.0, "--"},
         {std::numeric_limits<double>::infinity(), "--"},
         {std::numeric_limits<double>::quiet_NaN(), "--"},
     };

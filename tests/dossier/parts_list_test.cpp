@@ -50,13 +50,12 @@ struct RefCase {
 TEST(PartsList, NaturalDesignatorOrder)
 {
     const RefCase cases[] = {
-        {"R2", "R10", true},   {"R10", "R2", false}, {"C3", "R1", true},    {"R9", "RV1", true},
-        {"RA", "RA1", true},   {"RA1", "RA", false}, {"R1", "R1", false},   {"R", "R1", true},
-        {"R01", "R2", true},   {"L1", "L1a", true},  {"S1a", "S1b", true},  {"R99999999999999999999999", "R1", false},
+        {"R2", "R10", true}, {"R10", "R2", false}, {"C3", "R1", true},   {"R9", "RV1", true},
+        {"RA", "RA1", true}, {"RA1", "RA", false}, {"R1", "R1", false},  {"R", "R1", true},
+        {"R01", "R2", true}, {"L1", "L1a", true},  {"S1a", "S1b", true}, {"R99999999999999999999999", "R1", false},
         {"", "R1", true},
     };
-    for (const RefCase& c : cases)
-        EXPECT_EQ(qrn::refLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+    for (const RefCase& c : cases) EXPECT_EQ(qrn::refLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 
 // in -R10- a -R2- out, with a third 4.7k-reading resistor and a capacitor to ground.
@@ -87,8 +86,8 @@ TEST(PartsList, SetupValuesAndDesignatorsArePrinted)
 {
     CircuitBuilder b = ladder();
     qrn::Setup setup = b.setup();
-    setup.values[2] = 33000.0;   // R3
-    setup.values[3] = 5e-8;      // C1, off E12
+    setup.values[2] = 33000.0;  // R3
+    setup.values[3] = 5e-8;     // C1, off E12
     setup.refs[2] = "R1";
     const std::vector<PartRow> rows = qrn::partsList(b.s, setup, {}, kNoTexts, '.');
     EXPECT_EQ(show(rows),
@@ -110,9 +109,10 @@ TEST(PartsList, PotsSplitByTaperAndInductorsByWindingResistance)
     b.resistor("R2", "out", "gnd", 100000.0);
     const qrn::Setup setup = b.setup();
 
-    const std::map<std::string, std::string> english = {
-        {"dossier.parts.outOfSeries", "off-series"}, {"dossier.parts.usual", "usual"},
-        {"dossier.parts.free", "free"},             {"dossier.dcr", "winding %1"}};
+    const std::map<std::string, std::string> english = {{"dossier.parts.outOfSeries", "off-series"},
+                                                        {"dossier.parts.usual", "usual"},
+                                                        {"dossier.parts.free", "free"},
+                                                        {"dossier.dcr", "winding %1"}};
     const std::vector<PartRow> rows = qrn::partsList(b.s, setup, {}, english, ',');
     // The third lin pot joins the first row although the log pot sorts between them; a 33 kΩ pot
     // is not a usual value. Inductor series libre never marks a part.

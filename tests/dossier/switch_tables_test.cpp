@@ -83,9 +83,9 @@ TEST(SwitchTables, DesignatorsAndDecimalMarkFollowTheSetup)
 {
     CircuitBuilder b = twoPole();
     qrn::Setup setup = b.setup();
-    setup.refs[4] = "C30";       // C3
+    setup.refs[4] = "C30";  // C3
     setup.values[4] = 3.3e-8;
-    setup.refs[1] = "K1";        // a switch keeps the description's designator
+    setup.refs[1] = "K1";  // a switch keeps the description's designator
     const std::vector<SwitchTable> tables = qrn::switchTables(b.s, setup, '.');
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].refs, "S1a, S1b");
@@ -116,8 +116,7 @@ TEST(SwitchTables, PositionWithoutFrequencyDefinitionShowsZero)
     CircuitBuilder b = twoPole();
     const std::vector<SwitchTable> tables = qrn::switchTables(b.s, b.setup(), ',');
     ASSERT_EQ(tables.size(), 1u);
-    for (const qrn::SwitchRow& row : tables[0].rows)
-        EXPECT_EQ(row.frequency, 0.0);
+    for (const qrn::SwitchRow& row : tables[0].rows) EXPECT_EQ(row.frequency, 0.0);
 }
 
 // A bell whose switch picks the capacitor of a series resonant branch: each row's frequency is

@@ -14,7 +14,7 @@ TEST(DossierTexts, LookupOrderAndPlaceholders)
 {
     const std::map<std::string, std::string> english = {
         {"dossier.page", "page %1 of %2"},
-        {"dossier.footer", ""},                      // present but empty: prints nothing
+        {"dossier.footer", ""},  // present but empty: prints nothing
         {"dossier.custom", "%2 then %1 then %2"},
     };
     const qrn::Texts texts{&english};
@@ -26,17 +26,16 @@ TEST(DossierTexts, LookupOrderAndPlaceholders)
     const Case cases[] = {
         {"dossier.page", "2", "5", "page 2 of 5"},
         {"dossier.footer", "T", "A", ""},
-        {"dossier.parts", "", "", "Liste des composants"},          // French fallback
+        {"dossier.parts", "", "", "Liste des composants"},  // French fallback
         {"dossier.curves.range", "0 %", "100 %", "0 % à 100 %"},
-        {"dossier.nothing", "x", "y", "dossier.nothing"},          // unknown: the key itself
+        {"dossier.nothing", "x", "y", "dossier.nothing"},  // unknown: the key itself
         {"dossier.custom", "a", "b", "b then a then b"},
         // a1 is filled first, so a "%2" that it brings in is filled too
         {"dossier.page", "%2", "9", "page 9 of 9"},
         // a2 is never searched again for placeholders
         {"dossier.page", "1", "%1", "page 1 of %1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(texts(c.key, c.a1, c.a2), c.expected) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(texts(c.key, c.a1, c.a2), c.expected) << c.key;
 
     const qrn::Texts none{};
     EXPECT_EQ(none("dossier.unit.hz"), "Hz");

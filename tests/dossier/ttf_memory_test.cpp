@@ -21,8 +21,8 @@
 namespace {
 
 const std::array<const char*, 6> kFontFiles = {
-    "Jost-Regular.ttf",          "Jost-Medium.ttf",          "IBMPlexMono-Regular.ttf",
-    "IBMPlexMono-Medium.ttf",    "CourierPrime-Regular.ttf", "CourierPrime-Bold.ttf",
+    "Jost-Regular.ttf",       "Jost-Medium.ttf",          "IBMPlexMono-Regular.ttf",
+    "IBMPlexMono-Medium.ttf", "CourierPrime-Regular.ttf", "CourierPrime-Bold.ttf",
 };
 
 std::string readFont(const char* name)
@@ -90,8 +90,7 @@ protected:
 std::size_t count(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
 }
 
@@ -138,10 +137,9 @@ TEST_F(Document, SixFontsEmbedAndMeasureText)
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
     EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
     EXPECT_EQ(count(bytes, "/FontFile2"), 6u);
-    const char* tags[] = {"/HPDFAA+Jost-Regular", "/HPDFAB+Jost-Medium", "/HPDFAC+IBMPlexMono",
+    const char* tags[] = {"/HPDFAA+Jost-Regular",       "/HPDFAB+Jost-Medium",  "/HPDFAC+IBMPlexMono",
                           "/HPDFAD+IBMPlexMono-Medium", "/HPDFAE+CourierPrime", "/HPDFAF+CourierPrime-Bold"};
-    for (const char* tag : tags)
-        EXPECT_NE(bytes.find(tag), std::string::npos) << tag;
+    for (const char* tag : tags) EXPECT_NE(bytes.find(tag), std::string::npos) << tag;
 }
 
 TEST_F(Document, SameFontTwiceLoadsOnceAndTakesOneTag)
@@ -258,7 +256,8 @@ TEST_F(Document, ToUnicodeMapsAreValidBfRanges)
             EXPECT_EQ(entries, count);
         }
         const auto covers = [&](unsigned code) {
-            return std::any_of(ranges.begin(), ranges.end(), [&](auto r) { return r.first <= code && code <= r.second; });
+            return std::any_of(ranges.begin(), ranges.end(),
+                               [&](auto r) { return r.first <= code && code <= r.second; });
         };
         for (const unsigned code : {0x41u, 0xE9u, 0xB5u, 0x2212u})
             EXPECT_TRUE(covers(code)) << "map " << maps << " lacks U+" << std::hex << code;

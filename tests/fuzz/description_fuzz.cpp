@@ -8,10 +8,12 @@
 
 #include "core/description_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     const qrn::LoadResult r = qrn::loadSchematic(text);
     const bool consistent = r.ok ? r.error.empty() : !r.error.empty() && r.schematic == qrn::Schematic{};
-    if (!consistent) std::abort();
+    if (!consistent)
+        std::abort();
     return 0;
 }

@@ -19,7 +19,8 @@
 namespace {
 
 // Two circuits, so that falling back to the first of the list is told apart from keeping one.
-const qrn::DescriptionList& descriptions() {
+const qrn::DescriptionList& descriptions()
+{
     static const qrn::DescriptionList list = [] {
         auto other = std::make_shared<qrn::Schematic>(qrn::fuzz::bench());
         other->id = "other";
@@ -28,7 +29,8 @@ const qrn::DescriptionList& descriptions() {
     return list;
 }
 
-std::string nextPart(const std::string& input, std::size_t& at) {
+std::string nextPart(const std::string& input, std::size_t& at)
+{
     if (at >= input.size())
         return {};
     std::size_t end = input.find('\0', at);
@@ -41,7 +43,8 @@ std::string nextPart(const std::string& input, std::size_t& at) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::size_t at = 0;
     qrn::StateTexts texts;
@@ -51,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qrn::StateParameters parameters;
     if (at + 12 <= input.size()) {
         const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(input[at + k]); };
-        for (std::size_t k = 0; k < 6; ++k)
-            parameters.knobs[k] = byte(k) / 255.0;
-        for (std::size_t k = 0; k < 5; ++k)
-            parameters.switches[k] = 1 + byte(6 + k) % 12;
+        for (std::size_t k = 0; k < 6; ++k) parameters.knobs[k] = byte(k) / 255.0;
+        for (std::size_t k = 0; k < 5; ++k) parameters.switches[k] = 1 + byte(6 + k) % 12;
         parameters.gain = -24.0 + 72.0 * byte(11) / 255.0;
     }
 

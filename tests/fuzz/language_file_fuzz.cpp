@@ -8,14 +8,19 @@
 
 #include "ui/language_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto file = ui::readLanguageFile(text);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     // French is built in: no file may stand for it, and a file without a code counts for nothing.
-    if (file->code.empty() || file->code == "fr" || file->name.empty()) std::abort();
+    if (file->code.empty() || file->code == "fr" || file->name.empty())
+        std::abort();
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    if (blank(file->code.front()) || blank(file->code.back())) std::abort();
-    if (!file->hasStrings && !file->strings.empty()) std::abort();
+    if (blank(file->code.front()) || blank(file->code.back()))
+        std::abort();
+    if (!file->hasStrings && !file->strings.empty())
+        std::abort();
     return 0;
 }

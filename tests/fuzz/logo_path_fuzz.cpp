@@ -16,7 +16,8 @@ bool finite(const qrn::SvgPoint& p) { return std::isfinite(p.x) && std::isfinite
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     qrn::SvgPath path;
     if (!qrn::parseLogo(text, path))

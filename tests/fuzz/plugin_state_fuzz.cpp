@@ -24,7 +24,8 @@
 
 namespace {
 
-const qrn::DescriptionList& descriptions() {
+const qrn::DescriptionList& descriptions()
+{
     static const qrn::DescriptionList list = [] {
         auto other = std::make_shared<qrn::Schematic>(qrn::fuzz::bench());
         other->id = "other";
@@ -33,7 +34,8 @@ const qrn::DescriptionList& descriptions() {
     return list;
 }
 
-juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size) {
+juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size)
+{
     juce::MemoryBlock block;
     if (size >= 4 && std::memcmp(data, "VC2!", 4) == 0) {
         block.append(data, size);
@@ -49,7 +51,8 @@ juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size) {
 
 // The parameter values as the processor's parameters would hold them after the tree's
 // replacement: each element's value in its parameter's range, the default without one.
-qrn::StateParameters parametersOf(const juce::XmlElement& root) {
+qrn::StateParameters parametersOf(const juce::XmlElement& root)
+{
     qrn::StateParameters p;
     for (auto* child : root.getChildIterator()) {
         const juce::String id = child->getStringAttribute("id");
@@ -72,7 +75,8 @@ qrn::StateParameters parametersOf(const juce::XmlElement& root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const juce::MemoryBlock block = wrapped(data, size);
     const auto xml = plugin::readStateXml(block.getData(), int(block.getSize()));
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase("Quarnel"))

@@ -10,7 +10,8 @@
 #include "session/project_json.h"
 #include "json_fuzz_fixture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     const qrn::Schematic& schematic = qrn::fuzz::bench();
 
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qrn::Montage again;
     qrn::TitleBlock againBlock;
     if (!qrn::projectFromJson(schematic, qrn::withCrLf(written), again, againBlock, error) || !(again == montage) ||
-        !(againBlock == titleBlock) || qrn::projectToJson(schematic, again, againBlock, "Quarnel 1.0 (5.9.7)") != written)
+        !(againBlock == titleBlock) ||
+        qrn::projectToJson(schematic, again, againBlock, "Quarnel 1.0 (5.9.7)") != written)
         std::abort();
     return 0;
 }

@@ -11,7 +11,8 @@
 #include "session/session_json.h"
 #include "json_fuzz_fixture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     const qrn::SchematicResolver resolve = qrn::fuzz::resolve;
     qrn::Session session;
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qrn::SchematicView& v = memories.view;
         if (id != "bench" || (memories.active != 0 && memories.active != 1))
             std::abort();
-        if (!(v == qrn::SchematicView{}) && !(v.zoom > 0.0 && v.zoom <= 10.0 && std::fabs(v.x) < 100000.0 &&
-                                               std::fabs(v.y) < 100000.0))
+        if (!(v == qrn::SchematicView{}) &&
+            !(v.zoom > 0.0 && v.zoom <= 10.0 && std::fabs(v.x) < 100000.0 && std::fabs(v.y) < 100000.0))
             std::abort();
     }
     const std::string written = qrn::sessionToJson(session, resolve);

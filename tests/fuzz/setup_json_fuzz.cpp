@@ -10,7 +10,8 @@
 #include "session/setup_json.h"
 #include "json_fuzz_fixture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     const qrn::Schematic& schematic = qrn::fuzz::bench();
     const qrn::Setup untouched;

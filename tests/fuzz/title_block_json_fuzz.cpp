@@ -8,7 +8,8 @@
 
 #include "session/project_json.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     qrn::TitleBlock untouched;
     untouched.title = "untouched";

@@ -12,11 +12,22 @@ namespace qrn_test {
 void createWindowManagerAtoms()
 {
     static Display* const display = XOpenDisplay(nullptr);
-    if (display == nullptr) return;
+    if (display == nullptr)
+        return;
     const char* const names[] = {
-        "WM_STATE", "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
-        "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
+        "WM_STATE",
+        "WM_PROTOCOLS",
+        "WM_TAKE_FOCUS",
+        "WM_DELETE_WINDOW",
+        "WM_CHANGE_STATE",
+        "_NET_WM_PING",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_FRAME_EXTENTS",
+        "_NET_WORKAREA",
+        "_MOTIF_WM_HINTS",
     };
     for (const char* name : names) XInternAtom(display, name, False);
     XSync(display, False);

@@ -45,7 +45,8 @@ std::shared_ptr<const qrn::Schematic> kit()
         std::ifstream file(QRN_SOURCE_DIR "/resources/quarnelkit.json", std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(file), {}};
         auto read = qrn::loadSchematic(text);
-        if (!read.ok) ADD_FAILURE() << "kit refused: " << read.error;
+        if (!read.ok)
+            ADD_FAILURE() << "kit refused: " << read.error;
         return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
     }();
     return description;
@@ -55,24 +56,25 @@ std::shared_ptr<const qrn::Schematic> kit()
 // derives from the id text; JUCE's LV2 host names a property by its URI under the plug-in's.
 juce::String hostId(const juce::String& format, const juce::String& id)
 {
-    if (format == "VST3") return juce::String(id.hashCode() & 0x7fffffff);
+    if (format == "VST3")
+        return juce::String(id.hashCode() & 0x7fffffff);
     return "des:urn:orvell:quarnel:" + id;
 }
 
 struct Format {
-    const char* name;      // the format's name in JUCE's format manager
-    const char* bundle;    // the bundle under HOME
-    const char* library;   // its shared object, for the strip check
+    const char* name;     // the format's name in JUCE's format manager
+    const char* bundle;   // the bundle under HOME
+    const char* library;  // its shared object, for the strip check
 };
 
-class PluginHost : public ::testing::TestWithParam<Format>
-{
+class PluginHost : public ::testing::TestWithParam<Format> {
 protected:
     void SetUp() override
     {
         formats.addDefaultFormats();
         for (auto* f : formats.getFormats()) {
-            if (f->getName() == GetParam().name) format = f;
+            if (f->getName() == GetParam().name)
+                format = f;
         }
         ASSERT_NE(format, nullptr) << GetParam().name << " hosting is not built in";
         // The scan a host runs over the user's plug-in folder (~/.vst3 or ~/.lv2). Only what it
@@ -80,11 +82,13 @@ protected:
         const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
         const juce::FileSearchPath folder(home.getChildFile(GetParam().bundle).getParentDirectory().getFullPathName());
         for (const auto& found : format->searchPathsForPlugins(folder, true, false)) {
-            if (!found.containsIgnoreCase("quarnel")) continue;
+            if (!found.containsIgnoreCase("quarnel"))
+                continue;
             juce::OwnedArray<juce::PluginDescription> types;
             format->findAllTypesForFile(types, found);
             for (auto* t : types) {
-                if (t->name == "Quarnel") description = *t;
+                if (t->name == "Quarnel")
+                    description = *t;
             }
         }
         ASSERT_EQ(description.name, "Quarnel") << "no Quarnel found by the " << GetParam().name << " scan";
@@ -124,7 +128,8 @@ protected:
         const auto wanted = hostId(GetParam().name, id);
         for (auto* p : plugin.getParameters()) {
             auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
-            if (hosted != nullptr && hosted->getParameterID() == wanted) return p;
+            if (hosted != nullptr && hosted->getParameterID() == wanted)
+                return p;
         }
         ADD_FAILURE() << "no parameter with the id " << wanted;
         return nullptr;
@@ -338,7 +343,8 @@ TEST_P(PluginHost, KitSoundsAsItsCurvePlusTheGain)
                 finite = finite && std::isfinite(y) && std::isfinite(buffer.getSample(1, i));
                 peak = std::max(peak, std::abs(y));
                 const int n = start + i;
-                if (n < total - window || n >= total) continue;
+                if (n < total - window || n >= total)
+                    continue;
                 const double phase = 2.0 * std::numbers::pi * frequency * n / rate;
                 s += y * std::sin(phase);
                 c += y * std::cos(phase);

@@ -22,38 +22,43 @@ namespace {
 using qrn::Box;
 using qrn::Prim;
 
-const char* const kBuiltIn[] = {"quarnelkit",        "briquepassebas",   "briquepassehaut",   "briquecreux",
-                                "briquecloche",      "briqueplateauaigu", "briqueplateaugrave"};
+const char* const kBuiltIn[] = {"quarnelkit",   "briquepassebas",    "briquepassehaut",   "briquecreux",
+                                "briquecloche", "briqueplateauaigu", "briqueplateaugrave"};
 
-qrn::Schematic builtIn(const std::string& name) {
+qrn::Schematic builtIn(const std::string& name)
+{
     qrn::LoadResult r = qrn::loadSchematicFile(std::string(QRN_SOURCE_DIR) + "/resources/" + name + ".json");
     EXPECT_TRUE(r.ok) << name << ": " << r.error;
     return std::move(r.schematic);
 }
 
-Box boxOf(const Prim& p) {
+Box boxOf(const Prim& p)
+{
     switch (p.kind) {
-        case Prim::Circle: return {p.centre.x - p.radius, p.centre.y - p.radius, p.centre.x + p.radius, p.centre.y + p.radius};
-        case Prim::Rect:
-        case Prim::Text: return p.box;
-        default: {
-            Box b{p.points[0].x, p.points[0].y, p.points[0].x, p.points[0].y};
-            for (const qrn::Pt& q : p.points) {
-                b.x0 = std::min(b.x0, q.x);
-                b.y0 = std::min(b.y0, q.y);
-                b.x1 = std::max(b.x1, q.x);
-                b.y1 = std::max(b.y1, q.y);
-            }
-            return b;
+    case Prim::Circle:
+        return {p.centre.x - p.radius, p.centre.y - p.radius, p.centre.x + p.radius, p.centre.y + p.radius};
+    case Prim::Rect:
+    case Prim::Text: return p.box;
+    default: {
+        Box b{p.points[0].x, p.points[0].y, p.points[0].x, p.points[0].y};
+        for (const qrn::Pt& q : p.points) {
+            b.x0 = std::min(b.x0, q.x);
+            b.y0 = std::min(b.y0, q.y);
+            b.x1 = std::max(b.x1, q.x);
+            b.y1 = std::max(b.y1, q.y);
         }
+        return b;
+    }
     }
 }
 
-bool inside(const Box& b, const Box& bounds) {
+bool inside(const Box& b, const Box& bounds)
+{
     return b.x0 >= bounds.x0 && b.y0 >= bounds.y0 && b.x1 <= bounds.x1 && b.y1 <= bounds.y1;
 }
 
-TEST(BuiltInPictures, BoundsHoldEverythingInEveryMode) {
+TEST(BuiltInPictures, BoundsHoldEverythingInEveryMode)
+{
     for (const char* name : kBuiltIn) {
         const qrn::Schematic s = builtIn(name);
         ASSERT_TRUE(s.drawing.present) << name;
@@ -92,7 +97,8 @@ TEST(BuiltInPictures, BoundsHoldEverythingInEveryMode) {
     }
 }
 
-TEST(BuiltInPictures, EveryClickableRegionIsReachable) {
+TEST(BuiltInPictures, EveryClickableRegionIsReachable)
+{
     for (const char* name : kBuiltIn) {
         SCOPED_TRACE(name);
         const qrn::Schematic s = builtIn(name);
@@ -102,7 +108,8 @@ TEST(BuiltInPictures, EveryClickableRegionIsReachable) {
         int positions = 0;
         for (std::size_t i = 0; i < pic.hits.size(); ++i) {
             const auto& h = pic.hits[i];
-            if (h.position <= 0 && h.wire < 0) continue;
+            if (h.position <= 0 && h.wire < 0)
+                continue;
             const qrn::Pt centre{(h.box.x0 + h.box.x1) / 2, (h.box.y0 + h.box.y1) / 2};
             // A position box and a lever each answer at their centre: no other position box or
             // wire region covers them.
@@ -117,12 +124,14 @@ TEST(BuiltInPictures, EveryClickableRegionIsReachable) {
         }
         int expected = 0;
         for (const qrn::Component& c : s.components)
-            if (c.kind == qrn::Kind::Switch) expected += static_cast<int>(c.positions.size());
+            if (c.kind == qrn::Kind::Switch)
+                expected += static_cast<int>(c.positions.size());
         EXPECT_EQ(positions, expected) << "one position hit per contact of every switch";
     }
 }
 
-TEST(BuiltInPictures, SelectionAndRenumberingAreConsistent) {
+TEST(BuiltInPictures, SelectionAndRenumberingAreConsistent)
+{
     for (const char* name : kBuiltIn) {
         SCOPED_TRACE(name);
         const qrn::Schematic s = builtIn(name);

@@ -14,23 +14,28 @@ namespace {
 
 using namespace picture_fixtures;
 
-std::vector<std::string> selectedIds(const qrn::Schematic& s, const std::vector<bool>& flags) {
+std::vector<std::string> selectedIds(const qrn::Schematic& s, const std::vector<bool>& flags)
+{
     std::vector<std::string> out;
     for (std::size_t c = 0; c < flags.size(); ++c)
-        if (flags[c]) out.push_back(s.components[c].id);
+        if (flags[c])
+            out.push_back(s.components[c].id);
     return out;
 }
 
-std::vector<std::string> selectedPoints(const qrn::Schematic& s, const std::vector<bool>& flags) {
+std::vector<std::string> selectedPoints(const qrn::Schematic& s, const std::vector<bool>& flags)
+{
     std::vector<std::string> out;
     for (std::size_t p = 0; p < flags.size(); ++p)
-        if (flags[p]) out.push_back(s.points[p].id);
+        if (flags[p])
+            out.push_back(s.points[p].id);
     return out;
 }
 
 using Strings = std::vector<std::string>;
 
-TEST(ExportSelection, CircuitWithoutSwitches) {
+TEST(ExportSelection, CircuitWithoutSwitches)
+{
     const qrn::Schematic s = load(kGraph);
     const qrn::ExportSelection sel = qrn::exportSelection(s, qrn::defaultSetup(s));
     EXPECT_EQ(selectedIds(s, sel.components), (Strings{"R1", "R2", "C1"}));
@@ -40,7 +45,8 @@ TEST(ExportSelection, CircuitWithoutSwitches) {
     EXPECT_EQ(selectedPoints(s, sel.points), (Strings{"in", "a", "b", "out", "gnd"}));
 }
 
-TEST(ExportSelection, SwitchWhosePositionsReachDifferentParts) {
+TEST(ExportSelection, SwitchWhosePositionsReachDifferentParts)
+{
     const qrn::Schematic s = load(kSelector);
     const int k = s.findComponent("K1");
 
@@ -53,10 +59,18 @@ TEST(ExportSelection, SwitchWhosePositionsReachDifferentParts) {
     };
     const std::vector<Case> cases = {
         // Position 1 leads to a dead point, 3 is open: 2 and 4 carry, R2 and R3 both in use.
-        {"all enabled", {}, {"R1", "K1", "R2", "R3", "C1"}, {}, {false, true, false, true},
+        {"all enabled",
+         {},
+         {"R1", "K1", "R2", "R3", "C1"},
+         {},
+         {false, true, false, true},
          {"in", "a", "c", "p2", "p4", "q", "out", "gnd"}},
         // A disabled position is neither tried nor given an edge.
-        {"position 4 disabled", {4}, {"R1", "R2", "C1"}, {"K1"}, {false, true, false, false},
+        {"position 4 disabled",
+         {4},
+         {"R1", "R2", "C1"},
+         {"K1"},
+         {false, true, false, false},
          {"in", "a", "c", "p2", "out", "gnd"}},
         // Only the dead and the open position left: the output is cut off from the input in every
         // variant, so no network uses anything; the switch carries nothing and its common, like the
@@ -99,16 +113,17 @@ const char* const kCrossed = R"({"format": 1,
   "links": [{"switches": ["switch1", "switch2"]}]
 })";
 
-TEST(ExportSelection, LinkedSwitchesAreVariedTogether) {
+TEST(ExportSelection, LinkedSwitchesAreVariedTogether)
+{
     const qrn::Schematic s = load(kCrossed);
     qrn::Setup setup = qrn::defaultSetup(s);
     EXPECT_EQ(selectedIds(s, qrn::exportSelection(s, setup).components), (Strings{"K1", "K2", "RB", "RC", "RL"}));
     qrn::setLink(s, setup, 0, false);
-    EXPECT_EQ(selectedIds(s, qrn::exportSelection(s, setup).components),
-              (Strings{"K1", "K2", "RA", "RB", "RC", "RL"}));
+    EXPECT_EQ(selectedIds(s, qrn::exportSelection(s, setup).components), (Strings{"K1", "K2", "RA", "RB", "RC", "RL"}));
 }
 
-TEST(ExportSelection, EveryNetworkFailingKeepsEveryPartButTheSwitches) {
+TEST(ExportSelection, EveryNetworkFailingKeepsEveryPartButTheSwitches)
+{
     // C0 from the input to ground closes a loop with the ideal source: no network builds. RX hangs
     // from a dead point and would otherwise never be in use.
     const char* base = R"({"format": 1,
@@ -129,7 +144,8 @@ TEST(ExportSelection, EveryNetworkFailingKeepsEveryPartButTheSwitches) {
     EXPECT_EQ(selectedIds(s, sel.singleUse), Strings{});
 }
 
-TEST(ExportSelection, InputAndOutputAreAlwaysSelected) {
+TEST(ExportSelection, InputAndOutputAreAlwaysSelected)
+{
     // The output hangs from an open switch contact: nothing carries, yet both terminals are kept.
     const char* base = R"({"format": 1,
       "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd"}, {"id": "a"}],

@@ -16,14 +16,16 @@ using qrn::Box;
 using qrn::Picture;
 using qrn::Pt;
 
-Picture::Hit component(int c, Box box) {
+Picture::Hit component(int c, Box box)
+{
     Picture::Hit h;
     h.component = c;
     h.box = box;
     return h;
 }
 
-Picture::Hit wire(int w, Box box, std::vector<std::pair<Pt, Pt>> segments) {
+Picture::Hit wire(int w, Box box, std::vector<std::pair<Pt, Pt>> segments)
+{
     Picture::Hit h;
     h.wire = w;
     h.box = box;
@@ -31,7 +33,8 @@ Picture::Hit wire(int w, Box box, std::vector<std::pair<Pt, Pt>> segments) {
     return h;
 }
 
-Picture::Hit position(int c, int p, Box box) {
+Picture::Hit position(int c, int p, Box box)
+{
     Picture::Hit h;
     h.component = c;
     h.slot = 0;
@@ -40,20 +43,22 @@ Picture::Hit position(int c, int p, Box box) {
     return h;
 }
 
-Picture::Hit field(int f, Box box) {
+Picture::Hit field(int f, Box box)
+{
     Picture::Hit h;
     h.field = f;
     h.box = box;
     return h;
 }
 
-TEST(HitTest, PriorityOverOverlappingRegions) {
+TEST(HitTest, PriorityOverOverlappingRegions)
+{
     // Listed in the least favoured order, so that list order cannot explain the result: a title
     // field under everything, a large component, a wire from (0, 5) to (20, 5) with its lever box
     // around (10, 5), and a position box inside the component.
     Picture pic;
-    pic.hits = {field(0, {-10, -10, 30, 30}), component(3, {0, 0, 20, 10}),
-                wire(1, {9, 4, 11, 6}, {{{0, 5}, {20, 5}}}), position(3, 2, {14, 1, 16, 3})};
+    pic.hits = {field(0, {-10, -10, 30, 30}), component(3, {0, 0, 20, 10}), wire(1, {9, 4, 11, 6}, {{{0, 5}, {20, 5}}}),
+                position(3, 2, {14, 1, 16, 3})};
     struct Case {
         const char* name;
         Pt p;
@@ -73,12 +78,12 @@ TEST(HitTest, PriorityOverOverlappingRegions) {
         {"field alone", {25, 25}, 0.5, 0},
         {"nothing", {40, 40}, 0.5, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(qrn::hitTest(pic, c.p, c.tolerance), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(qrn::hitTest(pic, c.p, c.tolerance), c.want) << c.name;
     EXPECT_EQ(qrn::hitTest(Picture{}, {0, 0}, 1.0), -1) << "a picture without hits";
 }
 
-TEST(HitTest, FirstRegionOfASortWinsAndNonPositiveIsNoPosition) {
+TEST(HitTest, FirstRegionOfASortWinsAndNonPositiveIsNoPosition)
+{
     Picture pic;
     Picture::Hit noPosition = position(4, 0, {0, 0, 2, 2});  // position 0: not a position hit
     pic.hits = {component(1, {0, 0, 4, 4}), component(2, {0, 0, 4, 4}), noPosition};
@@ -87,7 +92,8 @@ TEST(HitTest, FirstRegionOfASortWinsAndNonPositiveIsNoPosition) {
     EXPECT_EQ(qrn::hitTest(pic, {1, 1}, 0.1), 1) << "position 0 is neither a position nor a component hit";
 }
 
-TEST(HitTest, SegmentThatOnlyTouchesTheSquaresCornerMisses) {
+TEST(HitTest, SegmentThatOnlyTouchesTheSquaresCornerMisses)
+{
     // A vertical segment along x = 1 passing the square [0, 1] x [0, 1] only at its corner point.
     Picture pic;
     pic.hits = {wire(0, {50, 50, 51, 51}, {{{1, 1}, {1, 3}}})};
@@ -97,7 +103,8 @@ TEST(HitTest, SegmentThatOnlyTouchesTheSquaresCornerMisses) {
     EXPECT_EQ(qrn::hitTest(pic, {0.2, -0.2}, 0.5), 0) << "a diagonal crossing the square";
 }
 
-TEST(HitTest, OnABuiltPicture) {
+TEST(HitTest, OnABuiltPicture)
+{
     using namespace picture_fixtures;
     const qrn::Schematic s = load(kSelector, [](json& d) { picture_fixtures::wire(d, "w2")["openable"] = true; });
     const Picture pic = picture(s);

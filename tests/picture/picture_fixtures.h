@@ -99,13 +99,16 @@ inline const char* const kSelector = R"({
 
 using Patch = std::function<void(json&)>;
 
-inline json& entry(json& list, const char* key, const std::string& value) {
+inline json& entry(json& list, const char* key, const std::string& value)
+{
     for (json& e : list)
-        if (e.is_object() && e.value(key, std::string()) == value) return e;
+        if (e.is_object() && e.value(key, std::string()) == value)
+            return e;
     throw std::runtime_error("fixture has no entry " + value);
 }
 
-inline json& symbol(json& doc, const std::string& component) {
+inline json& symbol(json& doc, const std::string& component)
+{
     return entry(doc["drawing"]["symbols"], "component", component);
 }
 
@@ -116,42 +119,52 @@ inline json& point(json& doc, const std::string& id) { return entry(doc["points"
 // Loads a fixture, patched; throws with the reader's message when the patch broke it, so that a
 // test never runs on an empty description.
 // Positions within 1e-3 grid units (text placement rounds), boxes exactly up to rounding.
-inline void expectPt(const qrn::Pt& got, const qrn::Pt& want, const std::string& what) {
+inline void expectPt(const qrn::Pt& got, const qrn::Pt& want, const std::string& what)
+{
     EXPECT_NEAR(got.x, want.x, 1e-3) << what;
     EXPECT_NEAR(got.y, want.y, 1e-3) << what;
 }
 
-inline void expectBox(const qrn::Box& got, const qrn::Box& want, const std::string& what) {
+inline void expectBox(const qrn::Box& got, const qrn::Box& want, const std::string& what)
+{
     EXPECT_NEAR(got.x0, want.x0, 1e-9) << what;
     EXPECT_NEAR(got.y0, want.y0, 1e-9) << what;
     EXPECT_NEAR(got.x1, want.x1, 1e-9) << what;
     EXPECT_NEAR(got.y1, want.y1, 1e-9) << what;
 }
 
-inline qrn::Schematic load(const char* base, const Patch& patch = {}) {
+inline qrn::Schematic load(const char* base, const Patch& patch = {})
+{
     json doc = json::parse(base);
-    if (patch) patch(doc);
+    if (patch)
+        patch(doc);
     qrn::LoadResult r = qrn::loadSchematic(doc.dump());
-    if (!r.ok) throw std::runtime_error("fixture refused: " + r.error);
+    if (!r.ok)
+        throw std::runtime_error("fixture refused: " + r.error);
     return std::move(r.schematic);
 }
 
 inline qrn::Picture picture(const qrn::Schematic& s, const qrn::PictureOptions& options = {},
-                            const std::vector<bool>& used = {}) {
+                            const std::vector<bool>& used = {})
+{
     return qrn::buildPicture(s, qrn::defaultSetup(s), used, options);
 }
 
-inline std::vector<const qrn::Prim*> withRole(const qrn::Picture& p, int role) {
+inline std::vector<const qrn::Prim*> withRole(const qrn::Picture& p, int role)
+{
     std::vector<const qrn::Prim*> out;
     for (const qrn::Prim& prim : p.prims)
-        if (prim.role == role) out.push_back(&prim);
+        if (prim.role == role)
+            out.push_back(&prim);
     return out;
 }
 
-inline std::vector<const qrn::Prim*> ofComponent(const qrn::Picture& p, int component, int role) {
+inline std::vector<const qrn::Prim*> ofComponent(const qrn::Picture& p, int component, int role)
+{
     std::vector<const qrn::Prim*> out;
     for (const qrn::Prim& prim : p.prims)
-        if (prim.role == role && prim.component == component) out.push_back(&prim);
+        if (prim.role == role && prim.component == component)
+            out.push_back(&prim);
     return out;
 }
 

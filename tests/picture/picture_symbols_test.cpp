@@ -22,23 +22,27 @@ using qrn::Kind;
 using qrn::Prim;
 using qrn::Pt;
 
-std::vector<std::string> texts(const std::vector<const Prim*>& prims) {
+std::vector<std::string> texts(const std::vector<const Prim*>& prims)
+{
     std::vector<std::string> out;
     for (const Prim* p : prims) out.push_back(p->text);
     return out;
 }
 
 // The label lines of a component in order: reference, values.
-std::vector<const Prim*> labelLines(const qrn::Picture& pic, int c) {
+std::vector<const Prim*> labelLines(const qrn::Picture& pic, int c)
+{
     std::vector<const Prim*> out;
     for (const Prim& p : pic.prims)
-        if (p.kind == Prim::Text && p.component == c) out.push_back(&p);
+        if (p.kind == Prim::Text && p.component == c)
+            out.push_back(&p);
     return out;
 }
 
 // One drawn component between two (or three) free points; the description is built by hand so
 // that any rotation and mirror can be tried without the drawing check's placement rules.
-qrn::Schematic single(Kind kind, int rotation, bool mirror, bool rheostat = false) {
+qrn::Schematic single(Kind kind, int rotation, bool mirror, bool rheostat = false)
+{
     qrn::Schematic s;
     s.drawing.present = true;
     const int pins = kind == Kind::Pot ? 3 : 2;
@@ -68,7 +72,8 @@ qrn::Schematic single(Kind kind, int rotation, bool mirror, bool rheostat = fals
     return s;
 }
 
-TEST(PictureSymbols, StrokesMeetThePinsInEveryRotationAndMirror) {
+TEST(PictureSymbols, StrokesMeetThePinsInEveryRotationAndMirror)
+{
     for (Kind kind : {Kind::Resistor, Kind::Capacitor, Kind::Inductor, Kind::Pot}) {
         for (int rotation : {0, 90, 180, 270}) {
             for (bool mirror : {false, true}) {
@@ -86,7 +91,8 @@ TEST(PictureSymbols, StrokesMeetThePinsInEveryRotationAndMirror) {
                 // wiper, which reaches its own pin outside the box.
                 const Box body = g.box;
                 for (std::size_t i = 2; i < strokes.size(); ++i) {
-                    if (kind == Kind::Pot && i >= 3) continue;
+                    if (kind == Kind::Pot && i >= 3)
+                        continue;
                     for (const Pt& q : strokes[i]->points) {
                         EXPECT_GE(q.x, body.x0 - 1e-9);
                         EXPECT_LE(q.x, body.x1 + 1e-9);
@@ -109,7 +115,8 @@ TEST(PictureSymbols, StrokesMeetThePinsInEveryRotationAndMirror) {
     }
 }
 
-TEST(PictureSymbols, MirrorReversesThePinAxisOnly) {
+TEST(PictureSymbols, MirrorReversesThePinAxisOnly)
+{
     auto wiperStem = [](bool mirror) {
         const qrn::Picture pic = picture(single(Kind::Pot, 0, mirror));
         return ofComponent(pic, 0, Prim::SymbolStroke)[3]->points.front();
@@ -118,7 +125,8 @@ TEST(PictureSymbols, MirrorReversesThePinAxisOnly) {
     expectPt(wiperStem(true), {8, 22}, "mirrored wiper");
 }
 
-TEST(PictureSymbols, RheostatTieJoinsTheWiperToItsEnd) {
+TEST(PictureSymbols, RheostatTieJoinsTheWiperToItsEnd)
+{
     // Wiper on the third pin's point: the tie runs (2, 2), (4, 2), (4, 0) in the local frame.
     const qrn::Picture pic = picture(single(Kind::Pot, 0, false, true));
     const auto strokes = ofComponent(pic, 0, Prim::SymbolStroke);
@@ -130,7 +138,8 @@ TEST(PictureSymbols, RheostatTieJoinsTheWiperToItsEnd) {
     expectPt(tie[2], {14, 20}, "tie end on pin 3");
 }
 
-TEST(PictureSymbols, BodySizesAreCappedAtLargeSymbolScale) {
+TEST(PictureSymbols, BodySizesAreCappedAtLargeSymbolScale)
+{
     qrn::PictureOptions o;
     o.symbolScale = 2.0;
     const qrn::Picture r = picture(single(Kind::Resistor, 0, false), o);
@@ -145,7 +154,8 @@ TEST(PictureSymbols, BodySizesAreCappedAtLargeSymbolScale) {
     EXPECT_NEAR(plate[1].y - plate[0].y, 1.54, 1e-9) << "plates stay 0.7 x 1.1 x 2 long";
 }
 
-TEST(PictureSymbols, LabelBlockWorkedPlacements) {
+TEST(PictureSymbols, LabelBlockWorkedPlacements)
+{
     // A resistor at (4, 0), rotation 0, "split"; a capacitor at (8, 0), rotation 90, "right".
     const char* base = R"({"format": 1,
       "points": [{"id": "in", "x": 4, "y": 0}, {"id": "out"}, {"id": "gnd"}],
@@ -182,7 +192,8 @@ struct PlacementCase {
     std::vector<int> align;   // -1 box starts at anchor, 0 centred, 1 box ends at anchor
 };
 
-TEST(PictureSymbols, LabelBlockPlacementByWord) {
+TEST(PictureSymbols, LabelBlockPlacementByWord)
+{
     // A resistor at (10, 20) with three lines (reference, off-series value, its other reading);
     // body box {10.7, 19.415, 13.3, 20.585} at rotation 0, {9.415, 20.7, 10.585, 23.3} at 90.
     const std::vector<PlacementCase> cases = {
@@ -216,7 +227,7 @@ struct ValueCase {
     const char* name;
     const char* component;
     double value;
-    int taper;  // -1: the description's
+    int taper;   // -1: the description's
     double dcr;  // -1: the description's
     bool seriesMode;
     std::vector<std::string> lines;
@@ -224,7 +235,8 @@ struct ValueCase {
     std::vector<bool> changed;
 };
 
-TEST(PictureSymbols, LabelBlockValueLinesTable) {
+TEST(PictureSymbols, LabelBlockValueLinesTable)
+{
     // R1 4k7 (E24), P1 10k log (usual values), L1 100 mH with 10 ohm winding, C1 100n (E12).
     const char* base = R"({"format": 1,
       "points": [{"id": "in", "x": 0, "y": 0}, {"id": "a"}, {"id": "b"}, {"id": "c"}, {"id": "out"}, {"id": "gnd"}],
@@ -240,18 +252,52 @@ TEST(PictureSymbols, LabelBlockValueLinesTable) {
     const qrn::Schematic s = load(base);
     const std::vector<ValueCase> cases = {
         {"in series", "R1", 4700, -1, -1, false, {"R1", "4k7"}, false, {false, false}},
-        {"off series, stored value marked on the main line", "R1", 4750, -1, -1, false,
-         {"R1", "4k75*", "4k7"}, true, {false, true, false}},
-        {"off series in series mode: the heard value first, the stored one marked below", "R1", 4750, -1, -1, true,
-         {"R1", "4k7", "4k75*"}, true, {false, true, false}},
-        {"pot off series: taper word on the full line only", "P1", 12000, -1, -1, false,
-         {"P1", "12k log*", "10k"}, true, {false, true, false}},
-        {"pot taper changed", "P1", 10000, static_cast<int>(qrn::Taper::lin), -1, false, {"P1", "10k lin"}, false,
+        {"off series, stored value marked on the main line",
+         "R1",
+         4750,
+         -1,
+         -1,
+         false,
+         {"R1", "4k75*", "4k7"},
+         true,
+         {false, true, false}},
+        {"off series in series mode: the heard value first, the stored one marked below",
+         "R1",
+         4750,
+         -1,
+         -1,
+         true,
+         {"R1", "4k7", "4k75*"},
+         true,
+         {false, true, false}},
+        {"pot off series: taper word on the full line only",
+         "P1",
+         12000,
+         -1,
+         -1,
+         false,
+         {"P1", "12k log*", "10k"},
+         true,
+         {false, true, false}},
+        {"pot taper changed",
+         "P1",
+         10000,
+         static_cast<int>(qrn::Taper::lin),
+         -1,
+         false,
+         {"P1", "10k lin"},
+         false,
          {false, true}},
-        {"inductor winding line last", "L1", 0.1, -1, -1, false, {"L1", "100mH", "10\u2126"}, false,
+        {"inductor winding line last",
+         "L1",
+         0.1,
+         -1,
+         -1,
+         false,
+         {"L1", "100mH", "10\u2126"},
+         false,
          {false, false, false}},
-        {"inductor winding changed", "L1", 0.1, -1, 22, false, {"L1", "100mH", "22\u2126"}, false,
-         {false, true, true}},
+        {"inductor winding changed", "L1", 0.1, -1, 22, false, {"L1", "100mH", "22\u2126"}, false, {false, true, true}},
         {"inductor without winding", "L1", 0.1, -1, 0, false, {"L1", "100mH"}, false, {false, true}},
     };
     for (const ValueCase& c : cases) {
@@ -287,7 +333,8 @@ TEST(PictureSymbols, LabelBlockValueLinesTable) {
     EXPECT_EQ(texts(labelLines(pic, 3)), (std::vector<std::string>{"C1", "475n*", "470n"}));
 }
 
-TEST(PictureSymbols, RightLabelsKeepClearOfASwitchContactOnTheirPin) {
+TEST(PictureSymbols, RightLabelsKeepClearOfASwitchContactOnTheirPin)
+{
     // R2 hangs from the contact p2 of K1 at (24, 0), rotated upward; "right" labels start at least
     // 1.7 right of the contact, clear of its position box.
     const qrn::Schematic s = load(kSelector, [](json& d) { symbol(d, "R2")["labels"] = "right"; });
@@ -297,7 +344,8 @@ TEST(PictureSymbols, RightLabelsKeepClearOfASwitchContactOnTheirPin) {
     for (const Prim* p : lines) EXPECT_NEAR(p->box.x0, 25.7, 1e-9);
 }
 
-TEST(PictureSymbols, SwitchPositionBoxesHitsAndBlade) {
+TEST(PictureSymbols, SwitchPositionBoxesHitsAndBlade)
+{
     // Two positions, pitch 6, common below: the contacts at (18, 0) and (24, 0), common (21, 3).
     const qrn::Schematic s = load(kSelector, [](json& d) {
         component(d, "K1")["positions"] = json::array({"p1", "p2"});
@@ -310,7 +358,8 @@ TEST(PictureSymbols, SwitchPositionBoxesHitsAndBlade) {
     expectBox(boxes[1]->box, {24.75, -0.4, 25.55, 0.4}, "box 2");
     std::vector<const qrn::Picture::Hit*> hits;
     for (const auto& h : pic.hits)
-        if (h.position > 0) hits.push_back(&h);
+        if (h.position > 0)
+            hits.push_back(&h);
     ASSERT_EQ(hits.size(), 2u);
     expectBox(hits[0]->box, {18.6, -0.55, 19.7, 0.55}, "hit 1");
     expectBox(hits[1]->box, {24.6, -0.55, 25.7, 0.55}, "hit 2");
@@ -336,7 +385,8 @@ TEST(PictureSymbols, SwitchPositionBoxesHitsAndBlade) {
     EXPECT_NEAR(refs[0]->box.x0, 21.8, 1e-9) << "horizontal switches label to the right of the common";
 }
 
-TEST(PictureSymbols, SwitchFlagsFollowDisabledPositionsAndCarrying) {
+TEST(PictureSymbols, SwitchFlagsFollowDisabledPositionsAndCarrying)
+{
     const qrn::Schematic s = load(kSelector);
     const int k = s.findComponent("K1");
     qrn::Setup setup = qrn::defaultSetup(s);
@@ -370,7 +420,8 @@ TEST(PictureSymbols, SwitchFlagsFollowDisabledPositionsAndCarrying) {
     expectPt(openBlade[0]->points[1], {29.788, 0.212}, "0.3 short of the open contact");
 }
 
-TEST(PictureSymbols, DossierNumbersSelectedPositionsAndDrawsSingleUseSwitchesAsWiring) {
+TEST(PictureSymbols, DossierNumbersSelectedPositionsAndDrawsSingleUseSwitchesAsWiring)
+{
     qrn::PictureOptions o;
     o.dossier = true;
     const qrn::Schematic s = load(kSelector);
@@ -400,7 +451,8 @@ TEST(PictureSymbols, DossierNumbersSelectedPositionsAndDrawsSingleUseSwitchesAsW
     for (const Prim& p : single.prims) EXPECT_NE(p.component, k) << "role " << p.role;
     std::vector<const Prim*> fixed;
     for (const Prim* p : withRole(single, Prim::WireLine))
-        if (p->wire == -1) fixed.push_back(p);
+        if (p->wire == -1)
+            fixed.push_back(p);
     ASSERT_EQ(fixed.size(), 1u);
     ASSERT_EQ(fixed[0]->points.size(), 3u);
     expectPt(fixed[0]->points[0], {27, 3}, "from the common");

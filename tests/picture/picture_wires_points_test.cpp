@@ -20,19 +20,23 @@ using qrn::Box;
 using qrn::Prim;
 using qrn::Pt;
 
-void expectLine(const Prim& p, const std::vector<Pt>& want, const std::string& what) {
+void expectLine(const Prim& p, const std::vector<Pt>& want, const std::string& what)
+{
     ASSERT_EQ(p.points.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i) expectPt(p.points[i], want[i], what + " point " + std::to_string(i));
 }
 
-std::vector<const Prim*> ofWire(const qrn::Picture& pic, int wire, int role, int kind) {
+std::vector<const Prim*> ofWire(const qrn::Picture& pic, int wire, int role, int kind)
+{
     std::vector<const Prim*> out;
     for (const Prim& p : pic.prims)
-        if (p.wire == wire && p.role == role && p.kind == kind) out.push_back(&p);
+        if (p.wire == wire && p.role == role && p.kind == kind)
+            out.push_back(&p);
     return out;
 }
 
-TEST(PictureFrame, DescriptionWithoutDrawingGivesEmptyPictureInBothModes) {
+TEST(PictureFrame, DescriptionWithoutDrawingGivesEmptyPictureInBothModes)
+{
     const qrn::Schematic s = load(kGraph, [](json& d) { d.erase("drawing"); });
     for (bool dossier : {false, true}) {
         qrn::PictureOptions o;
@@ -64,38 +68,107 @@ struct LeverCase {
     std::vector<std::pair<Pt, Pt>> segments;
 };
 
-TEST(PictureFrame, OpenableWireLeverTable) {
+TEST(PictureFrame, OpenableWireLeverTable)
+{
     const std::vector<LeverCase> cases = {
-        {"closed, left to right", kLever, "w2", {}, -1, false, false, false,
-         {{8, 0}, {10.02, 0}}, {{11.98, 0}, {14, 0}}, {10.3, 0}, {11.7, 0},
-         {{10.349, 0.258}, {11, 0.7}, {11.651, 0.258}}, {9.8, -0.5, 12.2, 0.9}, {{{8, 0}, {14, 0}}}},
-        {"opened in the setup", kLever, "w2", {}, 1, true, true, false,
-         {{8, 0}, {10.02, 0}}, {{11.98, 0}, {14, 0}}, {10.3, 0}, {11.7, 0},
-         {}, {9.8, -0.5, 12.2, 0.9}, {{{8, 0}, {14, 0}}}},
-        {"initially open, closed in the setup", kLever, "w2",
-         [](json& d) { wire(d, "w2")["initial"] = "open"; }, 0, false, true, false,
-         {{8, 0}, {10.02, 0}}, {{11.98, 0}, {14, 0}}, {10.3, 0}, {11.7, 0},
-         {{10.349, 0.258}, {11, 0.7}, {11.651, 0.258}}, {9.8, -0.5, 12.2, 0.9}, {{{8, 0}, {14, 0}}}},
-        {"right to left: arc starts near the path's start, below", kLever, "w2",
+        {"closed, left to right",
+         kLever,
+         "w2",
+         {},
+         -1,
+         false,
+         false,
+         false,
+         {{8, 0}, {10.02, 0}},
+         {{11.98, 0}, {14, 0}},
+         {10.3, 0},
+         {11.7, 0},
+         {{10.349, 0.258}, {11, 0.7}, {11.651, 0.258}},
+         {9.8, -0.5, 12.2, 0.9},
+         {{{8, 0}, {14, 0}}}},
+        {"opened in the setup",
+         kLever,
+         "w2",
+         {},
+         1,
+         true,
+         true,
+         false,
+         {{8, 0}, {10.02, 0}},
+         {{11.98, 0}, {14, 0}},
+         {10.3, 0},
+         {11.7, 0},
+         {},
+         {9.8, -0.5, 12.2, 0.9},
+         {{{8, 0}, {14, 0}}}},
+        {"initially open, closed in the setup",
+         kLever,
+         "w2",
+         [](json& d) { wire(d, "w2")["initial"] = "open"; },
+         0,
+         false,
+         true,
+         false,
+         {{8, 0}, {10.02, 0}},
+         {{11.98, 0}, {14, 0}},
+         {10.3, 0},
+         {11.7, 0},
+         {{10.349, 0.258}, {11, 0.7}, {11.651, 0.258}},
+         {9.8, -0.5, 12.2, 0.9},
+         {{{8, 0}, {14, 0}}}},
+        {"right to left: arc starts near the path's start, below",
+         kLever,
+         "w2",
          [](json& d) {
              wire(d, "w2")["from"] = "out";
              wire(d, "w2")["to"] = "b";
          },
-         -1, false, false, false, {{14, 0}, {11.98, 0}}, {{10.02, 0}, {8, 0}}, {11.7, 0}, {10.3, 0},
-         {{11.651, 0.258}, {11, 0.7}, {10.349, 0.258}}, {9.8, -0.5, 12.2, 0.9}, {{{14, 0}, {8, 0}}}},
-        {"vertical dead end: arc on the left, dimmed", kGraph, "w3",
-         [](json& d) { wire(d, "w3")["openable"] = true; }, -1, false, false, true,
-         {{10, 0}, {10, 2.02}}, {{10, 3.98}, {10, 6}}, {10, 2.3}, {10, 3.7},
-         {{9.742, 2.349}, {9.3, 3}, {9.742, 3.651}}, {9.1, 1.8, 10.5, 4.2}, {{{10, 0}, {10, 6}}}},
-        {"two equal segments: the first takes the lever", kGraph, "w3",
+         -1,
+         false,
+         false,
+         false,
+         {{14, 0}, {11.98, 0}},
+         {{10.02, 0}, {8, 0}},
+         {11.7, 0},
+         {10.3, 0},
+         {{11.651, 0.258}, {11, 0.7}, {10.349, 0.258}},
+         {9.8, -0.5, 12.2, 0.9},
+         {{{14, 0}, {8, 0}}}},
+        {"vertical dead end: arc on the left, dimmed",
+         kGraph,
+         "w3",
+         [](json& d) { wire(d, "w3")["openable"] = true; },
+         -1,
+         false,
+         false,
+         true,
+         {{10, 0}, {10, 2.02}},
+         {{10, 3.98}, {10, 6}},
+         {10, 2.3},
+         {10, 3.7},
+         {{9.742, 2.349}, {9.3, 3}, {9.742, 3.651}},
+         {9.1, 1.8, 10.5, 4.2},
+         {{{10, 0}, {10, 6}}}},
+        {"two equal segments: the first takes the lever",
+         kGraph,
+         "w3",
          [](json& d) {
              wire(d, "w3")["openable"] = true;
              wire(d, "w3")["path"] = json::array({json::array({10, 3})});
              point(d, "d")["x"] = 13;
              point(d, "d")["y"] = 3;
          },
-         -1, false, false, true, {{10, 0}, {10, 0.52}}, {{10, 2.48}, {10, 3}, {13, 3}}, {10, 0.8}, {10, 2.2},
-         {{9.742, 0.849}, {9.3, 1.5}, {9.742, 2.151}}, {9.1, 0.3, 10.5, 2.7}, {{{10, 0}, {10, 3}}, {{10, 3}, {13, 3}}}},
+         -1,
+         false,
+         false,
+         true,
+         {{10, 0}, {10, 0.52}},
+         {{10, 2.48}, {10, 3}, {13, 3}},
+         {10, 0.8},
+         {10, 2.2},
+         {{9.742, 0.849}, {9.3, 1.5}, {9.742, 2.151}},
+         {9.1, 0.3, 10.5, 2.7},
+         {{{10, 0}, {10, 3}}, {{10, 3}, {13, 3}}}},
     };
     for (const LeverCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +211,8 @@ TEST(PictureFrame, OpenableWireLeverTable) {
 
         const qrn::Picture::Hit* hit = nullptr;
         for (const auto& h : pic.hits)
-            if (h.wire == w) hit = &h;
+            if (h.wire == w)
+                hit = &h;
         ASSERT_NE(hit, nullptr);
         expectBox(hit->box, c.hit, "hit box");
         ASSERT_EQ(hit->segments.size(), c.segments.size());
@@ -149,7 +223,8 @@ TEST(PictureFrame, OpenableWireLeverTable) {
     }
 }
 
-TEST(PictureFrame, LoopBetweenLivePointsCarriesAndDeadEndIsDimmed) {
+TEST(PictureFrame, LoopBetweenLivePointsCarriesAndDeadEndIsDimmed)
+{
     const qrn::Schematic s = load(kGraph);
     auto wireLine = [&](const qrn::Picture& pic, const char* id) {
         const auto lines = ofWire(pic, s.findWire(id), Prim::WireLine, Prim::Polyline);
@@ -188,7 +263,8 @@ TEST(PictureFrame, LoopBetweenLivePointsCarriesAndDeadEndIsDimmed) {
     EXPECT_FALSE(w3->inactive);
 }
 
-TEST(PictureFrame, CarryingEdgesOnABareGraph) {
+TEST(PictureFrame, CarryingEdgesOnABareGraph)
+{
     // 0 - 1 - 2 with a second edge 0 - 1 (a loop) and a spur 2 - 3; live points 0 and 2.
     const std::vector<qrn::PointEdge> edges = {{0, 1}, {0, 1}, {1, 2}, {2, 3}, {4, 4}, {0, 9}};
     const std::vector<bool> live = {true, false, true, false, false};
@@ -198,7 +274,8 @@ TEST(PictureFrame, CarryingEdgesOnABareGraph) {
     EXPECT_EQ(qrn::carryingEdges(3, {true, false, false}, {{0, 1}, {1, 0}}), (std::vector<bool>{false, false}));
 }
 
-TEST(PictureFrame, TerminalAndPointLabelBoxes) {
+TEST(PictureFrame, TerminalAndPointLabelBoxes)
+{
     // The worked values: "ENTRÉE" (6 code points) left of (0, 0), "B1" on side "se" of (8, 0).
     const qrn::Picture pic = picture(load(kLever));
     const auto terminals = withRole(pic, Prim::TerminalLabel);
@@ -217,18 +294,13 @@ TEST(PictureFrame, TerminalAndPointLabelBoxes) {
         Box box;
     };
     const Side terminalSides[] = {
-        {"w", {-4.04, -0.45, -0.8, 0.45}},
-        {"e", {0.8, -0.45, 4.04, 0.45}},
-        {"n", {-1.62, -1.55, 1.62, -0.65}},
-        {"s", {-1.62, 0.65, 1.62, 1.55}},
-        {"other", {-1.62, 0.65, 1.62, 1.55}},
+        {"w", {-4.04, -0.45, -0.8, 0.45}}, {"e", {0.8, -0.45, 4.04, 0.45}},      {"n", {-1.62, -1.55, 1.62, -0.65}},
+        {"s", {-1.62, 0.65, 1.62, 1.55}},  {"other", {-1.62, 0.65, 1.62, 1.55}},
     };
     const Side labelSides[] = {
-        {"w", {6.32, -0.45, 7.4, 0.45}},     {"e", {8.6, -0.45, 9.68, 0.45}},
-        {"n", {7.46, -1.4, 8.54, -0.5}},     {"s", {7.46, 0.5, 8.54, 1.4}},
-        {"ne", {8.35, -1.25, 9.43, -0.35}},  {"se", {8.35, 0.35, 9.43, 1.25}},
-        {"sw", {6.57, 0.35, 7.65, 1.25}},    {"nw", {6.57, -1.25, 7.65, -0.35}},
-        {"other", {6.57, -1.25, 7.65, -0.35}},
+        {"w", {6.32, -0.45, 7.4, 0.45}},  {"e", {8.6, -0.45, 9.68, 0.45}},    {"n", {7.46, -1.4, 8.54, -0.5}},
+        {"s", {7.46, 0.5, 8.54, 1.4}},    {"ne", {8.35, -1.25, 9.43, -0.35}}, {"se", {8.35, 0.35, 9.43, 1.25}},
+        {"sw", {6.57, 0.35, 7.65, 1.25}}, {"nw", {6.57, -1.25, 7.65, -0.35}}, {"other", {6.57, -1.25, 7.65, -0.35}},
     };
     const qrn::Schematic base = load(kLever);
     const int in = base.findPoint("in");
@@ -247,7 +319,8 @@ TEST(PictureFrame, TerminalAndPointLabelBoxes) {
     }
 }
 
-TEST(PictureFrame, EmptyTextsFollowTheirRules) {
+TEST(PictureFrame, EmptyTextsFollowTheirRules)
+{
     qrn::PictureOptions o;
     o.inputLabel.clear();
     const qrn::Schematic s = load(kLever, [](json& d) {
@@ -264,7 +337,8 @@ TEST(PictureFrame, EmptyTextsFollowTheirRules) {
     EXPECT_EQ(wireLabels[0]->wire, s.findWire("w1"));
 }
 
-TEST(PictureFrame, WireLabelAlignmentAndFlags) {
+TEST(PictureFrame, WireLabelAlignmentAndFlags)
+{
     const qrn::Schematic s = load(kLever, [](json& d) {
         wire(d, "w2")["label"] = "Pont";
         wire(d, "w2")["labelAt"] = json::array({11, -2});
@@ -282,7 +356,8 @@ TEST(PictureFrame, WireLabelAlignmentAndFlags) {
     EXPECT_FALSE(labels[0]->inactive);
 }
 
-TEST(PictureFrame, JunctionDotsWhereThreeConnectionsMeetButNotAtTerminals) {
+TEST(PictureFrame, JunctionDotsWhereThreeConnectionsMeetButNotAtTerminals)
+{
     auto junctions = [](const qrn::Picture& pic) {
         std::vector<Pt> out;
         for (const Prim* p : withRole(pic, Prim::Junction)) {
@@ -300,11 +375,13 @@ TEST(PictureFrame, JunctionDotsWhereThreeConnectionsMeetButNotAtTerminals) {
     EXPECT_EQ(withRole(asOutput, Prim::Terminal)[1]->centre, (Pt{10, 0}));
 }
 
-TEST(PictureFrame, GroundMarkStrokes) {
+TEST(PictureFrame, GroundMarkStrokes)
+{
     const qrn::Picture pic = picture(load(kLever));
     std::vector<const Prim*> marks;
     for (const Prim* p : withRole(pic, Prim::SymbolStroke))
-        if (p->component == -1) marks.push_back(p);
+        if (p->component == -1)
+            marks.push_back(p);
     ASSERT_EQ(marks.size(), 4u);
     expectLine(*marks[0], {{14, 4}, {14, 4.8}}, "stem");
     expectLine(*marks[1], {{13.3, 4.8}, {14.7, 4.8}}, "bar 1");
@@ -312,7 +389,8 @@ TEST(PictureFrame, GroundMarkStrokes) {
     expectLine(*marks[3], {{13.84, 5.4}, {14.16, 5.4}}, "bar 3");
 }
 
-TEST(PictureFrame, LinkDashFollowsTheSetupsLinkState) {
+TEST(PictureFrame, LinkDashFollowsTheSetupsLinkState)
+{
     const char* base = R"({"format": 1,
       "points": [{"id": "in", "x": 0, "y": 0}, {"id": "gnd", "x": 40, "y": 40},
                  {"id": "c1"}, {"id": "p1"}, {"id": "c2"}, {"id": "q1"}],
@@ -343,7 +421,8 @@ TEST(PictureFrame, LinkDashFollowsTheSetupsLinkState) {
     EXPECT_TRUE(withRole(qrn::buildPicture(on, off, {}, {}), Prim::LinkDash).empty());
 }
 
-TEST(PictureFrame, HitsComeComponentsThenWiresThenPositions) {
+TEST(PictureFrame, HitsComeComponentsThenWiresThenPositions)
+{
     const qrn::Schematic s = load(kSelector, [](json& d) { wire(d, "w2")["openable"] = true; });
     const qrn::Picture pic = picture(s);
     std::string order;
@@ -352,13 +431,15 @@ TEST(PictureFrame, HitsComeComponentsThenWiresThenPositions) {
     // Component hits in symbol order.
     std::vector<int> components;
     for (const auto& h : pic.hits)
-        if (h.position < 0 && h.component >= 0) components.push_back(h.component);
+        if (h.position < 0 && h.component >= 0)
+            components.push_back(h.component);
     std::vector<int> symbolOrder;
     for (const auto& sym : s.drawing.symbols) symbolOrder.push_back(sym.component);
     EXPECT_EQ(components, symbolOrder);
 }
 
-TEST(PictureFrame, ContentBoxAndBounds) {
+TEST(PictureFrame, ContentBoxAndBounds)
+{
     const qrn::Picture pic = picture(load(kLever));
     expectBox(pic.content, {-4.04, -4.1, 18.04, 5.5}, "content");
     expectBox(pic.bounds, {-5.04, -5.1, 19.04, 6.5}, "bounds");
@@ -370,7 +451,8 @@ TEST(PictureFrame, ContentBoxAndBounds) {
     }
 }
 
-TEST(PictureFrame, DossierModeDrawsTheSelectionWithoutSetupFlagsOrHits) {
+TEST(PictureFrame, DossierModeDrawsTheSelectionWithoutSetupFlagsOrHits)
+{
     const qrn::Schematic s = load(kGraph, [](json& d) { wire(d, "w2")["openable"] = true; });
     qrn::Setup setup = qrn::defaultSetup(s);
     setup.values[static_cast<std::size_t>(s.findComponent("R1"))] = 1234.0;  // off series and changed

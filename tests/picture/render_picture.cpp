@@ -16,9 +16,11 @@
 #include "sim/structure.h"
 #include "tests/picture/picture_svg.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s description.json out.svg [--dossier] [--title] [--hits] [--width-test] [--used]\n",
+        std::fprintf(stderr,
+                     "usage: %s description.json out.svg [--dossier] [--title] [--hits] [--width-test] [--used]\n",
                      argv[0]);
         return 2;
     }
@@ -31,11 +33,16 @@ int main(int argc, char** argv) {
     bool hits = false;
     bool used = false;
     for (int i = 3; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--dossier")) options.dossier = true;
-        if (!std::strcmp(argv[i], "--title")) options.titleBlock.show = true;
-        if (!std::strcmp(argv[i], "--hits")) hits = true;
-        if (!std::strcmp(argv[i], "--width-test")) options.widthTest = true;
-        if (!std::strcmp(argv[i], "--used")) used = true;
+        if (!std::strcmp(argv[i], "--dossier"))
+            options.dossier = true;
+        if (!std::strcmp(argv[i], "--title"))
+            options.titleBlock.show = true;
+        if (!std::strcmp(argv[i], "--hits"))
+            hits = true;
+        if (!std::strcmp(argv[i], "--width-test"))
+            options.widthTest = true;
+        if (!std::strcmp(argv[i], "--used"))
+            used = true;
     }
     options.titleBlock.title = loaded.schematic.name;
     options.titleBlock.description = loaded.schematic.description;
@@ -44,7 +51,8 @@ int main(int argc, char** argv) {
     std::vector<bool> flags;
     if (used) {
         const auto structure = qrn::buildStructure(loaded.schematic, setup);
-        if (structure->ok) flags = structure->usedComponents;
+        if (structure->ok)
+            flags = structure->usedComponents;
     }
     const qrn::Picture picture = qrn::buildPicture(loaded.schematic, setup, flags, options);
     std::ofstream out(argv[2], std::ios::binary);

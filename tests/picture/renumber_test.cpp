@@ -27,7 +27,8 @@ struct Part {
 // Resistors in parallel between input and output (in use) or from a dead point to the output (not
 // in use), a load to ground, and an unplaced drawing whose symbols put each body centre where
 // asked. The drawing is attached to the record directly, since renumbering only reads geometry.
-qrn::Schematic circuit(const std::vector<Part>& parts) {
+qrn::Schematic circuit(const std::vector<Part>& parts)
+{
     nlohmann::json doc = nlohmann::json::parse(R"({"format": 1,
       "points": [{"id": "in"}, {"id": "out"}, {"id": "gnd"}, {"id": "dead"}, {"id": "k1"}],
       "schematic": {"id": "t", "input": "in", "output": "out", "ground": "gnd"},
@@ -44,7 +45,8 @@ qrn::Schematic circuit(const std::vector<Part>& parts) {
                                      {"value", std::string(p.type) == "capacitor" ? 1e-7 : 1000.0}});
     }
     qrn::LoadResult r = qrn::loadSchematic(doc.dump());
-    if (!r.ok) throw std::runtime_error(r.error);
+    if (!r.ok)
+        throw std::runtime_error(r.error);
     qrn::Schematic s = std::move(r.schematic);
     s.drawing.present = true;
     for (std::size_t c = 0; c < s.components.size(); ++c) {
@@ -60,7 +62,8 @@ qrn::Schematic circuit(const std::vector<Part>& parts) {
 }
 
 // The renumbered designators of the parts, without the load and the switch.
-Strings partRefs(const qrn::Schematic& s, const qrn::Setup& setup) {
+Strings partRefs(const qrn::Schematic& s, const qrn::Setup& setup)
+{
     const Strings all = qrn::renumberedRefs(s, setup);
     return Strings(all.begin() + 2, all.end());
 }
@@ -71,24 +74,23 @@ struct Case {
     Strings want;
 };
 
-TEST(Renumber, ReadingOrderTable) {
+TEST(Renumber, ReadingOrderTable)
+{
     const std::vector<Case> cases = {
         {"worked example: one row read by x, the unused part after",
          {{"R1", 30, 10.5}, {"R2", 10, 12}, {"R5", 20, 10}, {"R4", 0, 0, false}},
          {"R3", "R1", "R2", "R4"}},
-        {"a row is measured from its first item",
-         {{"R1", 30, 0}, {"R2", 10, 2.5}, {"R3", 20, 5}},
-         {"R2", "R1", "R3"}},
+        {"a row is measured from its first item", {{"R1", 30, 0}, {"R2", 10, 2.5}, {"R3", 20, 5}}, {"R2", "R1", "R3"}},
         {"y 3 apart: one row", {{"R1", 20, 0}, {"R2", 10, 3}}, {"R2", "R1"}},
         {"y 3.01 apart: two rows", {{"R1", 20, 0}, {"R2", 10, 3.01}}, {"R1", "R2"}},
         {"equal x keeps the y order", {{"R1", 10, 2}, {"R2", 10, 1}}, {"R2", "R1"}},
         {"equal y keeps component order", {{"R9", 10, 1}, {"R8", 10, 1}}, {"R1", "R2"}},
-        {"in-use parts first within a prefix",
-         {{"R1", 0, 0, false}, {"R2", 50, 50}}, {"R2", "R1"}},
+        {"in-use parts first within a prefix", {{"R1", 0, 0, false}, {"R2", 50, 50}}, {"R2", "R1"}},
         {"prefixes are byte strings, each counted on its own",
          {{"PR3", 30, 0}, {"P7", 20, 0}, {"C4", 10, 0, true, "capacitor"}, {"PR1", 0, 0}},
          {"PR2", "P1", "C1", "PR1"}},
-        {"designators without a number, or all digits, stay", {{"X", 0, 0}, {"12", 10, 0}, {"R5", 20, 0}},
+        {"designators without a number, or all digits, stay",
+         {{"X", 0, 0}, {"12", 10, 0}, {"R5", 20, 0}},
          {"X", "12", "R1"}},
     };
     for (const Case& c : cases) {
@@ -102,11 +104,12 @@ TEST(Renumber, ReadingOrderTable) {
     }
 }
 
-TEST(Renumber, UserDesignatorsAndApplying) {
+TEST(Renumber, UserDesignatorsAndApplying)
+{
     qrn::Schematic s = circuit({{"R2", 20, 0}, {"R1", 10, 0}});
     qrn::Setup setup = qrn::defaultSetup(s);
-    setup.refs[2] = "Rx";   // a user-set designator: renumbered under the description's prefix
-    setup.refs[0] = "LOAD"; // no number in the description's "IN": the user's text stays
+    setup.refs[2] = "Rx";    // a user-set designator: renumbered under the description's prefix
+    setup.refs[0] = "LOAD";  // no number in the description's "IN": the user's text stays
     EXPECT_EQ(qrn::renumberedRefs(s, setup), (Strings{"LOAD", "K7", "R2", "R1"}));
 
     EXPECT_TRUE(qrn::renumber(s, setup));
@@ -122,7 +125,8 @@ TEST(Renumber, UserDesignatorsAndApplying) {
     EXPECT_EQ(untouched, before);
 }
 
-TEST(Renumber, DescriptionWithoutDrawingKeepsCurrentDesignators) {
+TEST(Renumber, DescriptionWithoutDrawingKeepsCurrentDesignators)
+{
     qrn::Schematic s = circuit({{"R2", 20, 0}, {"R1", 10, 0}});
     s.drawing = {};
     qrn::Setup setup = qrn::defaultSetup(s);

@@ -18,13 +18,15 @@ using namespace picture_fixtures;
 using qrn::Box;
 using qrn::Prim;
 
-std::string repeat(const std::string& s, int n) {
+std::string repeat(const std::string& s, int n)
+{
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
 }
 
-qrn::PictureOptions withTitle() {
+qrn::PictureOptions withTitle()
+{
     qrn::PictureOptions o;
     o.titleBlock.show = true;
     return o;
@@ -33,7 +35,8 @@ qrn::PictureOptions withTitle() {
 // The title-block values of a picture, by role, in emission order.
 std::vector<const Prim*> titleTexts(const qrn::Picture& pic, int role) { return withRole(pic, role); }
 
-TEST(TitleBlockText, CharactersAndFitting) {
+TEST(TitleBlockText, CharactersAndFitting)
+{
     EXPECT_EQ(qrn::characters("a\u00E9\u2126\U0001F600"),
               (std::vector<std::string>{"a", "\u00E9", "\u2126", "\U0001F600"}));
     EXPECT_EQ(qrn::characters(std::string("ab\xE2\x84")), (std::vector<std::string>{"a", "b", "\xE2\x84"}))
@@ -46,10 +49,10 @@ TEST(TitleBlockText, CharactersAndFitting) {
         bool cut;
     };
     const std::vector<Case> cases = {
-        {"Titre", 1.0, 3.0, "Titre", false},             // budget exactly 5
-        {"Titre", 1.0, 2.99, "Tit\u2026", true},         // budget 4
+        {"Titre", 1.0, 3.0, "Titre", false},                  // budget exactly 5
+        {"Titre", 1.0, 2.99, "Tit\u2026", true},              // budget 4
         {"\u00E9t\u00E9", 1.0, 1.8, "\u00E9t\u00E9", false},  // three code points, six bytes
-        {"abc", 1.0, 0.5, "", true},                      // budget 0
+        {"abc", 1.0, 0.5, "", true},                          // budget 0
         {"", 1.0, 0.0, "", false},
         {repeat("x", 40), 1.0, 18.0, repeat("x", 29) + "\u2026", true},
     };
@@ -60,7 +63,8 @@ TEST(TitleBlockText, CharactersAndFitting) {
     }
 }
 
-TEST(TitleBlockPlacement, BelowASmallDrawingWithWorkedValues) {
+TEST(TitleBlockPlacement, BelowASmallDrawingWithWorkedValues)
+{
     // The lever fixture's content is {-4.04, -4.1, 18.04, 5.5}: too small for the corner.
     qrn::PictureOptions o = withTitle();
     o.titleBlock.title = "Mon titre";  // 9 code points
@@ -81,10 +85,12 @@ TEST(TitleBlockPlacement, BelowASmallDrawingWithWorkedValues) {
 
     // Two components, the lever, then the eight fields after every other hit.
     ASSERT_EQ(pic.hits.size(), 11u);
-    for (std::size_t i = 0; i < pic.hits.size(); ++i) EXPECT_EQ(pic.hits[i].field, i < 3 ? -1 : static_cast<int>(i) - 3);
+    for (std::size_t i = 0; i < pic.hits.size(); ++i)
+        EXPECT_EQ(pic.hits[i].field, i < 3 ? -1 : static_cast<int>(i) - 3);
 }
 
-TEST(TitleBlockPlacement, RulesCellsAndFieldHits) {
+TEST(TitleBlockPlacement, RulesCellsAndFieldHits)
+{
     const qrn::Picture pic = picture(load(kLever), withTitle());
     const double L = -37.96, T = 8.5, R = 18.04;
     const auto rules = withRole(pic, Prim::TitleRule);
@@ -102,12 +108,18 @@ TEST(TitleBlockPlacement, RulesCellsAndFieldHits) {
 
     std::vector<const qrn::Picture::Hit*> fields;
     for (const auto& h : pic.hits)
-        if (h.field >= 0) fields.push_back(&h);
+        if (h.field >= 0)
+            fields.push_back(&h);
     ASSERT_EQ(fields.size(), 8u);
     const Box cells[8] = {
-        {L, T, R, T + 3},           {L, T + 3, R, T + 6.4},         {L, T + 6.4, L + 28, T + 8.4},
-        {L + 28, T + 6.4, R, T + 8.4}, {L, T + 8.4, R, T + 10.4},   {R - 16, T + 10.4, R, T + 12.4},
-        {L, T + 12.4, L + 28, T + 14.4}, {L + 28, T + 12.4, R, T + 14.4},
+        {L, T, R, T + 3},
+        {L, T + 3, R, T + 6.4},
+        {L, T + 6.4, L + 28, T + 8.4},
+        {L + 28, T + 6.4, R, T + 8.4},
+        {L, T + 8.4, R, T + 10.4},
+        {R - 16, T + 10.4, R, T + 12.4},
+        {L, T + 12.4, L + 28, T + 14.4},
+        {L + 28, T + 12.4, R, T + 14.4},
     };
     for (int f = 0; f < 8; ++f) {
         EXPECT_EQ(fields[f]->field, f);
@@ -123,7 +135,8 @@ TEST(TitleBlockPlacement, RulesCellsAndFieldHits) {
     EXPECT_EQ(product[0]->align, 1);
 }
 
-TEST(TitleBlockPlacement, CornerOrBelowTable) {
+TEST(TitleBlockPlacement, CornerOrBelowTable)
+{
     // Input at (0, 0) through R1 to a long wire ending on the output at (60, 0); a ground mark at
     // (0, 20) makes the content tall enough. Content {-4.04, -1.835, 64.04, 21.5}; the corner area
     // with its margin runs from x 5.04 and y 2.5.
@@ -168,11 +181,12 @@ TEST(TitleBlockPlacement, CornerOrBelowTable) {
     }
 }
 
-TEST(TitleBlockFields, CutTextsKeepTheirWholeText) {
+TEST(TitleBlockFields, CutTextsKeepTheirWholeText)
+{
     qrn::PictureOptions o = withTitle();
-    o.titleBlock.title = repeat("T", 70);             // 52.35 wide at 1.4: 62 code points fit
+    o.titleBlock.title = repeat("T", 70);  // 52.35 wide at 1.4: 62 code points fit
     o.titleBlock.author = "Anne";
-    o.titleBlock.authorLabel = repeat("a", 40);      // 27 x 0.45 wide at 0.65: 31 fit
+    o.titleBlock.authorLabel = repeat("a", 40);  // 27 x 0.45 wide at 0.65: 31 fit
     o.titleBlock.companyLabel.clear();
     o.titleBlock.company = "Orvell";
     o.titleBlock.schematic = repeat("S", 100);
@@ -198,7 +212,8 @@ TEST(TitleBlockFields, CutTextsKeepTheirWholeText) {
     const auto labels = withRole(pic, Prim::TitleFieldLabel);
     bool sawCutLabel = false;
     for (const Prim* p : labels) {
-        if (p->text == repeat("a", 30) + "\u2026") sawCutLabel = true;
+        if (p->text == repeat("a", 30) + "\u2026")
+            sawCutLabel = true;
         EXPECT_NE(p->text, "") << "empty labels are left out";
     }
     EXPECT_TRUE(sawCutLabel);
@@ -216,7 +231,8 @@ struct DescriptionCase {
     bool cut;
 };
 
-TEST(TitleBlockFields, DescriptionWrapsIntoTwoLines) {
+TEST(TitleBlockFields, DescriptionWrapsIntoTwoLines)
+{
     // The label "Description" (11 code points) puts the lines at left + 5.49, 83 code points each.
     std::vector<std::string> words;
     for (int i = 0; i < 40; ++i) words.push_back(std::string(1, static_cast<char>('a' + i % 26)) + "bcde");
@@ -226,7 +242,9 @@ TEST(TitleBlockFields, DescriptionWrapsIntoTwoLines) {
         return out;
     };
     const std::vector<DescriptionCase> cases = {
-        {"40 words: 14 per line, the second shortened", join(0, 40), {join(0, 14), join(14, 28).substr(0, 82) + "\u2026"},
+        {"40 words: 14 per line, the second shortened",
+         join(0, 40),
+         {join(0, 14), join(14, 28).substr(0, 82) + "\u2026"},
          true},
         {"28 words and trailing spaces", join(0, 28) + "    ", {join(0, 14), join(14, 28)}, false},
         {"short", "  Deux mots  ", {"Deux mots  "}, false},
@@ -241,7 +259,8 @@ TEST(TitleBlockFields, DescriptionWrapsIntoTwoLines) {
         const double L = -37.96, T = 8.5;
         std::vector<const Prim*> lines;
         for (const Prim* p : withRole(pic, Prim::TitleFieldValue))
-            if (p->box.y0 > T + 3 && p->box.y1 < T + 6.4) lines.push_back(p);
+            if (p->box.y0 > T + 3 && p->box.y1 < T + 6.4)
+                lines.push_back(p);
         ASSERT_EQ(lines.size(), c.lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i]->text, c.lines[i]) << "line " << i;
@@ -257,7 +276,8 @@ TEST(TitleBlockFields, DescriptionWrapsIntoTwoLines) {
     }
 }
 
-TEST(TitleBlockFields, WidthTestShowsTheWidestTemplates) {
+TEST(TitleBlockFields, WidthTestShowsTheWidestTemplates)
+{
     qrn::PictureOptions o = withTitle();
     o.widthTest = true;
     o.titleBlock.title = "court";

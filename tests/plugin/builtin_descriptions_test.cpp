@@ -13,8 +13,8 @@ namespace {
 
 TEST(BuiltInDescriptions, AllSevenReadInTheMenuOrder)
 {
-    const char* const names[] = {"quarnelkit_json",        "briquepassebas_json",  "briquepassehaut_json",
-                                 "briquecreux_json",       "briquecloche_json",    "briqueplateauaigu_json",
+    const char* const names[] = {"quarnelkit_json",        "briquepassebas_json", "briquepassehaut_json",
+                                 "briquecreux_json",       "briquecloche_json",   "briqueplateauaigu_json",
                                  "briqueplateaugrave_json"};
     std::vector<std::string> ids;
     for (const char* name : names) {
@@ -57,9 +57,10 @@ TEST(BuiltInDescriptions, FactoryProcessorStartsOnTheKit)
         const char* id;
         const char* name;
     } french[] = {
-        {"knob1", "LEVEL aigu"},  {"knob3", "LEVEL médium"}, {"knob4", "BOOST grave"},
-        {"knob6", "Bouton 6 (libre)"}, {"switch3", "FREQ BOOST grave"}, {"switch5", "Sélecteur 5 (libre)"},
-        {"gain", "Gain de sortie"}, {"bypass", "Bypass"},
+        {"knob1", "LEVEL aigu"},         {"knob3", "LEVEL médium"},
+        {"knob4", "BOOST grave"},        {"knob6", "Bouton 6 (libre)"},
+        {"switch3", "FREQ BOOST grave"}, {"switch5", "Sélecteur 5 (libre)"},
+        {"gain", "Gain de sortie"},      {"bypass", "Bypass"},
     };
     for (const auto& t : french) {
         EXPECT_EQ(p->hostParameter(t.id)->getName(100), juce::String::fromUTF8(t.name)) << t.id;
@@ -71,13 +72,14 @@ TEST(BuiltInDescriptions, EnglishNamesFromEnglishCopies)
     // What the interface does when it switches to English: English texts and English copies.
     const auto french = plugin::builtInDescriptions();
     Descriptions english;
-    for (const auto& d : french) english.push_back(std::make_shared<const qrn::Schematic>(qrn::localizedSchematic(*d, "en")));
+    for (const auto& d : french)
+        english.push_back(std::make_shared<const qrn::Schematic>(qrn::localizedSchematic(*d, "en")));
     QuarnelProcessor p(english);
     const struct {
         const char* id;
         const char* name;
     } table[] = {
-        {"knob1", "LEVEL high"}, {"knob3", "LEVEL mid"},      {"knob6", "Knob 6 (unused)"},
+        {"knob1", "LEVEL high"},          {"knob3", "LEVEL mid"},  {"knob6", "Knob 6 (unused)"},
         {"switch5", "Switch 5 (unused)"}, {"gain", "Output gain"}, {"bypass", "Bypass"},
     };
     // The processor reads its settings (French) at construction, so the service texts are set

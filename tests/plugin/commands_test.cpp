@@ -18,11 +18,11 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Kit indices used below.
-constexpr int kR1 = 0;       // resistor 7500
-constexpr int kP101 = 1;     // pot
-constexpr int kK101A = 3;    // switch component
-constexpr int kL101 = 4;     // inductor
-constexpr int kOpenable = 9; // the kit's one openable wire
+constexpr int kR1 = 0;        // resistor 7500
+constexpr int kP101 = 1;      // pot
+constexpr int kK101A = 3;     // switch component
+constexpr int kL101 = 4;      // inductor
+constexpr int kOpenable = 9;  // the kit's one openable wire
 
 enum class Effect {
     none,      // no undo step, counter unchanged, nothing built, setup unchanged
@@ -32,10 +32,10 @@ enum class Effect {
 
 struct Case {
     const char* name;
-    std::function<void(QuarnelProcessor&)> before;   // brings the setup to where the case starts
+    std::function<void(QuarnelProcessor&)> before;  // brings the setup to where the case starts
     std::function<void(QuarnelProcessor&)> command;
     Effect effect;
-    std::function<void(const qrn::Setup&)> check;    // on the setup after the command
+    std::function<void(const qrn::Setup&)> check;  // on the setup after the command
 };
 
 void nothing(QuarnelProcessor&) {}
@@ -53,69 +53,120 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
 {
     const std::vector<Case> cases = {
         {"source and load clamped", nothing, [](auto& p) { p.setSourceLoad(-5, 100); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.source, 0.0); EXPECT_EQ(s.load, 500.0); }},
+         [](const qrn::Setup& s) {
+             EXPECT_EQ(s.source, 0.0);
+             EXPECT_EQ(s.load, 500.0);
+         }},
         {"source capped, no load kept", nothing, [](auto& p) { p.setSourceLoad(20000, kInf); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.source, 10000.0); EXPECT_EQ(s.load, kInf); }},
+         [](const qrn::Setup& s) {
+             EXPECT_EQ(s.source, 10000.0);
+             EXPECT_EQ(s.load, kInf);
+         }},
         {"the smallest load", nothing, [](auto& p) { p.setSourceLoad(0, 500); }, Effect::rebuilds,
          [](const qrn::Setup& s) { EXPECT_EQ(s.load, 500.0); }},
         {"source and load already stored", nothing, [](auto& p) { p.setSourceLoad(0, 1e6); }, Effect::none, noCheck},
         {"not-a-number source and load", nothing, [](auto& p) { p.setSourceLoad(kNaN, kNaN); }, Effect::none, noCheck},
-        {"not-a-number source keeps the source", nothing, [](auto& p) { p.setSourceLoad(kNaN, 2000); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.source, 0.0); EXPECT_EQ(s.load, 2000.0); }},
-        {"negative infinite load is the smallest", nothing, [](auto& p) { p.setSourceLoad(100, -kInf); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.source, 100.0); EXPECT_EQ(s.load, 500.0); }},
-        {"negative infinite source is none", [](auto& p) { p.setSourceLoad(300, 1e6); }, [](auto& p) { p.setSourceLoad(-kInf, 1e6); },
-         Effect::rebuilds, [](const qrn::Setup& s) { EXPECT_EQ(s.source, 0.0); }},
+        {"not-a-number source keeps the source", nothing, [](auto& p) { p.setSourceLoad(kNaN, 2000); },
+         Effect::rebuilds,
+         [](const qrn::Setup& s) {
+             EXPECT_EQ(s.source, 0.0);
+             EXPECT_EQ(s.load, 2000.0);
+         }},
+        {"negative infinite load is the smallest", nothing, [](auto& p) { p.setSourceLoad(100, -kInf); },
+         Effect::rebuilds,
+         [](const qrn::Setup& s) {
+             EXPECT_EQ(s.source, 100.0);
+             EXPECT_EQ(s.load, 500.0);
+         }},
+        {"negative infinite source is none", [](auto& p) { p.setSourceLoad(300, 1e6); },
+         [](auto& p) { p.setSourceLoad(-kInf, 1e6); }, Effect::rebuilds,
+         [](const qrn::Setup& s) { EXPECT_EQ(s.source, 0.0); }},
 
         {"openable wire", nothing, [](auto& p) { p.toggleWire(kOpenable); }, Effect::rebuilds,
          [](const qrn::Setup& s) { EXPECT_TRUE(s.openWires[kOpenable]); }},
-        {"openable wire closed again", [](auto& p) { p.toggleWire(kOpenable); }, [](auto& p) { p.toggleWire(kOpenable); },
-         Effect::rebuilds, [](const qrn::Setup& s) { EXPECT_FALSE(s.openWires[kOpenable]); }},
+        {"openable wire closed again", [](auto& p) { p.toggleWire(kOpenable); },
+         [](auto& p) { p.toggleWire(kOpenable); }, Effect::rebuilds,
+         [](const qrn::Setup& s) { EXPECT_FALSE(s.openWires[kOpenable]); }},
         {"wire not openable", nothing, [](auto& p) { p.toggleWire(0); }, Effect::none, noCheck},
-        {"wire out of range", nothing, [](auto& p) { p.toggleWire(1000); p.toggleWire(-1); }, Effect::none, noCheck},
+        {"wire out of range", nothing,
+         [](auto& p) {
+             p.toggleWire(1000);
+             p.toggleWire(-1);
+         },
+         Effect::none, noCheck},
 
-        {"position disabled", nothing, [](auto& p) { EXPECT_EQ(p.togglePosition(0, 1), qrn::kToggleDone); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { ASSERT_GE(s.disabled[0].size(), 1u); EXPECT_TRUE(s.disabled[0][0]); }},
-        {"slot without a switch", nothing, [](auto& p) { EXPECT_EQ(p.togglePosition(4, 1), qrn::kToggleInvalid); }, Effect::none, noCheck},
-        {"position 0", nothing, [](auto& p) { EXPECT_EQ(p.togglePosition(0, 0), qrn::kToggleInvalid); }, Effect::none, noCheck},
+        {"position disabled", nothing, [](auto& p) { EXPECT_EQ(p.togglePosition(0, 1), qrn::kToggleDone); },
+         Effect::rebuilds,
+         [](const qrn::Setup& s) {
+             ASSERT_GE(s.disabled[0].size(), 1u);
+             EXPECT_TRUE(s.disabled[0][0]);
+         }},
+        {"slot without a switch", nothing, [](auto& p) { EXPECT_EQ(p.togglePosition(4, 1), qrn::kToggleInvalid); },
+         Effect::none, noCheck},
+        {"position 0", nothing, [](auto& p) { EXPECT_EQ(p.togglePosition(0, 0), qrn::kToggleInvalid); }, Effect::none,
+         noCheck},
 
         {"resistor value", nothing, [](auto& p) { p.setComponent(kR1, 10000, qrn::Taper::lin, 0); }, Effect::rebuilds,
          [](const qrn::Setup& s) { EXPECT_EQ(s.values[kR1], 10000.0); }},
-        {"pot taper", nothing, [](auto& p) { p.setComponent(kP101, 10000, qrn::Taper::revlog10A, 0); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.tapers[kP101], qrn::Taper::revlog10A); }},
-        {"inductor winding resistance", nothing, [](auto& p) { p.setComponent(kL101, 0.12, qrn::Taper::lin, 40); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.dcr[kL101], 40.0); }},
-        {"value already stored", nothing, [](auto& p) { p.setComponent(kR1, 7500, qrn::Taper::lin, 0); }, Effect::none, noCheck},
-        {"value refused", nothing, [](auto& p) { p.setComponent(kR1, -1, qrn::Taper::lin, 0); p.setComponent(kR1, kNaN, qrn::Taper::lin, 0); },
+        {"pot taper", nothing, [](auto& p) { p.setComponent(kP101, 10000, qrn::Taper::revlog10A, 0); },
+         Effect::rebuilds, [](const qrn::Setup& s) { EXPECT_EQ(s.tapers[kP101], qrn::Taper::revlog10A); }},
+        {"inductor winding resistance", nothing, [](auto& p) { p.setComponent(kL101, 0.12, qrn::Taper::lin, 40); },
+         Effect::rebuilds, [](const qrn::Setup& s) { EXPECT_EQ(s.dcr[kL101], 40.0); }},
+        {"value already stored", nothing, [](auto& p) { p.setComponent(kR1, 7500, qrn::Taper::lin, 0); }, Effect::none,
+         noCheck},
+        {"value refused", nothing,
+         [](auto& p) {
+             p.setComponent(kR1, -1, qrn::Taper::lin, 0);
+             p.setComponent(kR1, kNaN, qrn::Taper::lin, 0);
+         },
          Effect::none, noCheck},
-        {"a switch has no value", nothing, [](auto& p) { p.setComponent(kK101A, 100, qrn::Taper::lin, 0); }, Effect::none, noCheck},
+        {"a switch has no value", nothing, [](auto& p) { p.setComponent(kK101A, 100, qrn::Taper::lin, 0); },
+         Effect::none, noCheck},
 
-        {"component reset", [](auto& p) { p.setComponent(kR1, 10000, qrn::Taper::lin, 0); }, [](auto& p) { p.resetComponent(kR1); },
-         Effect::rebuilds, [](const qrn::Setup& s) { EXPECT_EQ(s.values[kR1], 7500.0); }},
+        {"component reset", [](auto& p) { p.setComponent(kR1, 10000, qrn::Taper::lin, 0); },
+         [](auto& p) { p.resetComponent(kR1); }, Effect::rebuilds,
+         [](const qrn::Setup& s) { EXPECT_EQ(s.values[kR1], 7500.0); }},
         {"component already at its defaults", nothing, [](auto& p) { p.resetComponent(kR1); }, Effect::none, noCheck},
         {"circuit reset keeps source and load",
-         [](auto& p) { p.setComponent(kR1, 10000, qrn::Taper::lin, 0); p.setSourceLoad(600, 10000); },
+         [](auto& p) {
+             p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
+             p.setSourceLoad(600, 10000);
+         },
          [](auto& p) { p.resetCircuit(); }, Effect::rebuilds,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.values[kR1], 7500.0); EXPECT_EQ(s.source, 600.0); EXPECT_EQ(s.load, 10000.0); }},
+         [](const qrn::Setup& s) {
+             EXPECT_EQ(s.values[kR1], 7500.0);
+             EXPECT_EQ(s.source, 600.0);
+             EXPECT_EQ(s.load, 10000.0);
+         }},
         {"circuit already at its defaults", nothing, [](auto& p) { p.resetCircuit(); }, Effect::none, noCheck},
 
         {"series mode on", nothing, [](auto& p) { p.setSeriesMode(true); }, Effect::rebuilds,
          [](const qrn::Setup& s) { EXPECT_TRUE(s.seriesMode); }},
         {"series mode already off", nothing, [](auto& p) { p.setSeriesMode(false); }, Effect::none, noCheck},
-        {"value snapped to its series", [](auto& p) { p.setComponent(kR1, 7400, qrn::Taper::lin, 0); }, [](auto& p) { p.adoptSeriesValues(); },
-         Effect::rebuilds, [](const qrn::Setup& s) { EXPECT_EQ(s.values[kR1], 7500.0); }},
+        {"value snapped to its series", [](auto& p) { p.setComponent(kR1, 7400, qrn::Taper::lin, 0); },
+         [](auto& p) { p.adoptSeriesValues(); }, Effect::rebuilds,
+         [](const qrn::Setup& s) { EXPECT_EQ(s.values[kR1], 7500.0); }},
         {"values already in their series", nothing, [](auto& p) { p.adoptSeriesValues(); }, Effect::none, noCheck},
 
         {"designators renumbered", swapDesignators, [](auto& p) { p.renumber(); }, Effect::noBuild,
-         [](const qrn::Setup& s) { EXPECT_EQ(s.refs[0], "R1"); EXPECT_EQ(s.refs[26], "R2"); }},
-        {"designators already in order", [](auto& p) { p.renumber(); }, [](auto& p) { p.renumber(); }, Effect::none, noCheck},
+         [](const qrn::Setup& s) {
+             EXPECT_EQ(s.refs[0], "R1");
+             EXPECT_EQ(s.refs[26], "R2");
+         }},
+        {"designators already in order", [](auto& p) { p.renumber(); }, [](auto& p) { p.renumber(); }, Effect::none,
+         noCheck},
 
         {"link off", nothing, [](auto& p) { p.setLinked(0, false); }, Effect::rebuilds,
          [](const qrn::Setup& s) { EXPECT_FALSE(s.links[0]); }},
         {"link on", [](auto& p) { p.setLinked(0, false); }, [](auto& p) { p.setLinked(0, true); }, Effect::rebuilds,
          [](const qrn::Setup& s) { EXPECT_TRUE(s.links[0]); }},
         {"link already on", nothing, [](auto& p) { p.setLinked(0, true); }, Effect::none, noCheck},
-        {"no such link", nothing, [](auto& p) { p.setLinked(1, true); p.setLinked(-1, true); }, Effect::none, noCheck},
+        {"no such link", nothing,
+         [](auto& p) {
+             p.setLinked(1, true);
+             p.setLinked(-1, true);
+         },
+         Effect::none, noCheck},
 
         {"positions only", nothing,
          [](auto& p) {
@@ -127,7 +178,12 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
          },
          Effect::none, noCheck},
         {"an edit reporting no change", nothing,
-         [](auto& p) { p.editStructure([](const qrn::Schematic&, qrn::Setup& s) { s.source = 42; return false; }); },
+         [](auto& p) {
+             p.editStructure([](const qrn::Schematic&, qrn::Setup& s) {
+                 s.source = 42;
+                 return false;
+             });
+         },
          Effect::none, noCheck},
     };
 

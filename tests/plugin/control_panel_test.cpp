@@ -76,14 +76,16 @@ struct Panel {
     {
         for (auto& view : views)
             for (auto* k : view->knobs)
-                if (k->slot == slot) return *k;
+                if (k->slot == slot)
+                    return *k;
         throw std::runtime_error("no knob");
     }
     ui::FreqColumn& column(int slot)
     {
         for (auto& view : views)
             for (auto* c : view->columns)
-                if (c->switchIndex == slot) return *c;
+                if (c->switchIndex == slot)
+                    return *c;
         throw std::runtime_error("no column");
     }
     // A press and release in the middle of a column's cell.
@@ -132,7 +134,14 @@ TEST(ControlPanel, SectionViewsHoldTheKitsControls)
 
 TEST(ControlPanel, KnobGesturesReachTheParameter)
 {
-    struct Case { float start; int dx; int dy; bool shift; float expected; const char* what; };
+    struct Case {
+        float start;
+        int dx;
+        int dy;
+        bool shift;
+        float expected;
+        const char* what;
+    };
     const Case cases[] = {
         {0.2f, 110, 0, false, 0.7f, "110 px right moves by 0.5"},
         {0.2f, 110, 0, true, 0.25f, "with shift by 0.05"},
@@ -185,11 +194,16 @@ TEST(ControlPanel, KnobDoubleClickAndWheel)
         EXPECT_EQ(count.ends, 1);
     }
 
-    struct Case { float start; float deltaY; bool shift; float expected; };
+    struct Case {
+        float start;
+        float deltaY;
+        bool shift;
+        float expected;
+    };
     const Case cases[] = {
-        {0.5f, 0.1f, false, 0.52f}, {0.5f, -0.1f, false, 0.48f},
-        {0.5f, 0.1f, true, 0.502f}, {0.99f, 1.0f, false, 1.0f}, {0.01f, -1.0f, false, 0.0f},
-        {0.5f, 0.0f, false, 0.5f},  // a horizontal wheel leaves the knob alone
+        {0.5f, 0.1f, false, 0.52f},  {0.5f, -0.1f, false, 0.48f},
+        {0.5f, 0.1f, true, 0.502f},  {0.99f, 1.0f, false, 1.0f},
+        {0.01f, -1.0f, false, 0.0f}, {0.5f, 0.0f, false, 0.5f},  // a horizontal wheel leaves the knob alone
     };
     for (const auto& c : cases) {
         panel.set("knob1", c.start);

@@ -22,8 +22,7 @@ namespace {
 using qrn_test::kitProcessor;
 
 // An editor on fresh settings over the kit (or another processor), with the settings' series.
-struct Window
-{
+struct Window {
     std::unique_ptr<QuarnelProcessor> p;
     std::unique_ptr<QuarnelEditor> editor;
 
@@ -60,18 +59,16 @@ struct Window
 
 TEST(ValueEditor, SizeFollowsTheKindAndItsSeries)
 {
-    struct Case
-    {
+    struct Case {
         qrn::Kind kind;
         int inductors;
         int height;
     };
     const Case cases[] = {
-        { qrn::Kind::Resistor, 0, 162 }, { qrn::Kind::Capacitor, 0, 162 }, { qrn::Kind::Inductor, 12, 196 },
-        { qrn::Kind::Inductor, 0, 162 }, { qrn::Kind::Pot, 0, 196 },
+        {qrn::Kind::Resistor, 0, 162}, {qrn::Kind::Capacitor, 0, 162}, {qrn::Kind::Inductor, 12, 196},
+        {qrn::Kind::Inductor, 0, 162}, {qrn::Kind::Pot, 0, 196},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         Window w(c.inductors);
         const int component = w.componentOf(c.kind);
         w.editor->openValueEditor(component, w.schematicBox(200, 200, 20, 10));
@@ -165,11 +162,12 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
     ASSERT_TRUE(w.previewing());
 
     const auto bar = w.editor->topBar.getPosition().toFloat();
-    w.editor->openSourceLoadEditor({ 300.0f, 10.0f, 90.0f, 24.4f });
+    w.editor->openSourceLoadEditor({300.0f, 10.0f, 90.0f, 24.4f});
     EXPECT_FALSE(value.isVisible());
     EXPECT_FALSE(w.previewing()) << "the value editor's preview ended";
     EXPECT_TRUE(bubble.isVisible());
-    EXPECT_EQ(bubble.getPosition(), juce::Point<int>(static_cast<int>(300.0f + bar.x), static_cast<int>(bar.y + 34.4f + 6.0f)));
+    EXPECT_EQ(bubble.getPosition(),
+              juce::Point<int>(static_cast<int>(300.0f + bar.x), static_cast<int>(bar.y + 34.4f + 6.0f)));
     EXPECT_TRUE(bubble.valid);
     EXPECT_DOUBLE_EQ(bubble.source, 600.0);
     EXPECT_TRUE(std::isinf(bubble.load));
@@ -179,7 +177,7 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
 
     // At the right edge the panel stays 8 px inside.
     const int W = w.editor->content.getWidth();
-    w.editor->openSourceLoadEditor({ static_cast<float>(W) - 20.0f - bar.x, 10.0f, 90.0f, 24.0f });
+    w.editor->openSourceLoadEditor({static_cast<float>(W) - 20.0f - bar.x, 10.0f, 90.0f, 24.0f});
     EXPECT_EQ(bubble.getRight(), W - 8);
 
     // Typing is heard with the setup's circuit and the typed source and load.
@@ -244,7 +242,7 @@ TEST(Popovers, APressElsewhereClosesThemAndEndsThePreviewAPressInsideKeepsThem)
     editor.outsideClicks.mouseDown(qrn_test::mouseAt(editor.topBar, 5, 5));
     EXPECT_FALSE(editor.textBubble.isVisible());
 
-    editor.openSourceLoadEditor({ 10, 10, 40, 20 });
+    editor.openSourceLoadEditor({10, 10, 40, 20});
     editor.sourceLoadBubble.sourceField.setText("600", false);
     editor.sourceLoadBubble.textChanged();
     ASSERT_TRUE(w.previewing());
@@ -258,8 +256,7 @@ TEST(Snapshots, MovingAndDeletingRefreshTheListAtOnce)
 {
     Window w;
     auto& list = w.editor->storedView;
-    for (const char* name : { "Un", "Deux", "Trois" })
-        w.p->addStoredSetting(name);
+    for (const char* name : {"Un", "Deux", "Trois"}) w.p->addStoredSetting(name);
     w.editor->updateNow();
     ASSERT_EQ(list.items.size(), 3u);
 
@@ -334,4 +331,4 @@ TEST(Snapshots, AddTakesTheFirstFreeDefaultNameAndStartsRenamingIt)
     ui::Strings::get().setLanguage("fr");
 }
 
-} // namespace
+}  // namespace

@@ -21,9 +21,8 @@ namespace {
 using qrn_test::benchProcessor;
 using qrn_test::kitProcessor;
 
-struct Item
-{
-    int id = 0; // 0 for a separator
+struct Item {
+    int id = 0;  // 0 for a separator
     juce::String text;
     bool enabled = false, ticked = false;
 };
@@ -33,10 +32,9 @@ std::vector<Item> menuOf(QuarnelEditor& editor)
     juce::PopupMenu menu;
     editor.fillMainMenu(menu);
     std::vector<Item> items;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-    {
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
         const auto& item = it.getItem();
-        items.push_back(item.isSeparator ? Item {} : Item { item.itemID, item.text, item.isEnabled, item.isTicked });
+        items.push_back(item.isSeparator ? Item{} : Item{item.itemID, item.text, item.isEnabled, item.isTicked});
     }
     return items;
 }
@@ -57,8 +55,7 @@ bool enabled(QuarnelEditor& editor, int id)
 }
 
 // An editor on fresh settings: the controls and the response shown, the schematic hidden.
-struct Window
-{
+struct Window {
     std::unique_ptr<QuarnelProcessor> p;
     std::unique_ptr<QuarnelEditor> editor;
 
@@ -78,8 +75,8 @@ struct Window
     void editValue(int component, double value)
     {
         const auto s = setup();
-        p->setComponent(component, value, s.tapers.size() > std::size_t(component) ? s.tapers[std::size_t(component)]
-                                                                                      : qrn::Taper::lin,
+        p->setComponent(component, value,
+                        s.tapers.size() > std::size_t(component) ? s.tapers[std::size_t(component)] : qrn::Taper::lin,
                         s.dcr.size() > std::size_t(component) ? s.dcr[std::size_t(component)] : 0.0);
     }
 };
@@ -96,33 +93,31 @@ TEST(MainMenu, ItemsInOrderWithTheirFrenchTexts)
     Window w(benchProcessor());
     const auto items = menuOf(*w.editor);
     const std::vector<std::pair<int, const char*>> expected = {
-        { 1001, "Ouvrir un projet…" },
-        { 1002, "Enregistrer le projet" },
-        { 1003, "Enregistrer le projet sous…" },
-        { 1004, "Exporter le dossier technique…" },
-        { 0, "" },
-        { 900, "Adopter les valeurs de série" },
-        { 800, "Revenir au circuit d'origine" },
-        { 810, "Renuméroter les repères" },
-        { 0, "" },
-        { 300, "Copier A vers B" },
-        { 301, "Copier B vers A" },
-        { 0, "" },
-        { 1201, "Commandes" },
-        { 1202, "Réponse" },
-        { 1203, "Schéma" },
-        { 0, "" },
-        { 1100, "Préférences…" },
-        { 400, "À propos" },
+        {1001, "Ouvrir un projet…"},
+        {1002, "Enregistrer le projet"},
+        {1003, "Enregistrer le projet sous…"},
+        {1004, "Exporter le dossier technique…"},
+        {0, ""},
+        {900, "Adopter les valeurs de série"},
+        {800, "Revenir au circuit d'origine"},
+        {810, "Renuméroter les repères"},
+        {0, ""},
+        {300, "Copier A vers B"},
+        {301, "Copier B vers A"},
+        {0, ""},
+        {1201, "Commandes"},
+        {1202, "Réponse"},
+        {1203, "Schéma"},
+        {0, ""},
+        {1100, "Préférences…"},
+        {400, "À propos"},
     };
     ASSERT_EQ(items.size(), expected.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].id, expected[i].first) << "item " << i;
         EXPECT_EQ(items[i].text, juce::String::fromUTF8(expected[i].second)) << "item " << i;
     }
-    for (int id : { 1001, 1002, 1003, 1004, 300, 301, 1100, 400 })
-        EXPECT_TRUE(find(items, id)->enabled) << id;
+    for (int id : {1001, 1002, 1003, 1004, 300, 301, 1100, 400}) EXPECT_TRUE(find(items, id)->enabled) << id;
 }
 
 TEST(MainMenu, CircuitCommandsAreOfferedOnlyWhenTheyWouldChangeSomething)
@@ -132,7 +127,7 @@ TEST(MainMenu, CircuitCommandsAreOfferedOnlyWhenTheyWouldChangeSomething)
     EXPECT_FALSE(enabled(*w.editor, 900));
     EXPECT_FALSE(enabled(*w.editor, 800));
 
-    w.editValue(0, 10100.0); // R1 off the E24 series
+    w.editValue(0, 10100.0);  // R1 off the E24 series
     EXPECT_TRUE(enabled(*w.editor, 900));
     EXPECT_TRUE(enabled(*w.editor, 800));
 
@@ -174,22 +169,19 @@ TEST(MainMenu, TheOnlyViewShownIsTickedAndCannotBeHidden)
 {
     Window w(benchProcessor());
     auto items = menuOf(*w.editor);
-    struct Expect
-    {
+    struct Expect {
         int id;
         bool enabled, ticked;
     };
-    for (const auto e : { Expect { 1201, true, true }, Expect { 1202, true, true }, Expect { 1203, true, false } })
-    {
+    for (const auto e : {Expect{1201, true, true}, Expect{1202, true, true}, Expect{1203, true, false}}) {
         EXPECT_EQ(find(items, e.id)->enabled, e.enabled) << e.id;
         EXPECT_EQ(find(items, e.id)->ticked, e.ticked) << e.id;
     }
 
-    w.editor->mainMenuResult(1201); // hide the controls: the response alone remains
+    w.editor->mainMenuResult(1201);  // hide the controls: the response alone remains
     EXPECT_FALSE(w.editor->prefs.controls);
     items = menuOf(*w.editor);
-    for (const auto e : { Expect { 1201, true, false }, Expect { 1202, false, true }, Expect { 1203, true, false } })
-    {
+    for (const auto e : {Expect{1201, true, false}, Expect{1202, false, true}, Expect{1203, true, false}}) {
         EXPECT_EQ(find(items, e.id)->enabled, e.enabled) << e.id;
         EXPECT_EQ(find(items, e.id)->ticked, e.ticked) << e.id;
     }
@@ -209,7 +201,7 @@ TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
     }
     w.p->selectMemory(1);
     w.editValue(0, 15000.0);
-    w.editor->mainMenuResult(301); // B onto A, while B is live
+    w.editor->mainMenuResult(301);  // B onto A, while B is live
     w.p->selectMemory(0);
     EXPECT_DOUBLE_EQ(w.setup().values[0], 15000.0);
 
@@ -219,15 +211,14 @@ TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
     EXPECT_EQ(w.editor->preferencesView.getBounds(), w.editor->content.getLocalBounds());
     w.editor->mainMenuResult(400);
     EXPECT_TRUE(w.editor->aboutView.isVisible());
-    w.editor->mainMenuResult(12345); // unknown: nothing
+    w.editor->mainMenuResult(12345);  // unknown: nothing
 }
 
 TEST(ProjectFiles, TheSaveDialogProposesALegalNameInTheDefaultFolder)
 {
     Window w;
     const auto folder = QuarnelProcessor::defaultProjectFolder();
-    EXPECT_TRUE(folder.isAChildOf(juce::File(juce::String(qrn_test::testHome().c_str()))))
-        << folder.getFullPathName();
+    EXPECT_TRUE(folder.isAChildOf(juce::File(juce::String(qrn_test::testHome().c_str())))) << folder.getFullPathName();
     const auto name = juce::String::fromUTF8(w.p->currentDescription()->name.c_str());
     EXPECT_EQ(w.editor->proposedProjectFile(), folder.getChildFile(juce::File::createLegalFileName(name + ".quarnel")));
     EXPECT_EQ(w.editor->proposedDossierFile(), folder.getChildFile(juce::File::createLegalFileName(name + ".pdf")));
@@ -240,7 +231,8 @@ TEST(ProjectFiles, TheSaveDialogProposesALegalNameInTheDefaultFolder)
     EXPECT_TRUE(proposed.hasFileExtension("quarnel"));
 
     // Once saved elsewhere, the dialogs start at that file and beside it.
-    const auto elsewhere = juce::File(juce::String(qrn_test::testHome().c_str())).getChildFile("ailleurs/essai.quarnel");
+    const auto elsewhere =
+        juce::File(juce::String(qrn_test::testHome().c_str())).getChildFile("ailleurs/essai.quarnel");
     juce::String error;
     ASSERT_TRUE(w.editor->saveProjectTo(elsewhere, error)) << error;
     EXPECT_EQ(w.editor->proposedProjectFile(), elsewhere);
@@ -299,31 +291,27 @@ TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
 
     const auto kit = w.p->currentDescription();
     auto unknown = qrn::projectToJson(*kit, qrn::defaultMontage(*kit), {}, "test");
-    const auto at = unknown.rfind("\"banc\""); // the project's own id, after the memory's
+    const auto at = unknown.rfind("\"banc\"");  // the project's own id, after the memory's
     ASSERT_NE(at, std::string::npos);
     unknown.replace(at, 6, "\"pédale\"");
 
-    struct Case
-    {
+    struct Case {
         const char* name;
-        std::string text; // written to the file; empty: no file at all
+        std::string text;  // written to the file; empty: no file at all
         std::string message;
     };
     const Case cases[] = {
-        { "inconnu.quarnel", unknown,
-          "Ce projet est fait sur le schéma « pédale », que ce plug-in ne connaît pas." },
-        { "illisible.quarnel", "{ pas du json", "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible." },
-        { "absent.quarnel", "", "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible." },
-        { "autre.quarnel", "{\"kind\": \"autre\"}", "Ce fichier n'est pas un projet de Quarnel." },
-        { "sans-montage.quarnel",
-          "{\"format\": 1, \"kind\": \"quarnel-project\", \"schematic\": {\"id\": \"banc\"}}",
-          "Ce projet n'a pas de montage." },
+        {"inconnu.quarnel", unknown, "Ce projet est fait sur le schéma « pédale », que ce plug-in ne connaît pas."},
+        {"illisible.quarnel", "{ pas du json",
+         "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible."},
+        {"absent.quarnel", "", "Ce fichier n'est pas un projet de Quarnel : son contenu est illisible."},
+        {"autre.quarnel", "{\"kind\": \"autre\"}", "Ce fichier n'est pas un projet de Quarnel."},
+        {"sans-montage.quarnel", "{\"format\": 1, \"kind\": \"quarnel-project\", \"schematic\": {\"id\": \"banc\"}}",
+         "Ce projet n'a pas de montage."},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const auto file = folder.getChildFile(c.name);
-        if (!c.text.empty())
-        {
+        if (!c.text.empty()) {
             ASSERT_TRUE(file.replaceWithData(c.text.data(), c.text.size()));
         }
         juce::String error;
@@ -364,8 +352,8 @@ TEST(Dossier, ExportWritesAPdfAndDatesAnEmptyCreation)
     ASSERT_TRUE(w.p->titleBlock().revised.empty());
 
     const auto now = juce::Time::getCurrentTime();
-    const std::string today = (juce::String(now.getYear()) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2)
-                               + "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
+    const std::string today = (juce::String(now.getYear()) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2) +
+                               "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
                                   .toStdString();
     juce::String error;
     ASSERT_TRUE(w.editor->exportDossier(file, error)) << error;
@@ -399,4 +387,4 @@ TEST(Dossier, AFileThatCannotBeWrittenNamesItsPath)
     EXPECT_EQ(notAFolder.loadFileAsString(), "x");
 }
 
-} // namespace
+}  // namespace

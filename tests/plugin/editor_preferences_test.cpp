@@ -14,7 +14,7 @@
 namespace juce {
 // JUCE's own message pump step (its modal loops are off in this build): true when it ran one.
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+}  // namespace juce
 
 namespace {
 
@@ -48,15 +48,17 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
         auto& panel = editor.preferencesView;
         // 125 %, another setting, 100 %, another setting: all in one visit to the panel, whose copy
         // of the settings still holds the size of its opening.
-        struct Step { int row, option; int width, height; };
+        struct Step {
+            int row, option;
+            int width, height;
+        };
         const Step steps[] = {
             {2, 1, 1608, 1140},  // zoom 125
             {1, 1, 1608, 1140},  // palette ambre
             {2, 0, 1286, 912},   // zoom 100
             {1, 0, 1286, 912},   // palette graphite
         };
-        for (const auto& step : steps)
-        {
+        for (const auto& step : steps) {
             panel.choose(step.row, step.option);
             SCOPED_TRACE("row " + std::to_string(step.row) + " option " + std::to_string(step.option));
             EXPECT_EQ(editor.getWidth(), step.width);
@@ -80,16 +82,17 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
 
 TEST(EditorPreferences, TheTitleBlockTakesTheWholeNameOnceTypingEnds)
 {
-    struct Case { const char* what; std::function<void(QuarnelEditor&)> finish; };
+    struct Case {
+        const char* what;
+        std::function<void(QuarnelEditor&)> finish;
+    };
     const Case cases[] = {
         {"Return in the field", [](QuarnelEditor& e) { e.preferencesView.authorField.onReturnKey(); }},
-        {"the panel closed", [](QuarnelEditor& e) {
-             e.preferencesView.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-         }},
+        {"the panel closed",
+         [](QuarnelEditor& e) { e.preferencesView.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
         {"the focus leaving the field", [](QuarnelEditor& e) { e.preferencesView.authorField.onFocusLost(); }},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         removeSettings();
         auto processor = benchProcessor();
@@ -97,8 +100,7 @@ TEST(EditorPreferences, TheTitleBlockTakesTheWholeNameOnceTypingEnds)
         editor.openPreferences();
         auto& field = editor.preferencesView.authorField;
         juce::String typed;
-        for (const char* letter : {"J", "e", "a", "n", "n", "e"})
-        {
+        for (const char* letter : {"J", "e", "a", "n", "n", "e"}) {
             typed += letter;
             field.setText(typed, juce::sendNotification);
             settle();
@@ -137,4 +139,4 @@ TEST(EditorPreferences, AnEnglishStartShowsTheCircuitInEnglishFromTheFirstPaint)
     removeSettings();
 }
 
-} // namespace
+}  // namespace

@@ -32,13 +32,13 @@ void removeSettings() { ui::Prefs::file().deleteFile(); }
 // Ticks until the worker's answer reaches the front panel, or gives up after ten seconds.
 bool tickUntilFrequencies(QuarnelEditor& editor)
 {
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
         editor.timerCallback();
         bool all = !editor.sectionViews.empty();
         for (auto& view : editor.sectionViews)
             for (auto* column : view->columns) all = all && !column->frequencies.empty();
-        if (all) return true;
+        if (all)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -46,12 +46,14 @@ bool tickUntilFrequencies(QuarnelEditor& editor)
 
 TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
 {
-    struct Case { int zoom; int width, height; };
-    for (const auto c : {Case{100, 1280, 800}, Case{150, 1280, 800}, Case{125, 3000, 2000}})
-    {
+    struct Case {
+        int zoom;
+        int width, height;
+    };
+    for (const auto c : {Case{100, 1280, 800}, Case{150, 1280, 800}, Case{125, 3000, 2000}}) {
         removeSettings();
-        writeSettings("{\"format\": 1, \"zoom\": " + juce::String(c.zoom) + ", \"width\": " + juce::String(c.width)
-                      + ", \"height\": " + juce::String(c.height) + "}");
+        writeSettings("{\"format\": 1, \"zoom\": " + juce::String(c.zoom) + ", \"width\": " + juce::String(c.width) +
+                      ", \"height\": " + juce::String(c.height) + "}");
         auto processor = benchProcessor();
         QuarnelEditor editor(*processor);
         const float scale = static_cast<float>(c.zoom) / 100.0f;
@@ -88,10 +90,16 @@ TEST(EditorKeys, CommandZUndoesCommandYAndShiftZRedoOthersDoNothing)
 
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
-    struct Case { const char* what; juce::KeyPress key; bool handled; double after; };
+    struct Case {
+        const char* what;
+        juce::KeyPress key;
+        bool handled;
+        double after;
+    };
     const Case cases[] = {
         {"option-Z", juce::KeyPress('z', juce::ModifierKeys(juce::ModifierKeys::altModifier), 0), false, 4700.0},
-        {"command-option-Z", juce::KeyPress('z', juce::ModifierKeys(command | juce::ModifierKeys::altModifier), 0), false, 4700.0},
+        {"command-option-Z", juce::KeyPress('z', juce::ModifierKeys(command | juce::ModifierKeys::altModifier), 0),
+         false, 4700.0},
         {"plain Z", juce::KeyPress('z'), false, 4700.0},
         {"command-Z undoes", juce::KeyPress('z', juce::ModifierKeys(command), 0), true, original},
         {"command-Y redoes", juce::KeyPress('y', juce::ModifierKeys(command), 0), true, 4700.0},
@@ -99,8 +107,7 @@ TEST(EditorKeys, CommandZUndoesCommandYAndShiftZRedoOthersDoNothing)
         {"command-shift-Z redoes", juce::KeyPress('Z', juce::ModifierKeys(command | shift), 0), true, 4700.0},
         {"a key code above 255", juce::KeyPress(0x17a, juce::ModifierKeys(command), 0), false, 4700.0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(editor.keyPressed(c.key), c.handled) << c.what;
         EXPECT_DOUBLE_EQ(value(), c.after) << c.what;
     }
@@ -117,8 +124,7 @@ TEST(EditorTick, MetersJumpUpAndFall1Point5DbPerTick)
     EXPECT_FLOAT_EQ(editor.meterLevels[0], 0.0f);
     EXPECT_FLOAT_EQ(editor.meterLevels[1], -101.5f);  // 1e-6 or less reads -120: the meter falls
     EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], 0.0f);
-    for (const float expected : {-1.5f, -3.0f, -4.5f})
-    {
+    for (const float expected : {-1.5f, -3.0f, -4.5f}) {
         editor.timerCallback();
         EXPECT_FLOAT_EQ(editor.meterLevels[0], expected);
         EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], expected);
@@ -147,8 +153,7 @@ TEST(EditorTick, SettingsAreSavedOnce31TicksAfterTheLastChange)
     const auto file = ui::Prefs::file();
     ASSERT_FALSE(file.exists());
 
-    for (int change = 0; change < 3; ++change)
-    {
+    for (int change = 0; change < 3; ++change) {
         editor.prefs.scaleDb = 6 * (change + 2);
         editor.settingsChanged();
         for (int i = 0; i < 10; ++i) editor.timerCallback();
@@ -184,7 +189,8 @@ TEST(EditorTick, ClosingSavesOnlyChangedSettings)
 TEST(EditorViews, HidingAViewShrinksTheWindowAndShowingItRestoresIt)
 {
     removeSettings();
-    writeSettings("{\"format\": 1, \"zoom\": 125, \"width\": 1600, \"height\": 1200, \"views\": {\"schematic\": true}}");
+    writeSettings(
+        "{\"format\": 1, \"zoom\": 125, \"width\": 1600, \"height\": 1200, \"views\": {\"schematic\": true}}");
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
     const int height = editor.getHeight();
@@ -239,8 +245,7 @@ TEST(EditorUpdate, FrontPanelFollowsTheDescriptionAndTakesTheWorkersFrequencies)
     EXPECT_EQ(editor.sectionViews[0]->getBounds(), ui::roundedForChild(editor.layout.sections[0].bounds));
     ASSERT_TRUE(tickUntilFrequencies(editor));
     for (auto& view : editor.sectionViews)
-        for (auto* column : view->columns)
-        {
+        for (auto* column : view->columns) {
             EXPECT_EQ(column->frequencies.size(), 3u);
             EXPECT_EQ(column->position, 2);
         }
@@ -348,18 +353,18 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
 TEST(EditorPicture, KitWindowWithEveryViewShown)
 {
     removeSettings();
-    writeSettings("{\"format\": 1, \"showStored\": true, \"width\": 1280, \"height\": 860, "
-                  "\"views\": {\"controls\": true, \"response\": true, \"schematic\": true}}");
+    writeSettings(
+        "{\"format\": 1, \"showStored\": true, \"width\": 1280, \"height\": 860, "
+        "\"views\": {\"controls\": true, \"response\": true, \"schematic\": true}}");
     auto processor = kitProcessor();
     processor->addStoredSetting("Réglage 1");
     QuarnelEditor editor(*processor);
     ASSERT_TRUE(tickUntilFrequencies(editor));
 
-    const juce::Component* views[] = {&editor.topBar, &editor.curveView, &editor.splitter, &editor.schematicView,
-                                      &editor.viewBar, &editor.storedView};
+    const juce::Component* views[] = {&editor.topBar,        &editor.curveView, &editor.splitter,
+                                      &editor.schematicView, &editor.viewBar,   &editor.storedView};
     std::vector<juce::Rectangle<int>> placed;
-    for (const auto* view : views)
-    {
+    for (const auto* view : views) {
         SCOPED_TRACE(view->getName().toStdString());
         EXPECT_TRUE(view->isVisible());
         EXPECT_FALSE(view->getBounds().isEmpty());
@@ -388,8 +393,9 @@ TEST(EditorPicture, KitWindowWithEveryViewShown)
 TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
 {
     removeSettings();
-    writeSettings("{\"format\": 1, \"palette\": \"ambre\", \"language\": \"en\", \"zoom\": 125, "
-                  "\"views\": {\"controls\": true, \"response\": true, \"schematic\": true}}");
+    writeSettings(
+        "{\"format\": 1, \"palette\": \"ambre\", \"language\": \"en\", \"zoom\": 125, "
+        "\"views\": {\"controls\": true, \"response\": true, \"schematic\": true}}");
     auto processor = kitProcessor();
     QuarnelEditor editor(*processor);
     tickUntilFrequencies(editor);

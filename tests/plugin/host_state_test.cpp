@@ -70,7 +70,8 @@ float plain(QuarnelProcessor& p, const juce::String& id)
 std::shared_ptr<const qrn::Schematic> described(QuarnelProcessor& p, const std::string& id)
 {
     for (const auto& d : p.descriptionList())
-        if (d->id == id) return d;
+        if (d->id == id)
+            return d;
     ADD_FAILURE() << "no description " << id;
     return p.descriptionList().front();
 }
@@ -78,7 +79,8 @@ std::shared_ptr<const qrn::Schematic> described(QuarnelProcessor& p, const std::
 int firstResistor(const qrn::Schematic& s)
 {
     for (std::size_t i = 0; i < s.components.size(); ++i)
-        if (s.components[i].kind == qrn::Kind::Resistor) return int(i);
+        if (s.components[i].kind == qrn::Kind::Resistor)
+            return int(i);
     return -1;
 }
 
@@ -169,11 +171,11 @@ TEST(HostState, SavedRootCarriesCircuitSessionAndBuildButNeverTheOldSetup)
 // A state written before the session: one circuit, its setup, the parameter elements.
 struct OldForm {
     const char* name;
-    const char* schematic;         // null: no property
-    std::string setup;             // empty: no property
-    const char* session;           // null: no property
+    const char* schematic;  // null: no property
+    std::string setup;      // empty: no property
+    const char* session;    // null: no property
     const char* expectedCircuit;
-    bool expectEdited;             // the setup's edited value, else the circuit's defaults
+    bool expectEdited;  // the setup's edited value, else the circuit's defaults
 };
 
 TEST(HostState, OldFormWithoutSessionRestoresCircuitSetupAndParameterPositions)
@@ -194,16 +196,21 @@ TEST(HostState, OldFormWithoutSessionRestoresCircuitSetupAndParameterPositions)
         {"no circuit and no setup", nullptr, "", nullptr, "quarnelkit", false},
         {"unreadable setup", kBell, "{\"values\":", nullptr, kBell, false},
         {"setup refused by a check", kBell,
-         R"({"schematic":"briquecloche","values":{")" + bell->components[std::size_t(firstResistor(*bell))].id + R"(":-1}})",
+         R"({"schematic":"briquecloche","values":{")" + bell->components[std::size_t(firstResistor(*bell))].id +
+             R"(":-1}})",
          nullptr, kBell, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         juce::XmlElement xml("Quarnel");
-        if (c.schematic != nullptr) xml.setAttribute("schematic", c.schematic);
-        if (!c.setup.empty()) xml.setAttribute("setup", c.setup);
-        if (c.session != nullptr) xml.setAttribute("session", c.session);
-        const std::pair<const char*, double> elements[] = {{"knob1", 0.25}, {"switch1", 3}, {"gain", -6.5}, {"bypass", 0}};
+        if (c.schematic != nullptr)
+            xml.setAttribute("schematic", c.schematic);
+        if (!c.setup.empty())
+            xml.setAttribute("setup", c.setup);
+        if (c.session != nullptr)
+            xml.setAttribute("session", c.session);
+        const std::pair<const char*, double> elements[] = {
+            {"knob1", 0.25}, {"switch1", 3}, {"gain", -6.5}, {"bypass", 0}};
         for (const auto& [id, value] : elements) {
             auto* e = xml.createNewChildElement("PARAM");
             e->setAttribute("id", id);
@@ -225,7 +232,8 @@ TEST(HostState, OldFormWithoutSessionRestoresCircuitSetupAndParameterPositions)
 
         const qrn::Montage live = p->captureMontage();
         qrn::Setup expected = qrn::defaultSetup(*p->currentDescription());
-        if (c.expectEdited) expected.values[std::size_t(firstResistor(*p->currentDescription()))] = 3300.0;
+        if (c.expectEdited)
+            expected.values[std::size_t(firstResistor(*p->currentDescription()))] = 3300.0;
         expected.knobs = live.setup.knobs;
         expected.switches = live.setup.switches;
         EXPECT_EQ(live.setup, expected);
@@ -291,7 +299,8 @@ TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
             }
             for (auto* e : xml->getChildIterator()) {
                 const auto id = e->getStringAttribute("id");
-                if (id == "bypass" || id == "gain" || id == "knob1") e->setAttribute("value", bad);
+                if (id == "bypass" || id == "gain" || id == "knob1")
+                    e->setAttribute("value", bad);
             }
 
             auto p = kitProcessor();
@@ -342,8 +351,10 @@ TEST(HostState, BypassStoredBetweenOffAndOnIsSnappedAndTheHostTold)
         auto p = kitProcessor();
         auto xml = xmlOf(save(*p));
         for (auto* e : xml->getChildIterator())
-            if (e->getStringAttribute("id") == "bypass") e->setAttribute("value", stored);
-        if (expected == 0.0f) setParameter(*p, "bypass", 1.0f);
+            if (e->getStringAttribute("id") == "bypass")
+                e->setAttribute("value", stored);
+        if (expected == 0.0f)
+            setParameter(*p, "bypass", 1.0f);
         ParameterChanges listener;
         p->addListener(&listener);
         restore(*p, wrap(*xml));
@@ -403,8 +414,7 @@ TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
         {"nested without end", wrapText(deep)},
         {"not UTF-8", wrapText(invalidUtf8)},
         // Entities expanded without end: a stack overflow, a call that never returns.
-        {"entity expanding itself",
-         wrapText(R"(<!DOCTYPE Quarnel [<!ENTITY a "&&a;">]><Quarnel schematic="&a;"/>)")},
+        {"entity expanding itself", wrapText(R"(<!DOCTYPE Quarnel [<!ENTITY a "&&a;">]><Quarnel schematic="&a;"/>)")},
         {"entity of three references",
          wrapText(R"(<!DOCTYPE Quarnel [<!ENTITY a "&b;&b;&b;"><!ENTITY b "&a;&a;&a;">]><Quarnel schematic="&a;"/>)")},
         {"harmless document type", wrapText(R"(<!DOCTYPE Quarnel><Quarnel schematic="briquecloche"/>)")},
@@ -484,8 +494,10 @@ TEST(HostState, HostThreadSavesAndRestoresWhileTheLanguageChanges)
                 continue;
             }
             const auto session = nlohmann::json::parse(xml->getStringAttribute("session").toStdString());
-            if (session.at("schematics").size() != 2) ++incomplete;
-            if (i % 20 == 0) restore(*p, block);
+            if (session.at("schematics").size() != 2)
+                ++incomplete;
+            if (i % 20 == 0)
+                restore(*p, block);
         }
         done = true;
     });
@@ -517,12 +529,14 @@ TEST(HostState, RandomAndMutatedStatesNeverBreakTheProcessor)
         if (kind == 0) {
             std::string bytes(below(400), '\0');
             for (auto& b : bytes) b = char(random());
-            if (round % 2 == 0 && bytes.size() >= 8) std::memcpy(bytes.data(), "VC2!", 4);
+            if (round % 2 == 0 && bytes.size() >= 8)
+                std::memcpy(bytes.data(), "VC2!", 4);
             block = juce::MemoryBlock(bytes.data(), bytes.size());
         } else if (kind == 1) {
             block = valid;
             auto* bytes = static_cast<unsigned char*>(block.getData());
-            for (std::size_t k = 0, n = 1 + below(8); k < n; ++k) bytes[below(block.getSize())] = static_cast<unsigned char>(random());
+            for (std::size_t k = 0, n = 1 + below(8); k < n; ++k)
+                bytes[below(block.getSize())] = static_cast<unsigned char>(random());
         } else if (kind == 2) {
             block = valid;
             if (round % 4 == 0) {
@@ -538,16 +552,17 @@ TEST(HostState, RandomAndMutatedStatesNeverBreakTheProcessor)
             for (std::size_t k = 0, n = 1 + below(6); k < n && !text.empty(); ++k) {
                 const std::size_t at = below(text.size());
                 switch (random() % 3) {
-                    case 0: text[at] = "<>\"'{}[],:0-9.eAa\\/ &;#"[below(23)]; break;
-                    case 1: text.erase(at, 1 + below(20)); break;
-                    default: text.insert(at, text.substr(at, below(40))); break;
+                case 0: text[at] = "<>\"'{}[],:0-9.eAa\\/ &;#"[below(23)]; break;
+                case 1: text.erase(at, 1 + below(20)); break;
+                default: text.insert(at, text.substr(at, below(40))); break;
                 }
             }
             block = wrapText(text);
         }
         const int counter = p->editCount();
         restore(*p, block);
-        if (p->editCount() != counter) ++installed;
+        if (p->editCount() != counter)
+            ++installed;
 
         const auto [description, setup] = p->currentCircuit();
         ASSERT_NE(description, nullptr);

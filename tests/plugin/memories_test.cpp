@@ -50,7 +50,8 @@ TEST(ApplyMontage, SetsOnlyTheParametersThatDifferEachInAGesture)
     const int counter = t.counter();
     p.applyMontage(montage);
 
-    const std::map<juce::String, int> expected = {{"knob1", 1}, {"knob6", 1}, {"switch1", 1}, {"switch5", 1}, {"gain", 1}};
+    const std::map<juce::String, int> expected = {
+        {"knob1", 1}, {"knob6", 1}, {"switch1", 1}, {"switch5", 1}, {"gain", 1}};
     EXPECT_EQ(host.begins, expected);
     EXPECT_EQ(host.ends, expected);
     EXPECT_EQ(host.changes, expected);

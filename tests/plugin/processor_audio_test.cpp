@@ -17,7 +17,8 @@ struct LatencyCounter : juce::AudioProcessorListener {
     void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        if (details.latencyChanged) ++changes;
+        if (details.latencyChanged)
+            ++changes;
     }
 };
 
@@ -41,7 +42,8 @@ double sineGainDb(QuarnelProcessor& p, double rate, double frequency, double sec
         p.processBlock(buffer, midi);
         for (int i = 0; i < n; ++i) {
             const int k = start + i;
-            if (k < total - window) continue;
+            if (k < total - window)
+                continue;
             const double phase = 2.0 * std::numbers::pi * frequency * k / rate;
             s += buffer.getSample(0, i) * std::sin(phase);
             c += buffer.getSample(0, i) * std::cos(phase);
@@ -64,7 +66,8 @@ TEST(ProcessorAudio, ReportsTheEngineLatencyAfterPrepare)
         reference.prepare(rate, 2);
         EXPECT_EQ(p->getLatencySamples(), reference.latency) << rate;
         EXPECT_GT(reference.latency, 0) << rate;
-        if (reference.latency != previous) ++expectedChanges;
+        if (reference.latency != previous)
+            ++expectedChanges;
         previous = reference.latency;
         EXPECT_EQ(counter.changes, expectedChanges) << "the host hears of a latency change only: " << rate;
     }

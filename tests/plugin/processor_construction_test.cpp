@@ -46,8 +46,7 @@ TEST(ProcessorParameters, ThirteenInHostOrderWithTheirRangesAndDefaults)
         {"knob5", 0, 1, 0.0001f, 0.0f, 0, false},  {"knob6", 0, 1, 0.0001f, 0.0f, 0, false},
         {"switch1", 1, 12, 1, 2, 12, false},       {"switch2", 1, 12, 1, 2, 12, false},
         {"switch3", 1, 12, 1, 1, 12, false},       {"switch4", 1, 12, 1, 1, 12, false},
-        {"switch5", 1, 12, 1, 1, 12, false},
-        {"gain", -24, 48, 0.01f, float(gain), 0, false},
+        {"switch5", 1, 12, 1, 1, 12, false},       {"gain", -24, 48, 0.01f, float(gain), 0, false},
         {"bypass", 0, 1, 1, 0, 2, true},
     };
     for (int i = 0; i < 13; ++i) {
@@ -90,8 +89,8 @@ TEST(ProcessorParameters, KnobTextIsTenTimesTheValueAndReadsBack)
     const struct {
         const char* typed;
         float value;
-    } cases[] = {{"5.00", 0.5f}, {"5,5", 0.55f}, {" 10 ", 1.0f}, {"0.25", 0.025f}, {"12", 1.0f},
-                 {"-3", 0.0f},   {"", 0.0f},     {"+2.5", 0.25f}};
+    } cases[] = {{"5.00", 0.5f}, {"5,5", 0.55f}, {" 10 ", 1.0f}, {"0.25", 0.025f},
+                 {"12", 1.0f},   {"-3", 0.0f},   {"", 0.0f},     {"+2.5", 0.25f}};
     for (const auto& c : cases) EXPECT_NEAR(knob->getValueForText(c.typed), c.value, 1e-6) << c.typed;
     // A host that shows the text and lets the user type it back must land where it started.
     for (float v : {0.0f, 0.1234f, 0.5f, 0.9999f, 1.0f}) {
@@ -104,7 +103,8 @@ TEST(ProcessorParameters, KnobTextIgnoresTheProcessLocale)
     auto p = benchProcessor();
     const char* const locales[] = {"fr_FR.UTF-8", "de_DE.UTF-8", "C.UTF-8"};
     for (const char* name : locales) {
-        if (std::setlocale(LC_ALL, name) == nullptr) continue;
+        if (std::setlocale(LC_ALL, name) == nullptr)
+            continue;
         EXPECT_EQ(p->hostParameter("knob1")->getText(0.5f, 1024), "5.00") << name;
         EXPECT_NEAR(p->hostParameter("knob1")->getValueForText("5.00"), 0.5f, 1e-6) << name;
     }
@@ -240,8 +240,8 @@ TEST(ProcessorNames, FrenchNamesFollowTheCircuit)
     } table[] = {
         {"knob1", "LEVEL aigu"},
         {"knob2", "FREQ élevé"},
-        {"knob3", "Réglage fin"},   // the description's host name
-        {"knob4", "TRIM "},         // no section: the pattern's blank stays
+        {"knob3", "Réglage fin"},  // the description's host name
+        {"knob4", "TRIM "},        // no section: the pattern's blank stays
         {"knob5", "Bouton 5 (libre)"},
         {"knob6", "Bouton 6 (libre)"},
         {"switch1", "FREQ aigu 1"},  // equal names numbered in host order
@@ -293,7 +293,8 @@ TEST(ProcessorNames, EnglishSettingsGiveEnglishServiceTextsAndTellTheHost)
         void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
         {
-            if (details.parameterInfoChanged) ++infoChanges;
+            if (details.parameterInfoChanged)
+                ++infoChanges;
         }
     } listener;
     p->addListener(&listener);
@@ -316,7 +317,8 @@ TEST(ProcessorNames, SectionFirstLetterLowerCasedInEveryLocale)
     };
     const char* const locales[] = {"C", "POSIX", "fr_FR.UTF-8", "C.UTF-8", "tr_TR.UTF-8"};
     for (const char* locale : locales) {
-        if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+        if (std::setlocale(LC_ALL, locale) == nullptr)
+            continue;
         for (const auto& t : table) EXPECT_EQ(plugin::sectionName(t.section), t.name) << t.section << " in " << locale;
     }
     std::setlocale(LC_ALL, "C");

@@ -56,7 +56,8 @@ inline std::shared_ptr<const qrn::Schematic> bench()
 {
     static const auto description = [] {
         auto read = qrn::loadSchematic(kBenchJson);
-        if (!read.ok) ADD_FAILURE() << "bench circuit refused: " << read.error;
+        if (!read.ok)
+            ADD_FAILURE() << "bench circuit refused: " << read.error;
         return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
     }();
     return description;

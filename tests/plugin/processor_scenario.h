@@ -26,10 +26,10 @@ inline juce::String switchIdOf(int slot) { return "switch" + juce::String(slot +
 struct Scenario {
     int blocks = 4000;
     double sampleRate = 48000.0;
-    int channels = 2;         // 1: the mono layout
-    bool session = true;      // memories, circuits, preview, edits, undo, language
-    bool hostThread = true;   // a host thread saving and restoring states meanwhile
-    bool timer = true;        // the message thread ticks the timer (not during an offline render)
+    int channels = 2;        // 1: the mono layout
+    bool session = true;     // memories, circuits, preview, edits, undo, language
+    bool hostThread = true;  // a host thread saving and restoring states meanwhile
+    bool timer = true;       // the message thread ticks the timer (not during an offline render)
 };
 
 // States a host thread gives back while the audio runs: two good ones (another circuit, many
@@ -70,7 +70,8 @@ inline void prepareFor(QuarnelProcessor& p, const Scenario& s)
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add(set);
     layout.outputBuses.add(set);
-    if (!p.setBusesLayout(layout)) ADD_FAILURE() << "layout refused: " << s.channels << " channels";
+    if (!p.setBusesLayout(layout))
+        ADD_FAILURE() << "layout refused: " << s.channels << " channels";
     p.prepareToPlay(s.sampleRate, 512);
 }
 
@@ -79,37 +80,37 @@ inline void prepareFor(QuarnelProcessor& p, const Scenario& s)
 inline void sessionStep(QuarnelProcessor& p, int tick)
 {
     switch (tick % 16) {
-        case 1: {
-            qrn::Setup preview = p.currentSetup();
-            for (double& v : preview.values) v *= 1.0 + 0.1 * double(tick % 3);
-            p.setAudioPreview(preview);
-            break;
-        }
-        case 3: p.clearAudioPreview(); break;
-        case 5: p.selectMemory((tick / 16) % 2); break;
-        case 7: {
-            // The host thread may change the circuit meanwhile: both read in one hold.
-            const auto [description, setup] = p.currentCircuit();
-            for (std::size_t i = 0; i < description->components.size() && i < setup.values.size(); ++i) {
-                if (description->components[i].kind == qrn::Kind::Resistor) {
-                    p.setComponent(int(i), setup.values[i] * (tick % 2 == 0 ? 1.5 : 0.75), qrn::Taper::lin, 0.0);
-                    break;
-                }
+    case 1: {
+        qrn::Setup preview = p.currentSetup();
+        for (double& v : preview.values) v *= 1.0 + 0.1 * double(tick % 3);
+        p.setAudioPreview(preview);
+        break;
+    }
+    case 3: p.clearAudioPreview(); break;
+    case 5: p.selectMemory((tick / 16) % 2); break;
+    case 7: {
+        // The host thread may change the circuit meanwhile: both read in one hold.
+        const auto [description, setup] = p.currentCircuit();
+        for (std::size_t i = 0; i < description->components.size() && i < setup.values.size(); ++i) {
+            if (description->components[i].kind == qrn::Kind::Resistor) {
+                p.setComponent(int(i), setup.values[i] * (tick % 2 == 0 ? 1.5 : 0.75), qrn::Taper::lin, 0.0);
+                break;
             }
-            break;
         }
-        case 9: p.undo(); break;
-        case 10: p.redo(); break;
-        case 11: p.addStoredSetting("Instantané " + std::to_string(tick)); break;
-        case 13: {
-            // Circuits of other sizes, the kit and the bell included.
-            std::vector<std::string> ids;
-            for (const auto& d : p.descriptionList()) ids.push_back(d->id);
-            p.selectSchematic(ids[std::size_t(tick / 16) % ids.size()]);
-            break;
-        }
-        case 15: p.useLanguage((tick / 16) % 2 == 0 ? "en" : "fr"); break;
-        default: break;
+        break;
+    }
+    case 9: p.undo(); break;
+    case 10: p.redo(); break;
+    case 11: p.addStoredSetting("Instantané " + std::to_string(tick)); break;
+    case 13: {
+        // Circuits of other sizes, the kit and the bell included.
+        std::vector<std::string> ids;
+        for (const auto& d : p.descriptionList()) ids.push_back(d->id);
+        p.selectSchematic(ids[std::size_t(tick / 16) % ids.size()]);
+        break;
+    }
+    case 15: p.useLanguage((tick / 16) % 2 == 0 ? "en" : "fr"); break;
+    default: break;
     }
 }
 
@@ -143,8 +144,10 @@ int runThreadedScenario(QuarnelProcessor& p, const Scenario& s, Watched watched)
                 for (int c = 0; c < s.channels; ++c) buffer.setSample(c, i, c == 0 ? x : -x);
             }
             watched([&] {
-                if (b % 97 == 50) p.processBlockBypassed(buffer, midi);
-                else p.processBlock(buffer, midi);
+                if (b % 97 == 50)
+                    p.processBlockBypassed(buffer, midi);
+                else
+                    p.processBlock(buffer, midi);
             });
         }
         done.store(true);
@@ -169,17 +172,24 @@ int runThreadedScenario(QuarnelProcessor& p, const Scenario& s, Watched watched)
         setParameter(p, switchIdOf(tick % 4), float(1 + tick % 3));
         setParameter(p, "knob" + juce::String(1 + tick % 6), float(tick % 11) / 10.0f);
         setParameter(p, "gain", float(tick % 13) - 6.0f);
-        if (tick % 7 == 0) setParameter(p, "bypass", float((tick / 7) % 2));
-        if (s.session) sessionStep(p, tick);
-        else if (tick % 10 == 0) p.addStoredSetting("Instantané");  // an edit the timer builds for
-        else if (tick % 10 == 5) p.deleteStoredSetting(0);
-        if (s.timer) p.timerCallback();
+        if (tick % 7 == 0)
+            setParameter(p, "bypass", float((tick / 7) % 2));
+        if (s.session)
+            sessionStep(p, tick);
+        else if (tick % 10 == 0)
+            p.addStoredSetting("Instantané");  // an edit the timer builds for
+        else if (tick % 10 == 5)
+            p.deleteStoredSetting(0);
+        if (s.timer)
+            p.timerCallback();
         ticksRun.store(++tick);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     audio.join();
-    if (host.joinable()) host.join();
-    if (s.timer) p.timerCallback();
+    if (host.joinable())
+        host.join();
+    if (s.timer)
+        p.timerCallback();
     return tick;
 }
 

@@ -80,11 +80,10 @@ TEST(ProcessorThreads, OfflineRenderBuildsItselfAndRealTimeIsCleanAfterwards)
     p->setNonRealtime(true);
     const int builtBefore = p->view().builtCounter();
     int blocks = 0;
-    qrn_test::runThreadedScenario(*p, Scenario{.blocks = 3000, .hostThread = false, .timer = false},
-                                  [&](auto&& block) {
-                                      block();
-                                      ++blocks;
-                                  });
+    qrn_test::runThreadedScenario(*p, Scenario{.blocks = 3000, .hostThread = false, .timer = false}, [&](auto&& block) {
+        block();
+        ++blocks;
+    });
     EXPECT_EQ(blocks, 3000);
     EXPECT_GT(p->view().builtCounter(), builtBefore) << "the render built the edited circuits itself";
     // One more block with nothing changing meanwhile: it hears the last change.

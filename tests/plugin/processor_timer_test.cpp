@@ -85,7 +85,7 @@ TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
     // switch1 leads switch2 in the bench circuit; both start at 2.
     struct Case {
         const char* what;
-        int first, second;        // set before the tick (0: left alone)
+        int first, second;  // set before the tick (0: left alone)
         int firstAfter, secondAfter;
     };
     const Case cases[] = {
@@ -96,8 +96,10 @@ TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
     };
     for (const auto& c : cases) {
         Ticking t;
-        if (c.first != 0) setParameter(*t.p, "switch1", float(c.first));
-        if (c.second != 0) setParameter(*t.p, "switch2", float(c.second));
+        if (c.first != 0)
+            setParameter(*t.p, "switch1", float(c.first));
+        if (c.second != 0)
+            setParameter(*t.p, "switch2", float(c.second));
         t.p->timerCallback();
         EXPECT_EQ(t.switchPosition(0), c.firstAfter) << c.what;
         EXPECT_EQ(t.switchPosition(1), c.secondAfter) << c.what;
@@ -148,7 +150,8 @@ TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
     const int c1 = t.p->currentDescription()->findComponent("C1");
     auto heardC1 = [&] {
         for (const auto& e : t.p->view().engine().view().current()->reactiveElements) {
-            if (e.id == 2 * c1 + 1) return e.value;
+            if (e.id == 2 * c1 + 1)
+                return e.value;
         }
         return 0.0;
     };
@@ -190,7 +193,8 @@ TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
             setParameter(*p, "switch2", float(1 + random.nextInt(3)));
             ++changes;
         }
-        if (b % 17 == 0) setParameter(*p, "knob2", random.nextFloat());
+        if (b % 17 == 0)
+            setParameter(*p, "knob2", random.nextFloat());
         for (int i = 0; i < 128; ++i) buffer.setSample(0, i, random.nextFloat() - 0.5f);
         buffer.copyFrom(1, 0, buffer, 0, 0, 128);
         p->processBlock(buffer, midi);

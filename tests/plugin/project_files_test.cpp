@@ -45,9 +45,8 @@ TEST(ProjectFiles, SavedFileIsTheProjectTextWithCrLfIntoFoldersMadeForIt)
     EXPECT_TRUE(error.empty());
     const std::string bytes = bytesOf(file);
 
-    const std::string expected =
-        qrn::withCrLf(qrn::projectToJson(*p->currentDescription(), p->captureMontage(), p->titleBlock(),
-                                         "Quarnel 1.0 (5.9.7)"));
+    const std::string expected = qrn::withCrLf(
+        qrn::projectToJson(*p->currentDescription(), p->captureMontage(), p->titleBlock(), "Quarnel 1.0 (5.9.7)"));
     EXPECT_EQ(bytes, expected);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
@@ -67,8 +66,9 @@ TEST(ProjectFiles, SavedFileIsTheProjectTextWithCrLfIntoFoldersMadeForIt)
     EXPECT_EQ(block, p->titleBlock());
 
     // Nothing but the file is left beside it (the temporary file was moved over it).
-    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories
-                                                                  | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(
+                  juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+              1);
     EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
     EXPECT_EQ(p->currentProjectFile(), file);
 }
@@ -83,9 +83,9 @@ TEST(ProjectFiles, PathThatCannotBeWrittenFailsWithItsMessageAndRemembersNothing
     ASSERT_TRUE(folder.createDirectory().wasOk());
 
     const juce::File cases[] = {
-        blocker.getChildFile("projet.quarnel"),            // its parent is a file
-        blocker.getChildFile("plus/bas/projet.quarnel"),   // a folder above it is a file
-        folder,                                            // a folder, not a file
+        blocker.getChildFile("projet.quarnel"),           // its parent is a file
+        blocker.getChildFile("plus/bas/projet.quarnel"),  // a folder above it is a file
+        folder,                                           // a folder, not a file
     };
     for (const auto& file : cases) {
         SCOPED_TRACE(file.getFullPathName());

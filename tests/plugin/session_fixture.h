@@ -85,13 +85,17 @@ inline std::unique_ptr<qrn::Structure> expectedStructure(const QuarnelProcessor&
 // Two structures of one circuit model the same network.
 inline bool sameNetwork(const qrn::Structure& a, const qrn::Structure& b)
 {
-    if (a.conductance != b.conductance || a.reactiveElements.size() != b.reactiveElements.size()) return false;
+    if (a.conductance != b.conductance || a.reactiveElements.size() != b.reactiveElements.size())
+        return false;
     for (std::size_t i = 0; i < a.reactiveElements.size(); ++i) {
-        if (a.reactiveElements[i].value != b.reactiveElements[i].value) return false;
+        if (a.reactiveElements[i].value != b.reactiveElements[i].value)
+            return false;
     }
-    if (a.variableResistors.size() != b.variableResistors.size()) return false;
+    if (a.variableResistors.size() != b.variableResistors.size())
+        return false;
     for (std::size_t i = 0; i < a.variableResistors.size(); ++i) {
-        if (a.variableResistors[i].fixedOhms != b.variableResistors[i].fixedOhms) return false;
+        if (a.variableResistors[i].fixedOhms != b.variableResistors[i].fixedOhms)
+            return false;
     }
     return a.switchPositions == b.switchPositions;
 }

@@ -118,9 +118,10 @@ TEST(StateXml, DeclarationsAndParserCostlyTextsAreRefused)
 
 TEST(StateXml, ValuesThatAreNoFiniteNumberAreDroppedAsIfMissing)
 {
-    const auto xml = read(R"(<Quarnel><PARAM id="bypass" value="nan"/><PARAM id="gain" value="-inf"/>)"
-                          R"(<PARAM id="knob1" value="1e999"/><PARAM id="knob2" value="1e39"/>)"
-                          R"(<PARAM id="knob3" value="0.25"/><PARAM id="knob4" value="abc"/><PARAM id="knob5"/></Quarnel>)");
+    const auto xml = read(
+        R"(<Quarnel><PARAM id="bypass" value="nan"/><PARAM id="gain" value="-inf"/>)"
+        R"(<PARAM id="knob1" value="1e999"/><PARAM id="knob2" value="1e39"/>)"
+        R"(<PARAM id="knob3" value="0.25"/><PARAM id="knob4" value="abc"/><PARAM id="knob5"/></Quarnel>)");
     ASSERT_NE(xml, nullptr);
     plugin::dropNonFiniteValues(*xml);
     juce::StringArray kept;

@@ -103,7 +103,11 @@ TEST(TopBar, Zones)
         Bar b(width);
         const auto& l = b.bar->layout;
         const auto centre = [](juce::Rectangle<float> r) { return r.getCentre(); };
-        struct Case { juce::Point<float> at; Zone zone; const char* what; };
+        struct Case {
+            juce::Point<float> at;
+            Zone zone;
+            const char* what;
+        };
         const Case cases[] = {
             {centre(l.menu), Zone::menu, "menu"},
             {centre(l.logo), Zone::about, "logo"},
@@ -174,9 +178,14 @@ TEST(TopBar, SliderSetsAndDragsTheGain)
 
 TEST(TopBar, CompactValueDragsTheGain)
 {
-    struct Case { float dx; float dy; bool shift; float change; };
+    struct Case {
+        float dx;
+        float dy;
+        bool shift;
+        float change;
+    };
     const Case cases[] = {
-        {10.0f, -10.0f, false, 2.0f},   // right and up both raise, 1 dB per 10 px
+        {10.0f, -10.0f, false, 2.0f},  // right and up both raise, 1 dB per 10 px
         {10.0f, -10.0f, true, 0.2f},
         {0.0f, 30.0f, false, -3.0f},
         {-10.0f, 10.0f, false, -2.0f},
@@ -187,8 +196,8 @@ TEST(TopBar, CompactValueDragsTheGain)
         const auto at = b.bar->layout.gainValue.getCentre();
         b.bar->mouseDown(mouseAt(*b.bar, at.x, at.y));
         EXPECT_TRUE(b.bar->dragging);
-        b.bar->mouseDrag(mouseAt(*b.bar, at.x + c.dx, at.y + c.dy, at.x, at.y,
-                                 c.shift ? juce::ModifierKeys::shiftModifier : 0));
+        b.bar->mouseDrag(
+            mouseAt(*b.bar, at.x + c.dx, at.y + c.dy, at.x, at.y, c.shift ? juce::ModifierKeys::shiftModifier : 0));
         b.bar->mouseUp(mouseAt(*b.bar, at.x + c.dx, at.y + c.dy, at.x, at.y));
         EXPECT_NEAR(b.gain(), 1.0f + c.change, 0.006f) << c.dx << " " << c.dy << " " << c.shift;
     }
@@ -196,14 +205,19 @@ TEST(TopBar, CompactValueDragsTheGain)
 
 TEST(TopBar, TypedGain)
 {
-    struct Case { const char* typed; float expected; };
+    struct Case {
+        const char* typed;
+        float expected;
+    };
     const Case cases[] = {
-        {"\xe2\x88\x92" "3,5", -3.5f},  // minus sign U+2212 and a decimal comma
+        {"\xe2\x88\x92"
+         "3,5",
+         -3.5f},  // minus sign U+2212 and a decimal comma
         {"12.25", 12.25f},
         {"+6 dB", 6.0f},
         {"100", 48.0f},
         {"-80", -24.0f},
-        {"abc", 2.0f},                   // no digit: left alone
+        {"abc", 2.0f},  // no digit: left alone
         {"", 2.0f},
     };
     for (const auto& c : cases) {
@@ -264,7 +278,10 @@ TEST(TopBar, ClickActions)
     Bar b;
     const auto& l = b.bar->layout;
     int filled = 0, snapshots = 0, about = 0;
-    b.bar->onFillMainMenu = [&](juce::PopupMenu& menu) { ++filled; menu.addItem(1, "x"); };
+    b.bar->onFillMainMenu = [&](juce::PopupMenu& menu) {
+        ++filled;
+        menu.addItem(1, "x");
+    };
     b.bar->onToggleSnapshots = [&] { ++snapshots; };
     b.bar->onAbout = [&] { ++about; };
 
@@ -398,7 +415,12 @@ TEST(TopBar, CircuitWithItsOwnGain)
 TEST(TopBar, SourceAndLoadMenu)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double source; double load; int ticked; const char* what; };
+    struct Case {
+        double source;
+        double load;
+        int ticked;
+        const char* what;
+    };
     const Case cases[] = {
         {0.0, 1e6, 1, "the kit's defaults"},
         {0.0, inf, 2, "ideal"},

@@ -18,21 +18,25 @@ namespace {
 using qrn_test::RealtimeSection;
 class EngineRtsan : public qrn_test::RealtimeSanitized {};
 
-TEST_F(EngineRtsan, CatchesAnAllocationInARealtimeSection) {
+TEST_F(EngineRtsan, CatchesAnAllocationInARealtimeSection)
+{
     EXPECT_DEATH(qrn_test::allocateInARealtimeSection(), qrn_test::kViolation);
 }
 
-TEST_F(EngineRtsan, CatchesALockInARealtimeSection) {
+TEST_F(EngineRtsan, CatchesALockInARealtimeSection)
+{
     EXPECT_DEATH(qrn_test::lockInARealtimeSection(), qrn_test::kViolation);
 }
 
-TEST_F(EngineRtsan, AllocationOutsideARealtimeSectionIsAllowed) {
+TEST_F(EngineRtsan, AllocationOutsideARealtimeSectionIsAllowed)
+{
     auto* v = new std::vector<double>(100);
     EXPECT_EQ(v->size(), 100u);
     delete v;
 }
 
-TEST_F(EngineRtsan, ProcessStaysRealtimeSafe) {
+TEST_F(EngineRtsan, ProcessStaysRealtimeSafe)
+{
     for (double rate : {44100.0, 96000.0, 192000.0}) {
         for (int channels : {1, 2}) {
             qrn::QuarnelEngine engine;

@@ -79,14 +79,17 @@ TEST(ProjectJsonRoundTrip, MemoryAndTitleBlockComeBackAndTheSecondWriteIsTheSame
 TEST(ProjectJsonWriting, IndentedByTwoWithFormatFirstTitleBlockLastAndOneFinalLineFeed)
 {
     const std::string text = projectToJson(bench(), savedMontage(), savedTitleBlock(), kProducer);
-    EXPECT_EQ(text.rfind("{\n  \"format\": 1,\n  \"kind\": \"quarnel-project\",\n  \"montage\": {\n    \"dcr\": {\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("{\n  \"format\": 1,\n  \"kind\": \"quarnel-project\",\n  \"montage\": {\n    \"dcr\": {\n", 0), 0u)
         << text.substr(0, 120);
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text.substr(text.size() - 4), "}\n}\n");
     EXPECT_NE(text.find("\n  \"producer\": \"Quarnel 1.0 (5.9.7)\",\n"), std::string::npos);
-    EXPECT_NE(text.find("\n  \"schematic\": {\n    \"id\": \"bench\",\n    \"name\": \"Banc\",\n    \"version\": \"2.3\"\n  },\n"
-                        "  \"titleBlock\": {\n    \"author\": \"M. Orvell\",\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "\n  \"schematic\": {\n    \"id\": \"bench\",\n    \"name\": \"Banc\",\n    \"version\": \"2.3\"\n  },\n"
+            "  \"titleBlock\": {\n    \"author\": \"M. Orvell\",\n"),
+        std::string::npos);
     EXPECT_NE(text.find("\"title\": \"Égaliseur de façade\"\n  }\n}\n"), std::string::npos);  // UTF-8 as it is
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
@@ -180,14 +183,15 @@ TEST(ProjectJsonHeader, EachFaultGivesItsMessageInOrder)
 // hundreds of times its size in memory, so size and nesting are refused before it parses.
 TEST(ProjectJsonHeader, OversizedAndDeeplyNestedTextsAreRefusedBeforeParsing)
 {
-    const std::string tooDeep = "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqu\u00E9 trop profond\u00E9ment.";
+    const std::string tooDeep =
+        "Ce fichier n'est pas un projet de Quarnel : son contenu est imbriqu\u00E9 trop profond\u00E9ment.";
     const std::string tooLarge = "Ce fichier est trop gros pour \u00EAtre un projet de Quarnel.";
     std::string padded = patchedProject("{}");
     padded.insert(1, kMaxProjectBytes + 1 - padded.size(), ' ');  // still a valid project
     const std::vector<HeaderCase> cases = {
         {"ten million brackets", std::string(10'000'000, '['), tooDeep},
-        {"deep inside a valid project", patchedProject(R"({"extra":)" + std::string(65, '[') + std::string(65, ']') + "}"),
-         tooDeep},
+        {"deep inside a valid project",
+         patchedProject(R"({"extra":)" + std::string(65, '[') + std::string(65, ']') + "}"), tooDeep},
         {"one byte too large", padded, tooLarge},
     };
     for (const HeaderCase& c : cases) {
@@ -288,9 +292,10 @@ TEST(ProjectJsonReading, TitleBlockFallsBackFieldByField)
 TEST(TitleBlockJson, RoundTripAndRefusals)
 {
     const std::string text = titleBlockToJson(savedTitleBlock());
-    EXPECT_EQ(text,
-              "{\"author\":\"M. Orvell\",\"company\":\"\",\"created\":\"2024-03-01\",\"description\":\"\","
-              "\"prefilled\":true,\"revised\":\"\",\"revision\":\"C\",\"site\":\"\",\"title\":\"Égaliseur de façade\"}");
+    EXPECT_EQ(
+        text,
+        "{\"author\":\"M. Orvell\",\"company\":\"\",\"created\":\"2024-03-01\",\"description\":\"\","
+        "\"prefilled\":true,\"revised\":\"\",\"revision\":\"C\",\"site\":\"\",\"title\":\"Égaliseur de façade\"}");
     TitleBlock read;
     ASSERT_TRUE(titleBlockFromJson(text, read));
     EXPECT_EQ(read, savedTitleBlock());

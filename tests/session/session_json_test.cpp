@@ -38,8 +38,10 @@ using fixtures::other;
 // Knows the bench and the other circuit, nothing else.
 const Schematic* resolve(const std::string& id)
 {
-    if (id == "bench") return &bench();
-    if (id == "other") return &other();
+    if (id == "bench")
+        return &bench();
+    if (id == "other")
+        return &other();
     return nullptr;
 }
 
@@ -85,7 +87,8 @@ bool sameSession(const Session& a, const Session& b)
         return false;
     for (const auto& [id, m] : a.schematics) {
         const auto it = b.schematics.find(id);
-        if (it == b.schematics.end()) return false;
+        if (it == b.schematics.end())
+            return false;
         const SchematicMemories& n = it->second;
         if (!(m.memories == n.memories && m.active == n.active && m.view == n.view && m.titleBlock == n.titleBlock))
             return false;
@@ -118,16 +121,17 @@ TEST(MontageJsonWriting, KeysRunInByteOrderAndOnlyTheControlsOfTheDescriptionApp
     const Json object = Json::parse(text);
     std::vector<std::string> keys;
     for (const auto& item : object.items()) keys.push_back(item.key());
-    const std::vector<std::string> expected = {"dcr", "format", "gain", "knobs", "links", "openWires", "refs", "rl",
-                                               "rs", "schematic", "seriesMode", "storedSettings", "switches",
-                                               "tapers", "values"};
+    const std::vector<std::string> expected = {"dcr",        "format",         "gain",     "knobs",  "links",
+                                               "openWires",  "refs",           "rl",       "rs",     "schematic",
+                                               "seriesMode", "storedSettings", "switches", "tapers", "values"};
     EXPECT_EQ(keys, expected);  // no "disabled": nothing is disabled
     EXPECT_LT(text.find("\"gain\""), text.find("\"knobs\""));
     EXPECT_EQ(object["knobs"], Json::parse(R"({"knob1":0.125,"knob3":0.75})"));
     EXPECT_EQ(object["switches"], Json::parse(R"({"switch1":3,"switch2":2,"switch4":2})"));
     EXPECT_TRUE(object["switches"]["switch1"].is_number_integer());
-    EXPECT_EQ(object["storedSettings"][0].dump(),
-              R"({"gain":12.5,"knobs":{"knob1":1.0,"knob3":0.0},"name":"Voix claire","switches":{"switch1":1,"switch2":3,"switch4":1}})");
+    EXPECT_EQ(
+        object["storedSettings"][0].dump(),
+        R"({"gain":12.5,"knobs":{"knob1":1.0,"knob3":0.0},"name":"Voix claire","switches":{"switch1":1,"switch2":3,"switch4":1}})");
 }
 
 struct PositionCase {
@@ -143,7 +147,8 @@ TEST(MontageJsonReading, PositionsAndGainsAreClampedAndMissingOnesTakeTheirDefau
          [](const Montage& m) { EXPECT_DOUBLE_EQ(m.gain, defaultGain()); }},
         {"gain 60 reads 48", R"({"gain":60})", [](const Montage& m) { EXPECT_EQ(m.gain, 48.0); }},
         {"gain -30 reads -24", R"({"gain":-30})", [](const Montage& m) { EXPECT_EQ(m.gain, -24.0); }},
-        {"a text gain is ignored", R"({"gain":"3"})", [](const Montage& m) { EXPECT_DOUBLE_EQ(m.gain, defaultGain()); }},
+        {"a text gain is ignored", R"({"gain":"3"})",
+         [](const Montage& m) { EXPECT_DOUBLE_EQ(m.gain, defaultGain()); }},
         {"switch position 0 reads 1", R"({"switches":{"switch1":0}})",
          [](const Montage& m) { EXPECT_EQ(m.setup.switches[0], 1); }},
         {"switch position 2.7 reads 2", R"({"switches":{"switch1":2.7}})",
@@ -157,7 +162,8 @@ TEST(MontageJsonReading, PositionsAndGainsAreClampedAndMissingOnesTakeTheirDefau
         {"a huge integer switch position reads the last", R"({"switches":{"switch1":18446744073709551615}})",
          [](const Montage& m) { EXPECT_EQ(m.setup.switches[0], 3); }},
         {"knob 1.2 reads 1", R"({"knobs":{"knob3":1.2}})", [](const Montage& m) { EXPECT_EQ(m.setup.knobs[2], 1.0); }},
-        {"knob -0.5 reads 0", R"({"knobs":{"knob1":-0.5}})", [](const Montage& m) { EXPECT_EQ(m.setup.knobs[0], 0.0); }},
+        {"knob -0.5 reads 0", R"({"knobs":{"knob1":-0.5}})",
+         [](const Montage& m) { EXPECT_EQ(m.setup.knobs[0], 0.0); }},
         {"positions without a control are not read", R"({"knobs":{"knob2":0.5},"switches":{"switch3":2}})",
          [](const Montage& m) {
              EXPECT_EQ(m.setup.knobs[1], 0.0);
@@ -262,8 +268,8 @@ TEST(SessionJsonWriting, DefaultsAreLeftOutAndUnknownCircuitsDropped)
 TEST(SessionJsonWriting, AViewThatIsNotFiniteIsLeftOutSoTheSessionStaysReadable)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const SchematicView view : {SchematicView{2.0, nan, 0.0}, SchematicView{2.0, 0.0, HUGE_VAL},
-                                     SchematicView{HUGE_VAL, 0.0, 0.0}}) {
+    for (const SchematicView view :
+         {SchematicView{2.0, nan, 0.0}, SchematicView{2.0, 0.0, HUGE_VAL}, SchematicView{HUGE_VAL, 0.0, 0.0}}) {
         Session s = editedSession();
         s.schematics["bench"].view = view;
         const std::string text = sessionToJson(s, resolve);
@@ -341,9 +347,13 @@ TEST(SessionJsonReading, DamagedPartsFallBackWithoutFailingTheSession)
         {"y -100000 is not kept", R"({"schematics":{"bench":{"view":{"y":-100000}}}})",
          [](const Session& s) { EXPECT_EQ(s.schematics.at("bench").view, SchematicView{}); }},
         {"zoom 10 with x just below 100000 is kept", R"({"schematics":{"bench":{"view":{"zoom":10,"x":99999.5}}}})",
-         [](const Session& s) { EXPECT_EQ(s.schematics.at("bench").view, (SchematicView{10.0, 99999.5, 33.5})); }},
+         [](const Session& s) {
+             EXPECT_EQ(s.schematics.at("bench").view, (SchematicView{10.0, 99999.5, 33.5}));
+         }},
         {"a view without x reads x 0", R"({"schematics":{"bench":{"view":{"x":null}}}})",
-         [](const Session& s) { EXPECT_EQ(s.schematics.at("bench").view, (SchematicView{2.5, 0.0, 33.5})); }},
+         [](const Session& s) {
+             EXPECT_EQ(s.schematics.at("bench").view, (SchematicView{2.5, 0.0, 33.5}));
+         }},
         {"a view that is not an object is ignored", R"({"schematics":{"bench":{"view":[1,2,3]}}})",
          [](const Session& s) { EXPECT_EQ(s.schematics.at("bench").view, SchematicView{}); }},
         {"a title block that is not an object gives the default", R"({"schematics":{"bench":{"titleBlock":"x"}}})",

@@ -79,9 +79,18 @@ TEST(SetupJsonRoundTrip, DefaultAndEditedSetupsReadBackAndWriteTheSameBytes)
 TEST(SetupJsonWriting, KeysInByteOrderNoLoadAsNullAndOnlyDisabledSwitchesListed)
 {
     const std::string text = setupToJson(bench(), editedSetup());
-    const char* const keys[] = {"\"dcr\":", "\"disabled\":", "\"format\":1", "\"links\":", "\"openWires\":",
-                                "\"refs\":", "\"rl\":null", "\"rs\":600.0", "\"schematic\":\"bench\"",
-                                "\"seriesMode\":true", "\"tapers\":", "\"values\":"};
+    const char* const keys[] = {"\"dcr\":",
+                                "\"disabled\":",
+                                "\"format\":1",
+                                "\"links\":",
+                                "\"openWires\":",
+                                "\"refs\":",
+                                "\"rl\":null",
+                                "\"rs\":600.0",
+                                "\"schematic\":\"bench\"",
+                                "\"seriesMode\":true",
+                                "\"tapers\":",
+                                "\"values\":"};
     std::size_t last = 0;
     for (const char* key : keys) {
         const std::size_t at = text.find(key);
@@ -169,7 +178,8 @@ TEST(SetupJsonReading, MembersAreClampedOrIgnoredAsTheFormatSays)
     const std::vector<Reading> cases = {
         {"a text value is ignored", R"({"values":{"R1":"4k7"}})",
          [&](const qrn::Setup& s) { EXPECT_EQ(s.values[r1], 4700.0); }},
-        {"a value for no component is ignored", R"({"values":{"R9":-1}})", [&](const qrn::Setup& s) { EXPECT_EQ(s, defaults); }},
+        {"a value for no component is ignored", R"({"values":{"R9":-1}})",
+         [&](const qrn::Setup& s) { EXPECT_EQ(s, defaults); }},
         {"no winding resistance is accepted", R"({"dcr":{"L1":0}})",
          [&](const qrn::Setup& s) { EXPECT_EQ(s.dcr[component("L1")], 0.0); }},
         {"a value for a switch is not kept", R"({"values":{"S1":1e-45}})",
@@ -185,18 +195,30 @@ TEST(SetupJsonReading, MembersAreClampedOrIgnoredAsTheFormatSays)
         {"a designator for a switch is ignored", R"({"refs":{"S1":""}})",
          [&](const qrn::Setup& s) { EXPECT_EQ(s, defaults); }},
         {"a wire open by default but not listed is closed", R"({"openWires":[]})",
-         [&](const qrn::Setup& s) { EXPECT_EQ(s.openWires, (std::vector<bool>{false, false, false})); }},
+         [&](const qrn::Setup& s) {
+             EXPECT_EQ(s.openWires, (std::vector<bool>{false, false, false}));
+         }},
         {"a listed wire that is not openable stays closed", R"({"openWires":["w1","w3",7,"w9"]})",
-         [&](const qrn::Setup& s) { EXPECT_EQ(s.openWires, (std::vector<bool>{false, false, true})); }},
+         [&](const qrn::Setup& s) {
+             EXPECT_EQ(s.openWires, (std::vector<bool>{false, false, true}));
+         }},
         {"openWires of another type closes every wire", R"({"openWires":"w2"})",
-         [&](const qrn::Setup& s) { EXPECT_EQ(s.openWires, (std::vector<bool>{false, false, false})); }},
+         [&](const qrn::Setup& s) {
+             EXPECT_EQ(s.openWires, (std::vector<bool>{false, false, false}));
+         }},
         {"every position disabled leaves position 1", R"({"disabled":{"switch1":[1,2,3]}})",
-         [&](const qrn::Setup& s) { EXPECT_EQ(s.disabled[0], (std::vector<bool>{false, true, true})); }},
+         [&](const qrn::Setup& s) {
+             EXPECT_EQ(s.disabled[0], (std::vector<bool>{false, true, true}));
+         }},
         {"a floating-point position disables nothing", R"({"disabled":{"switch1":[2.0]}})",
-         [&](const qrn::Setup& s) { EXPECT_EQ(s.disabled[0], (std::vector<bool>{false, false, false})); }},
+         [&](const qrn::Setup& s) {
+             EXPECT_EQ(s.disabled[0], (std::vector<bool>{false, false, false}));
+         }},
         {"positions out of range disable nothing",
          R"({"disabled":{"switch1":[0,13,-1,18446744073709551615,-9223372036854775808,4294967298]}})",
-         [&](const qrn::Setup& s) { EXPECT_EQ(s.disabled[0], (std::vector<bool>{false, false, false})); }},
+         [&](const qrn::Setup& s) {
+             EXPECT_EQ(s.disabled[0], (std::vector<bool>{false, false, false}));
+         }},
         {"a key that names no switch control is ignored", R"({"disabled":{"switch3":[1],"knob1":[1]}})",
          [&](const qrn::Setup& s) { EXPECT_EQ(s, defaults); }},
         {"a link can be switched off", R"({"links":{"switch1":false}})",
@@ -242,7 +264,9 @@ TEST(SetupJsonWriting, DesignatorsThatAreNotUtf8AreWrittenReplacedAndReadBack)
 {
     const Schematic& s = bench();
     qrn::Setup setup = defaultSetup(s);
-    setup.refs[component("R1")] = "R\xff" "1";
+    setup.refs[component("R1")] =
+        "R\xff"
+        "1";
     setup.refs[component("C1")] = std::string(16, '\xfe');  // 48 bytes once replaced: unreadable
     setup.refs[component("P1")] = "P1-TOO-LONG-FOR-A-DESIGNATOR";
     std::string text;
@@ -250,7 +274,9 @@ TEST(SetupJsonWriting, DesignatorsThatAreNotUtf8AreWrittenReplacedAndReadBack)
     qrn::Setup read;
     std::string error;
     ASSERT_TRUE(setupFromJson(s, text, read, error)) << error << "\n" << text;
-    EXPECT_EQ(read.refs[component("R1")], "R\xEF\xBF\xBD" "1");
+    EXPECT_EQ(read.refs[component("R1")],
+              "R\xEF\xBF\xBD"
+              "1");
     // A designator that could not be read back gives way to the description's own, so the memory
     // holding it stays readable.
     EXPECT_EQ(read.refs[component("C1")], "C1");

@@ -51,15 +51,9 @@ const Builtin kBuiltins[] = {
 };
 
 // Failures name the resource, not the bytes of the table row.
-void PrintTo(const Builtin& b, std::ostream* os)
-{
-    *os << b.file;
-}
+void PrintTo(const Builtin& b, std::ostream* os) { *os << b.file; }
 
-std::string pathOf(const Builtin& b)
-{
-    return std::string(QRN_SOURCE_DIR) + "/resources/" + b.file + ".json";
-}
+std::string pathOf(const Builtin& b) { return std::string(QRN_SOURCE_DIR) + "/resources/" + b.file + ".json"; }
 
 qrn::Schematic load(const Builtin& b)
 {
@@ -68,10 +62,7 @@ qrn::Schematic load(const Builtin& b)
     return r.schematic;
 }
 
-bool flatAtDefaults(Role role)
-{
-    return role != Role::LowPass && role != Role::HighPass;
-}
+bool flatAtDefaults(Role role) { return role != Role::LowPass && role != Role::HighPass; }
 
 double levelAt(const qrn::Schematic& s, const qrn::Setup& setup, double f)
 {
@@ -111,8 +102,7 @@ std::vector<qrn::Setup> everySwitchCombination(const qrn::Schematic& s)
     std::vector<int> pos(switches.size(), 1);
     for (;;) {
         qrn::Setup setup = base;
-        for (size_t i = 0; i < switches.size(); ++i)
-            setup.switches[switches[i].first] = pos[i];
+        for (size_t i = 0; i < switches.size(); ++i) setup.switches[switches[i].first] = pos[i];
         out.push_back(setup);
         size_t i = 0;
         for (; i < pos.size(); ++i) {
@@ -146,8 +136,7 @@ TEST_P(BuiltinCircuit, ReadsWithACleanDrawingAndEveryPointPlaced)
     EXPECT_FALSE(s.version.empty());
     ASSERT_TRUE(s.drawing.present);
     EXPECT_EQ(s.drawing.symbols.size(), s.components.size());
-    for (const qrn::Point& p : s.points)
-        EXPECT_TRUE(p.placed) << p.id;
+    for (const qrn::Point& p : s.points) EXPECT_TRUE(p.placed) << p.id;
     // The check ran while reading; running it again on the completed points must still pass.
     EXPECT_EQ(qrn::checkDrawingGeometry(s), "");
     EXPECT_EQ(s.drawing.links.size(), s.links.size()) << "every link gets its dashed line";
@@ -159,8 +148,7 @@ TEST_P(BuiltinCircuit, EveryTextHasFrenchAndEnglish)
     const qrn::Schematic s = load(b);
     std::vector<std::string> keys = {"name", "description"};
     ASSERT_FALSE(s.notes.empty());
-    for (size_t i = 0; i < s.notes.size(); ++i)
-        keys.push_back("notes|" + std::to_string(i));
+    for (size_t i = 0; i < s.notes.size(); ++i) keys.push_back("notes|" + std::to_string(i));
     for (size_t i = 0; i < s.controls.size(); ++i) {
         keys.push_back("control|" + std::to_string(i) + "|label");
         keys.push_back("control|" + std::to_string(i) + "|section");
@@ -193,8 +181,7 @@ TEST_P(BuiltinCircuit, PartsCarryTheirSeriesAndLieOnIt)
     const Builtin& b = GetParam();
     const qrn::Schematic s = load(b);
     bool openable = false;
-    for (const qrn::Wire& w : s.wires)
-        openable = openable || w.openable;
+    for (const qrn::Wire& w : s.wires) openable = openable || w.openable;
     EXPECT_TRUE(openable) << b.file << " offers no variant to try";
     for (const qrn::Component& c : s.components) {
         if (c.kind == qrn::Kind::Switch)
@@ -334,8 +321,7 @@ TEST_P(BuildingBlock, DoesWhatItsNameSays)
             }
             break;
         }
-        case Role::Kit:
-            break;
+        case Role::Kit: break;
         }
     }
 }
@@ -346,19 +332,14 @@ INSTANTIATE_TEST_SUITE_P(Resources, BuiltinCircuit, ::testing::ValuesIn(kBuiltin
 INSTANTIATE_TEST_SUITE_P(Resources, BuildingBlock, ::testing::ValuesIn(std::begin(kBuiltins) + 1, std::end(kBuiltins)),
                          [](const ::testing::TestParamInfo<Builtin>& info) { return std::string(info.param.file); });
 
-qrn::Schematic kit()
-{
-    return load(kBuiltins[0]);
-}
+qrn::Schematic kit() { return load(kBuiltins[0]); }
 
 TEST(BuiltinKit, HasTheClassicPanel)
 {
     const qrn::Schematic s = kit();
-    for (int k = 0; k < 5; ++k)
-        EXPECT_GE(s.knobControl(k), 0) << "knob" << k + 1;
+    for (int k = 0; k < 5; ++k) EXPECT_GE(s.knobControl(k), 0) << "knob" << k + 1;
     EXPECT_EQ(s.knobControl(5), -1);
-    for (int k = 0; k < 4; ++k)
-        EXPECT_GE(s.switchControl(k), 0) << "switch" << k + 1;
+    for (int k = 0; k < 4; ++k) EXPECT_GE(s.switchControl(k), 0) << "switch" << k + 1;
     EXPECT_EQ(s.switchControl(4), -1);
     EXPECT_EQ(s.sections, (std::vector<std::string>{"Aigu", "Médium", "Grave"}));
     EXPECT_EQ(s.translations.at("control|" + std::to_string(s.knobControl(0)) + "|section").at("en"), "High");

@@ -21,8 +21,7 @@ TEST(ResponseCurve, FrequencyGridIsLogarithmicFrom10HzTo30kHz)
     EXPECT_NEAR(f.front(), 10.0, 1e-12);
     EXPECT_NEAR(f.back(), 30000.0, 1e-9);
     const double ratio = std::pow(3000.0, 1.0 / 511.0);
-    for (size_t i = 1; i < f.size(); ++i)
-        EXPECT_NEAR(f[i] / f[i - 1], ratio, 1e-12) << i;
+    for (size_t i = 1; i < f.size(); ++i) EXPECT_NEAR(f[i] / f[i - 1], ratio, 1e-12) << i;
     EXPECT_EQ(&qrn::curveFrequencies(), &f);
 }
 
@@ -58,8 +57,7 @@ TEST(ResponseCurve, SilentOutputReadsAsTheFloor)
     EXPECT_EQ(curve.phases, (std::vector<double>{0.0, 0.0}));
     const std::vector<double> quick = qrn::quickResponse(c.s, c.setup());
     ASSERT_EQ(quick.size(), 31u);
-    for (double level : quick)
-        EXPECT_NEAR(level, -300.0, 1e-9);
+    for (double level : quick) EXPECT_NEAR(level, -300.0, 1e-9);
     EXPECT_EQ(qrn::compensationGainDb(c.s, c.setup()), 48.0);
 }
 
@@ -96,13 +94,11 @@ TEST(ResponseCurve, QuickResponseSamplesTheAudioBandCoarsely)
     c.resistor("R1", "in", "out", 1000);
     c.capacitor("C1", "out", "gnd", 1e-7);
     std::vector<double> grid;
-    for (int i = 0; i <= 30; ++i)
-        grid.push_back(20.0 * std::pow(1000.0, i / 30.0));
+    for (int i = 0; i <= 30; ++i) grid.push_back(20.0 * std::pow(1000.0, i / 30.0));
     const qrn::Curve curve = qrn::curve(c.s, c.setup(), grid);
     const std::vector<double> quick = qrn::quickResponse(c.s, c.setup());
     ASSERT_EQ(quick.size(), 31u);
-    for (size_t i = 0; i < quick.size(); ++i)
-        EXPECT_NEAR(quick[i], curve.magnitudes[i], 1e-12) << grid[i];
+    for (size_t i = 0; i < quick.size(); ++i) EXPECT_NEAR(quick[i], curve.magnitudes[i], 1e-12) << grid[i];
     EXPECT_NEAR(quick.back(), 20 * std::log10(1 / std::hypot(1.0, 2 * M_PI * 20000 * 1e-4)), 1e-6);
 }
 

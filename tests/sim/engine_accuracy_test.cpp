@@ -18,7 +18,8 @@ using Complex = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 
 // Amplitude and phase of a steady sine in y, fitted by least squares on cos and sin.
-Complex phasor(const std::vector<float>& y, double frequency, double rate, int from) {
+Complex phasor(const std::vector<float>& y, double frequency, double rate, int from)
+{
     double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
     for (std::size_t n = std::size_t(from); n < y.size(); ++n) {
         const double c = std::cos(2.0 * kPi * frequency * double(n) / rate);
@@ -35,8 +36,8 @@ Complex phasor(const std::vector<float>& y, double frequency, double rate, int f
     return {a, -b};
 }
 
-std::vector<float> sineThrough(std::unique_ptr<qrn::Structure> structure, double rate, double frequency,
-                               int samples) {
+std::vector<float> sineThrough(std::unique_ptr<qrn::Structure> structure, double rate, double frequency, int samples)
+{
     QuarnelEngine engine;
     engine.prepare(rate, 1);
     engine.submit(std::move(structure));
@@ -49,7 +50,8 @@ std::vector<float> sineThrough(std::unique_ptr<qrn::Structure> structure, double
     return x;
 }
 
-Complex continuousResponse(const qrn::Structure& structure, double frequency) {
+Complex continuousResponse(const qrn::Structure& structure, double frequency)
+{
     qrn::Workspace workspace;
     qrn::FixedModel fixed;
     const qrn::KnobPositions knobs{};
@@ -65,7 +67,8 @@ Complex continuousResponse(const qrn::Structure& structure, double frequency) {
     return qrn::response(model, frequency);
 }
 
-TEST(EngineAccuracy, SteadySineMatchesTheCircuitResponseAtTheWarpedFrequency) {
+TEST(EngineAccuracy, SteadySineMatchesTheCircuitResponseAtTheWarpedFrequency)
+{
     // The engine's only departure from the analogue circuit is the bilinear transform at the
     // oversampled rate, which maps f to (fs'/π)·tan(π·f/fs'); the resampling chain is the same
     // for every circuit and is divided out by running a plain wire through it.
@@ -79,8 +82,8 @@ TEST(EngineAccuracy, SteadySineMatchesTheCircuitResponseAtTheWarpedFrequency) {
                 auto structure = which == 0 ? circuits::rcLowPass() : circuits::rlcBandPass();
                 const double warped = oversampled / kPi * std::tan(kPi * f / oversampled);
                 const Complex expected = continuousResponse(*structure, warped);
-                const Complex measured =
-                    phasor(sineThrough(std::move(structure), rate, f, samples), f, rate, from) / reference;
+                const Complex measured = phasor(sineThrough(std::move(structure), rate, f, samples), f, rate, from) /
+                                         reference;
                 const double levelError = 20.0 * std::log10(std::abs(measured) / std::abs(expected));
                 const double phaseError = std::arg(measured / expected) * 180.0 / kPi;
                 EXPECT_LT(std::fabs(levelError), 0.05)
@@ -92,7 +95,8 @@ TEST(EngineAccuracy, SteadySineMatchesTheCircuitResponseAtTheWarpedFrequency) {
     }
 }
 
-TEST(EngineAccuracy, ResamplingChainIsTransparentInTheAudioBand) {
+TEST(EngineAccuracy, ResamplingChainIsTransparentInTheAudioBand)
+{
     // The wire alone: unit level up to 20 kHz and a phase that is the latency's delay at 1 kHz.
     const double rate = 48000.0;
     for (double f : {100.0, 1000.0, 10000.0, 18000.0}) {

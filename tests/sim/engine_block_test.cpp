@@ -17,23 +17,28 @@ struct Block {
     std::vector<float> left;
     std::vector<float> right;
     Block(int samples, float value)
-        : left(std::size_t(std::max(samples, 0)), value), right(std::size_t(std::max(samples, 0)), value) {}
+        : left(std::size_t(std::max(samples, 0)), value), right(std::size_t(std::max(samples, 0)), value)
+    {
+    }
     float* data[2] = {nullptr, nullptr};
-    float* const* channels() {
+    float* const* channels()
+    {
         data[0] = left.data();
         data[1] = right.data();
         return data;
     }
 };
 
-Block run(QuarnelEngine& engine, int samples, float value = 0.0f) {
+Block run(QuarnelEngine& engine, int samples, float value = 0.0f)
+{
     Block b(samples, value);
     engine.process(b.channels(), 2, samples);
     return b;
 }
 
 // A structure with no state whose output is half its input: wet and dry differ by a factor two.
-std::unique_ptr<qrn::Structure> halfWire() {
+std::unique_ptr<qrn::Structure> halfWire()
+{
     auto s = circuits::wire();
     s->outputScale = 0.5;
     return s;
@@ -41,7 +46,8 @@ std::unique_ptr<qrn::Structure> halfWire() {
 
 double smoothstep(double r) { return r * r * (3.0 - 2.0 * r); }
 
-TEST(EngineBlock, WithoutStructureTheOutputIsTheInputDelayedByTheLatency) {
+TEST(EngineBlock, WithoutStructureTheOutputIsTheInputDelayedByTheLatency)
+{
     for (double rate : {22050.0, 48000.0, 96000.0, 192000.0}) {
         QuarnelEngine engine;
         engine.prepare(rate, 2);
@@ -68,7 +74,8 @@ TEST(EngineBlock, WithoutStructureTheOutputIsTheInputDelayedByTheLatency) {
     }
 }
 
-TEST(EngineBlock, SubBlocksContinueAcrossHostBlocksAndTheGainRampsOverOneSubBlock) {
+TEST(EngineBlock, SubBlocksContinueAcrossHostBlocksAndTheGainRampsOverOneSubBlock)
+{
     // Blocks of 10 then 40: the sub-block that starts in the first block ends at sample 21 of the
     // second, and the next begins at sample 22. The gain is read only at those starts and
     // ramps linearly to its new value over the following 32 samples.
@@ -94,7 +101,8 @@ TEST(EngineBlock, SubBlocksContinueAcrossHostBlocksAndTheGainRampsOverOneSubBloc
     EXPECT_EQ(engine.view().subPos(), 18);
 }
 
-TEST(EngineBlock, BypassRampsBetweenWetAndTheDelayedDryAlongASmoothstep) {
+TEST(EngineBlock, BypassRampsBetweenWetAndTheDelayedDryAlongASmoothstep)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(halfWire());
@@ -119,7 +127,8 @@ TEST(EngineBlock, BypassRampsBetweenWetAndTheDelayedDryAlongASmoothstep) {
     }
 }
 
-TEST(EngineBlock, WetPathKeepsRunningWhileBypassed) {
+TEST(EngineBlock, WetPathKeepsRunningWhileBypassed)
+{
     // Clearing bypass must fade in a settled circuit: after the ramp the output is exactly what an
     // engine that was never bypassed produces.
     QuarnelEngine bypassed;
@@ -148,7 +157,8 @@ TEST(EngineBlock, WetPathKeepsRunningWhileBypassed) {
     EXPECT_EQ(a.right, b.right);
 }
 
-TEST(EngineBlock, KnobJumpIsSmoothedInTwoStagesAndReassembledWithInterpolation) {
+TEST(EngineBlock, KnobJumpIsSmoothedInTwoStagesAndReassembledWithInterpolation)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::potLowPass());
@@ -197,7 +207,8 @@ TEST(EngineBlock, KnobJumpIsSmoothedInTwoStagesAndReassembledWithInterpolation) 
     EXPECT_FALSE(engine.view().interpolating());
 }
 
-TEST(EngineBlock, InterpolationEndsOnTheNewModelAtTheSubBlocksLastSample) {
+TEST(EngineBlock, InterpolationEndsOnTheNewModelAtTheSubBlocksLastSample)
+{
     // Two engines in the same state; one re-assembles at a new knob value with interpolation.
     // At the last oversampled sample of that sub-block F = 1, so from then on both run the
     // same model: their states converge to one trajectory given the same input.
@@ -215,7 +226,8 @@ TEST(EngineBlock, InterpolationEndsOnTheNewModelAtTheSubBlocksLastSample) {
     EXPECT_NEAR(run(engine, 1, 0.3f).left[0], 0.3, 1e-4);
 }
 
-TEST(EngineBlock, CrossfadeLastsTwentyMilliseconds) {
+TEST(EngineBlock, CrossfadeLastsTwentyMilliseconds)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
@@ -229,7 +241,8 @@ TEST(EngineBlock, CrossfadeLastsTwentyMilliseconds) {
     engine.collectRetired();
 }
 
-TEST(EngineBlock, CrossfadeStartsFromTheOldOutputWithoutAJump) {
+TEST(EngineBlock, CrossfadeStartsFromTheOldOutputWithoutAJump)
+{
     // Swapping a low-pass for a band-pass under a steady sine: sample to sample the output may
     // only move as much as the signal itself does, never jump to the new circuit's level.
     QuarnelEngine engine;
@@ -256,7 +269,8 @@ TEST(EngineBlock, CrossfadeStartsFromTheOldOutputWithoutAJump) {
     engine.collectRetired();
 }
 
-TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines) {
+TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines)
+{
     // Stereo runs both channels' model steps as one pair; each channel must still get, bit for
     // bit, what a one-channel engine computes: through the fade-in, knob interpolation, a
     // crossfade between state counts, and at every oversampling factor.
@@ -301,7 +315,8 @@ TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines) {
     }
 }
 
-TEST(EngineBlock, MonoEngineLeavesTheSecondChannelUntouched) {
+TEST(EngineBlock, MonoEngineLeavesTheSecondChannelUntouched)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 1);
     engine.submit(circuits::rcLowPass());
@@ -311,7 +326,8 @@ TEST(EngineBlock, MonoEngineLeavesTheSecondChannelUntouched) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(b.right[std::size_t(i)], float(i));
 }
 
-TEST(EngineBlock, EmptyBlockDoesNothing) {
+TEST(EngineBlock, EmptyBlockDoesNothing)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
@@ -328,7 +344,8 @@ struct NonFiniteCase {
     bool wholeBlock;  // the bad value fills the block instead of one sample
 };
 
-TEST(EngineBlock, NonFiniteBlockIsSilencedAndTheNextStartsFromClearedStates) {
+TEST(EngineBlock, NonFiniteBlockIsSilencedAndTheNextStartsFromClearedStates)
+{
     const NonFiniteCase cases[] = {
         {"not a number", std::numeric_limits<float>::quiet_NaN(), 0.0, false},
         {"infinity", std::numeric_limits<float>::infinity(), 0.0, false},

@@ -11,7 +11,8 @@
 namespace qrn::testing {
 
 // Terminals 0..count-1 with the builder's 1e-12 S to ground on every node.
-inline std::unique_ptr<Structure> emptyNetwork(int terminals) {
+inline std::unique_ptr<Structure> emptyNetwork(int terminals)
+{
     auto s = std::make_unique<Structure>();
     s->ok = true;
     s->terminalCount = terminals;
@@ -20,19 +21,23 @@ inline std::unique_ptr<Structure> emptyNetwork(int terminals) {
     return s;
 }
 
-inline void addResistor(Structure& s, int a, int b, double ohms) {
+inline void addResistor(Structure& s, int a, int b, double ohms)
+{
     const int t = s.terminalCount;
     const double g = 1.0 / ohms;
     auto at = [&](int i, int j) -> double& { return s.conductance[static_cast<std::size_t>(i * t + j)]; };
-    if (a >= 0) at(a, a) += g;
-    if (b >= 0) at(b, b) += g;
+    if (a >= 0)
+        at(a, a) += g;
+    if (b >= 0)
+        at(b, b) += g;
     if (a >= 0 && b >= 0) {
         at(a, b) -= g;
         at(b, a) -= g;
     }
 }
 
-inline void addReactive(Structure& s, int a, int b, double value, bool capacitor, int componentIndex) {
+inline void addReactive(Structure& s, int a, int b, double value, bool capacitor, int componentIndex)
+{
     Structure::Reactive r;
     r.nodeA = a;
     r.nodeB = b;
@@ -43,7 +48,8 @@ inline void addReactive(Structure& s, int a, int b, double value, bool capacitor
 }
 
 // A pot section between a and b, turned by a knob slot: fixedOhms + knob × ohms (linear taper).
-inline void addPot(Structure& s, int a, int b, int slot, double fixedOhms, double ohms) {
+inline void addPot(Structure& s, int a, int b, int slot, double fixedOhms, double ohms)
+{
     Structure::VarR v;
     v.nodeA = a;
     v.nodeB = b;
@@ -57,7 +63,8 @@ inline void addPot(Structure& s, int a, int b, int slot, double fixedOhms, doubl
 
 // Ideal source on terminal 0, 1 kΩ to terminal 1, 100 nF from 1 to ground: a first-order low-pass
 // at about 1.6 kHz. Component indices: R 0, C 1.
-inline std::unique_ptr<Structure> rcLowPass(double ohms = 1000.0, double farads = 100e-9) {
+inline std::unique_ptr<Structure> rcLowPass(double ohms = 1000.0, double farads = 100e-9)
+{
     auto s = emptyNetwork(2);
     s->sourceTerminal = 0;
     addResistor(*s, 0, 1, ohms);
@@ -69,7 +76,8 @@ inline std::unique_ptr<Structure> rcLowPass(double ohms = 1000.0, double farads 
 
 // Series RLC band-pass: source on 0, L (index 0) from 0 to 1, C (index 1) from 1 to 2, 1 kΩ from
 // 2 to ground (output at 2). Resonant at about 1.6 kHz with these values.
-inline std::unique_ptr<Structure> rlcBandPass() {
+inline std::unique_ptr<Structure> rlcBandPass()
+{
     auto s = emptyNetwork(3);
     s->sourceTerminal = 0;
     addReactive(*s, 0, 1, 10e-3, false, 0);
@@ -81,7 +89,8 @@ inline std::unique_ptr<Structure> rlcBandPass() {
 }
 
 // The low-pass with its resistor replaced by a pot on knob slot 0: 100 Ω + knob × 10 kΩ.
-inline std::unique_ptr<Structure> potLowPass() {
+inline std::unique_ptr<Structure> potLowPass()
+{
     auto s = emptyNetwork(2);
     s->sourceTerminal = 0;
     addPot(*s, 0, 1, 0, 100.0, 10000.0);
@@ -92,7 +101,8 @@ inline std::unique_ptr<Structure> potLowPass() {
 }
 
 // A plain wire: the output is the source terminal, no state, D = 1.
-inline std::unique_ptr<Structure> wire() {
+inline std::unique_ptr<Structure> wire()
+{
     auto s = emptyNetwork(1);
     s->sourceTerminal = 0;
     s->outputTerminal = 0;
@@ -103,7 +113,8 @@ inline std::unique_ptr<Structure> wire() {
 // A ladder of `states` sections (1 to 16): a 220 Ω series resistor into each node, a shunt
 // capacitor or (every third section) a shunt inductor with its own 47 Ω resistor at that node,
 // and optionally a pot on knob slot 0 as the first series element. Output at the last node.
-inline std::unique_ptr<Structure> ladder(int states, bool withPot = false) {
+inline std::unique_ptr<Structure> ladder(int states, bool withPot = false)
+{
     // Nodes: 0 source, 1..states the ladder nodes, then one extra node per inductor.
     int inductors = 0;
     for (int i = 0; i < states; ++i) inductors += (i % 3 == 2) ? 1 : 0;
@@ -131,7 +142,8 @@ inline std::unique_ptr<Structure> ladder(int states, bool withPot = false) {
 }
 
 // A structure whose build failed: it must never play.
-inline std::unique_ptr<Structure> failed(std::array<int, kSwitchSlots> positions) {
+inline std::unique_ptr<Structure> failed(std::array<int, kSwitchSlots> positions)
+{
     auto s = std::make_unique<Structure>();
     s->ok = false;
     s->error = "échec";

@@ -13,14 +13,16 @@ namespace circuits = qrn::testing;
 
 int occupiedRetireSlots(const QuarnelEngine& engine) { return engine.view().occupiedRetireSlots(); }
 
-void run(QuarnelEngine& engine, int samples, float value = 0.0f) {
+void run(QuarnelEngine& engine, int samples, float value = 0.0f)
+{
     std::vector<float> left(static_cast<std::size_t>(samples), value);
     std::vector<float> right(static_cast<std::size_t>(samples), value);
     float* data[] = {left.data(), right.data()};
     engine.process(data, 2, samples);
 }
 
-TEST(EngineHandover, NullSubmitChangesNothing) {
+TEST(EngineHandover, NullSubmitChangesNothing)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::failed({1, 2, 3, 0, 0}));
@@ -29,12 +31,14 @@ TEST(EngineHandover, NullSubmitChangesNothing) {
     EXPECT_NE(engine.view().incoming(), nullptr);
 }
 
-TEST(EngineHandover, PositionsAreZeroBeforeTheFirstSubmit) {
+TEST(EngineHandover, PositionsAreZeroBeforeTheFirstSubmit)
+{
     QuarnelEngine engine;
     EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{0, 0, 0, 0, 0}));
 }
 
-TEST(EngineHandover, SecondSubmitReplacesAWaitingStructure) {
+TEST(EngineHandover, SecondSubmitReplacesAWaitingStructure)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     auto first = circuits::rcLowPass();
@@ -49,7 +53,8 @@ TEST(EngineHandover, SecondSubmitReplacesAWaitingStructure) {
     EXPECT_FALSE(engine.view().crossfading());  // the first structure ever fades in through the bypass ramp
 }
 
-TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions) {
+TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
@@ -68,7 +73,8 @@ TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions) {
     EXPECT_EQ(occupiedRetireSlots(engine), 0);
 }
 
-TEST(EngineHandover, FullRetireSlotsHoldTheNewStructureBackUntilCollected) {
+TEST(EngineHandover, FullRetireSlotsHoldTheNewStructureBackUntilCollected)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     for (int i = 0; i < QuarnelEngine::kRetireSlots; ++i) {
@@ -89,7 +95,8 @@ TEST(EngineHandover, FullRetireSlotsHoldTheNewStructureBackUntilCollected) {
     EXPECT_EQ(engine.view().current(), goodRaw);
 }
 
-TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself) {
+TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself)
+{
     // Offline, the message thread's timer may never run: the rendering thread must not go on
     // playing a stale circuit because nobody collects.
     QuarnelEngine engine;
@@ -105,7 +112,8 @@ TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself) {
     EXPECT_LE(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
 }
 
-TEST(EngineHandover, StatesCarryOverByElementId) {
+TEST(EngineHandover, StatesCarryOverByElementId)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     // Old: L (id 0) and C (id 3). New: C with the same id 3 first, then a new C with id 5.
@@ -151,7 +159,8 @@ TEST(EngineHandover, StatesCarryOverByElementId) {
     EXPECT_EQ(engine.view().previousModel().ids[0], 0);
 }
 
-TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel) {
+TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel)
+{
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
@@ -173,7 +182,8 @@ TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel) {
     engine.collectRetired();
 }
 
-TEST(EngineHandover, DestructorFreesWaitingCurrentAndRetiredStructures) {
+TEST(EngineHandover, DestructorFreesWaitingCurrentAndRetiredStructures)
+{
     // Run under AddressSanitizer's leak check: nothing may stay allocated.
     QuarnelEngine engine;
     engine.prepare(44100.0, 2);

@@ -16,11 +16,11 @@ struct RateCase {
     int latency;
 };
 
-TEST(EnginePrepare, OversamplingAndLatencyFollowTheSampleRate) {
+TEST(EnginePrepare, OversamplingAndLatencyFollowTheSampleRate)
+{
     const RateCase cases[] = {
-        {22050.0, 4, 2, 5}, {32000.0, 4, 2, 5},  {44100.0, 4, 2, 4},  {48000.0, 4, 2, 4},
-        {50000.0, 4, 2, 4}, {88200.0, 2, 1, 2},  {96000.0, 2, 1, 2},  {100000.0, 2, 1, 2},
-        {176400.0, 1, 0, 0}, {192000.0, 1, 0, 0},
+        {22050.0, 4, 2, 5}, {32000.0, 4, 2, 5}, {44100.0, 4, 2, 4},  {48000.0, 4, 2, 4},  {50000.0, 4, 2, 4},
+        {88200.0, 2, 1, 2}, {96000.0, 2, 1, 2}, {100000.0, 2, 1, 2}, {176400.0, 1, 0, 0}, {192000.0, 1, 0, 0},
     };
     for (const auto& c : cases) {
         qrn::QuarnelEngine engine;
@@ -36,7 +36,8 @@ TEST(EnginePrepare, OversamplingAndLatencyFollowTheSampleRate) {
     }
 }
 
-TEST(EnginePrepare, FortyEightKilohertzStereo) {
+TEST(EnginePrepare, FortyEightKilohertzStereo)
+{
     qrn::QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     EXPECT_EQ(engine.channels, 2);
@@ -53,7 +54,8 @@ TEST(EnginePrepare, FortyEightKilohertzStereo) {
     }
 }
 
-TEST(EnginePrepare, ChannelCountIsClampedToMonoOrStereo) {
+TEST(EnginePrepare, ChannelCountIsClampedToMonoOrStereo)
+{
     const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {6, 2}, {-3, 1}};
     for (auto [asked, expected] : cases) {
         qrn::QuarnelEngine engine;
@@ -62,7 +64,8 @@ TEST(EnginePrepare, ChannelCountIsClampedToMonoOrStereo) {
     }
 }
 
-TEST(EnginePrepare, ProcessBeforePrepareLeavesTheBlockAlone) {
+TEST(EnginePrepare, ProcessBeforePrepareLeavesTheBlockAlone)
+{
     // A host that calls process before prepare must not make the engine read an empty dry line.
     qrn::QuarnelEngine engine;
     engine.submit(qrn::testing::rcLowPass());
@@ -74,7 +77,8 @@ TEST(EnginePrepare, ProcessBeforePrepareLeavesTheBlockAlone) {
     EXPECT_EQ(right, (std::vector<float>{0.1f, 0.2f, 0.3f}));
 }
 
-TEST(EnginePrepare, ResetStartsWetWithAStructureAndDryWithout) {
+TEST(EnginePrepare, ResetStartsWetWithAStructureAndDryWithout)
+{
     qrn::QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     EXPECT_EQ(engine.view().ramp(), 1.0);
@@ -98,7 +102,8 @@ TEST(EnginePrepare, ResetStartsWetWithAStructureAndDryWithout) {
     EXPECT_EQ(engine.view().ramp(), 1.0);
 }
 
-TEST(EnginePrepare, PrepareAgainReassemblesAtTheNewRate) {
+TEST(EnginePrepare, PrepareAgainReassemblesAtTheNewRate)
+{
     qrn::QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(qrn::testing::rcLowPass());

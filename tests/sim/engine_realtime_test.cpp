@@ -21,7 +21,8 @@ namespace {
 using qrn::QuarnelEngine;
 namespace circuits = qrn::testing;
 
-TEST(EngineRealtime, CountersSeeAnAllocationAndALock) {
+TEST(EngineRealtime, CountersSeeAnAllocationAndALock)
+{
     // Without this the checks below could pass because nothing is counted at all.
     const int allocationsBefore = allocations.load();
     const int freesBefore = frees.load();
@@ -39,7 +40,8 @@ TEST(EngineRealtime, CountersSeeAnAllocationAndALock) {
     EXPECT_GE(locks.load() - locksBefore, 1);
 }
 
-TEST(EngineRealtime, ProcessNeitherAllocatesFreesNorLocks) {
+TEST(EngineRealtime, ProcessNeitherAllocatesFreesNorLocks)
+{
     for (double rate : {44100.0, 96000.0, 192000.0}) {
         for (int channels : {1, 2}) {
             allocations = 0;

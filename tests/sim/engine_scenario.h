@@ -16,7 +16,8 @@
 namespace qrn::testing {
 
 template <typename Watched>
-void runAudioScenario(QuarnelEngine& engine, int channels, Watched watched) {
+void runAudioScenario(QuarnelEngine& engine, int channels, Watched watched)
+{
     std::vector<float> left(4096);
     std::vector<float> right(4096);
     long n = 0;
@@ -24,7 +25,8 @@ void runAudioScenario(QuarnelEngine& engine, int channels, Watched watched) {
         for (int i = 0; i < samples; ++i) {
             left[std::size_t(i)] = right[std::size_t(i)] = float(0.4 * std::sin(0.05 * double(n++)));
         }
-        if (poison != 0.0f && samples > 0) left[std::size_t(samples / 2)] = poison;
+        if (poison != 0.0f && samples > 0)
+            left[std::size_t(samples / 2)] = poison;
         float* data[] = {left.data(), right.data()};
         watched([&] { engine.process(data, channels, samples); });
     };

@@ -23,15 +23,20 @@ thread_local bool counting = false;
 std::atomic<long> structuresMade{0};
 std::atomic<long> structuresFreed{0};
 
-void* allocate(std::size_t size) {
-    if (counting && size == sizeof(qrn::Structure)) ++structuresMade;
+void* allocate(std::size_t size)
+{
+    if (counting && size == sizeof(qrn::Structure))
+        ++structuresMade;
     void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
+    if (p == nullptr)
+        throw std::bad_alloc();
     return p;
 }
 
-void release(void* p, std::size_t size) {
-    if (counting && p != nullptr && size == sizeof(qrn::Structure)) ++structuresFreed;
+void release(void* p, std::size_t size)
+{
+    if (counting && p != nullptr && size == sizeof(qrn::Structure))
+        ++structuresFreed;
     std::free(p);
 }
 
@@ -49,7 +54,8 @@ namespace {
 using qrn::QuarnelEngine;
 namespace circuits = qrn::testing;
 
-TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently) {
+TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently)
+{
     // The three threads start together, and the submitter goes on until the other two have
     // really run beside it: a submitter that finished before the audio thread started would
     // prove nothing about the hand-over.
@@ -71,10 +77,10 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently) {
             while (!go.load()) std::this_thread::yield();
             for (long i = 0; i < kStructures || blocks.load() < kBlocks || collectedRounds.load() < kRounds; ++i) {
                 switch (i % 4) {
-                    case 0: engine.submit(circuits::rcLowPass()); break;
-                    case 1: engine.submit(circuits::rlcBandPass()); break;
-                    case 2: engine.submit(circuits::failed({int(i % 3), 0, 0, 0, 0})); break;
-                    default: engine.submit(circuits::ladder(4)); break;
+                case 0: engine.submit(circuits::rcLowPass()); break;
+                case 1: engine.submit(circuits::rlcBandPass()); break;
+                case 2: engine.submit(circuits::failed({int(i % 3), 0, 0, 0, 0})); break;
+                default: engine.submit(circuits::ladder(4)); break;
                 }
                 ++submitted;
                 (void)engine.latestPositions();

@@ -13,7 +13,8 @@ using Complex = std::complex<double>;
 
 // The transfer function the two allpass chains are meant to realise at the higher rate:
 // H(z) = ½·(A(z²) + z⁻¹·B(z²)), each section (c + z⁻²)/(1 + c·z⁻²).
-Complex halfbandResponse(const std::vector<double>& coefs, double fraction) {
+Complex halfbandResponse(const std::vector<double>& coefs, double fraction)
+{
     const Complex z = std::polar(1.0, 2.0 * std::numbers::pi * fraction);
     const Complex z2inv = 1.0 / (z * z);
     Complex a = 1.0;
@@ -30,7 +31,8 @@ struct OrderCase {
     std::size_t coefficients;
 };
 
-TEST(HalfbandDesign, EngineTransitionsGiveTheExpectedOrders) {
+TEST(HalfbandDesign, EngineTransitionsGiveTheExpectedOrders)
+{
     const OrderCase cases[] = {
         {0.0416667, 7},  // outer stage at 48 kHz: order 15
         {0.0232426, 8},  // outer stage at 44.1 kHz: order 17
@@ -52,7 +54,8 @@ TEST(HalfbandDesign, EngineTransitionsGiveTheExpectedOrders) {
     }
 }
 
-TEST(HalfbandDesign, ShallowDesignKeepsOneSectionOnPathAOnly) {
+TEST(HalfbandDesign, ShallowDesignKeepsOneSectionOnPathAOnly)
+{
     // 20 dB over a wide band asks for order 1 or 3: one coefficient, path B passes through.
     const auto coefs = qdsp::halfbandCoefficients(0.24, 20.0);
     ASSERT_EQ(coefs.size(), 1u);
@@ -65,7 +68,8 @@ TEST(HalfbandDesign, ShallowDesignKeepsOneSectionOnPathAOnly) {
     EXPECT_DOUBLE_EQ(first, coefs[0] * 0.75);
 }
 
-TEST(HalfbandDesign, StopbandReachesEightyDecibelsAndPassbandStaysFlat) {
+TEST(HalfbandDesign, StopbandReachesEightyDecibelsAndPassbandStaysFlat)
+{
     for (double transition : {0.0416667, 0.0232426, 0.145833, 0.136621, 0.01, 0.24}) {
         const auto coefs = qdsp::halfbandCoefficients(transition, 80.0);
         const double stopStart = 0.25 + transition / 2.0;
@@ -83,7 +87,8 @@ TEST(HalfbandDesign, StopbandReachesEightyDecibelsAndPassbandStaysFlat) {
     }
 }
 
-TEST(HalfbandDesign, UpSamplingRealisesTwiceTheHalfbandFilter) {
+TEST(HalfbandDesign, UpSamplingRealisesTwiceTheHalfbandFilter)
+{
     // The recurrences must implement the transfer function the coefficients were designed for:
     // the up-sampled impulse is 2·H applied to a zero-stuffed impulse.
     qdsp::HalfbandIIR stage;

@@ -6,7 +6,8 @@
 
 namespace {
 
-std::vector<double> runUpThenDown(qdsp::HalfbandIIR& up, qdsp::HalfbandIIR& down, const std::vector<double>& input) {
+std::vector<double> runUpThenDown(qdsp::HalfbandIIR& up, qdsp::HalfbandIIR& down, const std::vector<double>& input)
+{
     std::vector<double> out;
     for (double x : input) {
         double a = 0.0;
@@ -17,7 +18,8 @@ std::vector<double> runUpThenDown(qdsp::HalfbandIIR& up, qdsp::HalfbandIIR& down
     return out;
 }
 
-TEST(HalfbandStage, UndesignedStagePassesSamplesThrough) {
+TEST(HalfbandStage, UndesignedStagePassesSamplesThrough)
+{
     qdsp::HalfbandIIR stage;
     double first = 0.0;
     double second = 0.0;
@@ -30,7 +32,8 @@ TEST(HalfbandStage, UndesignedStagePassesSamplesThrough) {
     EXPECT_EQ(stage.held, 7.0);
 }
 
-TEST(HalfbandStage, UpThenDownHasUnitGainAtDc) {
+TEST(HalfbandStage, UpThenDownHasUnitGainAtDc)
+{
     qdsp::HalfbandIIR up;
     qdsp::HalfbandIIR down;
     up.design(0.0416667, 80.0);
@@ -44,7 +47,8 @@ TEST(HalfbandStage, UpThenDownHasUnitGainAtDc) {
     EXPECT_NEAR(sum, 1.0, 1e-9);
 }
 
-TEST(HalfbandStage, ResetAfterProcessingBehavesLikeAFreshDesign) {
+TEST(HalfbandStage, ResetAfterProcessingBehavesLikeAFreshDesign)
+{
     qdsp::HalfbandIIR used;
     used.design(0.136621, 80.0);
     std::vector<double> noise;
@@ -66,7 +70,8 @@ TEST(HalfbandStage, ResetAfterProcessingBehavesLikeAFreshDesign) {
     EXPECT_EQ(runUpThenDown(used, usedDown, noise), runUpThenDown(fresh, freshDown, noise));
 }
 
-TEST(HalfbandStage, CopyCarriesTheRunningState) {
+TEST(HalfbandStage, CopyCarriesTheRunningState)
+{
     // The engine measures its latency on copies: a copy must continue exactly where the original is.
     qdsp::HalfbandIIR a;
     a.design(0.0232426, 80.0);
@@ -87,7 +92,8 @@ TEST(HalfbandStage, CopyCarriesTheRunningState) {
 // what a one-channel stage computes, whether the two run as a pair or one lane runs alone (a
 // one-channel engine), in every design the engine uses, the odd section count included, and
 // undesigned.
-TEST(HalfbandStage, StereoStageGivesEachChannelTheOneChannelStagesOutput) {
+TEST(HalfbandStage, StereoStageGivesEachChannelTheOneChannelStagesOutput)
+{
     struct Design {
         double transition;
         bool designed;

@@ -177,19 +177,16 @@ Complex discreteResponse(const qrn::FixedDiscrete& d, double f, double rate)
         for (int i = col + 1; i < n; ++i)
             if (std::abs(m[i][col]) > std::abs(m[p][col]))
                 p = i;
-        for (int j = 0; j <= n; ++j)
-            std::swap(m[col][j], m[p][j]);
+        for (int j = 0; j <= n; ++j) std::swap(m[col][j], m[p][j]);
         for (int i = 0; i < n; ++i) {
             if (i == col)
                 continue;
             const Complex f2 = m[i][col] / m[col][col];
-            for (int j = col; j <= n; ++j)
-                m[i][j] -= f2 * m[col][j];
+            for (int j = col; j <= n; ++j) m[i][j] -= f2 * m[col][j];
         }
     }
     Complex y = d.D;
-    for (int i = 0; i < n; ++i)
-        y += d.C[static_cast<size_t>(i)] * m[i][n] / m[i][i];
+    for (int i = 0; i < n; ++i) y += d.C[static_cast<size_t>(i)] * m[i][n] / m[i][i];
     return y;
 }
 
@@ -221,8 +218,7 @@ TEST(ModelDiscretisation, MatchesTheBilinearTransformAtThePrewarpedFrequency)
             const double warped = rate / M_PI * std::tan(M_PI * f / rate);
             const Complex expected = qrn::response(compiled.model, warped);
             const Complex got = discreteResponse(d, f, rate);
-            EXPECT_NEAR(std::abs(got - expected), 0.0, 1e-9 * std::abs(expected))
-                << "rate " << rate << " f " << f;
+            EXPECT_NEAR(std::abs(got - expected), 0.0, 1e-9 * std::abs(expected)) << "rate " << rate << " f " << f;
         }
     }
 }

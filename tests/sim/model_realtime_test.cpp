@@ -22,19 +22,13 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
+void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
 void* operator new(std::size_t size, std::align_val_t align)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -43,10 +37,7 @@ void* operator new(std::size_t size, std::align_val_t align)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t align)
-{
-    return operator new(size, align);
-}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
 namespace {
 void release(void* p) noexcept
 {
@@ -56,38 +47,14 @@ void release(void* p) noexcept
 }
 }  // namespace
 
-void operator delete(void* p) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    release(p);
-}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 
 namespace {
 

@@ -38,7 +38,8 @@ void expectSameModel(const qrn::FixedModel& full, const qrn::FixedModel& reduced
 {
     ASSERT_EQ(full.n, reduced.n) << where;
     const int n = full.n;
-    auto compareRow = [&](const double* a, const double* b, double fullLast, double reducedLast, const std::string& row) {
+    auto compareRow = [&](const double* a, const double* b, double fullLast, double reducedLast,
+                          const std::string& row) {
         double scale = std::fabs(fullLast);
         for (int k = 0; k < n; ++k) scale = std::max(scale, std::fabs(a[k]));
         const double tolerance = 1e-9 * scale;
@@ -75,7 +76,8 @@ void expectReductionMatches(std::unique_ptr<qrn::Structure> structure, const std
             const Models full = assembleAt(*structure, knobs);
             const Models fast = assembleAt(*reduced, knobs);
             ASSERT_EQ(fast.ok, full.ok) << where;
-            if (full.ok) expectSameModel(full.model, fast.model, where);
+            if (full.ok)
+                expectSameModel(full.model, fast.model, where);
         }
     }
 }
@@ -93,7 +95,8 @@ TEST(ModelReduction, EveryBuiltInCircuitAssemblesAsTheFullEliminationAtAnyKnobPo
 TEST(ModelReduction, HandBuiltNetworksAssembleAsTheFullElimination)
 {
     // A pot as the first series element of ladders of every size, and a structure without pots.
-    for (int states : {1, 2, 5, 16}) expectReductionMatches(qrn::testing::ladder(states, true), "ladder " + std::to_string(states));
+    for (int states : {1, 2, 5, 16})
+        expectReductionMatches(qrn::testing::ladder(states, true), "ladder " + std::to_string(states));
     expectReductionMatches(qrn::testing::rlcBandPass(), "band-pass without pots");
 }
 

@@ -21,19 +21,10 @@ using Complex = std::complex<double>;
 
 constexpr double kLeak = 1e-12;  // the simulation's conductance from every node to ground
 
-Complex parallel(Complex a, Complex b)
-{
-    return a * b / (a + b);
-}
-Complex jw(double f)
-{
-    return Complex(0.0, 2 * M_PI * f);
-}
+Complex parallel(Complex a, Complex b) { return a * b / (a + b); }
+Complex jw(double f) { return Complex(0.0, 2 * M_PI * f); }
 // A shunt impedance with the node's leak beside it.
-Complex withLeak(Complex z)
-{
-    return 1.0 / (1.0 / z + kLeak);
-}
+Complex withLeak(Complex z) { return 1.0 / (1.0 / z + kLeak); }
 
 struct Analytic {
     std::string name;
@@ -65,62 +56,76 @@ TEST(CircuitResponse, SmallCircuitsMatchTheirClosedForms)
 {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<Analytic> cases = {
-        {"RC low-pass, ideal source", [](CircuitBuilder& c) {
+        {"RC low-pass, ideal source",
+         [](CircuitBuilder& c) {
              c.resistor("R1", "in", "out", 1000);
              c.capacitor("C1", "out", "gnd", 1e-7);
-         }, 0.0, inf, 0.0,
+         },
+         0.0, inf, 0.0,
          [](double f) {
              const Complex shunt = withLeak(1.0 / (jw(f) * 1e-7));
              return shunt / (1000.0 + shunt);
          }},
-        {"RC low-pass between 600 ohm source and 10k load", [](CircuitBuilder& c) {
+        {"RC low-pass between 600 ohm source and 10k load",
+         [](CircuitBuilder& c) {
              c.resistor("R1", "in", "out", 2200);
              c.capacitor("C1", "out", "gnd", 2.2e-8);
-         }, 600.0, 10000.0, 0.0,
+         },
+         600.0, 10000.0, 0.0,
          [](double f) {
              const Complex shunt = withLeak(parallel(1.0 / (jw(f) * 2.2e-8), 10000.0));
              return shunt / (600.0 + 2200.0 + shunt);
          }},
-        {"RC high-pass", [](CircuitBuilder& c) {
+        {"RC high-pass",
+         [](CircuitBuilder& c) {
              c.capacitor("C1", "in", "out", 4.7e-8);
              c.resistor("R1", "out", "gnd", 3300);
-         }, 0.0, inf, 0.0,
+         },
+         0.0, inf, 0.0,
          [](double f) {
              const Complex shunt = withLeak(3300.0);
              return shunt / (1.0 / (jw(f) * 4.7e-8) + shunt);
          }},
-        {"series LC band-pass into a resistor", [](CircuitBuilder& c) {
+        {"series LC band-pass into a resistor",
+         [](CircuitBuilder& c) {
              c.inductor("L1", "in", "m", 0.01);
              c.capacitor("C1", "m", "out", 1e-6);
              c.resistor("R1", "out", "gnd", 100);
-         }, 0.0, inf, 0.0,
+         },
+         0.0, inf, 0.0,
          [](double f) {
              const Complex shunt = withLeak(100.0);
              return shunt / (jw(f) * 0.01 + 1.0 / (jw(f) * 1e-6) + shunt);
          }},
-        {"series LC notch to ground", [](CircuitBuilder& c) {
+        {"series LC notch to ground",
+         [](CircuitBuilder& c) {
              c.resistor("R1", "in", "out", 1000);
              c.inductor("L1", "out", "m", 0.1);
              c.capacitor("C1", "m", "gnd", 1e-7);
-         }, 0.0, inf, 0.0,
+         },
+         0.0, inf, 0.0,
          [](double f) {
              // Near the notch the shunt is a small difference, so the leak at the L-C junction
              // shows in the phase.
              const Complex shunt = withLeak(jw(f) * 0.1 + withLeak(1.0 / (jw(f) * 1e-7)));
              return shunt / (1000.0 + shunt);
          }},
-        {"inductor with winding resistance", [](CircuitBuilder& c) {
+        {"inductor with winding resistance",
+         [](CircuitBuilder& c) {
              c.inductor("L1", "in", "out", 0.05, 12.0);
              c.resistor("R1", "out", "gnd", 220);
-         }, 0.0, inf, 0.0,
+         },
+         0.0, inf, 0.0,
          [](double f) {
              const Complex shunt = withLeak(220.0);
              return shunt / (jw(f) * 0.05 + 12.0 + shunt);
          }},
-        {"divider with source and load", [](CircuitBuilder& c) {
+        {"divider with source and load",
+         [](CircuitBuilder& c) {
              c.resistor("R1", "in", "out", 10000);
              c.resistor("R2", "out", "gnd", 4700);
-         }, 600.0, 10000.0, 0.0,
+         },
+         600.0, 10000.0, 0.0,
          [](double) {
              const Complex shunt = withLeak(parallel(4700.0, 10000.0));
              return shunt / (600.0 + 10000.0 + shunt);
@@ -135,19 +140,16 @@ TEST(CircuitResponse, SmallCircuitsMatchTheirClosedForms)
         double fraction;
     };
     const PotPoint pots[] = {
-        {Taper::lin, 0.0, 0.0},        {Taper::lin, 0.25, 0.25},      {Taper::lin, 0.75, 0.75},
-        {Taper::lin, 1.0, 1.0},        {Taper::log10A, 0.25, 0.05},   {Taper::log10A, 0.5, 0.1},
-        {Taper::log10A, 0.75, 0.55},   {Taper::revlog10A, 0.25, 0.45}, {Taper::revlog10A, 0.5, 0.9},
+        {Taper::lin, 0.0, 0.0},         {Taper::lin, 0.25, 0.25},       {Taper::lin, 0.75, 0.75},
+        {Taper::lin, 1.0, 1.0},         {Taper::log10A, 0.25, 0.05},    {Taper::log10A, 0.5, 0.1},
+        {Taper::log10A, 0.75, 0.55},    {Taper::revlog10A, 0.25, 0.45}, {Taper::revlog10A, 0.5, 0.9},
         {Taper::revlog10A, 0.75, 0.95},
     };
     for (const PotPoint& p : pots) {
         const double upper = std::max(10000.0 * p.fraction, 1.0);
         const double lower = std::max(10000.0 * (1.0 - p.fraction), 1.0);
-        cases.push_back({"pot taper " + std::to_string(static_cast<int>(p.taper)) + " at "
-                             + std::to_string(p.rotation),
-                         [taper = p.taper](CircuitBuilder& c) {
-                             c.pot("P1", "in", "out", "gnd", 10000, taper, 0);
-                         },
+        cases.push_back({"pot taper " + std::to_string(static_cast<int>(p.taper)) + " at " + std::to_string(p.rotation),
+                         [taper = p.taper](CircuitBuilder& c) { c.pot("P1", "in", "out", "gnd", 10000, taper, 0); },
                          150.0, 10000.0, p.rotation,
                          [upper, lower](double) {
                              const Complex shunt = withLeak(parallel(lower, 10000.0));
@@ -181,8 +183,7 @@ struct FullNetwork {
         const int n = nodes - 1;  // unknowns: nodes 1..nodes-1
         std::vector<Complex> y(static_cast<size_t>(n * (n + 1)), 0.0);
         auto at = [&](int r, int k) -> Complex& { return y[static_cast<size_t>(r * (n + 1) + k)]; };
-        for (int i = 0; i < n; ++i)
-            at(i, i) += kLeak;
+        for (int i = 0; i < n; ++i) at(i, i) += kLeak;
         for (const Element& e : elements) {
             const Complex g = e.admittance(f);
             for (int side = 0; side < 2; ++side) {
@@ -202,13 +203,11 @@ struct FullNetwork {
             for (int i = col + 1; i < n; ++i)
                 if (std::abs(at(i, col)) > std::abs(at(p, col)))
                     p = i;
-            for (int k = 0; k <= n; ++k)
-                std::swap(at(col, k), at(p, k));
+            for (int k = 0; k <= n; ++k) std::swap(at(col, k), at(p, k));
             for (int i = 0; i < n; ++i)
                 if (i != col) {
                     const Complex m = at(i, col) / at(col, col);
-                    for (int k = col; k <= n; ++k)
-                        at(i, k) -= m * at(col, k);
+                    for (int k = col; k <= n; ++k) at(i, k) -= m * at(col, k);
                 }
         }
         return at(output - 1, n) / at(output - 1, output - 1);
@@ -237,9 +236,15 @@ TEST(CircuitResponse, ReducedNetworkMatchesTheFullNetwork)
     full.output = out;
     auto r = [](double ohms) { return [ohms](double) { return Complex(1.0 / ohms); }; };
     full.elements = {
-        {in, p, r(1000)},  {p, out, r(2200)}, {in, out, r(4700)}, {p, q, r(330)},
-        {q, gnd, r(680)},  {q, out, r(1500)}, {out, l, [](double f) { return 1.0 / (jw(f) * 0.02); }},
-        {l, s, r(8.0)},    {s, gnd, [](double f) { return jw(f) * 4.7e-7; }},
+        {in, p, r(1000)},
+        {p, out, r(2200)},
+        {in, out, r(4700)},
+        {p, q, r(330)},
+        {q, gnd, r(680)},
+        {q, out, r(1500)},
+        {out, l, [](double f) { return 1.0 / (jw(f) * 0.02); }},
+        {l, s, r(8.0)},
+        {s, gnd, [](double f) { return jw(f) * 4.7e-7; }},
         {out, gnd, [](double f) { return jw(f) * 1e-8; }},
     };
     expectCurveMatches(c, c.setup(), [&full](double f) { return full.response(f); });

@@ -63,15 +63,14 @@ public:
     {
         return twoPin(ref, Kind::Capacitor, a, b, farads, 0.0);
     }
-    int inductor(const std::string& ref, const std::string& a, const std::string& b, double henries,
-                 double dcr = 0.0)
+    int inductor(const std::string& ref, const std::string& a, const std::string& b, double henries, double dcr = 0.0)
     {
         return twoPin(ref, Kind::Inductor, a, b, henries, dcr);
     }
 
     // A pot turned by the knob control of `slot` (created on first use, default rotation `rotation`).
-    int pot(const std::string& ref, const std::string& end1, const std::string& wiper,
-            const std::string& end3, double ohms, Taper taper, int slot, double rotation = 0.5)
+    int pot(const std::string& ref, const std::string& end1, const std::string& wiper, const std::string& end3,
+            double ohms, Taper taper, int slot, double rotation = 0.5)
     {
         Component c = base(ref, Kind::Pot);
         c.pins = {point(end1), point(wiper), point(end3)};
@@ -84,13 +83,12 @@ public:
 
     // A switch turned by the switch control of `slot`; positions name points, "" for an open
     // contact.
-    int switchComponent(const std::string& ref, const std::string& common,
-                        std::initializer_list<std::string> positions, int slot, int position = 1)
+    int switchComponent(const std::string& ref, const std::string& common, std::initializer_list<std::string> positions,
+                        int slot, int position = 1)
     {
         Component c = base(ref, Kind::Switch);
         c.common = point(common);
-        for (const std::string& p : positions)
-            c.positions.push_back(p.empty() ? -1 : point(p));
+        for (const std::string& p : positions) c.positions.push_back(p.empty() ? -1 : point(p));
         const int index = add(c);
         bind(index, true, slot, position, static_cast<int>(positions.size()));
         return index;
@@ -117,8 +115,7 @@ private:
         return c;
     }
 
-    int twoPin(const std::string& ref, Kind kind, const std::string& a, const std::string& b, double value,
-               double dcr)
+    int twoPin(const std::string& ref, Kind kind, const std::string& a, const std::string& b, double value, double dcr)
     {
         Component c = base(ref, kind);
         c.pins = {point(a), point(b)};
@@ -152,10 +149,7 @@ private:
     }
 };
 
-inline double levelDb(std::complex<double> h)
-{
-    return 20.0 * std::log10(std::abs(h));
-}
+inline double levelDb(std::complex<double> h) { return 20.0 * std::log10(std::abs(h)); }
 
 // Difference of two phases in degrees, folded into (-180, 180].
 inline double phaseDifference(double a, double b)

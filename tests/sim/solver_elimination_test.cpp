@@ -11,18 +11,13 @@ namespace {
 TEST(DenseSolver, SolvesSeveralRightHandSidesAtOnce)
 {
     // A needs a row exchange at the first column (a zero in the corner).
-    std::vector<double> a = {0, 2, 1,
-                             1, 1, 1,
-                             2, 1, 3};
+    std::vector<double> a = {0, 2, 1, 1, 1, 1, 2, 1, 3};
     // Columns: A * (1,2,3) and A * (-1,0,4).
-    std::vector<double> b = {7, 4,
-                             6, 3,
-                             13, 10};
+    std::vector<double> b = {7, 4, 6, 3, 13, 10};
     ASSERT_TRUE(qrn::solve(a, b, 3, 2));
     const double expect[3][2] = {{1, -1}, {2, 0}, {3, 4}};
     for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 2; ++k)
-            EXPECT_NEAR(b[i * 2 + k], expect[i][k], 1e-12) << "row " << i << " column " << k;
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(b[i * 2 + k], expect[i][k], 1e-12) << "row " << i << " column " << k;
 }
 
 TEST(DenseSolver, RefusesOnlyExactlyZeroOrNotANumberPivots)
@@ -50,9 +45,7 @@ TEST(DenseSolver, RefusesOnlyExactlyZeroOrNotANumberPivots)
 TEST(DenseSolver, UpperRowWinsAPivotTieOfOppositeSigns)
 {
     // Rows 1 and 2 tie at |2| under a zero corner; the eliminated A shows which one was picked.
-    std::vector<double> a = {0, 1, 0,
-                             2, 0, 1,
-                             -2, 3, 0};
+    std::vector<double> a = {0, 1, 0, 2, 0, 1, -2, 3, 0};
     std::vector<double> b = {1, 3, 1};
     ASSERT_TRUE(qrn::solveRaw(a.data(), b.data(), 3, 1));
     // Row 0 of the eliminated A must be the old row 1 (2, 0, 1).
@@ -69,8 +62,7 @@ TEST(DenseSolver, RowWithZeroFactorIsLeftUntouched)
 {
     // Row 1 holds -0.0 under the first pivot, so its factor is exactly zero. Subtracting 0 * row 0
     // anyway would turn that -0.0 into +0.0: the sign bit shows whether the row was touched.
-    std::vector<double> a = {4, 1,
-                             -0.0, 3};
+    std::vector<double> a = {4, 1, -0.0, 3};
     std::vector<double> b = {5, 3};
     ASSERT_TRUE(qrn::solveRaw(a.data(), b.data(), 2, 1));
     EXPECT_TRUE(std::signbit(a[2]));
@@ -106,17 +98,13 @@ TEST(DenseSolver, RandomSystemsAgreeWithTheirConstruction)
         const int m = 3;
         std::vector<double> a(n * n), x(n * m), b(n * m, 0.0);
         for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                a[i * n + j] = next() + (i == j ? n : 0.0);
-        for (double& v : x)
-            v = next();
+            for (int j = 0; j < n; ++j) a[i * n + j] = next() + (i == j ? n : 0.0);
+        for (double& v : x) v = next();
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < m; ++k)
-                for (int j = 0; j < n; ++j)
-                    b[i * m + k] += a[i * n + j] * x[j * m + k];
+                for (int j = 0; j < n; ++j) b[i * m + k] += a[i * n + j] * x[j * m + k];
         ASSERT_TRUE(qrn::solve(a, b, n, m)) << "n = " << n;
-        for (int i = 0; i < n * m; ++i)
-            EXPECT_NEAR(b[i], x[i], 1e-10) << "n = " << n << " entry " << i;
+        for (int i = 0; i < n * m; ++i) EXPECT_NEAR(b[i], x[i], 1e-10) << "n = " << n << " entry " << i;
     }
 }
 

@@ -129,8 +129,7 @@ TEST(StructureRefusals, EachRefusedTopologyGivesItsFrenchText)
          [](CircuitBuilder& c, qrn::Setup& st) { capacitorAcrossSource(c, st, 600.0); }, ""},
         {"inductor star", [](CircuitBuilder& c, qrn::Setup& st) { inductorStar(c, st, 0.0); },
          "La self L1 forme avec d'autres selfs une coupure du circuit : ce cas n'est pas simulé."},
-        {"inductor star with winding resistances",
-         [](CircuitBuilder& c, qrn::Setup& st) { inductorStar(c, st, 5.0); },
+        {"inductor star with winding resistances", [](CircuitBuilder& c, qrn::Setup& st) { inductorStar(c, st, 5.0); },
          "La self L1 forme avec d'autres selfs une coupure du circuit : ce cas n'est pas simulé."},
         {"16 reactive elements", [](CircuitBuilder& c, qrn::Setup& st) { rcSections(c, st, 16); }, ""},
         {"17 reactive elements", [](CircuitBuilder& c, qrn::Setup& st) { rcSections(c, st, 17); },
@@ -141,8 +140,7 @@ TEST(StructureRefusals, EachRefusedTopologyGivesItsFrenchText)
         {"64 terminals", [](CircuitBuilder& c, qrn::Setup& st) { potWipers(c, st, 62); }, ""},
         {"65 terminals", [](CircuitBuilder& c, qrn::Setup& st) { potWipers(c, st, 63); },
          "Trop de bornes après réduction : 65, pour 64 au plus."},
-        {"resistor that is not a number", nanResistorAtInternalNode,
-         "La partie résistive du circuit est singulière."},
+        {"resistor that is not a number", nanResistorAtInternalNode, "La partie résistive du circuit est singulière."},
         // Two refusals at once: the count comes before the loop check.
         {"17 reactive elements and a capacitor loop",
          [](CircuitBuilder& c, qrn::Setup& st) {

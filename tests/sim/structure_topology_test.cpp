@@ -20,13 +20,13 @@ struct SwitchedCircuit {
 
     SwitchedCircuit()
     {
-        c.resistor("R1", "in", "a", 1000);                 // 0
+        c.resistor("R1", "in", "a", 1000);                  // 0
         c.switchComponent("S1", "a", {"out", "x", ""}, 0);  // 1
-        c.capacitor("C1", "out", "gnd", 1e-7);             // 2
-        c.resistor("R2", "y", "gnd", 1000);                // 3
-        c.resistor("R3", "out", "d", 1000);                // 4
-        c.inductor("L1", "a", "gnd", 0.1);                 // 5
-        c.capacitor("C2", "x", "gnd", 1e-8);               // 6
+        c.capacitor("C1", "out", "gnd", 1e-7);              // 2
+        c.resistor("R2", "y", "gnd", 1000);                 // 3
+        c.resistor("R3", "out", "d", 1000);                 // 4
+        c.inductor("L1", "a", "gnd", 0.1);                  // 5
+        c.capacitor("C2", "x", "gnd", 1e-8);                // 6
         wire = c.wire("out", "y", true);
     }
 };
@@ -34,8 +34,7 @@ struct SwitchedCircuit {
 std::vector<int> idsOf(const qrn::Structure& s)
 {
     std::vector<int> ids;
-    for (const auto& r : s.reactiveElements)
-        ids.push_back(r.id);
+    for (const auto& r : s.reactiveElements) ids.push_back(r.id);
     return ids;
 }
 
@@ -100,10 +99,10 @@ TEST(StructureTopology, PotWithFloatingWiperIsOneResistorOfTwoTracks)
 TEST(StructureTopology, RheostatInSeriesWithLAndCBecomesInductorResistorCapacitor)
 {
     CircuitBuilder c;
-    c.capacitor("C1", "b", "out", 1e-7);                     // 0
-    c.pot("P1", "a", "a", "b", 10000, Taper::lin, 0);         // 1: wiper tied to pin 1
-    c.inductor("L1", "in", "a", 0.05);                        // 2
-    c.resistor("R1", "out", "gnd", 1000);                     // 3
+    c.capacitor("C1", "b", "out", 1e-7);               // 0
+    c.pot("P1", "a", "a", "b", 10000, Taper::lin, 0);  // 1: wiper tied to pin 1
+    c.inductor("L1", "in", "a", 0.05);                 // 2
+    c.resistor("R1", "out", "gnd", 1000);              // 3
     const auto s = qrn::buildStructure(c.s, c.setup());
     ASSERT_TRUE(s->ok) << s->error;
     ASSERT_EQ(s->reactiveElements.size(), 2u);
@@ -128,11 +127,11 @@ TEST(StructureTopology, RheostatInSeriesWithLAndCBecomesInductorResistorCapacito
 TEST(StructureTopology, SeriesReactancesMergeUnderTheSmallestIndex)
 {
     CircuitBuilder c;
-    c.resistor("R1", "out", "gnd", 1000);                    // 0
-    c.capacitor("C1", "m", "out", 2e-7);                     // 1
-    c.capacitor("C2", "in", "m", 3e-7);                      // 2
-    c.inductor("L1", "in", "p", 0.01, 2.0);                  // 3
-    c.inductor("L2", "p", "out", 0.03, 3.0);                 // 4
+    c.resistor("R1", "out", "gnd", 1000);     // 0
+    c.capacitor("C1", "m", "out", 2e-7);      // 1
+    c.capacitor("C2", "in", "m", 3e-7);       // 2
+    c.inductor("L1", "in", "p", 0.01, 2.0);   // 3
+    c.inductor("L2", "p", "out", 0.03, 3.0);  // 4
     const auto s = qrn::buildStructure(c.s, c.setup());
     ASSERT_TRUE(s->ok) << s->error;
     ASSERT_EQ(s->reactiveElements.size(), 2u);
@@ -141,8 +140,7 @@ TEST(StructureTopology, SeriesReactancesMergeUnderTheSmallestIndex)
     EXPECT_EQ(s->reactiveElements[1].id, 6);
     EXPECT_NEAR(s->reactiveElements[1].value, 0.04, 1e-15);
     EXPECT_TRUE(s->variableResistors.empty());
-    for (bool used : s->usedComponents)
-        EXPECT_TRUE(used);
+    for (bool used : s->usedComponents) EXPECT_TRUE(used);
 }
 
 TEST(StructureTopology, OutputThatCarriesNoSignal)
@@ -155,7 +153,8 @@ TEST(StructureTopology, OutputThatCarriesNoSignal)
     const Case cases[] = {
         {"output wired to nothing", [](CircuitBuilder&) {}, true},
         {"output wired to ground", [](CircuitBuilder& c) { c.wire("out", "gnd"); }, false},
-        {"output through a dangling resistor to nothing", [](CircuitBuilder& c) { c.resistor("RX", "out", "z", 10); }, true},
+        {"output through a dangling resistor to nothing", [](CircuitBuilder& c) { c.resistor("RX", "out", "z", 10); },
+         true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -221,8 +220,8 @@ TEST(StructureTopology, KronReductionMatchesTheFullResistiveNetwork)
     ASSERT_EQ(s->terminalCount, 2);  // in and out; p and q are internal
 
     // Full matrix over in, out, p, q with the 1e-12 S leaks, reduced by hand.
-    const double g1 = 1 / 1000.0, g2 = 1 / 2200.0, g3 = 1 / 4700.0, g4 = 1 / 330.0, g5 = 1 / 680.0,
-                 g6 = 1 / 1500.0, leak = 1e-12;
+    const double g1 = 1 / 1000.0, g2 = 1 / 2200.0, g3 = 1 / 4700.0, g4 = 1 / 330.0, g5 = 1 / 680.0, g6 = 1 / 1500.0,
+                 leak = 1e-12;
     const double gtt[2][2] = {{g1 + g3 + leak, -g3}, {-g3, g2 + g3 + g6 + leak}};
     const double gti[2][2] = {{-g1, 0}, {-g2, -g6}};
     const double gii[2][2] = {{g1 + g2 + g4 + leak, -g4}, {-g4, g4 + g5 + g6 + leak}};
@@ -234,10 +233,8 @@ TEST(StructureTopology, KronReductionMatchesTheFullResistiveNetwork)
         for (int k = 0; k < 2; ++k) {
             double expected = gtt[r][k];
             for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j)
-                    expected -= gti[r][i] * inv[i][j] * gti[k][j];
-            EXPECT_NEAR(s->conductance[static_cast<size_t>(order[r] * 2 + order[k])], expected, 1e-15)
-                << r << "," << k;
+                for (int j = 0; j < 2; ++j) expected -= gti[r][i] * inv[i][j] * gti[k][j];
+            EXPECT_NEAR(s->conductance[static_cast<size_t>(order[r] * 2 + order[k])], expected, 1e-15) << r << "," << k;
         }
 }
 

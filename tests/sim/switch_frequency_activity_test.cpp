@@ -29,7 +29,8 @@ struct Fixture {
     int sideWire = -1;
     int inputShort = -1;
 
-    Fixture() {
+    Fixture()
+    {
         b.resistor("R1", "in", "out", 1e3);
         b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, 0.5);
         b.capacitor("C1", "a", "gnd", 100e-9);
@@ -49,7 +50,8 @@ struct Fixture {
     }
 };
 
-TEST(SwitchFrequencyActivity, FlagsFollowWhatCarriesSignal) {
+TEST(SwitchFrequencyActivity, FlagsFollowWhatCarriesSignal)
+{
     Fixture f;
     struct Case {
         const char* name;
@@ -58,16 +60,23 @@ TEST(SwitchFrequencyActivity, FlagsFollowWhatCarriesSignal) {
     };
     const std::vector<Case> cases = {
         // P4 does nothing audible at P5's current 10 MΩ, but P5 can be turned to where it does.
-        {"defaults: P2 cut off by its open wire, P3 by S1, S2 leads nowhere, P4 masked by P5", [](qrn::Setup&) {},
+        {"defaults: P2 cut off by its open wire, P3 by S1, S2 leads nowhere, P4 masked by P5",
+         [](qrn::Setup&) {},
          {true, false, true, false, false, true, true}},
-        {"side wire closed", [&](qrn::Setup& s) { s.openWires[static_cast<std::size_t>(f.sideWire)] = false; },
+        {"side wire closed",
+         [&](qrn::Setup& s) { s.openWires[static_cast<std::size_t>(f.sideWire)] = false; },
          {true, true, true, false, false, true, true}},
-        {"S1 at position 2", [](qrn::Setup& s) { s.switches[0] = 2; },
-         {true, false, true, true, false, true, true}},
-        {"S1 with every position disabled", [](qrn::Setup& s) { s.disabled[0] = {true, true}; },
+        {"S1 at position 2", [](qrn::Setup& s) { s.switches[0] = 2; }, {true, false, true, true, false, true, true}},
+        {"S1 with every position disabled",
+         [](qrn::Setup& s) {
+             s.disabled[0] = {true, true};
+         },
          {true, false, false, false, false, true, true}},
         // Position 2 alone still reaches P3, which carries signal there.
-        {"S1 with position 1 disabled", [](qrn::Setup& s) { s.disabled[0] = {true, false}; },
+        {"S1 with position 1 disabled",
+         [](qrn::Setup& s) {
+             s.disabled[0] = {true, false};
+         },
          {true, false, true, true, false, true, true}},
     };
     for (const Case& c : cases) {
@@ -77,7 +86,8 @@ TEST(SwitchFrequencyActivity, FlagsFollowWhatCarriesSignal) {
     }
 }
 
-TEST(SwitchFrequencyActivity, CircuitThatDoesNotBuildReportsEveryControlActive) {
+TEST(SwitchFrequencyActivity, CircuitThatDoesNotBuildReportsEveryControlActive)
+{
     Fixture f;
     qrn::Setup setup = f.b.setup(0.0, 1e6);
     // An ideal source straight into ground.
@@ -85,7 +95,8 @@ TEST(SwitchFrequencyActivity, CircuitThatDoesNotBuildReportsEveryControlActive) 
     EXPECT_EQ(qrn::controlActivity(f.b.s, setup), std::vector<bool>(7, true));
 }
 
-TEST(SwitchFrequencyActivity, LinkedFollowerUsesItsLeadersDisabledPositions) {
+TEST(SwitchFrequencyActivity, LinkedFollowerUsesItsLeadersDisabledPositions)
+{
     // S2 follows S1 and selects between a capacitor that carries signal (position 1) and an open
     // contact (position 2). With S1's position 1 disabled, the follower has only its dead
     // position left, whatever its own bits say.
@@ -107,4 +118,4 @@ TEST(SwitchFrequencyActivity, LinkedFollowerUsesItsLeadersDisabledPositions) {
     EXPECT_EQ(qrn::controlActivity(b.s, setup), (std::vector<bool>{true, true}));
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,8 @@ using qrn::testing::CircuitBuilder;
 
 constexpr double kPi = std::numbers::pi;
 
-FrequencyDef definition(int method, std::vector<std::pair<int, double>> pots = {}, double reference = 0.0) {
+FrequencyDef definition(int method, std::vector<std::pair<int, double>> pots = {}, double reference = 0.0)
+{
     FrequencyDef d;
     d.method = method;
     d.potSettings = std::move(pots);
@@ -30,7 +31,8 @@ FrequencyDef definition(int method, std::vector<std::pair<int, double>> pots = {
     return d;
 }
 
-void setSwitchDefinition(Schematic& s, int slot, const FrequencyDef& d) {
+void setSwitchDefinition(Schematic& s, int slot, const FrequencyDef& d)
+{
     s.controls[static_cast<std::size_t>(s.switchControl(slot))].frequency = d;
 }
 
@@ -40,14 +42,15 @@ void setSwitchDefinition(Schematic& s, int slot, const FrequencyDef& d) {
 // between two pot rotations peaks (or dips) exactly there.
 constexpr double kBellCaps[3] = {100e-9, 47e-9, 22e-9};
 constexpr double kBellL = 1.0;
-constexpr int kBellPot = 1; // component index of P1
+constexpr int kBellPot = 1;  // component index of P1
 
 struct Bell {
     Schematic s;
     Setup setup;
 };
 
-Bell bell(double r1, double defaultRotation) {
+Bell bell(double r1, double defaultRotation)
+{
     CircuitBuilder b;
     b.resistor("R1", "in", "out", r1);
     b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, defaultRotation);
@@ -59,11 +62,10 @@ Bell bell(double r1, double defaultRotation) {
     return {b.s, b.setup()};
 }
 
-double bellCentre(int position) {
-    return 1.0 / (2.0 * kPi * std::sqrt(kBellL * kBellCaps[position - 1]));
-}
+double bellCentre(int position) { return 1.0 / (2.0 * kPi * std::sqrt(kBellL * kBellCaps[position - 1])); }
 
-TEST(SwitchFrequencyMeasure, BellCentreByPeakAndDipWithinOnePerMille) {
+TEST(SwitchFrequencyMeasure, BellCentreByPeakAndDipWithinOnePerMille)
+{
     struct Case {
         const char* name;
         double r1;
@@ -74,10 +76,8 @@ TEST(SwitchFrequencyMeasure, BellCentreByPeakAndDipWithinOnePerMille) {
     // R1 = 1 kΩ leaves the default circuit underdamped, so its complex poles steer the search;
     // R1 = 10 kΩ damps every pole onto the real axis and the grid alone must find the centre.
     const Case cases[] = {
-        {"peak, resonant", 1e3, 1, 0.0, 1.0},
-        {"dip, resonant", 1e3, 2, 1.0, 0.0},
-        {"peak, overdamped", 10e3, 1, 0.0, 1.0},
-        {"dip, overdamped", 10e3, 2, 1.0, 0.0},
+        {"peak, resonant", 1e3, 1, 0.0, 1.0},     {"dip, resonant", 1e3, 2, 1.0, 0.0},
+        {"peak, overdamped", 10e3, 1, 0.0, 1.0},  {"dip, overdamped", 10e3, 2, 1.0, 0.0},
         {"peak, partial turn", 1e3, 1, 0.0, 0.3},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,8 @@ TEST(SwitchFrequencyMeasure, BellCentreByPeakAndDipWithinOnePerMille) {
     }
 }
 
-TEST(SwitchFrequencyMeasure, NarrowNotchBetweenGridPointsBeatsABroadOne) {
+TEST(SwitchFrequencyMeasure, NarrowNotchBetweenGridPointsBeatsABroadOne)
+{
     // One knob turns two pots. Set to 0 they make a notch of Q ≈ 300 at 503 Hz, 21 dB deep but
     // under 0.2 dB deep at the nearest grid points, and a broad 9 dB notch near 5 kHz that the
     // grid sees well. Only the poles lead the search to the deeper, narrow one.
@@ -110,7 +111,8 @@ TEST(SwitchFrequencyMeasure, NarrowNotchBetweenGridPointsBeatsABroadOne) {
     EXPECT_NEAR(qrn::switchFrequency(b.s, b.setup(), 0, 1), expected, 1e-3 * expected);
 }
 
-TEST(SwitchFrequencyMeasure, PositionIsMeasuredWithKnobsAtDefaultsNotAsTurned) {
+TEST(SwitchFrequencyMeasure, PositionIsMeasuredWithKnobsAtDefaultsNotAsTurned)
+{
     Bell f = bell(1e3, 0.0);
     setSwitchDefinition(f.s, 0, definition(1, {{kBellPot, 1.0}}));
     const double atDefaults = qrn::switchFrequency(f.s, f.setup, 0, 2);
@@ -134,9 +136,10 @@ struct Shelf {
 
 constexpr double kShelfR1 = 10e3;
 constexpr double kShelfPotOhms = 1e6;
-constexpr int kShelfPot = 3; // R1, S1, the reactive element, then P1
+constexpr int kShelfPot = 3;  // R1, S1, the reactive element, then P1
 
-Shelf shelf(bool low) {
+Shelf shelf(bool low)
+{
     CircuitBuilder b;
     b.resistor("R1", "in", "out", kShelfR1);
     // The switch has one live position; the corner is a property of the circuit, not the position.
@@ -150,20 +153,23 @@ Shelf shelf(bool low) {
     return {b.s, b.setup(), low, value};
 }
 
-double shelfPowerDb(const Shelf& f, double rotation, double frequency) {
+double shelfPowerDb(const Shelf& f, double rotation, double frequency)
+{
     const double r2 = std::max(kShelfPotOhms * rotation, 1.0);
     const double w = 2.0 * kPi * frequency;
     const double x = f.low ? w * f.reactiveValue : 1.0 / (w * f.reactiveValue);
     return 10.0 * std::log10((r2 * r2 + x * x) / ((kShelfR1 + r2) * (kShelfR1 + r2) + x * x));
 }
 
-double shelfEffect(const Shelf& f, double setRotation, double frequency) {
+double shelfEffect(const Shelf& f, double setRotation, double frequency)
+{
     return shelfPowerDb(f, setRotation, frequency) - shelfPowerDb(f, 1.0, frequency);
 }
 
 // Where |effect| crosses the threshold, from the closed form: these effects rise monotonically
 // from 0 to the shelf's depth, so one bisection in ln f brackets the only crossing.
-double shelfCorner(const Shelf& f, double setRotation, double threshold) {
+double shelfCorner(const Shelf& f, double setRotation, double threshold)
+{
     double a = std::log(1.0), b = std::log(1e6);
     for (int i = 0; i < 200; ++i) {
         const double c = 0.5 * (a + b);
@@ -176,7 +182,8 @@ double shelfCorner(const Shelf& f, double setRotation, double threshold) {
     return std::exp(0.5 * (a + b));
 }
 
-TEST(SwitchFrequencyMeasure, ShelfCornersWithinOnePerMilleOfClosedForm) {
+TEST(SwitchFrequencyMeasure, ShelfCornersWithinOnePerMilleOfClosedForm)
+{
     struct Case {
         const char* name;
         bool low;
@@ -192,7 +199,7 @@ TEST(SwitchFrequencyMeasure, ShelfCornersWithinOnePerMilleOfClosedForm) {
         {"low shelf, half effect", true, 4, 0.0},
         {"low shelf, half effect, reference 20 Hz", true, 4, 20.0},
     };
-    const double setRotation = 0.01; // R2 = 10 kΩ: a shelf of about 6 dB
+    const double setRotation = 0.01;  // R2 = 10 kΩ: a shelf of about 6 dB
     for (const Case& c : cases) {
         Shelf f = shelf(c.low);
         setSwitchDefinition(f.s, 0, definition(c.method, {{kShelfPot, setRotation}}, c.reference));
@@ -204,7 +211,8 @@ TEST(SwitchFrequencyMeasure, ShelfCornersWithinOnePerMilleOfClosedForm) {
     }
 }
 
-TEST(SwitchFrequencyMeasure, GeometricMeanOfItsChildren) {
+TEST(SwitchFrequencyMeasure, GeometricMeanOfItsChildren)
+{
     // A 21 dB shelf: its 3 dB corner and its half-effect corner lie far apart.
     Shelf f = shelf(false);
     const FrequencyDef corner = definition(3, {{kShelfPot, 0.001}});
@@ -224,7 +232,8 @@ TEST(SwitchFrequencyMeasure, GeometricMeanOfItsChildren) {
     EXPECT_NEAR(qrn::switchFrequency(f.s, f.setup, 0, 1), expected, 1e-12 * expected);
 }
 
-TEST(SwitchFrequencyMeasure, LinkedFollowerIsMeasuredAsIfFree) {
+TEST(SwitchFrequencyMeasure, LinkedFollowerIsMeasuredAsIfFree)
+{
     // S2 (slot 1) selects the bell's capacitor and follows S1 (slot 0), which switches a resistor
     // that carries no signal. Position 2 is disabled on both.
     CircuitBuilder b;
@@ -246,11 +255,13 @@ TEST(SwitchFrequencyMeasure, LinkedFollowerIsMeasuredAsIfFree) {
 
     for (int position = 1; position <= 3; ++position) {
         const double expected = bellCentre(position);
-        EXPECT_NEAR(qrn::switchFrequency(b.s, setup, 1, position), expected, 1e-3 * expected) << "position " << position;
+        EXPECT_NEAR(qrn::switchFrequency(b.s, setup, 1, position), expected, 1e-3 * expected)
+            << "position " << position;
     }
 }
 
-TEST(SwitchFrequencyMeasure, NothingToShowGivesZero) {
+TEST(SwitchFrequencyMeasure, NothingToShowGivesZero)
+{
     Bell f = bell(1e3, 1.0);
     const int pot = kBellPot;
 
@@ -292,7 +303,8 @@ TEST(SwitchFrequencyMeasure, NothingToShowGivesZero) {
     EXPECT_GT(qrn::switchFrequency(f.s, f.setup, 0, 1), 0.0);
 }
 
-TEST(SwitchFrequencyMeasure, CornerSmallerThanItsThresholdGivesZero) {
+TEST(SwitchFrequencyMeasure, CornerSmallerThanItsThresholdGivesZero)
+{
     Shelf f = shelf(false);
     struct Case {
         const char* name;
@@ -318,7 +330,8 @@ TEST(SwitchFrequencyMeasure, CornerSmallerThanItsThresholdGivesZero) {
     }
 }
 
-TEST(SwitchFrequencyMeasure, PositionWhoseCircuitDoesNotBuildGivesZero) {
+TEST(SwitchFrequencyMeasure, PositionWhoseCircuitDoesNotBuildGivesZero)
+{
     // Position 2 of S1 joins the ideally driven input to ground.
     CircuitBuilder b;
     b.switchComponent("S1", "in", {"i", "gnd"}, 0, 1);
@@ -331,4 +344,4 @@ TEST(SwitchFrequencyMeasure, PositionWhoseCircuitDoesNotBuildGivesZero) {
     EXPECT_EQ(qrn::switchFrequency(b.s, setup, 0, 2), 0.0);
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,7 @@ using qrn::Taper;
 using qrn::testing::CircuitBuilder;
 
 struct Answers {
-    std::vector<double> frequencies; // switch 1 positions 1..3, then switch 2 positions 1..2
+    std::vector<double> frequencies;  // switch 1 positions 1..3, then switch 2 positions 1..2
     std::vector<bool> activity;
 
     bool operator==(const Answers&) const = default;
@@ -25,7 +25,8 @@ struct Answers {
 
 // A bell whose capacitor S1 selects (peak of P1), beside a high shelf whose capacitor S2 selects
 // (3 dB corner of P2): both measuring paths and the activity scan on one description.
-qrn::Schematic sharedCircuit() {
+qrn::Schematic sharedCircuit()
+{
     CircuitBuilder b;
     b.resistor("R1", "in", "out", 1e3);
     const int p1 = b.pot("P1", "out", "a", "a", 10e3, Taper::lin, 0, 0.0);
@@ -49,7 +50,8 @@ qrn::Schematic sharedCircuit() {
     return b.s;
 }
 
-Answers answer(const qrn::Schematic& s, const qrn::Setup& setup) {
+Answers answer(const qrn::Schematic& s, const qrn::Setup& setup)
+{
     Answers a;
     for (int position = 1; position <= 3; ++position)
         a.frequencies.push_back(qrn::switchFrequency(s, setup, 0, position));
@@ -59,7 +61,8 @@ Answers answer(const qrn::Schematic& s, const qrn::Setup& setup) {
     return a;
 }
 
-TEST(SwitchFrequencyThreads, ConcurrentCallsOnOneDescriptionAgreeWithASerialRun) {
+TEST(SwitchFrequencyThreads, ConcurrentCallsOnOneDescriptionAgreeWithASerialRun)
+{
     // The worker thread and the message thread (the dossier, the response curves) share the
     // immutable description and race on the first use of the frequency grids; the threads start
     // together so that those first calls really are concurrent.
@@ -83,19 +86,16 @@ TEST(SwitchFrequencyThreads, ConcurrentCallsOnOneDescriptionAgreeWithASerialRun)
             }
         });
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
 
     const Answers serial = answer(s, setup);
     ASSERT_EQ(serial.frequencies.size(), 5u);
-    for (double f : serial.frequencies)
-        EXPECT_GT(f, 0.0) << "every position of the fixture shows a frequency";
+    for (double f : serial.frequencies) EXPECT_GT(f, 0.0) << "every position of the fixture shows a frequency";
     const std::vector<double> serialCurve = qrn::curve(s, setup, qrn::curveFrequencies()).magnitudes;
     for (int t = 0; t < kThreads; ++t) {
-        for (const Answers& a : results[static_cast<std::size_t>(t)])
-            EXPECT_EQ(a, serial) << "thread " << t;
+        for (const Answers& a : results[static_cast<std::size_t>(t)]) EXPECT_EQ(a, serial) << "thread " << t;
         EXPECT_EQ(curves[static_cast<std::size_t>(t)], serialCurve) << "thread " << t;
     }
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,7 @@ namespace {
 
 using ui::Slot;
 
-struct About
-{
+struct About {
     ui::AboutView view;
     int closes = 0;
 
@@ -27,8 +26,7 @@ struct About
 
 TEST(AboutView, CardIsCentredAndItsCloseButtonFollowsTheLabel)
 {
-    for (const char* language : { "fr", "en" })
-    {
+    for (const char* language : {"fr", "en"}) {
         ui::Strings::get().setLanguage(language);
         About about;
         EXPECT_EQ(about.view.getName(), "AboutView");
@@ -52,12 +50,12 @@ TEST(AboutView, CardIsCentredAndItsCloseButtonFollowsTheLabel)
 TEST(AboutView, ClosesOnAReleaseOutsideTheCardOrOnTheButton)
 {
     About about;
-    about.releaseAt(300.0f, 230.0f); // the product name
-    about.releaseAt(232.0f, 154.0f); // the card's corner
+    about.releaseAt(300.0f, 230.0f);  // the product name
+    about.releaseAt(232.0f, 154.0f);  // the card's corner
     EXPECT_EQ(about.closes, 0);
-    about.releaseAt(231.0f, 300.0f); // one pixel left of the card
+    about.releaseAt(231.0f, 300.0f);  // one pixel left of the card
     EXPECT_EQ(about.closes, 1);
-    about.releaseAt(500.0f, 546.0f); // the bottom edge lies outside
+    about.releaseAt(500.0f, 546.0f);  // the bottom edge lies outside
     EXPECT_EQ(about.closes, 2);
     const auto close = about.view.closeBounds().getCentre();
     about.releaseAt(close.x, close.y);
@@ -68,18 +66,21 @@ TEST(AboutView, ReturnAndEscapeCloseOnlyWithoutModifiers)
 {
     About about;
     using K = juce::KeyPress;
-    struct Case { K key; bool used; const char* what; };
+    struct Case {
+        K key;
+        bool used;
+        const char* what;
+    };
     const Case cases[] = {
-        { K(K::escapeKey), true, "escape" },
-        { K(K::returnKey), true, "return" },
-        { K(K::escapeKey, juce::ModifierKeys::commandModifier, 0), false, "command escape" },
-        { K(K::returnKey, juce::ModifierKeys::shiftModifier, 0), false, "shift return" },
-        { K(K::escapeKey, juce::ModifierKeys::altModifier, 0), false, "alt escape" },
-        { K(K::spaceKey), false, "space" },
+        {K(K::escapeKey), true, "escape"},
+        {K(K::returnKey), true, "return"},
+        {K(K::escapeKey, juce::ModifierKeys::commandModifier, 0), false, "command escape"},
+        {K(K::returnKey, juce::ModifierKeys::shiftModifier, 0), false, "shift return"},
+        {K(K::escapeKey, juce::ModifierKeys::altModifier, 0), false, "alt escape"},
+        {K(K::spaceKey), false, "space"},
     };
     int expected = 0;
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(about.view.keyPressed(c.key), c.used) << c.what;
         expected += c.used ? 1 : 0;
         EXPECT_EQ(about.closes, expected) << c.what;
@@ -92,7 +93,7 @@ TEST(AboutView, CloseButtonLightsUnderThePointer)
     About about;
     const auto& p = ui::table(0, 0);
     const auto close = about.view.closeBounds();
-    const juce::Point<int> corner { juce::roundToInt(close.getX()) + 4, juce::roundToInt(close.getY()) + 8 };
+    const juce::Point<int> corner{juce::roundToInt(close.getX()) + 4, juce::roundToInt(close.getY()) + 8};
 
     auto image = qrn_test::render(about.view, "about");
     EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getARGB(), p[Slot::accentDark].getARGB());
@@ -108,4 +109,4 @@ TEST(AboutView, CloseButtonLightsUnderThePointer)
     ui::Strings::get().setLanguage("fr");
 }
 
-} // namespace
+}  // namespace

@@ -27,20 +27,14 @@ using ui::Slot;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
-juce::String withNbsp(const char* text)
-{
-    return u8(text).replace("~", juce::String::charToString(0x00a0));
-}
+juce::String withNbsp(const char* text) { return u8(text).replace("~", juce::String::charToString(0x00a0)); }
 
 bool near(juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 // The area of a painted pop-over holds only `ink` over the panel's fill: every pixel lies between
@@ -51,16 +45,16 @@ bool near(juce::Colour a, juce::Colour b, int tolerance)
     const auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; };
     bool reached = false;
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
+        for (int x = area.getX(); x < area.getRight(); ++x) {
             const auto c = image.getPixelAt(x, y);
-            if (! between(c.getRed(), fill.getRed(), ink.getRed()) || ! between(c.getGreen(), fill.getGreen(), ink.getGreen())
-                || ! between(c.getBlue(), fill.getBlue(), ink.getBlue()))
+            if (!between(c.getRed(), fill.getRed(), ink.getRed()) ||
+                !between(c.getGreen(), fill.getGreen(), ink.getGreen()) ||
+                !between(c.getBlue(), fill.getBlue(), ink.getBlue()))
                 return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << c.toDisplayString(true)
                                                      << ", not between the fill and " << ink.toDisplayString(true);
             reached = reached || near(c, ink, 16);
         }
-    if (! reached)
+    if (!reached)
         return ::testing::AssertionFailure() << "nothing in " << ink.toDisplayString(true) << " in " << area.toString();
     return ::testing::AssertionSuccess();
 }
@@ -71,9 +65,9 @@ bool near(juce::Colour a, juce::Colour b, int tolerance)
     const auto fill = ui::currentPalette()[Slot::raised];
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (! near(image.getPixelAt(x, y), fill, 2))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is "
-                                                     << image.getPixelAt(x, y).toDisplayString(true);
+            if (!near(image.getPixelAt(x, y), fill, 2))
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << image.getPixelAt(x, y).toDisplayString(true);
     return ::testing::AssertionSuccess();
 }
 
@@ -84,8 +78,7 @@ void type(juce::TextEditor& field, const juce::String& text)
     field.onTextChange();
 }
 
-struct SourceLoad
-{
+struct SourceLoad {
     ui::SourceLoadBubble bubble;
     std::vector<std::string> log;
 
@@ -147,31 +140,29 @@ TEST(SourceLoadBubble, OpensWithTheSetupsValuesReadyToApply)
 
 TEST(SourceLoadBubble, FieldsAreReadWithTheirRangesAndMessages)
 {
-    struct Case
-    {
+    struct Case {
         const char* source;
         const char* load;
         bool valid;
-        const char* status;  // '~' stands for the no-break space
-        const char* preview; // the last preview call
+        const char* status;   // '~' stands for the no-break space
+        const char* preview;  // the last preview call
     };
     const Case cases[] = {
-        { "600", "∞", true, "", "preview 600 inf" },
-        { "600", "inf", true, "", "preview 600 inf" },
-        { "600", "infini", true, "", "preview 600 inf" },
-        { "1k2", "10k", true, "", "preview 1200 10000" },
-        { "0", "500", true, "", "preview 0 500" },
-        { "600", "499", false, "Charge : Trop petit : au moins 500~Ω", "end" },
-        { "10.5k", "1M", false, "Source : Trop grand : au plus 10~kΩ", "end" },
-        { "inf", "1M", false, "Source : Trop grand : au plus 10~kΩ", "end" }, // no infinite source
-        { "abc", "1M", false, "Source : Illisible : par exemple 4k7, 47n, 2,2u, 100mH", "end" },
-        { "600", "5000000M", false, "Charge : Trop grand : au plus 1000000~MΩ", "end" },
-        { "abc", "xyz", false, "Source : Illisible : par exemple 4k7, 47n, 2,2u, 100mH", "end" }, // source first
-        { "", "abc", false, "", "end" }, // an empty field silences both
-        { "abc", "", false, "", "end" },
+        {"600", "∞", true, "", "preview 600 inf"},
+        {"600", "inf", true, "", "preview 600 inf"},
+        {"600", "infini", true, "", "preview 600 inf"},
+        {"1k2", "10k", true, "", "preview 1200 10000"},
+        {"0", "500", true, "", "preview 0 500"},
+        {"600", "499", false, "Charge : Trop petit : au moins 500~Ω", "end"},
+        {"10.5k", "1M", false, "Source : Trop grand : au plus 10~kΩ", "end"},
+        {"inf", "1M", false, "Source : Trop grand : au plus 10~kΩ", "end"},  // no infinite source
+        {"abc", "1M", false, "Source : Illisible : par exemple 4k7, 47n, 2,2u, 100mH", "end"},
+        {"600", "5000000M", false, "Charge : Trop grand : au plus 1000000~MΩ", "end"},
+        {"abc", "xyz", false, "Source : Illisible : par exemple 4k7, 47n, 2,2u, 100mH", "end"},  // source first
+        {"", "abc", false, "", "end"},  // an empty field silences both
+        {"abc", "", false, "", "end"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SourceLoad b;
         b.open(600.0, 1e6);
         b.bubble.sourceField.setText(u8(c.source), false);
@@ -184,17 +175,13 @@ TEST(SourceLoadBubble, FieldsAreReadWithTheirRangesAndMessages)
         // Return applies only what reads.
         b.log.clear();
         b.bubble.sourceField.onReturnKey();
-        EXPECT_EQ(b.bubble.isVisible(), ! c.valid) << c.source << " / " << c.load;
-        if (c.valid)
-        {
+        EXPECT_EQ(b.bubble.isVisible(), !c.valid) << c.source << " / " << c.load;
+        if (c.valid) {
             ASSERT_EQ(b.log.size(), 3u);
-            EXPECT_EQ(b.log[1], "end"); // the preview ends before the edit lands
+            EXPECT_EQ(b.log[1], "end");  // the preview ends before the edit lands
             EXPECT_EQ(b.log[2], "apply" + std::string(c.preview).substr(7));
-        }
-        else
-        {
-            for (const auto& line : b.log)
-                EXPECT_EQ(line.rfind("apply", 0), std::string::npos);
+        } else {
+            for (const auto& line : b.log) EXPECT_EQ(line.rfind("apply", 0), std::string::npos);
         }
     }
 }
@@ -206,7 +193,7 @@ TEST(SourceLoadBubble, EscapeEndsThePreviewAndApplyButtonApplies)
     type(b.bubble.sourceField, "150");
     b.bubble.loadField.onEscapeKey();
     EXPECT_FALSE(b.bubble.isVisible());
-    EXPECT_EQ(b.log, (std::vector<std::string> { "preview 150 inf", "end" }));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"preview 150 inf", "end"}));
 
     b.open(600.0, kInf);
     const auto apply = b.bubble.applyBounds();
@@ -219,11 +206,11 @@ TEST(SourceLoadBubble, EscapeEndsThePreviewAndApplyButtonApplies)
     EXPECT_TRUE(b.bubble.hover);
     b.bubble.mouseMove(qrn_test::mouseAt(b.bubble, 20.0f, 20.0f));
     EXPECT_FALSE(b.bubble.hover);
-    b.bubble.mouseUp(qrn_test::mouseAt(b.bubble, 20.0f, 150.0f)); // beside the button: nothing
+    b.bubble.mouseUp(qrn_test::mouseAt(b.bubble, 20.0f, 150.0f));  // beside the button: nothing
     EXPECT_TRUE(b.bubble.isVisible());
     b.bubble.mouseUp(qrn_test::mouseAt(b.bubble, apply.getCentreX(), apply.getCentreY()));
     EXPECT_FALSE(b.bubble.isVisible());
-    EXPECT_EQ(b.log, (std::vector<std::string> { "preview 600 inf", "end", "apply 600 inf" }));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"preview 600 inf", "end", "apply 600 inf"}));
 }
 
 TEST(SourceLoadBubble, PaintsTitleRowsErrorAndApplyInTheirPaletteColours)
@@ -238,30 +225,32 @@ TEST(SourceLoadBubble, PaintsTitleRowsErrorAndApplyInTheirPaletteColours)
     // The frame: the panel's fill, and a lighter outline along its edge.
     EXPECT_EQ(image.getPixelAt(20, 150).getARGB(), p[Slot::raised].getARGB()) << "fill";
     const auto edge = image.getPixelAt(165, 1);
-    EXPECT_TRUE(edge.getRed() > p[Slot::raised].getRed() && edge.getGreen() > p[Slot::raised].getGreen() && edge.getBlue() > p[Slot::raised].getBlue())
+    EXPECT_TRUE(edge.getRed() > p[Slot::raised].getRed() && edge.getGreen() > p[Slot::raised].getGreen() &&
+                edge.getBlue() > p[Slot::raised].getBlue())
         << "outline " << edge.toDisplayString(true);
-    EXPECT_TRUE(paintedIn(image, { 12, 12, 306, 18 }, p[Slot::text])) << "title";
-    for (const auto* field : { &b.bubble.sourceField, &b.bubble.loadField })
-    {
+    EXPECT_TRUE(paintedIn(image, {12, 12, 306, 18}, p[Slot::text])) << "title";
+    for (const auto* field : {&b.bubble.sourceField, &b.bubble.loadField}) {
         const auto f = field->getBounds();
-        EXPECT_TRUE(paintedIn(image, { 12, f.getY(), 76, f.getHeight() }, p[Slot::secondaryText])) << "label";
-        EXPECT_TRUE(paintedIn(image, { f.getRight() + 8, f.getY(), 318 - f.getRight() - 8, f.getHeight() }, p[Slot::faintText]))
+        EXPECT_TRUE(paintedIn(image, {12, f.getY(), 76, f.getHeight()}, p[Slot::secondaryText])) << "label";
+        EXPECT_TRUE(
+            paintedIn(image, {f.getRight() + 8, f.getY(), 318 - f.getRight() - 8, f.getHeight()}, p[Slot::faintText]))
             << "range";
     }
-    EXPECT_TRUE(blank(image, { 12, b.bubble.loadField.getBottom() + 6, 306, 16 })) << "no error line";
-    EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::accentDark], 2)) << "Apply, enabled";
+    EXPECT_TRUE(blank(image, {12, b.bubble.loadField.getBottom() + 6, 306, 16})) << "no error line";
+    EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::accentDark], 2))
+        << "Apply, enabled";
 
     type(b.bubble.loadField, "499");
     qrn_test::renderScaled(b.bubble, "source_load_error_2x", 2.0f);
     image = qrn_test::render(b.bubble, "source_load_error");
-    EXPECT_TRUE(paintedIn(image, { 12, b.bubble.loadField.getBottom() + 6, 306, 16 }, p[Slot::error])) << "error line";
-    EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::raised], 2)) << "Apply, disabled: outlined";
+    EXPECT_TRUE(paintedIn(image, {12, b.bubble.loadField.getBottom() + 6, 306, 16}, p[Slot::error])) << "error line";
+    EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::raised], 2))
+        << "Apply, disabled: outlined";
     EXPECT_TRUE(paintedIn(image, apply.withTrimmedLeft(8).withTrimmedRight(8).reduced(0, 4), p[Slot::faintText]))
         << "Apply's text, disabled";
 }
 
-struct Text
-{
+struct Text {
     ui::TextBubble bubble;
     std::vector<std::string> applied;
 
@@ -276,10 +265,10 @@ struct Text
     // As the editor opens it for a field of the title block.
     void open(int field, const std::string& value)
     {
-        static const char* const keys[] = { "titleblock.title", "titleblock.description", "titleblock.author",
-                                            "titleblock.company", "titleblock.site", "titleblock.revision",
-                                            "titleblock.created", "titleblock.revised" };
-        static const int lengths[] = { 120, 240, 120, 120, 120, 12, 20, 20 };
+        static const char* const keys[] = {"titleblock.title",   "titleblock.description", "titleblock.author",
+                                           "titleblock.company", "titleblock.site",        "titleblock.revision",
+                                           "titleblock.created", "titleblock.revised"};
+        static const int lengths[] = {120, 240, 120, 120, 120, 12, 20, 20};
         auto& strings = ui::Strings::get();
         bubble.field = field;
         bubble.label = strings.lookup(keys[field]);
@@ -306,7 +295,7 @@ TEST(TextBubble, PlainFieldsApplyTheirTrimmedText)
     type(b.bubble.textField, u8("  Égaliseur trois bandes  "));
     b.bubble.textField.onReturnKey();
     EXPECT_FALSE(b.bubble.isVisible());
-    EXPECT_EQ(b.applied, (std::vector<std::string> { "0:Égaliseur trois bandes" }));
+    EXPECT_EQ(b.applied, (std::vector<std::string>{"0:Égaliseur trois bandes"}));
 
     // Escape applies nothing; a hidden bubble applies nothing either.
     b.open(5, "A");
@@ -319,33 +308,31 @@ TEST(TextBubble, PlainFieldsApplyTheirTrimmedText)
 
 TEST(TextBubble, DatesAreTypedInTheLanguagesPatternAndAppliedAsIsoDates)
 {
-    struct Case
-    {
+    struct Case {
         const char* typed;
         bool valid;
-        const char* applied; // empty when nothing is applied
+        const char* applied;  // empty when nothing is applied
     };
     const Case cases[] = {
-        { "29/02/2024", true, "6:2024-02-29" },
-        { "31/02/2024", false, "" },
-        { "1/3/24", true, "6:2024-03-01" }, // a two-digit year is 2000 plus the year
-        { "12/13/2024", false, "" },
-        { "01/01/1899", false, "" },
-        { "", true, "6:" },   // no date: the dossier export fills it in
-        { "   ", true, "6:" },
-        { "demain", false, "" },
+        {"29/02/2024", true, "6:2024-02-29"},
+        {"31/02/2024", false, ""},
+        {"1/3/24", true, "6:2024-03-01"},  // a two-digit year is 2000 plus the year
+        {"12/13/2024", false, ""},
+        {"01/01/1899", false, ""},
+        {"", true, "6:"},  // no date: the dossier export fills it in
+        {"   ", true, "6:"},
+        {"demain", false, ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         Text b;
         b.open(6, "2024-03-07");
         EXPECT_EQ(b.bubble.textField.getText(), "07/03/2024");
         type(b.bubble.textField, u8(c.typed));
         EXPECT_EQ(b.bubble.valid, c.valid) << c.typed;
         b.bubble.textField.onReturnKey();
-        EXPECT_EQ(b.bubble.isVisible(), ! c.valid) << c.typed;
+        EXPECT_EQ(b.bubble.isVisible(), !c.valid) << c.typed;
         if (c.valid)
-            EXPECT_EQ(b.applied, (std::vector<std::string> { c.applied })) << c.typed;
+            EXPECT_EQ(b.applied, (std::vector<std::string>{c.applied})) << c.typed;
         else
             EXPECT_TRUE(b.applied.empty()) << c.typed;
     }
@@ -358,7 +345,7 @@ TEST(TextBubble, DatesAreTypedInTheLanguagesPatternAndAppliedAsIsoDates)
     const auto apply = b.bubble.applyBounds();
     EXPECT_EQ(apply.getRight(), 408.0f);
     b.bubble.mouseUp(qrn_test::mouseAt(b.bubble, apply.getCentreX(), apply.getCentreY()));
-    EXPECT_EQ(b.applied, (std::vector<std::string> { "7:2025-06-05" }));
+    EXPECT_EQ(b.applied, (std::vector<std::string>{"7:2025-06-05"}));
 }
 
 TEST(TextBubble, PaintsTitleHintAndApplyInTheirPaletteColours)
@@ -366,8 +353,9 @@ TEST(TextBubble, PaintsTitleHintAndApplyInTheirPaletteColours)
     Text b;
     const auto& p = ui::currentPalette();
     const auto apply = b.bubble.applyBounds();
-    const juce::Rectangle<int> title { 12, 12, 396, 18 };
-    const auto hint = juce::Rectangle<float>(12.0f, apply.getY(), apply.getX() - 22.0f, 24.0f).getSmallestIntegerContainer();
+    const juce::Rectangle<int> title{12, 12, 396, 18};
+    const auto hint =
+        juce::Rectangle<float>(12.0f, apply.getY(), apply.getX() - 22.0f, 24.0f).getSmallestIntegerContainer();
     const auto applyInside = [&](const juce::Image& image) {
         return image.getPixelAt(juce::roundToInt(apply.getX()) + 4, juce::roundToInt(apply.getCentreY()));
     };
@@ -398,4 +386,4 @@ TEST(TextBubble, PaintsTitleHintAndApplyInTheirPaletteColours)
     EXPECT_TRUE(near(applyInside(image), p[Slot::accent], 2)) << "Apply, enabled under the pointer";
 }
 
-} // namespace
+}  // namespace

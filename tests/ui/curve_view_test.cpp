@@ -14,17 +14,13 @@ namespace {
 
 using ui::Slot;
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // A flat curve of `db` over the shared response grid's range.
 ui::CurveView::Data flat(double db)
 {
     ui::CurveView::Data data;
-    for (int i = 0; i < 64; ++i)
-    {
+    for (int i = 0; i < 64; ++i) {
         data.frequencies.push_back(10.0 * std::pow(3000.0, i / 63.0));
         data.curve.push_back(db);
         data.phase.push_back(0.0);
@@ -38,12 +34,11 @@ ui::CurveView::Data flat(double db)
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
-struct French
-{
+struct French {
     French() { ui::Strings::get().setLanguage("fr"); }
 };
 
@@ -54,26 +49,28 @@ TEST(CurveView, LayerBoxesEndThirtyTwoPixelsLeftOfTheScaleBox)
     EXPECT_EQ(view.getName(), "CurveView");
     view.setBounds(0, 0, 900, 300);
     const auto font = ui::fonts::sans(11.0f);
-    struct Case { bool hasOther; bool exact; std::vector<int> layers; std::vector<const char*> labels; };
-    const Case cases[] = {
-        { false, false, { 0, 1, 2 }, { "Courbe", "Référence", "Phase" } },
-        { true, false, { 0, 3, 1, 2 }, { "Courbe", "Valeurs de série", "Référence", "Phase" } },
-        { true, true, { 0, 3, 1, 2 }, { "Courbe", "Valeurs exactes", "Référence", "Phase" } },
+    struct Case {
+        bool hasOther;
+        bool exact;
+        std::vector<int> layers;
+        std::vector<const char*> labels;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {false, false, {0, 1, 2}, {"Courbe", "Référence", "Phase"}},
+        {true, false, {0, 3, 1, 2}, {"Courbe", "Valeurs de série", "Référence", "Phase"}},
+        {true, true, {0, 3, 1, 2}, {"Courbe", "Valeurs exactes", "Référence", "Phase"}},
+    };
+    for (const auto& c : cases) {
         view.hasOther = c.hasOther;
         view.otherIsExact = c.exact;
         const auto boxes = view.layerBoxes();
         ASSERT_EQ(boxes.size(), c.layers.size());
-        for (size_t i = 0; i < boxes.size(); ++i)
-        {
+        for (size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_EQ(boxes[i].layer, c.layers[i]);
             EXPECT_FLOAT_EQ(boxes[i].box.getWidth(), ui::textWidth(u8(c.labels[i]), font) + 39.0f) << c.labels[i];
             EXPECT_FLOAT_EQ(boxes[i].box.getY(), 8.0f);
             EXPECT_FLOAT_EQ(boxes[i].box.getHeight(), 22.0f);
-            if (i > 0)
-            {
+            if (i > 0) {
                 EXPECT_FLOAT_EQ(boxes[i].box.getX(), boxes[i - 1].box.getRight() + 18.0f);
             }
         }
@@ -83,10 +80,12 @@ TEST(CurveView, LayerBoxesEndThirtyTwoPixelsLeftOfTheScaleBox)
 
 TEST(CurveView, GridStepsFollowTheScale)
 {
-    struct Case { int scale; double line, label; };
-    const Case cases[] = { { 6, 1.5, 3 }, { 12, 3, 6 }, { 18, 3, 6 }, { 24, 6, 12 } };
-    for (const auto& c : cases)
-    {
+    struct Case {
+        int scale;
+        double line, label;
+    };
+    const Case cases[] = {{6, 1.5, 3}, {12, 3, 6}, {18, 3, 6}, {24, 6, 12}};
+    for (const auto& c : cases) {
         double line = 0, label = 0;
         ui::CurveView::gridSteps(c.scale, line, label);
         EXPECT_EQ(line, c.line) << c.scale;
@@ -96,19 +95,22 @@ TEST(CurveView, GridStepsFollowTheScale)
 
 TEST(CurveView, PhaseRangeCoversTheAudibleBandOnly)
 {
-    struct Case { std::vector<double> hz, degrees; double range; const char* what; };
-    const Case cases[] = {
-        { {}, {}, 90, "no frequencies" },
-        { { 100, 1000 }, { -90, 45 }, 90, "exactly 90" },
-        { { 100, 1000 }, { 10, -90.5 }, 180, "just above 90" },
-        { { 100, 1000 }, { 180, 0 }, 180, "exactly 180" },
-        { { 100, 1000 }, { 200, 0 }, 360, "200 gives a whole turn" },
-        { { 100, 1000 }, { 0, -725 }, 1080, "next multiple of 360" },
-        { { 10, 100, 25000 }, { 500, 30, -900 }, 90, "outside 20 Hz to 20 kHz ignored" },
-        { { 100, 1000 }, { std::nan(""), 30 }, 90, "not finite ignored" },
+    struct Case {
+        std::vector<double> hz, degrees;
+        double range;
+        const char* what;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {{}, {}, 90, "no frequencies"},
+        {{100, 1000}, {-90, 45}, 90, "exactly 90"},
+        {{100, 1000}, {10, -90.5}, 180, "just above 90"},
+        {{100, 1000}, {180, 0}, 180, "exactly 180"},
+        {{100, 1000}, {200, 0}, 360, "200 gives a whole turn"},
+        {{100, 1000}, {0, -725}, 1080, "next multiple of 360"},
+        {{10, 100, 25000}, {500, 30, -900}, 90, "outside 20 Hz to 20 kHz ignored"},
+        {{100, 1000}, {std::nan(""), 30}, 90, "not finite ignored"},
+    };
+    for (const auto& c : cases) {
         ui::CurveView::Data data;
         data.frequencies = c.hz;
         data.phase = c.degrees;
@@ -120,13 +122,13 @@ TEST(CurveView, LevelUnderTheCursorIsInterpolatedInLogFrequency)
 {
     ui::CurveView::Data data;
     EXPECT_EQ(ui::CurveView::levelAt(data, 1000), 0.0) << "no points";
-    data.frequencies = { 1000 };
-    data.curve = { 7 };
+    data.frequencies = {1000};
+    data.curve = {7};
     EXPECT_EQ(ui::CurveView::levelAt(data, 1000), 0.0) << "one point reads 0";
-    data.frequencies = { 100, 1000, 10000 };
-    data.curve = { 0, 10 };
+    data.frequencies = {100, 1000, 10000};
+    data.curve = {0, 10};
     EXPECT_EQ(ui::CurveView::levelAt(data, 500), 0.0) << "fewer values than frequencies";
-    data.curve = { 0, 10, -10 };
+    data.curve = {0, 10, -10};
     EXPECT_DOUBLE_EQ(ui::CurveView::levelAt(data, 50), 0.0) << "below the first point";
     EXPECT_NEAR(ui::CurveView::levelAt(data, std::sqrt(100.0 * 1000.0)), 5.0, 1e-9) << "half-way in log frequency";
     EXPECT_DOUBLE_EQ(ui::CurveView::levelAt(data, 1000), 10.0);
@@ -136,19 +138,18 @@ TEST(CurveView, LevelUnderTheCursorIsInterpolatedInLogFrequency)
 
 TEST(CurveView, CursorReadoutPicksUnitAndDecimals)
 {
-    struct Case { const char* language; double hz, db; const char* text; };
-    const Case cases[] = {
-        { "fr", 1000, 0, "1,00 kHz  0,0 dB" },
-        { "fr", 999.5, 3.04, "1,00 kHz  +3,0 dB" },
-        { "fr", 999.4, -3.06, "999 Hz  \u22123,1 dB" },
-        { "fr", 9995, -0.04, "10,0 kHz  0,0 dB" },
-        { "fr", 99.94, 12, "99,9 Hz  +12,0 dB" },
-        { "fr", 20, 0, "20,0 Hz  0,0 dB" },
-        { "fr", 9.99, 0, "9,99 Hz  0,0 dB" },
-        { "en", 1234.5, -1.25, "1.23 kHz  \u22121.3 dB" },
+    struct Case {
+        const char* language;
+        double hz, db;
+        const char* text;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {"fr", 1000, 0, "1,00 kHz  0,0 dB"},          {"fr", 999.5, 3.04, "1,00 kHz  +3,0 dB"},
+        {"fr", 999.4, -3.06, "999 Hz  \u22123,1 dB"}, {"fr", 9995, -0.04, "10,0 kHz  0,0 dB"},
+        {"fr", 99.94, 12, "99,9 Hz  +12,0 dB"},       {"fr", 20, 0, "20,0 Hz  0,0 dB"},
+        {"fr", 9.99, 0, "9,99 Hz  0,0 dB"},           {"en", 1234.5, -1.25, "1.23 kHz  \u22121.3 dB"},
+    };
+    for (const auto& c : cases) {
         ui::Strings::get().setLanguage(c.language);
         EXPECT_EQ(ui::CurveView::cursorText(c.hz, c.db), u8(c.text)) << c.hz << " Hz " << c.db << " dB";
     }
@@ -158,12 +159,12 @@ TEST(CurveView, CursorReadoutPicksUnitAndDecimals)
 TEST(CurveView, MouseOverThePlotSetsTheCursorFrequency)
 {
     ui::CurveView view;
-    view.setBounds(0, 0, 800, 400); // plot 716 x 338 at (44, 40)
+    view.setBounds(0, 0, 800, 400);  // plot 716 x 338 at (44, 40)
     view.mouseMove(qrn_test::mouseAt(view, 44.0f, 40.0f));
     EXPECT_NEAR(view.cursorHz, 20.0, 1e-9);
     view.mouseMove(qrn_test::mouseAt(view, 44.0f + 358.0f, 200.0f));
     EXPECT_NEAR(view.cursorHz, 20.0 * std::sqrt(1000.0), 1e-6);
-    view.mouseMove(qrn_test::mouseAt(view, 44.0f + 716.0f, 200.0f)); // the right edge lies outside
+    view.mouseMove(qrn_test::mouseAt(view, 44.0f + 716.0f, 200.0f));  // the right edge lies outside
     EXPECT_EQ(view.cursorHz, 0.0);
     view.mouseMove(qrn_test::mouseAt(view, 100.0f, 39.0f));
     EXPECT_EQ(view.cursorHz, 0.0);
@@ -184,24 +185,23 @@ TEST(CurveView, ClickingALayerBoxTogglesItAndReportsTheLayers)
 
     const auto boxes = view.layerBoxes();
     auto click = [&](juce::Point<float> p) { view.mouseUp(qrn_test::mouseAt(view, p.x, p.y)); };
-    click(boxes[3].box.getCentre()); // phase, off at first
+    click(boxes[3].box.getCentre());  // phase, off at first
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports.back().phase);
     EXPECT_TRUE(view.layers.phase);
-    click(boxes[1].box.getCentre()); // the other curve
+    click(boxes[1].box.getCentre());  // the other curve
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_FALSE(reports.back().other);
     EXPECT_TRUE(reports.back().phase);
     EXPECT_EQ(reports.back().scaleDb, 12);
 
-    click({ boxes[0].box.getRight() + 9.0f, 19.0f }); // the gap between two boxes
-    click({ 300.0f, 150.0f });                        // the plot
+    click({boxes[0].box.getRight() + 9.0f, 19.0f});  // the gap between two boxes
+    click({300.0f, 150.0f});                         // the plot
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_TRUE(view.layers.curve);
 }
 
-struct Painted
-{
+struct Painted {
     ui::CurveView view;
     juce::Image image;
     const ui::Palette& p = ui::table(0, 0);
@@ -231,9 +231,8 @@ TEST(CurveView, LevelGridOfTheWidestScale)
 {
     ui::CurveView::Data none;
     Painted painted(800, 400, none, 24, "response_grid_24");
-    const int x = juce::roundToInt(painted.xOf(70.0)); // between two frequency lines
-    for (double v = -24; v <= 24; v += 3)
-    {
+    const int x = juce::roundToInt(painted.xOf(70.0));  // between two frequency lines
+    for (double v = -24; v <= 24; v += 3) {
         const int y = juce::roundToInt(painted.yOf(v));
         const bool line = std::fmod(std::abs(v), 6.0) == 0.0;
         const auto expected = v == 0 ? painted.p[Slot::outline] : line ? painted.p[Slot::grid] : painted.p[Slot::panel];
@@ -263,8 +262,7 @@ TEST(CurveView, LayerCheckSquaresShowWhichLayersAreOn)
 {
     ui::CurveView::Data none;
     Painted painted(900, 300, none, 12, "response_boxes");
-    for (const auto& lb : painted.view.layerBoxes())
-    {
+    for (const auto& lb : painted.view.layerBoxes()) {
         const auto centre = juce::Point<float>(lb.box.getX() + 5.5f, lb.box.getCentreY()).toInt();
         const auto pixel = painted.image.getPixelAt(centre.x, centre.y);
         // The phase starts off: an empty square.
@@ -301,8 +299,7 @@ TEST(CurveView, ReadoutFlipsAwayFromTheRightAndTopEdges)
 TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
 {
     auto data = flat(0.0);
-    for (size_t i = 0; i < data.frequencies.size(); ++i)
-    {
+    for (size_t i = 0; i < data.frequencies.size(); ++i) {
         const double f = data.frequencies[i];
         const double t = std::log(f / 1000.0);
         data.curve[i] = 9.0 * std::exp(-t * t);
@@ -317,20 +314,20 @@ TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
     view.layers.phase = true;
     view.cursorHz = 2500.0;
     for (int palette = 0; palette < 2; ++palette)
-        for (int memory = 0; memory < 2; ++memory)
-        {
+        for (int memory = 0; memory < 2; ++memory) {
             ui::setCurrentPalette(palette);
             ui::setCurrentMemory(memory);
             const auto image = qrn_test::render(view, "response_" + juce::String(palette) + juce::String(memory));
             const auto& p = ui::table(palette, memory);
             EXPECT_EQ(image.getPixelAt(450, 300).getARGB(), p[Slot::panel].getARGB());
-            EXPECT_TRUE(near(image.getPixelAt(juce::roundToInt(44.0f + 816.0f * std::log(1000.0f / 20.0f) / std::log(1000.0f)),
-                                              juce::roundToInt(40.0f + 298.0f * (12.0f - 9.0f) / 24.0f)),
-                             p[Slot::accent], 40))
+            EXPECT_TRUE(
+                near(image.getPixelAt(juce::roundToInt(44.0f + 816.0f * std::log(1000.0f / 20.0f) / std::log(1000.0f)),
+                                      juce::roundToInt(40.0f + 298.0f * (12.0f - 9.0f) / 24.0f)),
+                     p[Slot::accent], 40))
                 << "the curve's peak at 1 kHz";
         }
     ui::setCurrentPalette(0);
     ui::setCurrentMemory(0);
 }
 
-} // namespace
+}  // namespace

@@ -36,12 +36,12 @@ const ui::FacadeItem* itemOfSlot(const std::vector<ui::FacadeSection>& sections,
 {
     for (const auto& section : sections)
         for (const auto& item : section.items)
-            if (item.isSwitch == isSwitch && item.slot == slot) return &item;
+            if (item.isSwitch == isSwitch && item.slot == slot)
+                return &item;
     return nullptr;
 }
 
-class FacadeTest : public ::testing::Test
-{
+class FacadeTest : public ::testing::Test {
 protected:
     void SetUp() override { ui::Strings::get().setLanguage("fr"); }
 };
@@ -77,8 +77,10 @@ TEST_F(FacadeTest, LinkedColumnsSeparatedByAKnobGetNoLink)
     // The reader refuses such a description; the panel must not count on it.
     auto kit = load(kitText());
     for (auto& control : kit.controls) {
-        if (control.parameter == "switch4") control.order = 4;
-        if (control.parameter == "knob5") control.order = 3;
+        if (control.parameter == "switch4")
+            control.order = 4;
+        if (control.parameter == "knob5")
+            control.order = 3;
     }
     const auto sections = ui::facadeSections(kit, qrn::defaultSetup(kit));
     ASSERT_EQ(sections[2].items.size(), 4u);
@@ -133,16 +135,21 @@ TEST_F(FacadeTest, KeyWritesNamesControlsPositionsAndLinks)
 
 TEST_F(FacadeTest, SectionTitlesInCapitals)
 {
-    struct Case { const char* name; const char* title; };
+    struct Case {
+        const char* name;
+        const char* title;
+    };
     const Case cases[] = {
         {"aigu", "AIGU"},
         {"m\u00e9dium", "M\u00c9DIUM"},
         {"\u0153uvre \u00ff", "\u0152UVRE \u0178"},
         {"\u00e0\u00fe\u00f7", "\u00c0\u00de\u00f7"},  // division sign stays
         {"Grave 2", "GRAVE 2"},
-        {"a\xff" "b", "A\ufffdB"},                       // invalid byte
-        {"x\xc3", "X\ufffd"},                            // truncated sequence
-        {"\xc0\xaf", "\ufffd\ufffd"},                    // overlong form
+        {"a\xff"
+         "b",
+         "A\ufffdB"},                  // invalid byte
+        {"x\xc3", "X\ufffd"},          // truncated sequence
+        {"\xc0\xaf", "\ufffd\ufffd"},  // overlong form
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ui::sectionTitle(c.name), u(c.title)) << c.name;
@@ -150,31 +157,19 @@ TEST_F(FacadeTest, SectionTitlesInCapitals)
 
 TEST_F(FacadeTest, FrequencyTexts)
 {
-    struct Case { double hz; const char* french; };
+    struct Case {
+        double hz;
+        const char* french;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {1234.0, "1,2 kHz"},    // two significant digits give 1200: kHz
-        {99.4, "99 Hz"},
-        {0.567, "0,57 Hz"},
-        {12345.0, "12,3 kHz"},
-        {12000.0, "12 kHz"},
-        {123456.0, "123 kHz"},
-        {2500000.0, "2,50 MHz"},
-        {25000000.0, "25,0 MHz"},
-        {150000000.0, "150 MHz"},
-        {999.0, "1,0 kHz"},
-        {9949.0, "9,9 kHz"},
-        {9950.0, "10 kHz"},
-        {99949.0, "99,9 kHz"},
-        {99950.0, "100 kHz"},
-        {999499.0, "999 kHz"},
-        {999500.0, "1,00 MHz"},
-        {47.0, "47 Hz"},
-        {0.0123, "0,012 Hz"},
-        {0.0, "\u2014"},
-        {-3.0, "\u2014"},
-        {nan, "\u2014"},
+        {1234.0, "1,2 kHz"},  // two significant digits give 1200: kHz
+        {99.4, "99 Hz"},       {0.567, "0,57 Hz"},      {12345.0, "12,3 kHz"},    {12000.0, "12 kHz"},
+        {123456.0, "123 kHz"}, {2500000.0, "2,50 MHz"}, {25000000.0, "25,0 MHz"}, {150000000.0, "150 MHz"},
+        {999.0, "1,0 kHz"},    {9949.0, "9,9 kHz"},     {9950.0, "10 kHz"},       {99949.0, "99,9 kHz"},
+        {99950.0, "100 kHz"},  {999499.0, "999 kHz"},   {999500.0, "1,00 MHz"},   {47.0, "47 Hz"},
+        {0.0123, "0,012 Hz"},  {0.0, "\u2014"},         {-3.0, "\u2014"},         {nan, "\u2014"},
         {inf, "\u2014"},
     };
     for (const auto& c : cases) EXPECT_EQ(ui::frequencyText(c.hz), u(c.french)) << c.hz;
@@ -186,11 +181,16 @@ TEST_F(FacadeTest, FrequencyTexts)
 
 TEST_F(FacadeTest, PositionCells)
 {
-    struct Case { int shown; int index; float x; float y; };
+    struct Case {
+        int shown;
+        int index;
+        float x;
+        float y;
+    };
     const Case cases[] = {
-        {3, 2, 6, 70}, {3, 1, 6, 95}, {3, 0, 6, 120},   // highest on top
+        {3, 2, 6, 70},  {3, 1, 6, 95},   {3, 0, 6, 120},  // highest on top
         {8, 0, 6, 245},                                   // eight still in one column
-        {9, 8, 6, 70}, {9, 4, 6, 170},                    // positions 9 to 5 in the first column
+        {9, 8, 6, 70},  {9, 4, 6, 170},                   // positions 9 to 5 in the first column
         {9, 3, 78, 70}, {9, 0, 78, 145},                  // 4 to 1 in the second
         {10, 9, 6, 70}, {10, 5, 6, 170}, {10, 4, 78, 70}, {10, 0, 78, 170},
     };

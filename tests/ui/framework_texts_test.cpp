@@ -14,24 +14,29 @@ juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 TEST(FrameworkTexts, JucesDialogTextsFollowTheInterfaceLanguage)
 {
-    struct Case { const char* language; const char* cancel; const char* save; const char* open; const char* ok; };
-    const Case cases[] = {
-        { "fr", "Annuler", "Enregistrer", "Ouvrir", "OK" },
-        { "en", "Cancel", "Save", "Open", "OK" },
+    struct Case {
+        const char* language;
+        const char* cancel;
+        const char* save;
+        const char* open;
+        const char* ok;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {"fr", "Annuler", "Enregistrer", "Ouvrir", "OK"},
+        {"en", "Cancel", "Save", "Open", "OK"},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         ui::Strings::get().setLanguage(c.language);
         ui::installFrameworkTexts();
         EXPECT_EQ(TRANS("Cancel"), u8(c.cancel));
         EXPECT_EQ(TRANS("OK"), u8(c.ok));
         // The file dialog's action button, as JUCE names it.
-        juce::FileBrowserComponent saving(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                                          {}, nullptr, nullptr);
+        juce::FileBrowserComponent saving(
+            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles, {}, nullptr, nullptr);
         EXPECT_EQ(saving.getActionVerb(), u8(c.save));
-        juce::FileBrowserComponent opening(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                           {}, nullptr, nullptr);
+        juce::FileBrowserComponent opening(
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, {}, nullptr, nullptr);
         EXPECT_EQ(opening.getActionVerb(), u8(c.open));
     }
     ui::Strings::get().setLanguage("fr");
@@ -42,19 +47,36 @@ TEST(FrameworkTexts, EveryDialogTextIsTranslatedInBothTablesWithJucesPlaceholder
 {
     // What JUCE's alert windows and file dialogs write through its translation mechanism.
     const char* const originals[] = {
-        "OK", "Cancel", "Yes", "No", "Open", "Save", "Choose", "file:", "New Folder", "Go up to parent directory",
-        "File already exists", "There's already a file called: FLNM", "Are you sure you want to overwrite it?",
-        "Overwrite", "Please enter the name for the folder", "Create Folder", "Couldn't create the folder!",
-        "Home folder", "Documents", "Desktop", "Music", "Pictures", "Hard Drive",
+        "OK",
+        "Cancel",
+        "Yes",
+        "No",
+        "Open",
+        "Save",
+        "Choose",
+        "file:",
+        "New Folder",
+        "Go up to parent directory",
+        "File already exists",
+        "There's already a file called: FLNM",
+        "Are you sure you want to overwrite it?",
+        "Overwrite",
+        "Please enter the name for the folder",
+        "Create Folder",
+        "Couldn't create the folder!",
+        "Home folder",
+        "Documents",
+        "Desktop",
+        "Music",
+        "Pictures",
+        "Hard Drive",
     };
-    for (const char* language : { "fr", "en" })
-    {
+    for (const char* language : {"fr", "en"}) {
         ui::Strings::get().setLanguage(language);
         ui::installFrameworkTexts();
         const auto* mappings = juce::LocalisedStrings::getCurrentMappings();
         ASSERT_NE(mappings, nullptr);
-        for (const char* original : originals)
-        {
+        for (const char* original : originals) {
             SCOPED_TRACE(std::string(language) + " " + original);
             EXPECT_TRUE(mappings->getMappings().containsKey(original)) << "not mapped";
             const auto text = mappings->translate(original);
@@ -67,4 +89,4 @@ TEST(FrameworkTexts, EveryDialogTextIsTranslatedInBothTablesWithJucesPlaceholder
     ui::installFrameworkTexts();
 }
 
-} // namespace
+}  // namespace

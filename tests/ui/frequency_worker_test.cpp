@@ -53,9 +53,9 @@ bool awaitResult(ui::FrequencyWorker& worker, ui::FrequencyWorker::Result& resul
                  std::chrono::seconds timeout = std::chrono::seconds(60))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (worker.take(result, generation)) return true;
+    while (std::chrono::steady_clock::now() < end) {
+        if (worker.take(result, generation))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -70,23 +70,21 @@ TEST(FrequencyWorkerResult, KitSwitchPositionsShowOrderedAudioFrequencies)
     ASSERT_EQ(r.frequencies.size(), 5u);
     ASSERT_EQ(r.active.size(), description->controls.size());
     int switches = 0;
-    for (const auto& control : description->controls)
-    {
-        if (!control.isSwitch) continue;
+    for (const auto& control : description->controls) {
+        if (!control.isSwitch)
+            continue;
         ++switches;
         const auto& list = r.frequencies[static_cast<std::size_t>(control.slot)];
         SCOPED_TRACE("switch slot " + std::to_string(control.slot));
         ASSERT_EQ(static_cast<int>(list.size()), control.positionCount);
-        for (double f : list)
-        {
+        for (double f : list) {
             EXPECT_TRUE(std::isfinite(f));
             EXPECT_GT(f, 10.0);
             EXPECT_LT(f, 30000.0);
         }
         // A frequency switch selects its band position by position: the frequencies run one way.
         bool rising = true, falling = true;
-        for (std::size_t i = 1; i < list.size(); ++i)
-        {
+        for (std::size_t i = 1; i < list.size(); ++i) {
             rising = rising && list[i] > list[i - 1];
             falling = falling && list[i] < list[i - 1];
         }
@@ -113,7 +111,10 @@ TEST(FrequencyWorkerThreads, OnlyTheLatestOfTwoWaitingRequestsIsComputed)
     auto second = first;
     // A different capacitor in the first band moves its switch frequencies.
     for (std::size_t i = 0; i < description->components.size(); ++i)
-        if (description->components[i].kind == qrn::Kind::Capacitor) { second.values[i] *= 2.0; break; }
+        if (description->components[i].kind == qrn::Kind::Capacitor) {
+            second.values[i] *= 2.0;
+            break;
+        }
 
     ui::FrequencyWorker worker;
     worker.post(description, first, 1);
@@ -147,8 +148,7 @@ TEST(FrequencyWorkerThreads, AnswersCarryTheirOwnGenerationUpToTheLatest)
     ui::FrequencyWorker::Result result;
     int generation = -1;
     int last = 0;
-    while (last != 5)
-    {
+    while (last != 5) {
         ASSERT_TRUE(awaitResult(worker, result, generation));
         EXPECT_GT(generation, last);
         EXPECT_LE(generation, 5);

@@ -23,8 +23,7 @@ namespace qrn_test {
 inline const std::filesystem::path& testHome()
 {
     static const std::filesystem::path home = [] {
-        const auto path = std::filesystem::temp_directory_path()
-                        / ("qrn-ui-home-" + std::to_string(::getpid()));
+        const auto path = std::filesystem::temp_directory_path() / ("qrn-ui-home-" + std::to_string(::getpid()));
         ::setenv("HOME", path.c_str(), 1);
 #ifndef QRN_TEST_ON_DISPLAY
         // Headless even when run from a desktop session: the window's size follows the screen.
@@ -37,8 +36,7 @@ inline const std::filesystem::path& testHome()
     return home;
 }
 
-class HeadlessEnvironment : public ::testing::Environment
-{
+class HeadlessEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -63,4 +61,4 @@ inline const bool kHeadless = [] {
     return true;
 }();
 
-} // namespace qrn_test
+}  // namespace qrn_test

@@ -29,8 +29,8 @@ FacadeItem column(int slot, int positions, int link = -1)
 
 std::string show(const Rect& r)
 {
-    return "(" + std::to_string(r.getX()) + ", " + std::to_string(r.getY()) + ", "
-         + std::to_string(r.getWidth()) + ", " + std::to_string(r.getHeight()) + ")";
+    return "(" + std::to_string(r.getX()) + ", " + std::to_string(r.getY()) + ", " + std::to_string(r.getWidth()) +
+           ", " + std::to_string(r.getHeight()) + ")";
 }
 
 void expectRect(const Rect& actual, Rect expected, const std::string& what)
@@ -47,13 +47,16 @@ constexpr float kNoRoomWidth = 1252.0f;
 
 TEST(TopBarLayout, CompactBelow1200AndWideFrom1200)
 {
-    struct Case { float width; bool compact; float meter, value, preset, slider; };
+    struct Case {
+        float width;
+        bool compact;
+        float meter, value, preset, slider;
+    };
     const Case cases[] = {
         {1199.0f, true, 40.0f, 84.0f, 120.0f, 0.0f},
         {1200.0f, false, 56.0f, 76.0f, 188.0f, 62.0f},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         LayoutInput in;
         in.width = c.width;
         const auto out = ui::computeLayout(in);
@@ -69,15 +72,17 @@ TEST(TopBarLayout, CompactBelow1200AndWideFrom1200)
 
 TEST(TopBarLayout, FreeRoomGoesToSliderThenMeterThenCircuitMenu)
 {
-    struct Case { float room; float slider, meter, circuit; };
+    struct Case {
+        float room;
+        float slider, meter, circuit;
+    };
     const Case cases[] = {
         {0.0f, 62.0f, 56.0f, 160.0f},
         {100.0f, 127.0f, 91.0f, 160.0f},
         {298.0f, 248.0f, 168.0f, 160.0f},
         {1000.0f, 248.0f, 168.0f, 160.0f + 702.0f},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         LayoutInput in;
         in.width = kNoRoomWidth + c.room;
         const auto out = ui::computeLayout(in);
@@ -115,11 +120,11 @@ TEST(TopBarLayout, ZonesOfTheWideBarAt1280)
 TEST(TopBarLayout, MeasuredTextsWidenTheirZones)
 {
     LayoutInput in;
-    in.width = 1100.0f;  // compact
-    in.compensateWidth = 80.4f;   // ceil 81 + 24 = 105 > 84
-    in.gainLabelWidth = 40.2f;    // ceil 41 + 2 = 43
-    in.storedWidth = 70.0f;       // 96
-    in.titleWidth = 300.0f;       // tw 302, mx 378
+    in.width = 1100.0f;          // compact
+    in.compensateWidth = 80.4f;  // ceil 81 + 24 = 105 > 84
+    in.gainLabelWidth = 40.2f;   // ceil 41 + 2 = 43
+    in.storedWidth = 70.0f;      // 96
+    in.titleWidth = 300.0f;      // tw 302, mx 378
     const auto out = ui::computeLayout(in);
     EXPECT_FLOAT_EQ(out.compensate.getWidth(), 105.0f);
     EXPECT_FLOAT_EQ(out.gainLabel.getWidth(), 43.0f);
@@ -133,9 +138,17 @@ TEST(TopBarLayout, MeasuredTextsWidenTheirZones)
 
 TEST(FrontPanelLayout, ItemWidthsRowsAndControlsHeight)
 {
-    struct Case { const char* what; std::vector<FacadeItem> items; float sectionWidth; float controlsHeight; };
+    struct Case {
+        const char* what;
+        std::vector<FacadeItem> items;
+        float sectionWidth;
+        float controlsHeight;
+    };
     const Case cases[] = {
-        {"two knobs and a seven-position column", {knob(0), knob(1), column(0, 7)}, 312.0f, 175.0f + 70.0f + 6.0f + 20.0f},
+        {"two knobs and a seven-position column",
+         {knob(0), knob(1), column(0, 7)},
+         312.0f,
+         175.0f + 70.0f + 6.0f + 20.0f},
         {"a ten-position column is wide and counts five rows", {column(0, 10)}, 32.0f + 144.0f, 150.0f + 96.0f},
         {"eight positions stay one column", {column(0, 8)}, 32.0f + 72.0f, 200.0f + 96.0f},
         {"nine positions take two columns of five", {column(0, 9)}, 32.0f + 144.0f, 150.0f + 96.0f},
@@ -143,8 +156,7 @@ TEST(FrontPanelLayout, ItemWidthsRowsAndControlsHeight)
         {"a section without items", {}, 32.0f, 246.0f},
         {"a link adds the link row", {column(0, 3, 0), column(1, 3)}, 176.0f, 150.0f + 70.0f + 30.0f + 20.0f},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         LayoutInput in;
         in.sections = {FacadeSection{"S", c.items}};
         const auto out = ui::computeLayout(in);
@@ -193,30 +205,36 @@ TEST(FrontPanelLayout, LinkButtonSitsBetweenItsColumnsBelowTheTallerOne)
 
 TEST(FrontPanelLayout, SnapshotPanelSitsLeftOfTheSections)
 {
-    struct Case { const char* what; bool controls; bool sections; float minWidth; bool panel; };
+    struct Case {
+        const char* what;
+        bool controls;
+        bool sections;
+        float minWidth;
+        bool panel;
+    };
     const Case cases[] = {
         {"with sections", true, true, 1024.0f, true},
         {"without sections the panel alone counts 220", true, false, 1024.0f, true},
         {"hidden with the controls", false, true, 1024.0f, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         LayoutInput in;
         in.showStored = true;
         in.showControls = c.controls;
-        if (c.sections) in.sections = {FacadeSection{"A", {knob(0)}}};
+        if (c.sections)
+            in.sections = {FacadeSection{"A", {knob(0)}}};
         const auto out = ui::computeLayout(in);
         SCOPED_TRACE(c.what);
         EXPECT_FLOAT_EQ(out.minWidth, c.minWidth);
-        if (c.panel) expectRect(out.storedPanel, {20, 64, 220, out.controlsHeight}, "snapshot panel");
-        else EXPECT_TRUE(out.storedPanel.isEmpty());
-        if (c.controls && c.sections)
-        {
+        if (c.panel)
+            expectRect(out.storedPanel, {20, 64, 220, out.controlsHeight}, "snapshot panel");
+        else
+            EXPECT_TRUE(out.storedPanel.isEmpty());
+        if (c.controls && c.sections) {
             // 136 wide: 252 + (1280 - 272 - 136) / 2
             EXPECT_FLOAT_EQ(out.sections[0].bounds.getX(), 688.0f);
         }
-        if (!c.controls)
-        {
+        if (!c.controls) {
             EXPECT_TRUE(out.sections.empty());
         }
     }
@@ -230,10 +248,12 @@ TEST(FrontPanelLayout, SnapshotPanelSitsLeftOfTheSections)
 TEST(ViewsLayout, ResponseAndSchematicShareTheBand)
 {
     // H - 52 - viewsTop = 448 with the controls hidden (viewsTop 64): H = 564, S = 436.
-    struct Case { float share; float schematic; };
+    struct Case {
+        float share;
+        float schematic;
+    };
     const Case cases[] = {{0.45f, 196.2f}, {0.95f, 276.0f}, {0.05f, 160.0f}, {0.01f, 160.0f}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         LayoutInput in;
         in.height = 564.0f;
         in.showControls = false;
@@ -260,19 +280,24 @@ TEST(ViewsLayout, ResponseAndSchematicShareTheBand)
 
 TEST(ViewsLayout, OneViewTakesTheWholeBandAndHiddenViewsHaveNoArea)
 {
-    struct Case { bool response, schematic; };
-    for (const auto c : {Case{true, false}, Case{false, true}, Case{false, false}})
-    {
+    struct Case {
+        bool response, schematic;
+    };
+    for (const auto c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
         LayoutInput in;
         in.showResponse = c.response;
         in.showSchematic = c.schematic;
         const auto out = ui::computeLayout(in);
         const Rect band{20, out.viewsTop, 1240, 800 - 52 - out.viewsTop};
         SCOPED_TRACE(std::to_string(c.response) + std::to_string(c.schematic));
-        if (c.response) expectRect(out.responseArea, band, "response");
-        else EXPECT_TRUE(out.responseArea.isEmpty());
-        if (c.schematic) expectRect(out.schematicArea, band, "schematic");
-        else EXPECT_TRUE(out.schematicArea.isEmpty());
+        if (c.response)
+            expectRect(out.responseArea, band, "response");
+        else
+            EXPECT_TRUE(out.responseArea.isEmpty());
+        if (c.schematic)
+            expectRect(out.schematicArea, band, "schematic");
+        else
+            EXPECT_TRUE(out.schematicArea.isEmpty());
         EXPECT_TRUE(out.splitterArea.isEmpty());
     }
 }
@@ -280,17 +305,16 @@ TEST(ViewsLayout, OneViewTakesTheWholeBandAndHiddenViewsHaveNoArea)
 TEST(MinimumSize, FollowsTheViewsShownAndTheFrontPanel)
 {
     // One knob: controls height 246.
-    struct Case { bool controls, response, schematic; float minHeight; };
-    const Case cases[] = {
-        {true, true, false, 116 + 246 + 12 + 200},
-        {true, true, true, 116 + 246 + 12 + 160 + 12 + 160},
-        {true, false, false, 116 + 246},
-        {false, true, false, 116 + 200},
-        {false, false, true, 116 + 160},
-        {false, true, true, 116 + 160 + 12 + 160},
+    struct Case {
+        bool controls, response, schematic;
+        float minHeight;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {true, true, false, 116 + 246 + 12 + 200}, {true, true, true, 116 + 246 + 12 + 160 + 12 + 160},
+        {true, false, false, 116 + 246},           {false, true, false, 116 + 200},
+        {false, false, true, 116 + 160},           {false, true, true, 116 + 160 + 12 + 160},
+    };
+    for (const auto& c : cases) {
         LayoutInput in;
         in.sections = {FacadeSection{"A", {knob(0)}}};
         in.showControls = c.controls;
@@ -319,14 +343,16 @@ TEST(SplitterDrag, ShareFollowsTheDividerWithinItsLimits)
     in.showControls = false;
     in.showSchematic = true;
     const auto layout = ui::computeLayout(in);  // viewsTop 64, viewsHeight 448, S 436
-    struct Case { float y; float share; };
+    struct Case {
+        float y;
+        float share;
+    };
     const Case cases[] = {
         {64 + 6 + 200, (436.0f - 200.0f) / 436.0f},
-        {64 + 6 + 100, (436.0f - 160.0f) / 436.0f},   // the response keeps 160
-        {64 + 6 + 400, 160.0f / 436.0f},              // the schematic keeps 160
+        {64 + 6 + 100, (436.0f - 160.0f) / 436.0f},  // the response keeps 160
+        {64 + 6 + 400, 160.0f / 436.0f},             // the schematic keeps 160
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const auto share = ui::splitterShare(layout, c.y);
         ASSERT_TRUE(share.has_value()) << c.y;
         EXPECT_NEAR(*share, c.share, 1e-6) << c.y;

@@ -20,10 +20,10 @@ TEST(Logo, IsEmbeddedAsBlackSvgThatTurnsWhite)
     juce::Image image(juce::Image::ARGB, 64, 64, true);
     {
         juce::Graphics g(image);
-        logo->drawWithin(g, { 0.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred, 1.0f);
+        logo->drawWithin(g, {0.0f, 0.0f, 64.0f, 64.0f}, juce::RectanglePlacement::centred, 1.0f);
     }
     EXPECT_EQ(image.getPixelAt(32, 5).getARGB(), 0xffffffffu) << "the ring";
     EXPECT_EQ(image.getPixelAt(32, 12).getAlpha(), 0) << "the inside of the ring stays open";
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@ namespace {
 
 using ui::Slot;
 
-struct PaletteGuard
-{
+struct PaletteGuard {
     PaletteGuard(int palette, int memory)
     {
         ui::setCurrentPalette(palette);
@@ -31,25 +30,28 @@ struct PaletteGuard
 
 TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
 {
-    struct Id { int id; Slot slot; const char* name; };
+    struct Id {
+        int id;
+        Slot slot;
+        const char* name;
+    };
     const Id ids[] = {
-        { juce::PopupMenu::textColourId, Slot::text, "menu text" },
-        { juce::PopupMenu::headerTextColourId, Slot::secondaryText, "menu header" },
-        { juce::PopupMenu::highlightedBackgroundColourId, Slot::accentDark, "menu highlight" },
-        { juce::PopupMenu::highlightedTextColourId, Slot::textOnAccent, "menu highlighted text" },
-        { juce::AlertWindow::backgroundColourId, Slot::panel, "alert background" },
-        { juce::AlertWindow::textColourId, Slot::text, "alert text" },
-        { juce::AlertWindow::outlineColourId, Slot::outline, "alert outline" },
-        { juce::TextButton::buttonColourId, Slot::raised, "button" },
-        { juce::TextButton::textColourOffId, Slot::text, "button text" },
-        { juce::ResizableWindow::backgroundColourId, Slot::windowBackground, "window background" },
-        { juce::TextEditor::backgroundColourId, Slot::raised, "field background" },
-        { juce::TextEditor::textColourId, Slot::text, "field text" },
-        { juce::CaretComponent::caretColourId, Slot::accent, "caret" },
+        {juce::PopupMenu::textColourId, Slot::text, "menu text"},
+        {juce::PopupMenu::headerTextColourId, Slot::secondaryText, "menu header"},
+        {juce::PopupMenu::highlightedBackgroundColourId, Slot::accentDark, "menu highlight"},
+        {juce::PopupMenu::highlightedTextColourId, Slot::textOnAccent, "menu highlighted text"},
+        {juce::AlertWindow::backgroundColourId, Slot::panel, "alert background"},
+        {juce::AlertWindow::textColourId, Slot::text, "alert text"},
+        {juce::AlertWindow::outlineColourId, Slot::outline, "alert outline"},
+        {juce::TextButton::buttonColourId, Slot::raised, "button"},
+        {juce::TextButton::textColourOffId, Slot::text, "button text"},
+        {juce::ResizableWindow::backgroundColourId, Slot::windowBackground, "window background"},
+        {juce::TextEditor::backgroundColourId, Slot::raised, "field background"},
+        {juce::TextEditor::textColourId, Slot::text, "field text"},
+        {juce::CaretComponent::caretColourId, Slot::accent, "caret"},
     };
     for (int palette = 0; palette < 2; ++palette)
-        for (int memory = 0; memory < 2; ++memory)
-        {
+        for (int memory = 0; memory < 2; ++memory) {
             PaletteGuard guard(palette, memory);
             ui::QuarnelLookAndFeel laf;
             const auto& p = ui::table(palette, memory);
@@ -79,16 +81,20 @@ TEST(LookAndFeel, UsesTheInterfaceFontsAndMenuSizes)
 {
     ui::QuarnelLookAndFeel laf;
     juce::TextButton button;
-    struct Case { juce::Font font; float size; bool medium; const char* name; };
-    const Case cases[] = {
-        { laf.getTextButtonFont(button, 80), 13.0f, false, "text button" },
-        { laf.getAlertWindowTitleFont(), 15.0f, true, "alert title" },
-        { laf.getAlertWindowMessageFont(), 13.0f, false, "alert message" },
-        { laf.getAlertWindowFont(), 13.0f, false, "alert" },
-        { laf.getPopupMenuFont(), 13.0f, false, "menu" },
+    struct Case {
+        juce::Font font;
+        float size;
+        bool medium;
+        const char* name;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {laf.getTextButtonFont(button, 80), 13.0f, false, "text button"},
+        {laf.getAlertWindowTitleFont(), 15.0f, true, "alert title"},
+        {laf.getAlertWindowMessageFont(), 13.0f, false, "alert message"},
+        {laf.getAlertWindowFont(), 13.0f, false, "alert"},
+        {laf.getPopupMenuFont(), 13.0f, false, "menu"},
+    };
+    for (const auto& c : cases) {
         EXPECT_TRUE(c.font.getTypefacePtr() == ui::fonts::sans(c.size, c.medium).getTypefacePtr()) << c.name;
         EXPECT_NEAR(c.font.getHeightInPoints(), c.size, 0.01f) << c.name;
     }
@@ -111,15 +117,15 @@ juce::Image menuItem(ui::QuarnelLookAndFeel& laf, bool separator, bool active, b
     juce::Image image(juce::Image::ARGB, 200, height, true);
     juce::Graphics g(image);
     g.fillAll(ui::currentPalette()[Slot::raised]);
-    laf.drawPopupMenuItem(g, { 0, 0, 200, height }, separator, active, highlighted, ticked, subMenu, "Graphite", "",
+    laf.drawPopupMenuItem(g, {0, 0, 200, height}, separator, active, highlighted, ticked, subMenu, "Graphite", "",
                           nullptr, textColour);
     return image;
 }
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 2)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 // Every pixel of the text's area lies between the background and `ink`, and at least one reaches it.
@@ -127,13 +133,12 @@ void expectTextIn(const juce::Image& image, juce::Colour background, juce::Colou
 {
     int reached = 0;
     for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 28; x < 186; ++x)
-        {
+        for (int x = 28; x < 186; ++x) {
             const auto c = image.getPixelAt(x, y);
             auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; };
-            ASSERT_TRUE(between(c.getRed(), background.getRed(), ink.getRed())
-                        && between(c.getGreen(), background.getGreen(), ink.getGreen())
-                        && between(c.getBlue(), background.getBlue(), ink.getBlue()))
+            ASSERT_TRUE(between(c.getRed(), background.getRed(), ink.getRed()) &&
+                        between(c.getGreen(), background.getGreen(), ink.getGreen()) &&
+                        between(c.getBlue(), background.getBlue(), ink.getBlue()))
                 << what << " at " << x << "," << y;
             reached += near(c, ink, 12) ? 1 : 0;
         }
@@ -151,12 +156,11 @@ TEST(LookAndFeel, AMenuInsideAZoomedWindowGoesIntoItsZoomedPart)
         return laf.getParentComponentForMenuOptions(
             juce::PopupMenu::Options().withParentComponent(&window).withTargetComponent(&target));
     };
-    EXPECT_EQ(parentFor(), &window); // at 100 % nothing is scaled
+    EXPECT_EQ(parentFor(), &window);  // at 100 % nothing is scaled
     content.setTransform(juce::AffineTransform::scale(1.25f));
     EXPECT_EQ(parentFor(), &content);
     // A menu on the desktop is left to the framework, which scales it after its target itself.
-    EXPECT_EQ(laf.getParentComponentForMenuOptions(juce::PopupMenu::Options().withTargetComponent(&target)),
-              nullptr);
+    EXPECT_EQ(laf.getParentComponentForMenuOptions(juce::PopupMenu::Options().withTargetComponent(&target)), nullptr);
 }
 
 TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
@@ -171,7 +175,7 @@ TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
     const auto highlight = p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)));
     EXPECT_TRUE(near(active.getPixelAt(8, 14), highlight));
     EXPECT_TRUE(near(active.getPixelAt(2, 14), p[Slot::raised])) << "the highlight starts 4 px in";
-    expectTextIn(active.getClippedImage({ 0, 4, 200, 20 }), highlight, p[Slot::text], "highlighted text");
+    expectTextIn(active.getClippedImage({0, 4, 200, 20}), highlight, p[Slot::text], "highlighted text");
 
     const auto red = juce::Colour(0xffff0000);
     const auto coloured = menuItem(laf, false, true, false, false, false, &red);
@@ -191,7 +195,7 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
                     return true;
         return false;
     };
-    const juce::Rectangle<int> tickArea { 10, 9, 12, 10 }, arrowArea { 182, 9, 6, 10 };
+    const juce::Rectangle<int> tickArea{10, 9, 12, 10}, arrowArea{182, 9, 6, 10};
     const auto ticked = menuItem(laf, false, true, false, true, false);
     EXPECT_TRUE(anyIn(ticked, tickArea, p[Slot::accent])) << "tick";
     const auto plain = menuItem(laf, false, true, false, false, false);
@@ -203,8 +207,7 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
     // An odd height puts the 1-px line on a whole pixel row: (29 - 1) / 2 = 14.
     const auto separator = menuItem(laf, true, true, true, true, true, nullptr, 29);
     for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 200; ++x)
-        {
+        for (int x = 0; x < 200; ++x) {
             const bool line = y == 14 && x >= 12 && x < 188;
             ASSERT_TRUE(near(separator.getPixelAt(x, y), line ? p[Slot::outline] : p[Slot::raised])) << x << "," << y;
         }
@@ -228,18 +231,20 @@ TEST(LookAndFeel, DrawsAWholeMenu)
 {
     PaletteGuard guard(1, 0);
     ui::QuarnelLookAndFeel laf;
-    struct Item { const char* text; bool separator, active, highlighted, ticked, sub; };
+    struct Item {
+        const char* text;
+        bool separator, active, highlighted, ticked, sub;
+    };
     const Item items[] = {
-        { "Nouveau projet", false, true, false, false, false },
-        { "Ouvrir un projet\u2026", false, true, true, false, false },
-        { "", true, true, false, false, false },
-        { "Palette", false, true, false, false, true },
-        { "Graphite", false, true, false, true, false },
-        { "Renuméroter les repères", false, false, true, false, false },
+        {"Nouveau projet", false, true, false, false, false},
+        {"Ouvrir un projet\u2026", false, true, true, false, false},
+        {"", true, true, false, false, false},
+        {"Palette", false, true, false, false, true},
+        {"Graphite", false, true, false, true, false},
+        {"Renuméroter les repères", false, false, true, false, false},
     };
     int width = 0, height = 12, w = 0, h = 0;
-    for (const auto& item : items)
-    {
+    for (const auto& item : items) {
         laf.getIdealPopupMenuItemSize(juce::String::fromUTF8(item.text), item.separator, 24, w, h);
         width = std::max(width, w);
         height += h;
@@ -249,17 +254,16 @@ TEST(LookAndFeel, DrawsAWholeMenu)
         juce::Graphics g(image);
         laf.drawPopupMenuBackground(g, image.getWidth(), image.getHeight());
         int y = 6;
-        for (const auto& item : items)
-        {
+        for (const auto& item : items) {
             laf.getIdealPopupMenuItemSize(juce::String::fromUTF8(item.text), item.separator, 24, w, h);
-            laf.drawPopupMenuItem(g, { 6, y, width, h }, item.separator, item.active, item.highlighted, item.ticked,
+            laf.drawPopupMenuItem(g, {6, y, width, h}, item.separator, item.active, item.highlighted, item.ticked,
                                   item.sub, juce::String::fromUTF8(item.text), "", nullptr, nullptr);
             y += h;
         }
     }
     if (const char* dir = std::getenv("QRN_VIEW_PNG_DIR"))
-        if (juce::FileOutputStream out(juce::File(juce::String::fromUTF8(dir)).getChildFile("menu.png")); out.openedOk())
-        {
+        if (juce::FileOutputStream out(juce::File(juce::String::fromUTF8(dir)).getChildFile("menu.png"));
+            out.openedOk()) {
             out.setPosition(0);
             out.truncate();
             juce::PNGImageFormat().writeImageToStream(image, out);
@@ -271,4 +275,4 @@ TEST(LookAndFeel, DrawsAWholeMenu)
     EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[Slot::raised])) << "the highlighted inactive item";
 }
 
-} // namespace
+}  // namespace

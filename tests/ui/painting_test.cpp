@@ -9,32 +9,32 @@ namespace {
 
 using ui::Slot;
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 TEST(Palettes, HoldTheirEighteenColoursAndMemoryBChangesOnlyTheAccentPair)
 {
-    const juce::uint32 graphite[] = { 0xff141619, 0xff1b1e22, 0xff202429, 0xff2b3036, 0xff262a30, 0xffdde1e6,
-                                      0xff8a929b, 0xff5d646d, 0xff5cc2c9, 0xff3e8f95, 0xff141619, 0xffe3a64a,
-                                      0xff7a828c, 0xffa294d8, 0xff262a30, 0xff343a41, 0xffe0605a, 0xffd9705f };
-    const juce::uint32 ambre[] = { 0xff17140f, 0xff1e1a15, 0xff25211b, 0xff352e26, 0xff2b261f, 0xffece5da,
-                                   0xffa39886, 0xff6e6457, 0xffe3a64a, 0xffae7a30, 0xff17140f, 0xff5cc2c9,
-                                   0xff8d8476, 0xffb4a3e0, 0xff2b261f, 0xff3b342b, 0xffe0605a, 0xffd9705f };
-    struct Case { int palette, memory; const char* name; const juce::uint32* argb; juce::uint32 accent, accentDark; };
-    const Case cases[] = {
-        { 0, 0, "graphite", graphite, 0xff5cc2c9, 0xff3e8f95 },
-        { 0, 1, "graphite", graphite, 0xff6fa8e4, 0xff47739f },
-        { 1, 0, "ambre", ambre, 0xffe3a64a, 0xffae7a30 },
-        { 1, 1, "ambre", ambre, 0xffd8c45a, 0xff9f8f38 },
+    const juce::uint32 graphite[] = {0xff141619, 0xff1b1e22, 0xff202429, 0xff2b3036, 0xff262a30, 0xffdde1e6,
+                                     0xff8a929b, 0xff5d646d, 0xff5cc2c9, 0xff3e8f95, 0xff141619, 0xffe3a64a,
+                                     0xff7a828c, 0xffa294d8, 0xff262a30, 0xff343a41, 0xffe0605a, 0xffd9705f};
+    const juce::uint32 ambre[] = {0xff17140f, 0xff1e1a15, 0xff25211b, 0xff352e26, 0xff2b261f, 0xffece5da,
+                                  0xffa39886, 0xff6e6457, 0xffe3a64a, 0xffae7a30, 0xff17140f, 0xff5cc2c9,
+                                  0xff8d8476, 0xffb4a3e0, 0xff2b261f, 0xff3b342b, 0xffe0605a, 0xffd9705f};
+    struct Case {
+        int palette, memory;
+        const char* name;
+        const juce::uint32* argb;
+        juce::uint32 accent, accentDark;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {0, 0, "graphite", graphite, 0xff5cc2c9, 0xff3e8f95},
+        {0, 1, "graphite", graphite, 0xff6fa8e4, 0xff47739f},
+        {1, 0, "ambre", ambre, 0xffe3a64a, 0xffae7a30},
+        {1, 1, "ambre", ambre, 0xffd8c45a, 0xff9f8f38},
+    };
+    for (const auto& c : cases) {
         const auto& p = ui::table(c.palette, c.memory);
         EXPECT_EQ(p.name, c.name);
-        for (int i = 0; i < ui::Palette::kSlots; ++i)
-        {
+        for (int i = 0; i < ui::Palette::kSlots; ++i) {
             const auto slot = static_cast<Slot>(i);
             const auto expected = slot == Slot::accent ? c.accent : slot == Slot::accentDark ? c.accentDark : c.argb[i];
             EXPECT_EQ(p[slot].getARGB(), expected) << c.palette << "/" << c.memory << " slot " << i;
@@ -89,7 +89,7 @@ TEST(Fonts, OhmSignAndOmegaAreExchangedForTheFont)
 {
     const auto ohm = u8("4,7 k\u2126");
     const auto omega = u8("4,7 k\u03a9");
-    for (const auto& font : { ui::fonts::sans(13.0f), ui::fonts::mono(13.0f) })
+    for (const auto& font : {ui::fonts::sans(13.0f), ui::fonts::mono(13.0f)})
         EXPECT_FLOAT_EQ(ui::textWidth(ohm, font), ui::textWidth(omega, font)) << font.getTypefaceName();
 
     // The exchange is what makes the sans widths agree: Jost draws the two characters apart.
@@ -101,17 +101,16 @@ TEST(Fonts, OhmSignAndOmegaAreExchangedForTheFont)
     EXPECT_FLOAT_EQ(ui::textWidth(ohm, ui::fonts::sans(13.0f)), withOmega.getBoundingBox(0, -1, true).getWidth());
 }
 
-class DrawText : public ::testing::Test
-{
+class DrawText : public ::testing::Test {
 protected:
-    juce::Image image { juce::Image::ARGB, 600, 60, true };
-    juce::Graphics g { image };
+    juce::Image image{juce::Image::ARGB, 600, 60, true};
+    juce::Graphics g{image};
     juce::Font font = ui::fonts::sans(14.0f);
     const juce::String ellipsis = juce::String::charToString(0x2026);
 
     juce::Rectangle<float> draw(const juce::String& text, float width, juce::Justification j, ui::Fit fit)
     {
-        return ui::drawText(g, text, font, { 100.0f, 10.0f, width, 30.0f }, j, juce::Colours::white, fit);
+        return ui::drawText(g, text, font, {100.0f, 10.0f, width, 30.0f}, j, juce::Colours::white, fit);
     }
 };
 
@@ -119,8 +118,7 @@ TEST_F(DrawText, TextThatFitsIsNeverChanged)
 {
     const juce::String text = "Source et charge";
     const float w = ui::textWidth(text, font);
-    for (const auto fit : { ui::Fit::none, ui::Fit::ellipsis })
-    {
+    for (const auto fit : {ui::Fit::none, ui::Fit::ellipsis}) {
         const auto r = draw(text, w + 1.0f, juce::Justification::centredLeft, fit);
         EXPECT_NEAR(r.getX(), 100.0f, 0.01f);
         EXPECT_NEAR(r.getWidth(), w, 0.01f);
@@ -186,8 +184,7 @@ TEST_F(DrawText, DrawsVisibleGlyphsAndReturnsNothingForEmptyText)
     int lit = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() > 0)
-            {
+            if (image.getPixelAt(x, y).getAlpha() > 0) {
                 ++lit;
                 EXPECT_TRUE(r.expanded(1.0f).contains(static_cast<float>(x), static_cast<float>(y))) << x << "," << y;
             }
@@ -197,14 +194,18 @@ TEST_F(DrawText, DrawsVisibleGlyphsAndReturnsNothingForEmptyText)
 TEST(Fonts, ALabelIsSetTighterAndNarrowerToFitBeforeAnyShortening)
 {
     const auto label = ui::fonts::sans(12.0f, true, 1.2f);
-    struct Case { const char* text; float width; bool unchanged; bool fits; };
-    const Case cases[] = {
-        { "FREQ", 68.0f, true, true },        // fits as it is: the font is not touched
-        { "FREQ BOOST", 68.0f, false, true }, // the kit's switch column: fits once tightened
-        { "A LABEL FAR TOO LONG FOR ANY COLUMN", 68.0f, false, false }, // left to the ellipsis
+    struct Case {
+        const char* text;
+        float width;
+        bool unchanged;
+        bool fits;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {"FREQ", 68.0f, true, true},                                   // fits as it is: the font is not touched
+        {"FREQ BOOST", 68.0f, false, true},                            // the kit's switch column: fits once tightened
+        {"A LABEL FAR TOO LONG FOR ANY COLUMN", 68.0f, false, false},  // left to the ellipsis
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto font = ui::fontToFit(c.text, label, c.width);
         EXPECT_EQ(font == label, c.unchanged);
@@ -219,7 +220,7 @@ TEST(Chevron, IsStrokedDownwardsAroundItsCentre)
     juce::Image image(juce::Image::ARGB, 20, 20, true);
     {
         juce::Graphics g(image);
-        ui::drawChevron(g, { 10.0f, 10.0f }, juce::Colours::red);
+        ui::drawChevron(g, {10.0f, 10.0f}, juce::Colours::red);
     }
     EXPECT_GT(image.getPixelAt(10, 12).getAlpha(), 100) << "the tip, below the centre";
     EXPECT_GT(image.getPixelAt(6, 8).getAlpha(), 100);
@@ -228,4 +229,4 @@ TEST(Chevron, IsStrokedDownwardsAroundItsCentre)
     EXPECT_EQ(image.getPixelAt(2, 10).getAlpha(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -15,14 +15,10 @@ namespace {
 
 using ui::Slot;
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // A panel over a 1024 x 700 content area, with its callbacks recorded.
-struct Panel
-{
+struct Panel {
     ui::PreferencesView view;
     std::vector<ui::Prefs> changes;
     int closes = 0;
@@ -89,25 +85,27 @@ TEST(PreferencesView, ListsTheSixRowsWithTheSettingsSelected)
     panel.view.prefs.capacitors = 6;
     panel.view.prefs.inductors = 12;
 
-    struct Row { int row; std::vector<const char*> texts; int selected; };
+    struct Row {
+        int row;
+        std::vector<const char*> texts;
+        int selected;
+    };
     const Row rows[] = {
-        { 1, { "Graphite", "Ambre" }, 1 },
-        { 2, { "100\u00a0%", "125\u00a0%", "150\u00a0%" }, 1 },
-        { 3, { "E12", "E24", "E48", "E96" }, 3 },
-        { 4, { "E6", "E12", "E24" }, 0 },
-        { 5, { "libres", "E12" }, 1 },
+        {1, {"Graphite", "Ambre"}, 1},
+        {2, {"100\u00a0%", "125\u00a0%", "150\u00a0%"}, 1},
+        {3, {"E12", "E24", "E48", "E96"}, 3},
+        {4, {"E6", "E12", "E24"}, 0},
+        {5, {"libres", "E12"}, 1},
     };
     const auto all = panel.view.choices();
-    for (const auto& r : rows)
-    {
+    for (const auto& r : rows) {
         std::vector<ui::PreferencesView::Choice> row;
         for (const auto& c : all)
             if (c.row == r.row)
                 row.push_back(c);
         ASSERT_EQ(row.size(), r.texts.size()) << "row " << r.row;
         float x = 232.0f + 176.0f;
-        for (size_t i = 0; i < row.size(); ++i)
-        {
+        for (size_t i = 0; i < row.size(); ++i) {
             EXPECT_EQ(row[i].text, u8(r.texts[i])) << "row " << r.row;
             EXPECT_EQ(row[i].option, static_cast<int>(i));
             EXPECT_EQ(row[i].selected, static_cast<int>(i) == r.selected) << "row " << r.row << " option " << i;
@@ -136,7 +134,7 @@ TEST(PreferencesView, AChoiceHandsOverTheWholeRecordOnlyWhenItChangesSomething)
     Panel panel;
     panel.view.prefs.author = "Ada";
 
-    panel.clickChoice(3, 1); // E24, already the resistors' series
+    panel.clickChoice(3, 1);  // E24, already the resistors' series
     EXPECT_TRUE(panel.changes.empty()) << "the selected choice calls nothing";
 
     panel.clickChoice(5, 1);
@@ -154,14 +152,16 @@ TEST(PreferencesView, AChoiceHandsOverTheWholeRecordOnlyWhenItChangesSomething)
     ASSERT_EQ(panel.changes.size(), 3u);
     EXPECT_EQ(panel.changes.back().language, "en");
 
-    struct Case { int row, option; int ui::Prefs::*field; int expected; };
-    const Case cases[] = {
-        { 1, 1, &ui::Prefs::palette, 1 },   { 2, 2, &ui::Prefs::zoom, 150 },
-        { 3, 3, &ui::Prefs::resistors, 96 }, { 4, 0, &ui::Prefs::capacitors, 6 },
-        { 4, 2, &ui::Prefs::capacitors, 24 },
+    struct Case {
+        int row, option;
+        int ui::Prefs::*field;
+        int expected;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {1, 1, &ui::Prefs::palette, 1},    {2, 2, &ui::Prefs::zoom, 150},      {3, 3, &ui::Prefs::resistors, 96},
+        {4, 0, &ui::Prefs::capacitors, 6}, {4, 2, &ui::Prefs::capacitors, 24},
+    };
+    for (const auto& c : cases) {
         const auto before = panel.changes.size();
         panel.view.choose(c.row, c.option);
         ASSERT_EQ(panel.changes.size(), before + 1) << c.row << "/" << c.option;
@@ -169,7 +169,7 @@ TEST(PreferencesView, AChoiceHandsOverTheWholeRecordOnlyWhenItChangesSomething)
     }
 
     const auto before = panel.view.prefs;
-    for (auto [row, option] : { std::pair { 0, 99 }, { 1, 2 }, { 2, 3 }, { 3, -1 }, { 4, 3 }, { 6, 0 }, { -1, 0 } })
+    for (auto [row, option] : {std::pair{0, 99}, {1, 2}, {2, 3}, {3, -1}, {4, 3}, {6, 0}, {-1, 0}})
         panel.view.choose(row, option);
     EXPECT_EQ(panel.changes.size(), 8u) << "options outside the rows change nothing";
     EXPECT_TRUE(panel.view.prefs == before);
@@ -220,12 +220,12 @@ TEST(PreferencesView, ClosesOnEscapeOutsideClicksAndTheCloseButton)
     ASSERT_EQ(panel.changes.size(), 1u);
     EXPECT_EQ(panel.changes.back().author, "Ada");
 
-    view.mouseUp(qrn_test::mouseAt(view, 240.0f, 460.0f)); // an empty part of the card
-    view.mouseUp(qrn_test::mouseAt(view, 232.0f, 99.0f));  // its top-left corner, inside
+    view.mouseUp(qrn_test::mouseAt(view, 240.0f, 460.0f));  // an empty part of the card
+    view.mouseUp(qrn_test::mouseAt(view, 232.0f, 99.0f));   // its top-left corner, inside
     EXPECT_EQ(panel.closes, 1);
-    view.mouseUp(qrn_test::mouseAt(view, 231.5f, 300.0f)); // just left of the card
+    view.mouseUp(qrn_test::mouseAt(view, 231.5f, 300.0f));  // just left of the card
     EXPECT_EQ(panel.closes, 2);
-    view.mouseUp(qrn_test::mouseAt(view, 500.0f, 601.0f)); // the bottom edge lies outside
+    view.mouseUp(qrn_test::mouseAt(view, 500.0f, 601.0f));  // the bottom edge lies outside
     EXPECT_EQ(panel.closes, 3);
     const auto close = view.closeBounds().getCentre();
     view.mouseUp(qrn_test::mouseAt(view, close.x, close.y));
@@ -238,10 +238,10 @@ TEST(PreferencesView, HoverFollowsTheChoiceAndTheCloseButton)
     Panel panel;
     auto& view = panel.view;
     const auto zoom = panel.find(2, 2)->bounds;
-    view.mouseMove(qrn_test::mouseAt(view, zoom.getX(), zoom.getY())); // left and top edges count
+    view.mouseMove(qrn_test::mouseAt(view, zoom.getX(), zoom.getY()));  // left and top edges count
     EXPECT_EQ(view.hoverRow, 2);
     EXPECT_EQ(view.hoverOption, 2);
-    view.mouseMove(qrn_test::mouseAt(view, zoom.getRight(), zoom.getCentreY())); // the right edge does not
+    view.mouseMove(qrn_test::mouseAt(view, zoom.getRight(), zoom.getCentreY()));  // the right edge does not
     EXPECT_EQ(view.hoverRow, -1);
     EXPECT_EQ(view.hoverOption, -1);
     const auto close = view.closeBounds().getCentre();
@@ -257,14 +257,13 @@ TEST(PreferencesView, ALanguageListWiderThanTheCardRunsPastItsEdge)
     ASSERT_TRUE(folder.createDirectory());
     for (int i = 0; i < 8; ++i)
         folder.getChildFile("lang" + juce::String(i) + ".json")
-            .replaceWithText(u8("{\"language\":\"Langue numéro ") + juce::String(i) + "\",\"code\":\"x"
-                             + juce::String(i) + "\",\"strings\":{}}");
+            .replaceWithText(u8("{\"language\":\"Langue numéro ") + juce::String(i) + "\",\"code\":\"x" +
+                             juce::String(i) + "\",\"strings\":{}}");
     Panel panel;
     float right = 0.0f;
     int count = 0;
     for (const auto& c : panel.view.choices())
-        if (c.row == 0)
-        {
+        if (c.row == 0) {
             right = c.bounds.getRight();
             EXPECT_FLOAT_EQ(c.bounds.getY(), 99.0f + 66.0f) << "never wrapped";
             ++count;
@@ -282,8 +281,7 @@ TEST(PreferencesView, PaintsInBothPalettes)
     panel.view.authorField.setText("Ada", false);
     panel.view.hoverRow = 3;
     panel.view.hoverOption = 2;
-    for (int palette = 0; palette < 2; ++palette)
-    {
+    for (int palette = 0; palette < 2; ++palette) {
         ui::setCurrentPalette(palette);
         const auto image = qrn_test::render(panel.view, "preferences_view_" + juce::String(palette));
         const auto& p = ui::table(palette, 0);
@@ -295,4 +293,4 @@ TEST(PreferencesView, PaintsInBothPalettes)
     ui::setCurrentPalette(0);
 }
 
-} // namespace
+}  // namespace

@@ -6,13 +6,9 @@
 
 namespace {
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
-class PrefsFile : public ::testing::Test
-{
+class PrefsFile : public ::testing::Test {
 protected:
     void SetUp() override { ui::Prefs::file().getParentDirectory().deleteRecursively(); }
     void TearDown() override { ui::Prefs::file().getParentDirectory().deleteRecursively(); }
@@ -56,7 +52,7 @@ void expectDefaults(const ui::Prefs& p, const std::string& context)
     EXPECT_EQ(p.resistors, 24);
     EXPECT_EQ(p.capacitors, 12);
     EXPECT_EQ(p.inductors, 0);
-    EXPECT_TRUE(p == ui::Prefs {});
+    EXPECT_TRUE(p == ui::Prefs{});
 }
 
 TEST_F(PrefsFile, LivesInOrvellUnderTheApplicationDataFolder)
@@ -72,11 +68,20 @@ TEST_F(PrefsFile, MissingEmptyOrForeignFilesGiveTheDefaults)
 {
     expectDefaults(ui::Prefs::load(), "no file");
     const char* const texts[] = {
-        "", "   ", "[]", "[1, 2]", "null", "42", "\"text\"", "{", "{\"format\": 1}", "{\"format\": 1,",
-        "{} trailing", "{\"palette\": }",
+        "",
+        "   ",
+        "[]",
+        "[1, 2]",
+        "null",
+        "42",
+        "\"text\"",
+        "{",
+        "{\"format\": 1}",
+        "{\"format\": 1,",
+        "{} trailing",
+        "{\"palette\": }",
     };
-    for (const char* text : texts)
-        expectDefaults(loadText(text), text);
+    for (const char* text : texts) expectDefaults(loadText(text), text);
 
     // A folder where the file should be.
     ui::Prefs::file().deleteFile();
@@ -90,8 +95,7 @@ TEST_F(PrefsFile, HostileBytesGiveTheDefaults)
     std::string deep(200000, '[');
     expectDefaults(loadBytes(deep.data(), deep.size()), "deep arrays");
     std::string deepObject = "{\"user\":";
-    for (int i = 0; i < 100000; ++i)
-        deepObject += "{\"a\":";
+    for (int i = 0; i < 100000; ++i) deepObject += "{\"a\":";
     expectDefaults(loadBytes(deepObject.data(), deepObject.size()), "deep objects");
 
     const char invalid[] = "{\"language\": \"\xc3\x28\", \"zoom\": 150}";
@@ -114,8 +118,7 @@ TEST_F(PrefsFile, OtherEncodingsAreRead)
     juce::MemoryOutputStream utf16;
     utf16.writeByte(static_cast<char>(0xff));
     utf16.writeByte(static_cast<char>(0xfe));
-    for (auto c : text)
-        utf16.writeShort(static_cast<short>(c));
+    for (auto c : text) utf16.writeShort(static_cast<short>(c));
     const auto p = loadBytes(utf16.getData(), utf16.getDataSize());
     EXPECT_EQ(p.zoom, 125);
     EXPECT_EQ(p.language, "en");
@@ -123,73 +126,71 @@ TEST_F(PrefsFile, OtherEncodingsAreRead)
 
 TEST_F(PrefsFile, EachMemberIsCheckedOnItsOwn)
 {
-    struct Case
-    {
+    struct Case {
         const char* json;
         std::function<bool(const ui::Prefs&)> holds;
     };
     const Case cases[] = {
-        { R"({"palette": "ambre"})", [](auto& p) { return p.palette == 1; } },
-        { R"({"palette": "Ambre"})", [](auto& p) { return p.palette == 0; } },
-        { R"({"palette": "graphite"})", [](auto& p) { return p.palette == 0; } },
-        { R"({"palette": 1})", [](auto& p) { return p.palette == 0; } },
-        { R"({"language": "en"})", [](auto& p) { return p.language == "en"; } },
-        { R"({"language": " en "})", [](auto& p) { return p.language == " en "; } },
-        { R"({"language": ""})", [](auto& p) { return p.language == "fr"; } },
-        { R"({"language": 7})", [](auto& p) { return p.language == "fr"; } },
-        { R"({"layers": {"curve": false, "reference": false, "phase": true, "other": false}})",
-          [](auto& p) { return !p.curve && !p.reference && p.phase && !p.other; } },
-        { R"({"layers": {"curve": 0, "phase": "true", "other": false}})",
-          [](auto& p) { return p.curve && !p.phase && !p.other; } },
-        { R"({"showStored": true})", [](auto& p) { return p.showStored; } },
-        { R"({"showStored": 1})", [](auto& p) { return !p.showStored; } },
-        { R"({"zoom": 125})", [](auto& p) { return p.zoom == 125; } },
-        { R"({"zoom": 150.0})", [](auto& p) { return p.zoom == 150; } },
-        { R"({"zoom": "150"})", [](auto& p) { return p.zoom == 150; } },
-        { R"({"zoom": 110})", [](auto& p) { return p.zoom == 100; } },
-        { R"({"zoom": 1e300})", [](auto& p) { return p.zoom == 100; } },
-        { R"({"zoom": "99999999999999999999125"})", [](auto& p) { return p.zoom == 100; } },
-        { R"({"scaleDb": 24})", [](auto& p) { return p.scaleDb == 24; } },
-        { R"({"scaleDb": 9})", [](auto& p) { return p.scaleDb == 12; } },
-        { R"({"width": 399})", [](auto& p) { return p.width == 1280; } },
-        { R"({"width": 8000, "height": 300})", [](auto& p) { return p.width == 8000 && p.height == 300; } },
-        { R"({"width": 400, "height": 8001})", [](auto& p) { return p.width == 400 && p.height == 800; } },
-        { R"({"width": -1e19, "height": 1e19})", [](auto& p) { return p.width == 1280 && p.height == 800; } },
-        { R"({"views": {"controls": false, "response": false, "schematic": false}})",
-          [](auto& p) { return !p.controls && p.response && !p.schematic; } },
-        { R"({"views": {"controls": false, "response": false, "schematic": true}})",
-          [](auto& p) { return !p.controls && !p.response && p.schematic; } },
-        { R"({"views": {"response": false}})", [](auto& p) { return p.controls && !p.response; } },
-        { R"({"series": {"resistors": "E96", "capacitors": "E6", "inductors": "E12"}})",
-          [](auto& p) { return p.resistors == 96 && p.capacitors == 6 && p.inductors == 12; } },
-        { R"({"series": {"resistors": "E 48", "capacitors": "E+24x"}})",
-          [](auto& p) { return p.resistors == 48 && p.capacitors == 24; } },
-        { R"({"series": {"resistors": "E6", "capacitors": "E48", "inductors": "E24"}})",
-          [](auto& p) { return p.resistors == 24 && p.capacitors == 12 && p.inductors == 0; } },
-        { R"({"series": {"resistors": "e12", "capacitors": 12, "inductors": "libre"}})",
-          [](auto& p) { return p.resistors == 24 && p.capacitors == 12 && p.inductors == 0; } },
-        { R"({"series": {"resistors": "E99999999999999999999"}})", [](auto& p) { return p.resistors == 24; } },
-        { R"({"schematicShare": 0.3})", [](auto& p) { return std::abs(p.schematicShare - 0.3f) < 1e-6f; } },
-        { R"({"schematicShare": 0.05})", [](auto& p) { return p.schematicShare == 0.45f; } },
-        { R"({"schematicShare": 0.95})", [](auto& p) { return p.schematicShare == 0.45f; } },
-        { R"({"schematicShare": "0.5"})", [](auto& p) { return p.schematicShare == 0.5f; } },
-        { R"({"user": {"author": "Anne", "company": 12, "contact": true}})",
-          [](auto& p) { return p.author == "Anne" && p.company == "12" && p.contact == "1"; } },
-        { R"({"user": "Anne"})", [](auto& p) { return p.author.isEmpty(); } },
+        {R"({"palette": "ambre"})", [](auto& p) { return p.palette == 1; }},
+        {R"({"palette": "Ambre"})", [](auto& p) { return p.palette == 0; }},
+        {R"({"palette": "graphite"})", [](auto& p) { return p.palette == 0; }},
+        {R"({"palette": 1})", [](auto& p) { return p.palette == 0; }},
+        {R"({"language": "en"})", [](auto& p) { return p.language == "en"; }},
+        {R"({"language": " en "})", [](auto& p) { return p.language == " en "; }},
+        {R"({"language": ""})", [](auto& p) { return p.language == "fr"; }},
+        {R"({"language": 7})", [](auto& p) { return p.language == "fr"; }},
+        {R"({"layers": {"curve": false, "reference": false, "phase": true, "other": false}})",
+         [](auto& p) { return !p.curve && !p.reference && p.phase && !p.other; }},
+        {R"({"layers": {"curve": 0, "phase": "true", "other": false}})",
+         [](auto& p) { return p.curve && !p.phase && !p.other; }},
+        {R"({"showStored": true})", [](auto& p) { return p.showStored; }},
+        {R"({"showStored": 1})", [](auto& p) { return !p.showStored; }},
+        {R"({"zoom": 125})", [](auto& p) { return p.zoom == 125; }},
+        {R"({"zoom": 150.0})", [](auto& p) { return p.zoom == 150; }},
+        {R"({"zoom": "150"})", [](auto& p) { return p.zoom == 150; }},
+        {R"({"zoom": 110})", [](auto& p) { return p.zoom == 100; }},
+        {R"({"zoom": 1e300})", [](auto& p) { return p.zoom == 100; }},
+        {R"({"zoom": "99999999999999999999125"})", [](auto& p) { return p.zoom == 100; }},
+        {R"({"scaleDb": 24})", [](auto& p) { return p.scaleDb == 24; }},
+        {R"({"scaleDb": 9})", [](auto& p) { return p.scaleDb == 12; }},
+        {R"({"width": 399})", [](auto& p) { return p.width == 1280; }},
+        {R"({"width": 8000, "height": 300})", [](auto& p) { return p.width == 8000 && p.height == 300; }},
+        {R"({"width": 400, "height": 8001})", [](auto& p) { return p.width == 400 && p.height == 800; }},
+        {R"({"width": -1e19, "height": 1e19})", [](auto& p) { return p.width == 1280 && p.height == 800; }},
+        {R"({"views": {"controls": false, "response": false, "schematic": false}})",
+         [](auto& p) { return !p.controls && p.response && !p.schematic; }},
+        {R"({"views": {"controls": false, "response": false, "schematic": true}})",
+         [](auto& p) { return !p.controls && !p.response && p.schematic; }},
+        {R"({"views": {"response": false}})", [](auto& p) { return p.controls && !p.response; }},
+        {R"({"series": {"resistors": "E96", "capacitors": "E6", "inductors": "E12"}})",
+         [](auto& p) { return p.resistors == 96 && p.capacitors == 6 && p.inductors == 12; }},
+        {R"({"series": {"resistors": "E 48", "capacitors": "E+24x"}})",
+         [](auto& p) { return p.resistors == 48 && p.capacitors == 24; }},
+        {R"({"series": {"resistors": "E6", "capacitors": "E48", "inductors": "E24"}})",
+         [](auto& p) { return p.resistors == 24 && p.capacitors == 12 && p.inductors == 0; }},
+        {R"({"series": {"resistors": "e12", "capacitors": 12, "inductors": "libre"}})",
+         [](auto& p) { return p.resistors == 24 && p.capacitors == 12 && p.inductors == 0; }},
+        {R"({"series": {"resistors": "E99999999999999999999"}})", [](auto& p) { return p.resistors == 24; }},
+        {R"({"schematicShare": 0.3})", [](auto& p) { return std::abs(p.schematicShare - 0.3f) < 1e-6f; }},
+        {R"({"schematicShare": 0.05})", [](auto& p) { return p.schematicShare == 0.45f; }},
+        {R"({"schematicShare": 0.95})", [](auto& p) { return p.schematicShare == 0.45f; }},
+        {R"({"schematicShare": "0.5"})", [](auto& p) { return p.schematicShare == 0.5f; }},
+        {R"({"user": {"author": "Anne", "company": 12, "contact": true}})",
+         [](auto& p) { return p.author == "Anne" && p.company == "12" && p.contact == "1"; }},
+        {R"({"user": "Anne"})", [](auto& p) { return p.author.isEmpty(); }},
         // One bad member does not spoil the others.
-        { R"({"zoom": 110, "scaleDb": 6, "palette": [1], "language": "en"})",
-          [](auto& p) { return p.zoom == 100 && p.scaleDb == 6 && p.palette == 0 && p.language == "en"; } },
+        {R"({"zoom": 110, "scaleDb": 6, "palette": [1], "language": "en"})",
+         [](auto& p) { return p.zoom == 100 && p.scaleDb == 6 && p.palette == 0 && p.language == "en"; }},
     };
-    for (const auto& c : cases)
-        EXPECT_TRUE(c.holds(loadText(c.json))) << c.json;
+    for (const auto& c : cases) EXPECT_TRUE(c.holds(loadText(c.json))) << c.json;
 }
 
 TEST_F(PrefsFile, UserTextsAreCutByCharacters)
 {
     const auto author = juce::String::repeatedString(u8("é"), 250);
     const auto contact = juce::String::repeatedString("c", 301);
-    const auto p = loadText("{\"user\": {\"author\": \"" + author + "\", \"company\": \"" + author
-                            + "\", \"contact\": \"" + contact + "\"}}");
+    const auto p = loadText("{\"user\": {\"author\": \"" + author + "\", \"company\": \"" + author +
+                            "\", \"contact\": \"" + contact + "\"}}");
     EXPECT_EQ(p.author, author.substring(0, 200));
     EXPECT_EQ(p.author.length(), 200);
     EXPECT_EQ(p.author.getNumBytesAsUTF8(), 400u);
@@ -232,18 +233,18 @@ TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
     EXPECT_FALSE(text.containsChar('\r'));
     EXPECT_TRUE(text.startsWith("{\n"));
     // Members in the file's order.
-    const char* const order[] = { "\"format\": 1", "\"palette\": \"ambre\"", "\"language\"", "\"showStored\"",
-                                  "\"user\"", "\"zoom\": 150", "\"layers\"", "\"scaleDb\": 24", "\"series\"",
-                                  "\"width\"", "\"height\"", "\"views\"", "\"schematicShare\"" };
+    const char* const order[] = {
+        "\"format\": 1",     "\"palette\": \"ambre\"", "\"language\"", "\"showStored\"", "\"user\"",   "\"zoom\": 150",
+        "\"layers\"",        "\"scaleDb\": 24",        "\"series\"",   "\"width\"",      "\"height\"", "\"views\"",
+        "\"schematicShare\""};
     int at = -1;
-    for (const char* member : order)
-    {
+    for (const char* member : order) {
         const int found = text.indexOf(member);
         EXPECT_GT(found, at) << member;
         at = found;
     }
-    EXPECT_TRUE(text.contains("\"resistors\": \"E96\"") && text.contains("\"capacitors\": \"E6\"")
-                && text.contains("\"inductors\": \"E12\""));
+    EXPECT_TRUE(text.contains("\"resistors\": \"E96\"") && text.contains("\"capacitors\": \"E6\"") &&
+                text.contains("\"inductors\": \"E12\""));
     ui::Prefs free;
     EXPECT_TRUE(free.toJson().contains("\"inductors\": \"libre\""));
 }
@@ -253,8 +254,8 @@ TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
 TEST_F(PrefsFile, TextsOutsideTheBasicPlaneComeBackAsWritten)
 {
     ui::Prefs p;
-    p.author = u8("Anne \xf0\x9f\x8e\x9b");    // U+1F39B, a control knob
-    p.company = u8("\xf0\x9d\x84\x9e Orvell"); // U+1D11E
+    p.author = u8("Anne \xf0\x9f\x8e\x9b");     // U+1F39B, a control knob
+    p.company = u8("\xf0\x9d\x84\x9e Orvell");  // U+1D11E
     p.save();
     const auto back = ui::Prefs::load();
     EXPECT_EQ(back.author, p.author);
@@ -263,16 +264,14 @@ TEST_F(PrefsFile, TextsOutsideTheBasicPlaneComeBackAsWritten)
     // The same character in a file written as UTF-16: U+1F39B is the pair D83C DF9B.
     juce::MemoryOutputStream utf16;
     utf16.writeShort(static_cast<short>(0xfeff));
-    for (const char c : std::string("{\"user\": {\"author\": \""))
-        utf16.writeShort(c);
+    for (const char c : std::string("{\"user\": {\"author\": \"")) utf16.writeShort(c);
     utf16.writeShort(static_cast<short>(0xd83c));
     utf16.writeShort(static_cast<short>(0xdf9b));
-    for (const char c : std::string("\"}}"))
-        utf16.writeShort(c);
+    for (const char c : std::string("\"}}")) utf16.writeShort(c);
     EXPECT_EQ(loadBytes(utf16.getData(), utf16.getDataSize()).author, u8("\xf0\x9f\x8e\x9b"));
 
     // A surrogate without its partner is no text: the file gives the defaults.
-    const unsigned char broken[] = { 0xff, 0xfe, '{', 0, '"', 0, 'z', 0, 0x3c, 0xd8, '"', 0, ':', 0, '1', 0, '}', 0 };
+    const unsigned char broken[] = {0xff, 0xfe, '{', 0, '"', 0, 'z', 0, 0x3c, 0xd8, '"', 0, ':', 0, '1', 0, '}', 0};
     expectDefaults(loadBytes(broken, sizeof broken), "unpaired surrogate");
 }
 
@@ -288,4 +287,4 @@ TEST_F(PrefsFile, ComparesShareWithinATolerance)
     EXPECT_FALSE(a == b);
 }
 
-} // namespace
+}  // namespace

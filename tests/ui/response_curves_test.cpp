@@ -19,8 +19,8 @@ namespace {
 std::shared_ptr<const qrn::Schematic> kit()
 {
     static const auto description = [] {
-        auto read = qrn::loadSchematic(std::string(BinaryData::quarnelkit_json,
-                                                   static_cast<std::size_t>(BinaryData::quarnelkit_jsonSize)));
+        auto read = qrn::loadSchematic(
+            std::string(BinaryData::quarnelkit_json, static_cast<std::size_t>(BinaryData::quarnelkit_jsonSize)));
         EXPECT_TRUE(read.ok) << read.error;
         return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
     }();
@@ -30,7 +30,8 @@ std::shared_ptr<const qrn::Schematic> kit()
 int firstOf(const qrn::Schematic& s, qrn::Kind kind)
 {
     for (std::size_t i = 0; i < s.components.size(); ++i)
-        if (s.components[i].kind == kind) return static_cast<int>(i);
+        if (s.components[i].kind == kind)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -73,9 +74,11 @@ TEST(ResponseCurves, KitAtItsDefaultsHasCurveAndReferenceButNoOther)
 TEST(ResponseCurves, OtherCurveIsTheValuesTakenTheOtherWay)
 {
     const auto s = kit();
-    struct Case { bool seriesMode; bool otherIsExact; };
-    for (const auto c : {Case{true, true}, Case{false, false}})
-    {
+    struct Case {
+        bool seriesMode;
+        bool otherIsExact;
+    };
+    for (const auto c : {Case{true, true}, Case{false, false}}) {
         SCOPED_TRACE(c.seriesMode ? "series mode on" : "series mode off");
         const auto setup = offSeries(*s, c.seriesMode);
         ASSERT_TRUE(qrn::anyOutOfSeries(*s, setup, kSeries));
@@ -112,8 +115,7 @@ TEST(ResponseCurves, GainShiftsEveryLevelButNotThePhase)
     const auto flat = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
     const auto raised = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 6.0, true);
     ASSERT_TRUE(raised.curveValid && raised.referenceValid && raised.hasOther);
-    for (std::size_t i = 0; i < flat.curve.size(); ++i)
-    {
+    for (std::size_t i = 0; i < flat.curve.size(); ++i) {
         EXPECT_DOUBLE_EQ(raised.curve[i], flat.curve[i] + 6.0) << i;
         EXPECT_DOUBLE_EQ(raised.other[i], flat.other[i] + 6.0) << i;
         EXPECT_DOUBLE_EQ(raised.reference[i], flat.reference[i] + 6.0) << i;

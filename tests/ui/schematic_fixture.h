@@ -21,8 +21,8 @@ namespace qrn_test {
 inline const qrn::Schematic& kitDescription()
 {
     static const auto description = [] {
-        auto read = qrn::loadSchematic(std::string(BinaryData::quarnelkit_json,
-                                                   static_cast<std::size_t>(BinaryData::quarnelkit_jsonSize)));
+        auto read = qrn::loadSchematic(
+            std::string(BinaryData::quarnelkit_json, static_cast<std::size_t>(BinaryData::quarnelkit_jsonSize)));
         EXPECT_TRUE(read.ok) << read.error;
         return std::make_shared<const qrn::Schematic>(std::move(read.schematic));
     }();
@@ -55,4 +55,4 @@ inline void renderScaled(juce::Component& c, const juce::String& name, float sca
         juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
-} // namespace qrn_test
+}  // namespace qrn_test

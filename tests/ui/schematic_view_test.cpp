@@ -28,13 +28,9 @@ const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kMiddle = juce::ModifierKeys::middleButtonModifier;
 const juce::ModifierKeys kRight = juce::ModifierKeys::rightButtonModifier;
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
-struct View
-{
+struct View {
     const qrn::Schematic& kit = qrn_test::kitDescription();
     ui::SchematicView view;
     std::vector<std::string> log;
@@ -100,20 +96,20 @@ struct View
     {
         const auto box = view.screenBox(index);
         const auto area = view.drawingArea();
-        const float fractions[] = { 0.5f, 0.4f, 0.6f, 0.3f, 0.7f, 0.2f, 0.8f, 0.1f, 0.9f };
+        const float fractions[] = {0.5f, 0.4f, 0.6f, 0.3f, 0.7f, 0.2f, 0.8f, 0.1f, 0.9f};
         for (float fy : fractions)
-            for (float fx : fractions)
-            {
-                const juce::Point<float> p { box.getX() + fx * box.getWidth(), box.getY() + fy * box.getHeight() };
-                if (area.contains(p) && qrn::hitTest(view.picture, view.toGrid(p), 6.0 / (10.0 * view.effectiveZoom())) == index)
+            for (float fx : fractions) {
+                const juce::Point<float> p{box.getX() + fx * box.getWidth(), box.getY() + fy * box.getHeight()};
+                if (area.contains(p) &&
+                    qrn::hitTest(view.picture, view.toGrid(p), 6.0 / (10.0 * view.effectiveZoom())) == index)
                     return p;
             }
         // A wire region: walk its segments.
         const auto& hit = hits()[static_cast<size_t>(index)];
-        for (const auto& [a, b] : hit.segments)
-        {
-            const auto p = view.toView({ (a.x + b.x) / 2.0, (a.y + b.y) / 2.0 });
-            if (area.contains(p) && qrn::hitTest(view.picture, view.toGrid(p), 6.0 / (10.0 * view.effectiveZoom())) == index)
+        for (const auto& [a, b] : hit.segments) {
+            const auto p = view.toView({(a.x + b.x) / 2.0, (a.y + b.y) / 2.0});
+            if (area.contains(p) &&
+                qrn::hitTest(view.picture, view.toGrid(p), 6.0 / (10.0 * view.effectiveZoom())) == index)
                 return p;
         }
         ADD_FAILURE() << "no point on region " << index;
@@ -140,7 +136,7 @@ struct View
     void move(juce::Point<float> at) { view.mouseMove(qrn_test::mouseAt(view, at.x, at.y)); }
     void wheel(juce::Point<float> at, float dx, float dy, juce::ModifierKeys mods = {}, bool smooth = false)
     {
-        juce::MouseWheelDetails d {};
+        juce::MouseWheelDetails d{};
         d.deltaX = dx;
         d.deltaY = dy;
         d.isSmooth = smooth;
@@ -162,22 +158,24 @@ TEST(SchematicView, FitsTheDrawingEdgeFirstWhenLargerAndCentredWhenSmaller)
     EXPECT_EQ(v.view.drawingArea(), juce::Rectangle<float>(1, 30, 1098, 529));
 
     // Fitted zoom from the area less 24 px, within 0.8 .. 1.6.
-    const double expected = std::clamp(std::min(1074.0 / (10.0 * (b.x1 - b.x0)), 505.0 / (10.0 * (b.y1 - b.y0))), 0.8, 1.6);
+    const double expected = std::clamp(std::min(1074.0 / (10.0 * (b.x1 - b.x0)), 505.0 / (10.0 * (b.y1 - b.y0))), 0.8,
+                                       1.6);
     EXPECT_DOUBLE_EQ(v.view.effectiveZoom(), expected);
-    expectNear(v.view.toView({ (b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0 }), v.view.drawingArea().getCentre(), "centred");
+    expectNear(v.view.toView({(b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0}), v.view.drawingArea().getCentre(), "centred");
 
     // Too small an area for the drawing at 0.8: its top-left corner sits at the area's corner.
     View small(400, 250);
     EXPECT_DOUBLE_EQ(small.view.effectiveZoom(), 0.8);
-    expectNear(small.view.toView({ b.x0, b.y0 }), { 1.0f, 30.0f }, "top-left");
+    expectNear(small.view.toView({b.x0, b.y0}), {1.0f, 30.0f}, "top-left");
 
     // A huge area stops at 1.6, centred.
     View huge(4000, 3000);
     EXPECT_DOUBLE_EQ(huge.view.effectiveZoom(), 1.6);
-    expectNear(huge.view.toView({ (b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0 }), huge.view.drawingArea().getCentre(), "huge");
+    expectNear(huge.view.toView({(b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0}), huge.view.drawingArea().getCentre(),
+               "huge");
 
     // Grid and view positions map both ways.
-    const juce::Point<float> p { 321.0f, 210.0f };
+    const juce::Point<float> p{321.0f, 210.0f};
     expectNear(v.view.toView(v.view.toGrid(p)), p, "round trip");
 }
 
@@ -186,15 +184,15 @@ TEST(SchematicView, StoredViewsAreClampedToTheDrawing)
     View v;
     const auto b = v.view.picture.bounds;
     // Far off to the right and below at zoom 3: the drawing's right and bottom edges meet the area's.
-    v.view.storeView(5.0, { b.x1 + 100.0, b.y1 + 100.0 });
+    v.view.storeView(5.0, {b.x1 + 100.0, b.y1 + 100.0});
     EXPECT_DOUBLE_EQ(v.view.view.zoom, 3.0);
     const auto area = v.view.drawingArea();
-    expectNear(v.view.toView({ b.x1, b.y1 }), area.getBottomRight(), "bottom-right");
+    expectNear(v.view.toView({b.x1, b.y1}), area.getBottomRight(), "bottom-right");
     ASSERT_EQ(v.stored.size(), 1u);
     EXPECT_EQ(v.stored.back(), v.view.view);
 
     // At 0.8 the kit is narrower than the area: it stays centred whatever the request.
-    v.view.storeView(0.1, { b.x0 - 500.0, b.y0 - 500.0 });
+    v.view.storeView(0.1, {b.x0 - 500.0, b.y0 - 500.0});
     EXPECT_DOUBLE_EQ(v.view.view.zoom, 0.8);
     EXPECT_DOUBLE_EQ(v.view.view.x, (b.x0 + b.x1) / 2.0);
     EXPECT_DOUBLE_EQ(v.view.view.y, (b.y0 + b.y1) / 2.0);
@@ -214,13 +212,13 @@ TEST(SchematicView, ScrollingInFitModeKeepsTheFittedZoomAndShowsTheFitButton)
 
     // The fit button returns to fit mode.
     v.click(fit.getCentre());
-    EXPECT_EQ(v.view.view, qrn::SchematicView {});
-    EXPECT_EQ(v.stored.back(), qrn::SchematicView {});
+    EXPECT_EQ(v.view.view, qrn::SchematicView{});
+    EXPECT_EQ(v.stored.back(), qrn::SchematicView{});
     v.move(fit.getCentre());
-    EXPECT_FALSE(v.view.fitHovered); // hidden again
+    EXPECT_FALSE(v.view.fitHovered);  // hidden again
 
     // A wheel outside the drawing area does nothing.
-    v.wheel({ 50.0f, 10.0f }, 0.0f, -1.0f);
+    v.wheel({50.0f, 10.0f}, 0.0f, -1.0f);
     EXPECT_EQ(v.view.view.zoom, 0.0);
 }
 
@@ -229,20 +227,18 @@ TEST(SchematicView, WheelZoomKeepsThePointUnderThePointerAndStopsAtItsLimits)
     View v;
     const auto b = v.view.picture.bounds;
     // From a stored zoom in the middle of the drawing, where the centre need not be clamped.
-    v.view.storeView(1.5, { (b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0 });
+    v.view.storeView(1.5, {(b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0});
     const auto at = v.view.drawingArea().getCentre() + juce::Point<float>(40.0f, 25.0f);
     const auto before = v.view.toGrid(at);
     v.wheel(at, 0.0f, 0.1f, juce::ModifierKeys::ctrlModifier);
-    EXPECT_NEAR(v.view.view.zoom, 1.5 * std::pow(1.25, 0.4), 1e-7); // the wheel amount is a float
+    EXPECT_NEAR(v.view.view.zoom, 1.5 * std::pow(1.25, 0.4), 1e-7);  // the wheel amount is a float
     const auto after = v.view.toGrid(at);
     EXPECT_NEAR(after.x, before.x, 1e-9);
     EXPECT_NEAR(after.y, before.y, 1e-9);
 
-    for (int i = 0; i < 20; ++i)
-        v.wheel(at, 0.0f, 1.0f, juce::ModifierKeys::ctrlModifier);
+    for (int i = 0; i < 20; ++i) v.wheel(at, 0.0f, 1.0f, juce::ModifierKeys::ctrlModifier);
     EXPECT_DOUBLE_EQ(v.view.view.zoom, 3.0);
-    for (int i = 0; i < 20; ++i)
-        v.wheel(at, 0.0f, -1.0f, juce::ModifierKeys::commandModifier);
+    for (int i = 0; i < 20; ++i) v.wheel(at, 0.0f, -1.0f, juce::ModifierKeys::commandModifier);
     EXPECT_DOUBLE_EQ(v.view.view.zoom, 0.8);
 
     // A pinch too; a double click returns to fit.
@@ -256,24 +252,22 @@ TEST(SchematicView, WheelScrollsVerticallyHorizontallyAndSmoothly)
 {
     View v;
     const auto b = v.view.picture.bounds;
-    const qrn::Pt start { (b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0 };
+    const qrn::Pt start{(b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0};
     const auto centre = v.view.drawingArea().getCentre();
-    struct Case
-    {
+    struct Case {
         float dx, dy;
         juce::ModifierKeys mods;
         bool smooth;
-        float pixelsX, pixelsY; // the scroll, 400 px per unit of wheel
+        float pixelsX, pixelsY;  // the scroll, 400 px per unit of wheel
     };
     const Case cases[] = {
-        { 0.0f, -0.05f, {}, false, 0.0f, -20.0f },                                 // down
-        { 0.0f, 0.05f, juce::ModifierKeys::shiftModifier, false, 20.0f, 0.0f },    // shift: sideways
-        { 0.1f, 0.05f, {}, false, 40.0f, 0.0f },                                   // mostly horizontal
-        { 0.05f, -0.05f, {}, true, 20.0f, -20.0f },                                // trackpad: both
+        {0.0f, -0.05f, {}, false, 0.0f, -20.0f},                               // down
+        {0.0f, 0.05f, juce::ModifierKeys::shiftModifier, false, 20.0f, 0.0f},  // shift: sideways
+        {0.1f, 0.05f, {}, false, 40.0f, 0.0f},                                 // mostly horizontal
+        {0.05f, -0.05f, {}, true, 20.0f, -20.0f},                              // trackpad: both
     };
-    for (const auto& c : cases)
-    {
-        v.view.storeView(3.0, start); // 30 px per grid unit
+    for (const auto& c : cases) {
+        v.view.storeView(3.0, start);  // 30 px per grid unit
         v.wheel(centre, c.dx, c.dy, c.mods, c.smooth);
         EXPECT_NEAR(v.view.view.x - start.x, -c.pixelsX / 30.0, 1e-6) << c.dx << " " << c.dy;
         EXPECT_NEAR(v.view.view.y - start.y, -c.pixelsY / 30.0, 1e-6) << c.dx << " " << c.dy;
@@ -288,7 +282,7 @@ TEST(SchematicView, ClickActsOnlyWhenPressAndReleaseFindTheSameRegionWithoutAPan
     const int w8 = v.kit.findWire("w8");
 
     v.click(on);
-    EXPECT_EQ(v.log, (std::vector<std::string> { "wire " + std::to_string(w8) }));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"wire " + std::to_string(w8)}));
     EXPECT_FALSE(v.view.pressedInArea);
     EXPECT_EQ(v.view.pressedHit, -1);
 
@@ -299,7 +293,7 @@ TEST(SchematicView, ClickActsOnlyWhenPressAndReleaseFindTheSameRegionWithoutAPan
     v.drag(on, near);
     EXPECT_FALSE(v.view.panning);
     v.release(on, near);
-    EXPECT_EQ(v.log, (std::vector<std::string> { "wire " + std::to_string(w8) }));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"wire " + std::to_string(w8)}));
 
     // 5 px starts a pan: the drawing moves and nothing is clicked.
     v.log.clear();
@@ -314,7 +308,7 @@ TEST(SchematicView, ClickActsOnlyWhenPressAndReleaseFindTheSameRegionWithoutAPan
     v.release(on, far);
     EXPECT_TRUE(v.log.empty());
     EXPECT_FALSE(v.view.panning);
-    v.view.view = {}; // back to the fitted view
+    v.view.view = {};  // back to the fitted view
 
     // The middle button pans at once, and never clicks.
     const auto again = v.pointOn(wire);
@@ -330,8 +324,8 @@ TEST(SchematicView, ClickActsOnlyWhenPressAndReleaseFindTheSameRegionWithoutAPan
     v.press(again);
     v.release(again, component);
     // Pressed in the toolbar and released on the wire: nothing either.
-    v.press({ 200.0f, 10.0f });
-    v.release({ 200.0f, 10.0f }, again);
+    v.press({200.0f, 10.0f});
+    v.release({200.0f, 10.0f}, again);
     EXPECT_TRUE(v.log.empty());
 }
 
@@ -346,17 +340,17 @@ TEST(SchematicView, EachClickableRegionReportsItself)
             if (e == k301 && control.isSwitch)
                 slot = control.slot;
     ASSERT_GE(slot, 0);
-    setup.disabled[static_cast<size_t>(slot)] = { false, true, true, true };
+    setup.disabled[static_cast<size_t>(slot)] = {false, true, true, true};
     View v(1100, 560, setup);
 
     const int r1 = v.componentRegion("R1");
     v.click(v.pointOn(r1));
-    ASSERT_EQ(v.log, (std::vector<std::string> { "component R1" }));
+    ASSERT_EQ(v.log, (std::vector<std::string>{"component R1"}));
     EXPECT_EQ(v.boxes.back(), v.view.screenBox(r1));
 
     v.log.clear();
     v.click(v.pointOn(v.positionRegion(slot, 2)));
-    EXPECT_EQ(v.log, (std::vector<std::string> { "position " + std::to_string(slot) + " 2" }));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"position " + std::to_string(slot) + " 2"}));
 
     // The last enabled position and a switch's body are not clickable.
     v.log.clear();
@@ -371,7 +365,7 @@ TEST(SchematicView, EachClickableRegionReportsItself)
 
     const int title = v.fieldRegion(0);
     v.click(v.pointOn(title));
-    EXPECT_EQ(v.log, (std::vector<std::string> { "field 0" }));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"field 0"}));
     EXPECT_EQ(v.boxes.back(), v.view.screenBox(title));
 
     // Pointing hand over what clicks, normal cursor over what does not.
@@ -385,7 +379,8 @@ TEST(SchematicView, ToolbarButtonsActOnlyWhenTheyMeanSomething)
 {
     View v;
     const auto undo = v.view.undoButtonBounds().getCentre();
-    const auto redo = v.view.fitButtonBounds().getCentre() - juce::Point<float>(v.view.fitButtonBounds().getWidth() / 2.0f + 90.0f, 0.0f);
+    const auto redo = v.view.fitButtonBounds().getCentre() -
+                      juce::Point<float>(v.view.fitButtonBounds().getWidth() / 2.0f + 90.0f, 0.0f);
     const auto exact = v.view.modeBounds(0).getCentre();
     const auto series = v.view.modeBounds(1).getCentre();
 
@@ -397,23 +392,21 @@ TEST(SchematicView, ToolbarButtonsActOnlyWhenTheyMeanSomething)
     EXPECT_FLOAT_EQ(v.view.modeBounds(1).getRight(), v.view.undoButtonBounds().getX() - 14.0f);
     EXPECT_FLOAT_EQ(v.view.modeBounds(0).getRight(), v.view.modeBounds(1).getX());
 
-    for (auto at : { undo, redo, exact })
-        v.click(at);
+    for (auto at : {undo, redo, exact}) v.click(at);
     v.move(undo);
     EXPECT_EQ(v.view.toolbarHover, ui::SchematicView::ToolbarHover::undo);
     EXPECT_EQ(v.view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
     EXPECT_TRUE(v.log.empty());
 
     v.view.canUndo = v.view.canRedo = true;
-    for (auto at : { undo, redo, series })
-        v.click(at);
+    for (auto at : {undo, redo, series}) v.click(at);
     v.move(redo);
     EXPECT_EQ(v.view.toolbarHover, ui::SchematicView::ToolbarHover::redo);
     EXPECT_EQ(v.view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
     v.view.setup.seriesMode = true;
-    v.click(series); // already selected
+    v.click(series);  // already selected
     v.click(exact);
-    EXPECT_EQ(v.log, (std::vector<std::string> { "undo", "redo", "series", "exact" }));
+    EXPECT_EQ(v.log, (std::vector<std::string>{"undo", "redo", "series", "exact"}));
 
     // The fit button is not there in fit mode: a click on its place does nothing.
     v.stored.clear();
@@ -438,13 +431,14 @@ TEST(SchematicView, TooltipsTellWhatAClickWouldDo)
 
     int slot = -1;
     for (const auto& control : kit.controls)
-        if (control.isSwitch && ! control.elements.empty() && kit.components[static_cast<size_t>(control.elements[0])].id == "K301")
+        if (control.isSwitch && !control.elements.empty() &&
+            kit.components[static_cast<size_t>(control.elements[0])].id == "K301")
             slot = control.slot;
     ASSERT_GE(slot, 0);
     v.move(v.pointOn(v.positionRegion(slot, 2)));
     EXPECT_EQ(v.view.tooltip, u8("K301, position 2 : active ; un clic la désactive"));
 
-    v.view.setup.disabled[static_cast<size_t>(slot)] = { false, true };
+    v.view.setup.disabled[static_cast<size_t>(slot)] = {false, true};
     v.view.updateTooltip();
     EXPECT_EQ(v.view.tooltip, u8("K301, position 2 : désactivée ; un clic la réactive"));
 
@@ -463,16 +457,16 @@ TEST(SchematicView, TooltipsTellWhatAClickWouldDo)
         v.view.updateTooltip();
         return v.view.tooltipBox;
     };
-    const auto box = placeAt({ 300.0f, 200.0f });
+    const auto box = placeAt({300.0f, 200.0f});
     EXPECT_EQ(box.getPosition(), juce::Point<float>(314.0f, 218.0f));
     const auto size = box.getBottomRight() - box.getPosition();
-    const auto flipped = placeAt({ 1090.0f, 550.0f });
+    const auto flipped = placeAt({1090.0f, 550.0f});
     EXPECT_EQ(flipped.getPosition(), juce::Point<float>(1090.0f - 14.0f - size.x, 550.0f - 10.0f - size.y));
-    EXPECT_EQ(placeAt({ 0.0f, 0.0f }).getPosition(), juce::Point<float>(14.0f, 34.0f));
+    EXPECT_EQ(placeAt({0.0f, 0.0f}).getPosition(), juce::Point<float>(14.0f, 34.0f));
 
     // A view too small for the tooltip: it keeps to the inner margin's top-left corner.
     v.view.setSize(200, 60);
-    EXPECT_EQ(placeAt({ 100.0f, 40.0f }).getPosition(), juce::Point<float>(5.0f, 34.0f));
+    EXPECT_EQ(placeAt({100.0f, 40.0f}).getPosition(), juce::Point<float>(5.0f, 34.0f));
 }
 
 TEST(SchematicView, NoDescriptionOrNoDrawingShowsNothingToClick)
@@ -506,41 +500,39 @@ TEST(SchematicView, NoDescriptionOrNoDrawingShowsNothingToClick)
 TEST(SchematicView, PrimitivesTakeTheColourOfTheirStateAndRole)
 {
     using qrn::Prim;
-    struct Case
-    {
+    struct Case {
         const char* what;
         int role;
         bool open, changed, inactive, enabled;
         Slot slot;
-        int alpha; // -1: the slot's own
+        int alpha;  // -1: the slot's own
     };
     const Case cases[] = {
-        { "wire opened by the user", Prim::WireLine, true, true, false, false, Slot::error, -1 },
-        { "wire open by default", Prim::WireLine, true, false, false, false, Slot::faintText, -1 },
-        { "wire closed by the user", Prim::WireLine, false, true, false, false, Slot::changed, -1 },
-        { "lever closed by the user", Prim::Lever, false, true, true, false, Slot::changed, -1 },
-        { "changed value", Prim::ValueText, false, true, false, false, Slot::changed, -1 },
-        { "changed value carrying no signal", Prim::ValueText, false, true, true, false, Slot::changed, 140 },
-        { "unchanged value carrying no signal", Prim::ValueText, false, false, true, false, Slot::faintText, -1 },
-        { "changed symbol carrying no signal", Prim::SymbolStroke, false, true, true, false, Slot::faintText, -1 },
-        { "plain wire", Prim::WireLine, false, false, false, false, Slot::text, 199 },
-        { "blade", Prim::Blade, false, false, false, false, Slot::accent, -1 },
-        { "node label", Prim::PointLabel, false, false, false, false, Slot::accent, -1 },
-        { "reference", Prim::RefText, false, false, false, false, Slot::secondaryText, -1 },
-        { "link dashes", Prim::LinkDash, false, false, false, false, Slot::secondaryText, -1 },
-        { "enabled position", Prim::PositionBox, false, false, false, true, Slot::accentDark, -1 },
-        { "disabled position", Prim::PositionBox, false, false, false, false, Slot::faintText, -1 },
-        { "value", Prim::ValueText, false, false, false, false, Slot::text, -1 },
-        { "other reading", Prim::AltValueText, false, false, false, false, Slot::faintText, -1 },
-        { "title rules", Prim::TitleRule, false, false, false, false, Slot::text, 115 },
-        { "title value", Prim::TitleFieldValue, false, false, false, false, Slot::text, -1 },
-        { "title label", Prim::TitleFieldLabel, false, false, false, false, Slot::secondaryText, -1 },
-        { "product", Prim::TitleProduct, false, false, false, false, Slot::faintText, -1 },
-        { "junction", Prim::Junction, false, false, false, false, Slot::text, 199 },
+        {"wire opened by the user", Prim::WireLine, true, true, false, false, Slot::error, -1},
+        {"wire open by default", Prim::WireLine, true, false, false, false, Slot::faintText, -1},
+        {"wire closed by the user", Prim::WireLine, false, true, false, false, Slot::changed, -1},
+        {"lever closed by the user", Prim::Lever, false, true, true, false, Slot::changed, -1},
+        {"changed value", Prim::ValueText, false, true, false, false, Slot::changed, -1},
+        {"changed value carrying no signal", Prim::ValueText, false, true, true, false, Slot::changed, 140},
+        {"unchanged value carrying no signal", Prim::ValueText, false, false, true, false, Slot::faintText, -1},
+        {"changed symbol carrying no signal", Prim::SymbolStroke, false, true, true, false, Slot::faintText, -1},
+        {"plain wire", Prim::WireLine, false, false, false, false, Slot::text, 199},
+        {"blade", Prim::Blade, false, false, false, false, Slot::accent, -1},
+        {"node label", Prim::PointLabel, false, false, false, false, Slot::accent, -1},
+        {"reference", Prim::RefText, false, false, false, false, Slot::secondaryText, -1},
+        {"link dashes", Prim::LinkDash, false, false, false, false, Slot::secondaryText, -1},
+        {"enabled position", Prim::PositionBox, false, false, false, true, Slot::accentDark, -1},
+        {"disabled position", Prim::PositionBox, false, false, false, false, Slot::faintText, -1},
+        {"value", Prim::ValueText, false, false, false, false, Slot::text, -1},
+        {"other reading", Prim::AltValueText, false, false, false, false, Slot::faintText, -1},
+        {"title rules", Prim::TitleRule, false, false, false, false, Slot::text, 115},
+        {"title value", Prim::TitleFieldValue, false, false, false, false, Slot::text, -1},
+        {"title label", Prim::TitleFieldLabel, false, false, false, false, Slot::secondaryText, -1},
+        {"product", Prim::TitleProduct, false, false, false, false, Slot::faintText, -1},
+        {"junction", Prim::Junction, false, false, false, false, Slot::text, 199},
     };
     const auto& palette = ui::table(1, 1);
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         qrn::Prim prim;
         prim.role = c.role;
         prim.open = c.open;
@@ -564,7 +556,8 @@ TEST(SchematicView, Renders)
     qrn::toggleWire(kit, setup, kit.findWire("w8"));
     int slot = -1;
     for (const auto& control : kit.controls)
-        if (control.isSwitch && ! control.elements.empty() && kit.components[static_cast<size_t>(control.elements[0])].id == "K301")
+        if (control.isSwitch && !control.elements.empty() &&
+            kit.components[static_cast<size_t>(control.elements[0])].id == "K301")
             slot = control.slot;
     qrn::togglePosition(kit, setup, slot, 3);
     setup.switches[static_cast<size_t>(slot)] = 2;
@@ -593,4 +586,4 @@ TEST(SchematicView, Renders)
     EXPECT_GT(image.getPixelAt(450, 240).getAlpha(), 200);
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,7 @@
 namespace juce {
 // JUCE's own message pump step (its modal loops are off in this build): true when it ran one.
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+}  // namespace juce
 
 namespace {
 
@@ -32,15 +32,14 @@ void settle()
 // Within one step per channel: the compositing rounds.
 bool near(juce::Colour a, juce::Colour b)
 {
-    return std::abs(a.getRed() - b.getRed()) <= 1 && std::abs(a.getGreen() - b.getGreen()) <= 1
-        && std::abs(a.getBlue() - b.getBlue()) <= 1 && a.getAlpha() == b.getAlpha();
+    return std::abs(a.getRed() - b.getRed()) <= 1 && std::abs(a.getGreen() - b.getGreen()) <= 1 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 1 && a.getAlpha() == b.getAlpha();
 }
 
 std::vector<qrn::StoredSetting> snapshots(int count)
 {
     std::vector<qrn::StoredSetting> list;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         qrn::StoredSetting s;
         s.name = "Réglage " + std::to_string(i + 1);
         s.knobs[0] = 0.1 * i;
@@ -52,8 +51,7 @@ std::vector<qrn::StoredSetting> snapshots(int count)
 
 // A view with the editor's six callbacks recorded. Height 34 + 36 + 4 x 24 + 14 leaves room for
 // four rows.
-struct Panel
-{
+struct Panel {
     ui::StoredView view;
     std::vector<std::string> calls;
 
@@ -77,15 +75,14 @@ struct Panel
     void clickRow(int row) { clickAt(view.rowBounds(row).getCentre()); }
     void wheel(float deltaY)
     {
-        juce::MouseWheelDetails details {};
+        juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
         view.mouseWheelMove(qrn_test::mouseAt(view, 100.0f, 60.0f), details);
     }
     std::vector<bool> enabled() const
     {
         std::vector<bool> flags;
-        for (int i = 0; i < 5; ++i)
-            flags.push_back(view.buttonEnabled(i));
+        for (int i = 0; i < 5; ++i) flags.push_back(view.buttonEnabled(i));
         return flags;
     }
 };
@@ -107,13 +104,10 @@ TEST(StoredView, AFreshViewIsEmptyWithAHiddenRenameField)
 
 TEST(StoredView, RowsAndButtonsFollowTheViewSize)
 {
-    struct Case
-    {
+    struct Case {
         int w, h, visible;
     };
-    for (const Case c : { Case { 220, 180, 4 }, Case { 220, 166, 4 }, Case { 220, 165, 3 }, Case { 220, 60, 1 },
-                          Case { 10, 0, 1 } })
-    {
+    for (const Case c : {Case{220, 180, 4}, Case{220, 166, 4}, Case{220, 165, 3}, Case{220, 60, 1}, Case{10, 0, 1}}) {
         Panel panel(10, c.w, c.h);
         EXPECT_EQ(panel.view.visibleRows(), c.visible) << c.w << " x " << c.h;
         const auto second = c.visible >= 2 ? juce::Rectangle<float>(10.0f, 58.0f, std::max(c.w - 20.0f, 0.0f), 24.0f)
@@ -133,21 +127,16 @@ TEST(StoredView, RowsAndButtonsFollowTheViewSize)
 
 TEST(StoredView, ButtonsAreEnabledByTheSelection)
 {
-    struct Case
-    {
+    struct Case {
         int count, selected;
-        std::vector<bool> enabled; // add, delete, up, down, replace
+        std::vector<bool> enabled;  // add, delete, up, down, replace
     };
     const Case cases[] = {
-        { 0, -1, { true, false, false, false, false } },
-        { 3, -1, { true, false, false, false, false } },
-        { 3, 0, { true, true, false, true, true } },
-        { 3, 1, { true, true, true, true, true } },
-        { 3, 2, { true, true, true, false, true } },
-        { 1, 0, { true, true, false, false, true } },
+        {0, -1, {true, false, false, false, false}}, {3, -1, {true, false, false, false, false}},
+        {3, 0, {true, true, false, true, true}},     {3, 1, {true, true, true, true, true}},
+        {3, 2, {true, true, true, false, true}},     {1, 0, {true, true, false, false, true}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         Panel panel(c.count);
         panel.view.select(c.selected);
         EXPECT_EQ(panel.enabled(), c.enabled) << c.count << " snapshots, row " << c.selected;
@@ -157,23 +146,22 @@ TEST(StoredView, ButtonsAreEnabledByTheSelection)
 TEST(StoredView, ButtonsReportOnlyWhenTheirConditionHolds)
 {
     Panel panel(3);
-    for (int i = 0; i < 5; ++i)
-        panel.clickButton(i); // nothing selected: only add acts
-    EXPECT_EQ(panel.calls, (std::vector<std::string> { "add" }));
+    for (int i = 0; i < 5; ++i) panel.clickButton(i);  // nothing selected: only add acts
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"add"}));
 
     panel.calls.clear();
     panel.view.select(0);
-    panel.clickButton(2); // up on the first row
+    panel.clickButton(2);  // up on the first row
     EXPECT_EQ(panel.view.selectedRow, 0);
     panel.clickButton(3);
     EXPECT_EQ(panel.view.selectedRow, 1) << "moving down selects the row below";
     panel.clickButton(2);
     EXPECT_EQ(panel.view.selectedRow, 0) << "moving up selects the row above";
     panel.view.select(2);
-    panel.clickButton(3); // down on the last row
+    panel.clickButton(3);  // down on the last row
     panel.clickButton(1);
     panel.clickButton(4);
-    EXPECT_EQ(panel.calls, (std::vector<std::string> { "move 0 1", "move 1 0", "delete 2", "replace 2" }));
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"move 0 1", "move 1 0", "delete 2", "replace 2"}));
 
     // A release after a drag does nothing, wherever it lands.
     panel.calls.clear();
@@ -203,31 +191,31 @@ TEST(StoredView, AClickedRowIsSelectedBeforeItIsRecalled)
     };
     panel.clickRow(2);
     EXPECT_EQ(selectedAtRecall, 2);
-    panel.clickAt({ 110.0f, 34.0f + 3 * 24.0f + 5.0f }); // the empty fourth row
-    panel.clickAt({ 5.0f, 40.0f });                        // left of the rows
-    EXPECT_EQ(panel.calls, (std::vector<std::string> { "recall 2" }));
+    panel.clickAt({110.0f, 34.0f + 3 * 24.0f + 5.0f});  // the empty fourth row
+    panel.clickAt({5.0f, 40.0f});                       // left of the rows
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"recall 2"}));
     EXPECT_EQ(panel.view.selectedRow, 2);
 }
 
 TEST(StoredView, SelectingScrollsAndTheWheelStaysInRange)
 {
-    Panel panel(10); // room for 4 rows
+    Panel panel(10);  // room for 4 rows
     panel.view.select(9);
     EXPECT_EQ(panel.view.firstRow, 6);
     EXPECT_FALSE(panel.view.rowBounds(6).isEmpty());
     EXPECT_FALSE(panel.view.rowBounds(9).isEmpty());
     EXPECT_TRUE(panel.view.rowBounds(5).isEmpty());
 
-    panel.wheel(-0.2f); // down, already at the end
+    panel.wheel(-0.2f);  // down, already at the end
     EXPECT_EQ(panel.view.firstRow, 6);
     panel.wheel(0.0f);
     EXPECT_EQ(panel.view.firstRow, 6);
     panel.wheel(0.2f);
     EXPECT_EQ(panel.view.firstRow, 5);
 
-    panel.view.select(2); // above the first row: it becomes the first
+    panel.view.select(2);  // above the first row: it becomes the first
     EXPECT_EQ(panel.view.firstRow, 2);
-    panel.view.select(4); // visible: no scroll
+    panel.view.select(4);  // visible: no scroll
     EXPECT_EQ(panel.view.firstRow, 2);
     panel.view.select(40);
     EXPECT_EQ(panel.view.selectedRow, 9);
@@ -235,8 +223,7 @@ TEST(StoredView, SelectingScrollsAndTheWheelStaysInRange)
     EXPECT_EQ(panel.view.selectedRow, -1);
     EXPECT_EQ(panel.view.firstRow, 6) << "selecting nothing does not scroll";
 
-    for (int i = 0; i < 10; ++i)
-        panel.wheel(1.0f);
+    for (int i = 0; i < 10; ++i) panel.wheel(1.0f);
     EXPECT_EQ(panel.view.firstRow, 0);
 
     // A taller view shows more rows and pulls the first row back into range.
@@ -270,7 +257,7 @@ TEST(StoredView, ANewListKeepsTheSelectionInsideIt)
     panel.view.setList({});
     EXPECT_EQ(panel.view.selectedRow, -1);
     EXPECT_EQ(panel.view.firstRow, 0);
-    EXPECT_EQ(panel.enabled(), (std::vector<bool> { true, false, false, false, false }));
+    EXPECT_EQ(panel.enabled(), (std::vector<bool>{true, false, false, false, false}));
 }
 
 TEST(StoredView, RenamingInPlace)
@@ -296,19 +283,18 @@ TEST(StoredView, RenamingInPlace)
 
     // Return reports the trimmed name; an empty or unchanged name reports nothing.
     const std::pair<const char*, const char*> typed[] = {
-        { "  Basses rondes \t", "rename 1 Basses rondes" },
-        { "   ", nullptr },
-        { "Réglage 2", nullptr },
+        {"  Basses rondes \t", "rename 1 Basses rondes"},
+        {"   ", nullptr},
+        {"Réglage 2", nullptr},
     };
-    for (const auto& [text, expected] : typed)
-    {
+    for (const auto& [text, expected] : typed) {
         panel.calls.clear();
         panel.view.startRenaming(1);
         field.insertTextAtCaret(juce::String::fromUTF8(text));
         field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         settle();
         EXPECT_EQ(panel.view.renamingRow, -1);
-        EXPECT_EQ(panel.calls, expected ? std::vector<std::string> { expected } : std::vector<std::string> {})
+        EXPECT_EQ(panel.calls, expected ? std::vector<std::string>{expected} : std::vector<std::string>{})
             << "typed '" << text << "'";
     }
 
@@ -326,7 +312,7 @@ TEST(StoredView, RenamingInPlace)
     panel.view.startRenaming(-1);
     EXPECT_EQ(panel.view.renamingRow, -1);
     EXPECT_FALSE(field.isVisible());
-    panel.view.finishRenaming(true); // nothing open: nothing happens
+    panel.view.finishRenaming(true);  // nothing open: nothing happens
     EXPECT_TRUE(panel.calls.empty());
 }
 
@@ -340,7 +326,7 @@ TEST(StoredView, ScrollingWhileRenamingCommitsTheTypedName)
     panel.wheel(1.0f);
     EXPECT_EQ(panel.view.firstRow, 2);
     EXPECT_EQ(panel.view.renamingRow, -1);
-    EXPECT_EQ(panel.calls, (std::vector<std::string> { "rename 6 Aigus" }));
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"rename 6 Aigus"}));
 
     // A wheel turn that cannot move keeps the rename open.
     panel.calls.clear();
@@ -363,7 +349,7 @@ TEST(StoredView, HoverFollowsTheMouseAndNamesTheButton)
     EXPECT_EQ(panel.view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
     qrn_test::render(panel.view, "stored_view_hover_replace");
 
-    const auto down = panel.view.buttonBounds(3); // disabled on the last row: hovered, no hand
+    const auto down = panel.view.buttonBounds(3);  // disabled on the last row: hovered, no hand
     panel.view.mouseMove(qrn_test::mouseAt(panel.view, down.getX(), down.getBottom() - 0.5f));
     EXPECT_EQ(panel.view.hoverButton, 3);
     EXPECT_EQ(panel.view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
@@ -383,21 +369,18 @@ TEST(StoredView, AButtonsHintNeverLiesOverTheTitle)
 {
     // In English the title is wider than the left 45 % of the panel that the hint used to leave
     // it; each hint goes beside it when it fits whole, else takes the line while the title waits.
-    for (const char* language : { "fr", "en" })
-    {
+    for (const char* language : {"fr", "en"}) {
         ui::Strings::get().setLanguage(language);
         const auto& texts = ui::Strings::get();
-        const float titleRight = 18.0f + ui::textWidth(texts.lookup("stored.title"), ui::fonts::sans(11.0f, true, 2.5f));
-        for (int width : { 220, 300 })
-        {
+        const float titleRight = 18.0f +
+                                 ui::textWidth(texts.lookup("stored.title"), ui::fonts::sans(11.0f, true, 2.5f));
+        for (int width : {220, 300}) {
             Panel panel(3, width);
-            for (int i = 0; i < 5; ++i)
-            {
+            for (int i = 0; i < 5; ++i) {
                 const auto hint = texts.lookup(ui::kButtonKeys[i]);
                 const auto place = panel.view.hintPlace(hint);
                 SCOPED_TRACE(std::string(language) + " " + std::to_string(width) + " " + hint.toStdString());
-                if (place.titleShown)
-                {
+                if (place.titleShown) {
                     EXPECT_GE(place.area.getX(), titleRight);
                     // Beside the title it is never shortened.
                     EXPECT_LE(ui::textWidth(hint, ui::fonts::sans(11.0f)), place.area.getWidth());
@@ -428,18 +411,19 @@ TEST(StoredView, PaintsTheSelectionTheHelpAndTheDisabledButtons)
     const auto image = qrn_test::render(panel.view, "stored_view_rows");
     const auto selected = panel.view.rowBounds(1);
     // Inside the selection band, right of the name: the dark accent at 0x47 over the panel's face.
-    const auto band = image.getPixelAt(static_cast<int>(selected.getRight()) - 4, static_cast<int>(selected.getCentreY()));
+    const auto band = image.getPixelAt(static_cast<int>(selected.getRight()) - 4,
+                                       static_cast<int>(selected.getCentreY()));
     EXPECT_TRUE(near(band, p[Slot::panel].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)))))
         << band.toDisplayString(true).toStdString();
     const auto other = image.getPixelAt(static_cast<int>(selected.getRight()) - 4,
                                         static_cast<int>(panel.view.rowBounds(2).getCentreY()));
     EXPECT_EQ(other.getARGB(), p[Slot::panel].getARGB());
 
-    Panel many(12, 220, 271); // 8 rows shown of 12: the scroll thumb
+    Panel many(12, 220, 271);  // 8 rows shown of 12: the scroll thumb
     many.view.select(11);
     qrn_test::render(many.view, "stored_view_scrolled");
     many.view.startRenaming(10);
     qrn_test::render(many.view, "stored_view_renaming");
 }
 
-} // namespace
+}  // namespace

@@ -25,25 +25,20 @@ using qrn::Kind;
 using qrn::ParseError;
 using qrn::Series;
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // A value bubble opened the way the editor opens it, with every callback written into a log.
-struct OpenBubble
-{
+struct OpenBubble {
     const qrn::Schematic& kit = qrn_test::kitDescription();
     ui::ValueBubble bubble;
     std::vector<std::string> log;
-    std::vector<double> previewed; // the component's value in each previewed setup
+    std::vector<double> previewed;  // the component's value in each previewed setup
 
     OpenBubble()
     {
         ui::Strings::get().setLanguage("fr");
         bubble.onPreview = [this](const qrn::Setup* s) {
-            if (s == nullptr)
-            {
+            if (s == nullptr) {
                 log.push_back("end");
                 return;
             }
@@ -51,13 +46,15 @@ struct OpenBubble
             previewed.push_back(s->values[static_cast<size_t>(bubble.component)]);
         };
         bubble.onApply = [this](int c, double v, qrn::Taper t, double dcr) {
-            log.push_back("apply " + std::to_string(c) + " " + qrn::formatSchematicValue(kit.components[static_cast<size_t>(c)], v, t, ',')
-                          + " dcr " + std::to_string(static_cast<int>(std::lround(dcr))));
+            log.push_back("apply " + std::to_string(c) + " " +
+                          qrn::formatSchematicValue(kit.components[static_cast<size_t>(c)], v, t, ',') + " dcr " +
+                          std::to_string(static_cast<int>(std::lround(dcr))));
         };
         bubble.onReset = [this](int c) { log.push_back("reset " + std::to_string(c)); };
     }
 
-    void open(const std::string& id, qrn::Setup setup, std::array<Series, 3> series = { Series::E24, Series::E12, Series::libre })
+    void open(const std::string& id, qrn::Setup setup,
+              std::array<Series, 3> series = {Series::E24, Series::E12, Series::libre})
     {
         bubble.setVisible(false);
         const int c = qrn_test::componentIndex(kit, id);
@@ -73,15 +70,14 @@ struct OpenBubble
         ui::styleField(bubble.valueField);
         ui::styleField(bubble.dcrField);
         bubble.dcrField.setVisible(record.kind == Kind::Inductor);
-        const bool libre = (record.kind == Kind::Resistor && series[0] == Series::libre)
-                        || (record.kind == Kind::Capacitor && series[1] == Series::libre)
-                        || (record.kind == Kind::Inductor && series[2] == Series::libre);
+        const bool libre = (record.kind == Kind::Resistor && series[0] == Series::libre) ||
+                           (record.kind == Kind::Capacitor && series[1] == Series::libre) ||
+                           (record.kind == Kind::Inductor && series[2] == Series::libre);
         const int a = record.kind == Kind::Pot ? 126 : libre ? 92 : 126;
         const int b = record.kind == Kind::Inductor || record.kind == Kind::Pot ? 34 : 0;
         bubble.setSize(330, a + b + 36);
         bubble.writeField(setup.values[i], bubble.taper);
-        if (record.kind == Kind::Inductor)
-        {
+        if (record.kind == Kind::Inductor) {
             bubble.writing = true;
             bubble.dcrField.setText(u8(qrn::formatSchematicDcr(bubble.dcr).c_str()), false);
             bubble.writing = false;
@@ -115,8 +111,8 @@ struct OpenBubble
     {
         for (float y = 0; y < static_cast<float>(bubble.getHeight()); y += 1.0f)
             for (float x = 0; x < 330.0f; x += 1.0f)
-                if (bubble.hitAt({ x, y }) == zone)
-                    return { x + 3.0f, y + 3.0f };
+                if (bubble.hitAt({x, y}) == zone)
+                    return {x + 3.0f, y + 3.0f};
         ADD_FAILURE() << "no zone " << zone;
         return {};
     }
@@ -135,32 +131,30 @@ struct OpenBubble
 TEST(PopoverTexts, ReadableValuesTakeAPrefixThreeFiguresAndTheLanguagesMark)
 {
     const juce::String nbsp = juce::String::charToString(0x00a0);
-    struct Case
-    {
+    struct Case {
         const char* language;
         Kind kind;
         double x;
-        const char* expected; // '~' stands for the no-break space
+        const char* expected;  // '~' stands for the no-break space
     };
     const Case cases[] = {
-        { "fr", Kind::Resistor, 4700.0, "4,7~kΩ" },
-        { "fr", Kind::Capacitor, 2.2e-9, "2,2~nF" },
-        { "fr", Kind::Inductor, 0.1, "100~mH" },
-        { "fr", Kind::Resistor, 0.0, "0~Ω" },
-        { "fr", Kind::Capacitor, 1e-15, "0~pF" },
-        { "fr", Kind::Resistor, 999.6, "1~kΩ" },       // would print as 1000 without a prefix change
-        { "fr", Kind::Resistor, 999.4, "999~Ω" },
-        { "fr", Kind::Resistor, 1e9, "1000~MΩ" },      // no giga: mega stays
-        { "fr", Kind::Resistor, 1e12, "1000000~MΩ" },
-        { "fr", Kind::Pot, 10000.0, "10~kΩ" },
-        { "fr", Kind::Resistor, 1.5, "1,5~Ω" },
-        { "fr", Kind::Capacitor, 4.7e-6, "4,7~µF" },
-        { "fr", Kind::Resistor, 12.34, "12,3~Ω" },
-        { "en", Kind::Resistor, 4700.0, "4.7~kΩ" },
-        { "en", Kind::Inductor, 2.25e-3, "2.25~mH" },
+        {"fr", Kind::Resistor, 4700.0, "4,7~kΩ"},
+        {"fr", Kind::Capacitor, 2.2e-9, "2,2~nF"},
+        {"fr", Kind::Inductor, 0.1, "100~mH"},
+        {"fr", Kind::Resistor, 0.0, "0~Ω"},
+        {"fr", Kind::Capacitor, 1e-15, "0~pF"},
+        {"fr", Kind::Resistor, 999.6, "1~kΩ"},  // would print as 1000 without a prefix change
+        {"fr", Kind::Resistor, 999.4, "999~Ω"},
+        {"fr", Kind::Resistor, 1e9, "1000~MΩ"},  // no giga: mega stays
+        {"fr", Kind::Resistor, 1e12, "1000000~MΩ"},
+        {"fr", Kind::Pot, 10000.0, "10~kΩ"},
+        {"fr", Kind::Resistor, 1.5, "1,5~Ω"},
+        {"fr", Kind::Capacitor, 4.7e-6, "4,7~µF"},
+        {"fr", Kind::Resistor, 12.34, "12,3~Ω"},
+        {"en", Kind::Resistor, 4700.0, "4.7~kΩ"},
+        {"en", Kind::Inductor, 2.25e-3, "2.25~mH"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ui::Strings::get().setLanguage(c.language);
         EXPECT_EQ(ui::readableValue(c.kind, c.x), u8(c.expected).replace("~", nbsp)) << c.language << " " << c.x;
     }
@@ -172,28 +166,26 @@ TEST(PopoverTexts, ReadableValuesTakeAPrefixThreeFiguresAndTheLanguagesMark)
 TEST(PopoverTexts, ParseErrorsNameTheLimitOrShowAnExample)
 {
     const juce::String nbsp = juce::String::charToString(0x00a0);
-    struct Case
-    {
+    struct Case {
         const char* language;
         ParseError status;
         Kind kind;
         const char* expected;
     };
     const Case cases[] = {
-        { "fr", ParseError::tooLarge, Kind::Resistor, "Trop grand : au plus 10~MΩ" },
-        { "fr", ParseError::tooSmall, Kind::Resistor, "Trop petit : au moins 1~Ω" },
-        { "fr", ParseError::tooSmall, Kind::Capacitor, "Trop petit : au moins 1~pF" },
-        { "fr", ParseError::unreadable, Kind::Resistor, "Illisible : par exemple 4k7, 47n, 2,2u, 100mH" },
-        { "fr", ParseError::unreadable, Kind::Pot, "Illisible : par exemple 10k, 10k log, 47k revlog" },
-        { "fr", ParseError::ok, Kind::Resistor, "" },
-        { "fr", ParseError::empty, Kind::Resistor, "" },
-        { "en", ParseError::tooLarge, Kind::Resistor, "Too large: at most 10~MΩ" },
-        { "en", ParseError::tooSmall, Kind::Inductor, "Too small: at least 1~µH" },
-        { "en", ParseError::unreadable, Kind::Resistor, "Unreadable: for example 4k7, 47n, 2.2u, 100mH" },
-        { "en", ParseError::unreadable, Kind::Pot, "Unreadable: for example 10k, 10k log, 47k revlog" },
+        {"fr", ParseError::tooLarge, Kind::Resistor, "Trop grand : au plus 10~MΩ"},
+        {"fr", ParseError::tooSmall, Kind::Resistor, "Trop petit : au moins 1~Ω"},
+        {"fr", ParseError::tooSmall, Kind::Capacitor, "Trop petit : au moins 1~pF"},
+        {"fr", ParseError::unreadable, Kind::Resistor, "Illisible : par exemple 4k7, 47n, 2,2u, 100mH"},
+        {"fr", ParseError::unreadable, Kind::Pot, "Illisible : par exemple 10k, 10k log, 47k revlog"},
+        {"fr", ParseError::ok, Kind::Resistor, ""},
+        {"fr", ParseError::empty, Kind::Resistor, ""},
+        {"en", ParseError::tooLarge, Kind::Resistor, "Too large: at most 10~MΩ"},
+        {"en", ParseError::tooSmall, Kind::Inductor, "Too small: at least 1~µH"},
+        {"en", ParseError::unreadable, Kind::Resistor, "Unreadable: for example 4k7, 47n, 2.2u, 100mH"},
+        {"en", ParseError::unreadable, Kind::Pot, "Unreadable: for example 10k, 10k log, 47k revlog"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         ui::Strings::get().setLanguage(c.language);
         EXPECT_EQ(ui::errorText(c.status, c.kind, qrn::limitsFor(c.kind)), u8(c.expected).replace("~", nbsp))
             << c.language << " status " << static_cast<int>(c.status) << " kind " << static_cast<int>(c.kind);
@@ -234,7 +226,7 @@ TEST(ValueBubble, TypedValueIsReadProposedAndHeard)
     EXPECT_NEAR(b.bubble.proposals.lower, 4300.0, 1e-9);
     EXPECT_NEAR(b.bubble.proposals.nearest, 4700.0, 1e-9);
     EXPECT_NEAR(b.bubble.proposals.upper, 5100.0, 1e-9);
-    ASSERT_EQ(b.log, (std::vector<std::string> { "preview" }));
+    ASSERT_EQ(b.log, (std::vector<std::string>{"preview"}));
     EXPECT_DOUBLE_EQ(b.previewed.back(), 4700.0);
     // The preview changes only the candidate: the base setup stays the one of the opening.
     EXPECT_DOUBLE_EQ(b.bubble.setup.values[static_cast<size_t>(b.bubble.component)], 7500.0);
@@ -253,25 +245,23 @@ TEST(ValueBubble, TypedValueIsReadProposedAndHeard)
 
 TEST(ValueBubble, RefusedInputShowsItsMessageClearsTheProposalsAndEndsThePreview)
 {
-    struct Case
-    {
+    struct Case {
         const char* id;
         const char* text;
-        const char* status; // '~' stands for the no-break space
+        const char* status;  // '~' stands for the no-break space
     };
     const Case cases[] = {
-        { "R1", "0.5", "Trop petit : au moins 1~Ω" },
-        { "R1", "20M", "Trop grand : au plus 10~MΩ" },
-        { "R1", "abc", "Illisible : par exemple 4k7, 47n, 2,2u, 100mH" },
-        { "C101", "2m", "Trop grand : au plus 1~mF" },
-        { "C101", "0.1p", "Trop petit : au moins 1~pF" },
-        { "P101", "50", "Trop petit : au moins 100~Ω" },
-        { "P101", "10k logx", "Illisible : par exemple 10k, 10k log, 47k revlog" },
-        { "R1", "", "" }, // empty: no message, but no Apply either
-        { "R1", "   ", "" },
+        {"R1", "0.5", "Trop petit : au moins 1~Ω"},
+        {"R1", "20M", "Trop grand : au plus 10~MΩ"},
+        {"R1", "abc", "Illisible : par exemple 4k7, 47n, 2,2u, 100mH"},
+        {"C101", "2m", "Trop grand : au plus 1~mF"},
+        {"C101", "0.1p", "Trop petit : au moins 1~pF"},
+        {"P101", "50", "Trop petit : au moins 100~Ω"},
+        {"P101", "10k logx", "Illisible : par exemple 10k, 10k log, 47k revlog"},
+        {"R1", "", ""},  // empty: no message, but no Apply either
+        {"R1", "   ", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         OpenBubble b;
         b.open(c.id);
         b.type(c.text);
@@ -279,24 +269,23 @@ TEST(ValueBubble, RefusedInputShowsItsMessageClearsTheProposalsAndEndsThePreview
         EXPECT_EQ(b.bubble.status, u8(c.status).replace("~", juce::String::charToString(0x00a0))) << c.text;
         EXPECT_EQ(b.bubble.hasError, std::string(c.status).size() > 0) << c.text;
         EXPECT_FALSE(b.bubble.proposals.hasLower || b.bubble.proposals.nearestOk || b.bubble.proposals.hasUpper);
-        EXPECT_EQ(b.log, (std::vector<std::string> { "end" })) << c.text;
+        EXPECT_EQ(b.log, (std::vector<std::string>{"end"})) << c.text;
 
         // Neither Return nor Apply nor a proposal lands anything.
         b.key(juce::KeyPress::returnKey);
         b.click(ui::ValueBubble::applyZone);
         b.click(ui::ValueBubble::nearestZone);
         EXPECT_TRUE(b.bubble.isVisible()) << c.text;
-        for (const auto& line : b.log)
-            EXPECT_EQ(line.rfind("apply", 0), std::string::npos) << c.text;
+        for (const auto& line : b.log) EXPECT_EQ(line.rfind("apply", 0), std::string::npos) << c.text;
     }
 }
 
 TEST(ValueBubble, InductorNeedsAReadableWindingResistance)
 {
     OpenBubble b;
-    b.open("L101", qrn::defaultSetup(b.kit), { Series::E24, Series::E12, Series::E12 });
+    b.open("L101", qrn::defaultSetup(b.kit), {Series::E24, Series::E12, Series::E12});
     EXPECT_EQ(b.bubble.getHeight(), 196);
-    EXPECT_EQ(b.bubble.dcrField.getText(), u8("95\u2126")); // the ohm sign of value texts
+    EXPECT_EQ(b.bubble.dcrField.getText(), u8("95\u2126"));  // the ohm sign of value texts
     EXPECT_EQ(b.bubble.dcrField.getBounds(), juce::Rectangle<int>(198, 126, 120, 26));
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_DOUBLE_EQ(b.bubble.dcr, 95.0);
@@ -324,7 +313,7 @@ TEST(ValueBubble, InductorNeedsAReadableWindingResistance)
     EXPECT_EQ(b.log.back(), "apply " + std::to_string(b.bubble.component) + " 100mH dcr 47");
 
     // Without a series the winding resistance takes the proposals' row, in a shorter panel.
-    b.open("L101", qrn::defaultSetup(b.kit), { Series::E24, Series::E12, Series::libre });
+    b.open("L101", qrn::defaultSetup(b.kit), {Series::E24, Series::E12, Series::libre});
     EXPECT_EQ(b.bubble.getHeight(), 162);
     EXPECT_EQ(b.bubble.dcrField.getBounds(), juce::Rectangle<int>(198, 92, 120, 26));
     EXPECT_EQ(b.bubble.hitAt(b.bubble.dcrField.getBounds().getCentre().toFloat()), 0);
@@ -367,20 +356,20 @@ TEST(ValueBubble, ReturnAndEscapeCloseTheBubble)
     b.key(juce::KeyPress::returnKey);
     EXPECT_FALSE(b.bubble.isVisible());
     // Return reads the text once more (heard again), then the preview ends before the edit lands.
-    EXPECT_EQ(b.log, (std::vector<std::string> { "preview", "preview", "end",
-                                                 "apply " + std::to_string(b.bubble.component) + " 5k6 dcr 0" }));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"preview", "preview", "end",
+                                               "apply " + std::to_string(b.bubble.component) + " 5k6 dcr 0"}));
 
     b.open("R1");
     b.type("5k6");
     b.key(juce::KeyPress::escapeKey);
     EXPECT_FALSE(b.bubble.isVisible());
-    EXPECT_EQ(b.log, (std::vector<std::string> { "preview", "end" }));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"preview", "end"}));
 
     // A hidden bubble ignores both keys.
     b.log.clear();
     b.key(juce::KeyPress::returnKey);
     b.key(juce::KeyPress::escapeKey);
-    EXPECT_EQ(b.log, (std::vector<std::string> { "preview" })); // Return still validates
+    EXPECT_EQ(b.log, (std::vector<std::string>{"preview"}));  // Return still validates
 }
 
 TEST(ValueBubble, ProposalsApplyWhenAvailableAndResetRestoresTheDescription)
@@ -407,7 +396,7 @@ TEST(ValueBubble, ProposalsApplyWhenAvailableAndResetRestoresTheDescription)
     b.log.clear();
     b.click(ui::ValueBubble::resetZone);
     EXPECT_FALSE(b.bubble.isVisible());
-    EXPECT_EQ(b.log, (std::vector<std::string> { "end", "reset " + std::to_string(b.bubble.component) }));
+    EXPECT_EQ(b.log, (std::vector<std::string>{"end", "reset " + std::to_string(b.bubble.component)}));
 }
 
 TEST(ValueBubble, HoveringAProposalPreviewsItAndLeavingReturnsToTheTypedValue)
@@ -421,7 +410,7 @@ TEST(ValueBubble, HoveringAProposalPreviewsItAndLeavingReturnsToTheTypedValue)
     b.moveTo(ui::ValueBubble::lowerZone);
     EXPECT_DOUBLE_EQ(b.previewed.back(), 4300.0);
     const auto count = b.previewed.size();
-    b.moveTo(ui::ValueBubble::lowerZone); // same zone: nothing new
+    b.moveTo(ui::ValueBubble::lowerZone);  // same zone: nothing new
     EXPECT_EQ(b.previewed.size(), count);
     b.bubble.mouseExit(qrn_test::mouseAt(b.bubble, -5.0f, -5.0f));
     EXPECT_EQ(b.bubble.hover, 0);
@@ -431,10 +420,10 @@ TEST(ValueBubble, HoveringAProposalPreviewsItAndLeavingReturnsToTheTypedValue)
 TEST(ValueBubble, WheelStepsOneSeriesValuePerThresholdCrossing)
 {
     OpenBubble b;
-    b.open("R1"); // 7k5, an E24 value
+    b.open("R1");  // 7k5, an E24 value
     const auto inField = b.bubble.valueField.getBounds().getCentre().toFloat();
     const auto wheel = [&](float dy, juce::Point<float> at) {
-        juce::MouseWheelDetails d {};
+        juce::MouseWheelDetails d{};
         d.deltaY = dy;
         b.bubble.mouseWheelMove(qrn_test::mouseAt(b.bubble, at.x, at.y), d);
     };
@@ -443,16 +432,16 @@ TEST(ValueBubble, WheelStepsOneSeriesValuePerThresholdCrossing)
     wheel(0.05f, inField);
     EXPECT_EQ(b.bubble.valueField.getText(), "8k2");
     EXPECT_FLOAT_EQ(b.bubble.wheelSum, 0.0f);
-    wheel(3.0f, inField); // a flick is one step
+    wheel(3.0f, inField);  // a flick is one step
     EXPECT_EQ(b.bubble.valueField.getText(), "9k1");
     wheel(-1.0f, inField);
     EXPECT_EQ(b.bubble.valueField.getText(), "8k2");
     EXPECT_DOUBLE_EQ(b.previewed.back(), 8200.0);
-    wheel(-1.0f, { 20.0f, 150.0f }); // outside the field: ignored
+    wheel(-1.0f, {20.0f, 150.0f});  // outside the field: ignored
     EXPECT_EQ(b.bubble.valueField.getText(), "8k2");
 
     // Without a series the value only comes back in its canonical form.
-    b.open("R1", qrn::defaultSetup(b.kit), { Series::libre, Series::E12, Series::libre });
+    b.open("R1", qrn::defaultSetup(b.kit), {Series::libre, Series::E12, Series::libre});
     EXPECT_EQ(b.bubble.getHeight(), 128);
     EXPECT_FALSE(b.bubble.showsProposals());
     b.type("7.50k");
@@ -475,7 +464,7 @@ TEST(ValueBubble, RendersEachKind)
     qrn_test::render(b.bubble, "value_pot");
     qrn_test::renderScaled(b.bubble, "value_pot_2x", 2.0f);
 
-    b.open("L201", qrn::defaultSetup(b.kit), { Series::E24, Series::E12, Series::E12 });
+    b.open("L201", qrn::defaultSetup(b.kit), {Series::E24, Series::E12, Series::E12});
     qrn_test::render(b.bubble, "value_inductor");
     qrn_test::renderScaled(b.bubble, "value_inductor_2x", 2.0f);
 
@@ -487,4 +476,4 @@ TEST(ValueBubble, RendersEachKind)
     EXPECT_GT(image.getPixelAt(165, 80).getAlpha(), 200);
 }
 
-} // namespace
+}  // namespace

@@ -16,21 +16,15 @@ namespace {
 using ui::Slot;
 using ui::View;
 
-juce::String u8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
+juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 bool near(juce::Colour a, juce::Colour b)
 {
-    return std::abs(a.getRed() - b.getRed()) <= 16 && std::abs(a.getGreen() - b.getGreen()) <= 16
-        && std::abs(a.getBlue() - b.getBlue()) <= 16;
+    return std::abs(a.getRed() - b.getRed()) <= 16 && std::abs(a.getGreen() - b.getGreen()) <= 16 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 16;
 }
 
-float labelWidth(const char* text)
-{
-    return ui::textWidth(u8(text), ui::fonts::sans(11.0f, true, 2.5f)) + 16.0f;
-}
+float labelWidth(const char* text) { return ui::textWidth(u8(text), ui::fonts::sans(11.0f, true, 2.5f)) + 16.0f; }
 
 TEST(ViewBar, StartsWithControlsAndResponseShownAndNothingHovered)
 {
@@ -45,63 +39,58 @@ TEST(ViewBar, StartsWithControlsAndResponseShownAndNothingHovered)
 // dot 6 px across at its left edge, the label 14 px in, both lit.
 TEST(ViewBar, TogglesAreTheirLabelsWide36PxApartAndCentredInEveryLanguage)
 {
-    struct Case
-    {
+    struct Case {
         const char* language;
         const char* labels[View::kCount];
         int width;
         int height;
     };
     const Case cases[] = {
-        { "fr", { "COMMANDES", "RÉPONSE", "SCHÉMA" }, 1200, 28 },
-        { "fr", { "COMMANDES", "RÉPONSE", "SCHÉMA" }, 100, 28 },
-        { "en", { "CONTROLS", "RESPONSE", "SCHEMATIC" }, 1201, 40 },
-        { "en", { "CONTROLS", "RESPONSE", "SCHEMATIC" }, 120, 40 },
+        {"fr", {"COMMANDES", "RÉPONSE", "SCHÉMA"}, 1200, 28},
+        {"fr", {"COMMANDES", "RÉPONSE", "SCHÉMA"}, 100, 28},
+        {"en", {"CONTROLS", "RESPONSE", "SCHEMATIC"}, 1201, 40},
+        {"en", {"CONTROLS", "RESPONSE", "SCHEMATIC"}, 120, 40},
     };
     const auto& p = ui::table(0, 0);
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(juce::String(c.language) + " " + juce::String(c.width) + " x " + juce::String(c.height));
         ui::Strings::get().setLanguage(c.language);
         ui::ViewBar bar;
         bar.setBounds(0, 0, c.width, c.height);
         float group = 72.0f;
-        for (int i = 0; i < View::kCount; ++i)
-        {
+        for (int i = 0; i < View::kCount; ++i) {
             const auto t = bar.toggleBounds(i);
             EXPECT_FLOAT_EQ(t.getWidth(), labelWidth(c.labels[i])) << "toggle " << i;
             EXPECT_EQ(t.getY(), 0.0f) << "toggle " << i;
             EXPECT_EQ(t.getHeight(), static_cast<float>(c.height)) << "toggle " << i;
-            if (i > 0)
-            {
+            if (i > 0) {
                 EXPECT_NEAR(t.getX() - bar.toggleBounds(i - 1).getRight(), 36.0f, 1e-3f) << "gap before " << i;
             }
             group += t.getWidth();
         }
         // As much room left of the first toggle as right of the last.
         EXPECT_NEAR(bar.toggleBounds(0).getX(), static_cast<float>(c.width) - bar.toggleBounds(2).getRight(), 1e-3f);
-        if (static_cast<float>(c.width) < group)
-        {
+        if (static_cast<float>(c.width) < group) {
             EXPECT_LT(bar.toggleBounds(0).getX(), 0.0f);
             continue;
         }
 
         const auto image = qrn_test::render(bar, "view_bar_" + juce::String(c.language));
         const int middle = c.height / 2;
-        for (int i = 0; i < View::kCount; ++i)
-        {
+        for (int i = 0; i < View::kCount; ++i) {
             const auto t = bar.toggleBounds(i);
             const int x = static_cast<int>(t.getX());
-            EXPECT_EQ(image.getPixelAt(x + 3, middle).getARGB(), (bar.shown[i] ? p[Slot::accent] : p[Slot::panel]).getARGB())
+            EXPECT_EQ(image.getPixelAt(x + 3, middle).getARGB(),
+                      (bar.shown[i] ? p[Slot::accent] : p[Slot::panel]).getARGB())
                 << "toggle " << i << (bar.shown[i] ? ": a dot" : ": a ring");
             // Between the dot and the label nothing is drawn; the label is lit like its dot.
             bool gapBlank = true, labelLit = false;
-            for (int y = 1; y < c.height; ++y)
-            {
+            for (int y = 1; y < c.height; ++y) {
                 for (int gx = x + 8; gx < static_cast<int>(t.getX() + 14.0f); ++gx)
                     gapBlank = gapBlank && image.getPixelAt(gx, y).getARGB() == p[Slot::panel].getARGB();
                 for (int lx = static_cast<int>(t.getX() + 14.0f); lx < static_cast<int>(t.getRight()); ++lx)
-                    labelLit = labelLit || near(image.getPixelAt(lx, y), bar.shown[i] ? p[Slot::accent] : p[Slot::secondaryText]);
+                    labelLit = labelLit ||
+                               near(image.getPixelAt(lx, y), bar.shown[i] ? p[Slot::accent] : p[Slot::secondaryText]);
             }
             EXPECT_TRUE(gapBlank) << "toggle " << i;
             EXPECT_TRUE(labelLit) << "toggle " << i;
@@ -118,15 +107,15 @@ TEST(ViewBar, TheReleaseReportsTheToggleUnderIt)
     bar.onToggle = [&](int i) { toggled.push_back(i); };
 
     const auto t0 = bar.toggleBounds(View::controls), t2 = bar.toggleBounds(View::schematic);
-    bar.mouseUp(qrn_test::mouseAt(bar, t0.getX(), 0.0f)); // left and top edges belong to the toggle
-    bar.mouseUp(qrn_test::mouseAt(bar, t0.getRight() + 18.0f, 14.0f)); // the gap
-    bar.mouseUp(qrn_test::mouseAt(bar, t0.getRight(), 14.0f));         // the right edge does not
+    bar.mouseUp(qrn_test::mouseAt(bar, t0.getX(), 0.0f));               // left and top edges belong to the toggle
+    bar.mouseUp(qrn_test::mouseAt(bar, t0.getRight() + 18.0f, 14.0f));  // the gap
+    bar.mouseUp(qrn_test::mouseAt(bar, t0.getRight(), 14.0f));          // the right edge does not
     // Pressed on the first toggle, dragged and released over the third.
     bar.mouseUp(qrn_test::mouseAt(bar, t2.getCentreX(), 14.0f, t0.getCentreX(), 14.0f));
-    EXPECT_EQ(toggled, (std::vector<int> { View::controls, View::schematic }));
+    EXPECT_EQ(toggled, (std::vector<int>{View::controls, View::schematic}));
 
     bar.onToggle = nullptr;
-    bar.mouseUp(qrn_test::mouseAt(bar, t0.getCentreX(), 14.0f)); // no callback: nothing happens
+    bar.mouseUp(qrn_test::mouseAt(bar, t0.getCentreX(), 14.0f));  // no callback: nothing happens
 }
 
 TEST(ViewBar, HoverBrightensOnlyAHiddenView)
@@ -141,7 +130,7 @@ TEST(ViewBar, HoverBrightensOnlyAHiddenView)
     EXPECT_EQ(bar.hoverToggle, View::schematic);
     // The ring of the hidden schematic view (its left edge, half-way down, an antialiased 1-px line)
     // and the middle of the shown response view's dot.
-    const juce::Point<int> ring { juce::roundToInt(t2.getX()), 14 }, dot { juce::roundToInt(t1.getX()) + 3, 14 };
+    const juce::Point<int> ring{juce::roundToInt(t2.getX()), 14}, dot{juce::roundToInt(t1.getX()) + 3, 14};
     const auto hovered = qrn_test::render(bar, "view_bar_hover");
     EXPECT_EQ(hovered.getPixelAt(dot.x, dot.y).getARGB(), p[Slot::accent].getARGB());
 
@@ -165,8 +154,7 @@ TEST(ViewBar, HoverBrightensOnlyAHiddenView)
 }
 
 // A parent with the splitter 6 px high at y 200.
-struct Divider
-{
+struct Divider {
     juce::Component parent;
     ui::Splitter splitter;
     std::vector<float> centres;
@@ -186,8 +174,7 @@ TEST(Splitter, DragReportsTheCentreFollowingTheMouseWhereverItWasPressed)
 {
     Divider d;
     EXPECT_EQ(d.splitter.getName(), "Splitter");
-    for (float pressed : { 0.0f, 2.5f, 5.0f })
-    {
+    for (float pressed : {0.0f, 2.5f, 5.0f}) {
         d.centres.clear();
         d.splitter.mouseDown(qrn_test::mouseAt(d.splitter, 400.0f, pressed));
         EXPECT_EQ(d.splitter.pressY, pressed);
@@ -210,7 +197,7 @@ TEST(Splitter, ReportsNothingWithoutAParentOrACallback)
     bool called = false;
     orphan.onDrag = [&](float) { called = true; };
     orphan.mouseDrag(qrn_test::mouseAt(orphan, 400.0f, 20.0f, 400.0f, 3.0f));
-    orphan.mouseUp(qrn_test::mouseAt(orphan, 400.0f, 20.0f)); // no onDragEnd: nothing
+    orphan.mouseUp(qrn_test::mouseAt(orphan, 400.0f, 20.0f));  // no onDragEnd: nothing
     EXPECT_FALSE(called);
 }
 
@@ -224,4 +211,4 @@ TEST(Splitter, DrawsOnlyAGripAtRest)
     EXPECT_EQ(image.getPixelAt(400, 0).getAlpha(), 0);
 }
 
-} // namespace
+}  // namespace

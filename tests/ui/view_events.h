@@ -16,17 +16,14 @@ inline juce::MouseEvent mouseAt(juce::Component& c, float x, float y, float down
                                 juce::ModifierKeys mods = {})
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &c, &c, now, { downX, downY }, now, 1,
+                            juce::MouseInputSource::defaultTiltY, &c, &c, now, {downX, downY}, now, 1,
                             x != downX || y != downY);
 }
 
-inline juce::MouseEvent mouseAt(juce::Component& c, float x, float y)
-{
-    return mouseAt(c, x, y, x, y);
-}
+inline juce::MouseEvent mouseAt(juce::Component& c, float x, float y) { return mouseAt(c, x, y, x, y); }
 
 // The component painted (with its children) into an image of its size, written as
 // QRN_VIEW_PNG_DIR/<name>.png when that folder is set.
@@ -37,8 +34,7 @@ inline juce::Image render(juce::Component& c, const juce::String& name)
         juce::Graphics g(image);
         c.paintEntireComponent(g, false);
     }
-    if (const char* dir = std::getenv("QRN_VIEW_PNG_DIR"))
-    {
+    if (const char* dir = std::getenv("QRN_VIEW_PNG_DIR")) {
         juce::File file = juce::File(juce::String::fromUTF8(dir)).getChildFile(name + ".png");
         file.deleteFile();
         if (juce::FileOutputStream out(file); out.openedOk())
@@ -47,4 +43,4 @@ inline juce::Image render(juce::Component& c, const juce::String& name)
     return image;
 }
 
-} // namespace qrn_test
+}  // namespace qrn_test

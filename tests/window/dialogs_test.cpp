@@ -21,16 +21,19 @@ using ui::Slot;
 template <typename T>
 T* findInside(juce::Component& parent)
 {
-    if (auto* found = dynamic_cast<T*>(&parent)) return found;
+    if (auto* found = dynamic_cast<T*>(&parent))
+        return found;
     for (auto* child : parent.getChildren())
-        if (auto* found = findInside<T>(*child)) return found;
+        if (auto* found = findInside<T>(*child))
+            return found;
     return nullptr;
 }
 
 std::vector<juce::String> buttonTexts(juce::Component& parent)
 {
     std::vector<juce::String> texts;
-    if (auto* button = dynamic_cast<juce::TextButton*>(&parent)) texts.push_back(button->getButtonText());
+    if (auto* button = dynamic_cast<juce::TextButton*>(&parent))
+        texts.push_back(button->getButtonText());
     for (auto* child : parent.getChildren())
         for (auto& text : buttonTexts(*child)) texts.push_back(text);
     return texts;
@@ -46,7 +49,8 @@ juce::AlertWindow* shownAlert()
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)))
-            if (alert->isShowing()) return alert;
+            if (alert->isShowing())
+                return alert;
     return nullptr;
 }
 
@@ -82,9 +86,11 @@ TEST(Dialogs, TheDossierDialogAndItsErrorAreThemedAndInFrench)
     pump(100);
     // The save button is the one that reads "Enregistrer".
     std::function<juce::TextButton*(juce::Component&)> findSave = [&](juce::Component& c) -> juce::TextButton* {
-        if (auto* b = dynamic_cast<juce::TextButton*>(&c); b != nullptr && b->getButtonText() == "Enregistrer") return b;
+        if (auto* b = dynamic_cast<juce::TextButton*>(&c); b != nullptr && b->getButtonText() == "Enregistrer")
+            return b;
         for (auto* child : c.getChildren())
-            if (auto* b = findSave(*child)) return b;
+            if (auto* b = findSave(*child))
+                return b;
         return nullptr;
     };
     auto* save = findSave(*dialog);
@@ -122,4 +128,4 @@ TEST(Dialogs, TheProjectDialogSpeaksEnglishInAnEnglishInterface)
     qrn_test::removeSettings();
 }
 
-} // namespace
+}  // namespace

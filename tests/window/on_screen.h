@@ -17,7 +17,7 @@
 namespace juce {
 // JUCE's own message pump step (its modal loops are off in this build): true when it ran one.
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+}  // namespace juce
 
 namespace qrn_test {
 
@@ -25,8 +25,7 @@ namespace qrn_test {
 inline void pump(int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
+    while (std::chrono::steady_clock::now() < end) {
         while (juce::dispatchNextMessageOnSystemQueue(true)) {}
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -36,9 +35,9 @@ inline void pump(int ms)
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= end) return false;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
         pump(10);
     }
     return true;
@@ -56,8 +55,7 @@ inline void removeSettings() { ui::Prefs::file().deleteFile(); }
 // A processor and its editor in a window as the Standalone makes one: a document window with a
 // title bar of its own drawing above the editor, that owns the editor as its content and follows
 // its size.
-struct OnScreen
-{
+struct OnScreen {
     explicit OnScreen(std::unique_ptr<QuarnelProcessor> p) : processor(std::move(p))
     {
         x::tolerateErrors();
@@ -87,4 +85,4 @@ struct OnScreen
     QuarnelEditor* editor = nullptr;
 };
 
-} // namespace qrn_test
+}  // namespace qrn_test

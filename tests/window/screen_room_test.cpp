@@ -9,10 +9,7 @@ namespace {
 using qrn_test::OnScreen;
 using qrn_test::pump;
 
-juce::Rectangle<int> userArea()
-{
-    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-}
+juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
 
 // The window, the main menu button and the view bar all lie on the display.
 void expectOnScreen(OnScreen& screen, const char* what)
@@ -49,8 +46,7 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     screen.window->setTopLeftPosition(300, 200);
     pump(100);
     editor.openPreferences();
-    for (const auto& [option, zoom] : { std::pair{ 2, 150 }, std::pair{ 0, 100 }, std::pair{ 1, 125 } })
-    {
+    for (const auto& [option, zoom] : {std::pair{2, 150}, std::pair{0, 100}, std::pair{1, 125}}) {
         editor.preferencesView.choose(2, option);
         pump(200);
         EXPECT_EQ(editor.prefs.zoom, zoom);
@@ -63,8 +59,7 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     pump(100);
 
     // Hiding and showing a view grows the window back only as far as the screen allows.
-    for (int view : { ui::View::response, ui::View::controls })
-    {
+    for (int view : {ui::View::response, ui::View::controls}) {
         editor.toggleView(view);
         pump(100);
         editor.toggleView(view);
@@ -118,4 +113,4 @@ TEST(ScreenRoom, InAHostsWindowTheEditorTakesOnlyTheRoomBelowAndRightOfIt)
     qrn_test::removeSettings();
 }
 
-} // namespace
+}  // namespace

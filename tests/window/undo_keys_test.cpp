@@ -27,13 +27,13 @@ void undoAndRedoByKeys(OnScreen& screen, double original, const char* where)
     const auto value = [&] { return firstValue(processor); };
     ASSERT_DOUBLE_EQ(value(), kEdited);
 
-    x::chord({ "Control_L", "z" });
+    x::chord({"Control_L", "z"});
     EXPECT_TRUE(pumpUntil([&] { return value() == original; })) << "Ctrl+Z did not undo";
-    x::chord({ "Control_L", "y" });
+    x::chord({"Control_L", "y"});
     EXPECT_TRUE(pumpUntil([&] { return value() == kEdited; })) << "Ctrl+Y did not redo";
-    x::chord({ "Control_L", "z" });
+    x::chord({"Control_L", "z"});
     EXPECT_TRUE(pumpUntil([&] { return value() == original; })) << "Ctrl+Z did not undo again";
-    x::chord({ "Control_L", "Shift_L", "z" });
+    x::chord({"Control_L", "Shift_L", "z"});
     EXPECT_TRUE(pumpUntil([&] { return value() == kEdited; })) << "Ctrl+Shift+Z did not redo";
 }
 
@@ -53,7 +53,7 @@ TEST(UndoKeys, ReachTheEditorWhereverTheFocusIsButInATextField)
     undoAndRedoByKeys(screen, original, "fresh window");
 
     // The editor's own background, between the top bar and the front panel.
-    const auto background = screen.onScreen({ 6, 58 });
+    const auto background = screen.onScreen({6, 58});
     x::click(background.x, background.y);
     pump(100);
     undoAndRedoByKeys(screen, original, "after a click on the background");
@@ -72,17 +72,17 @@ TEST(UndoKeys, ReachTheEditorWhereverTheFocusIsButInATextField)
     ASSERT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.hasKeyboardFocus(false); }));
     x::type("ab");
     ASSERT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.getText() == "ab"; }));
-    x::chord({ "Control_L", "z" });
+    x::chord({"Control_L", "z"});
     EXPECT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.getText() != "ab"; }))
         << "the field did not undo its own typing";
     pump(200);
     EXPECT_DOUBLE_EQ(firstValue(processor), kEdited) << "Ctrl+Z in a text field undid the circuit";
 
     // Escape closes the panel; the keys are the editor's again.
-    x::chord({ "Escape" });
+    x::chord({"Escape"});
     ASSERT_TRUE(pumpUntil([&] { return !editor.preferencesView.isVisible(); }));
     undoAndRedoByKeys(screen, original, "after the preferences closed");
     qrn_test::removeSettings();
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,7 @@ Display* display()
 {
     static Display* const d = [] {
         Display* opened = XOpenDisplay(nullptr);
-        if (opened == nullptr)
-        {
+        if (opened == nullptr) {
             std::fprintf(stderr, "x_input: no X display (run under xvfb-run)\n");
             std::abort();
         }
@@ -32,31 +31,24 @@ unsigned int codeOf(const char* name)
 
 int ignore(Display*, XErrorEvent*) { return 0; }
 
-} // namespace
+}  // namespace
 
-void tolerateErrors()
-{
-    XSetErrorHandler(ignore);
-}
+void tolerateErrors() { XSetErrorHandler(ignore); }
 
 void chord(std::initializer_list<const char*> keys)
 {
     std::vector<unsigned int> codes;
-    for (const char* name : keys)
-        codes.push_back(codeOf(name));
-    for (const auto code : codes)
-        XTestFakeKeyEvent(display(), code, True, CurrentTime);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        XTestFakeKeyEvent(display(), *it, False, CurrentTime);
+    for (const char* name : keys) codes.push_back(codeOf(name));
+    for (const auto code : codes) XTestFakeKeyEvent(display(), code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display(), *it, False, CurrentTime);
     XSync(display(), False);
 }
 
 void type(const char* letters)
 {
-    for (const char* c = letters; *c != '\0'; ++c)
-    {
-        const char name[2] = { *c, '\0' };
-        chord({ name });
+    for (const char* c = letters; *c != '\0'; ++c) {
+        const char name[2] = {*c, '\0'};
+        chord({name});
     }
 }
 
@@ -74,4 +66,4 @@ void click(int x, int y)
     XSync(display(), False);
 }
 
-} // namespace qrn_test::x
+}  // namespace qrn_test::x

@@ -22,4 +22,4 @@ void moveTo(int x, int y);
 // A left click at a screen point.
 void click(int x, int y);
 
-} // namespace qrn_test::x
+}  // namespace qrn_test::x
