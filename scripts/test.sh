@@ -11,6 +11,9 @@ scripts/setup.sh
 fuzz_seconds=${QRN_FUZZ_SECONDS:-20}
 step() { echo; echo "=== $* ==="; }
 
+step "layout of the sources (.clang-format)"
+scripts/check_format.sh
+
 step "build and test (release, with the plug-in)"
 # The real-time tests (label rtsan) run here too, linked against the RealtimeSanitizer runtime
 # when libclang-rt-19-dev provides it.
