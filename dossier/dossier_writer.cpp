@@ -46,7 +46,7 @@ bool loadFonts(Pdf& pdf, const DossierInput& input, std::string& error)
             const std::string& data = input.fontData[slot];
             name = QRN_HPDF_LoadTTFontFromMemory(pdf.doc, data.data(), static_cast<HPDF_UINT>(data.size()), HPDF_TRUE);
             if (name == nullptr) {
-                error = "police illisible, la " + decimalText(static_cast<unsigned long>(k + 1)) + "e en m\u00E9moire";
+                error = "police illisible, la " + decimalText(static_cast<unsigned long>(k + 1)) + "e en mémoire";
                 return false;
             }
         } else {
@@ -123,7 +123,7 @@ DossierResult writeDossierDrawn(const DossierInput& input, const std::string& pa
 {
     DossierResult result;
     if (!input.schematic) {
-        result.error = "aucun sch\u00E9ma";
+        result.error = "aucun schéma";
         return result;
     }
     const Schematic& schematic = *input.schematic;
@@ -132,7 +132,7 @@ DossierResult writeDossierDrawn(const DossierInput& input, const std::string& pa
     pdf.drawn = drawn;
     pdf.doc = HPDF_New(&Pdf::onError, &pdf);
     if (pdf.doc == nullptr) {
-        result.error = "libHaru n'a pas pu cr\u00E9er le document";
+        result.error = "libHaru n'a pas pu créer le document";
         return result;
     }
     const DocumentGuard guard{pdf.doc};
@@ -184,7 +184,7 @@ DossierResult writeDossierDrawn(const DossierInput& input, const std::string& pa
     }
     std::string buffer;
     if (!readBack(pdf.doc, buffer)) {
-        result.error = "le document n'a pas pu \u00EAtre lu en m\u00E9moire";
+        result.error = "le document n'a pas pu être lu en mémoire";
         return result;
     }
     if (!path.empty()) {
@@ -192,7 +192,7 @@ DossierResult writeDossierDrawn(const DossierInput& input, const std::string& pa
         out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         out.close();
         if (!out) {
-            result.error = "le fichier n'a pas pu \u00EAtre \u00E9crit : " + path;
+            result.error = "le fichier n'a pas pu être écrit : " + path;
             return result;
         }
     }

@@ -246,8 +246,7 @@ bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
     if (found != list.end())
         description = *found;
     if (description == nullptr) {
-        error = fromUtf8("Ce projet est fait sur le sch\u00E9ma \u00AB " + id +
-                         " \u00BB, que ce plug-in ne conna\u00EEt pas.");
+        error = fromUtf8("Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.");
         return false;
     }
     qrn::Montage montage;
