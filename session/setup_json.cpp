@@ -180,48 +180,46 @@ bool namesSchematic(const Schematic& schematic, const Json& object, bool schemat
     return true;
 }
 
-bool readValues(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
+// A member that maps component names to numbers. A number for a known component that is not
+// `valid` refuses the setup with `message` and the name; one for a component `kept` does not hold
+// is passed over.
+bool readComponentNumbers(const Schematic& schematic, const Json& object, const char* member, bool (*valid)(double),
+                          const char* message, bool (*kept)(Kind), std::vector<double>& into, std::string& error)
 {
-    const Json* values = find(object, "values");
-    if (!values || !values->is_object())
+    const Json* numbers = find(object, member);
+    if (!numbers || !numbers->is_object())
         return true;
-    for (const auto& [key, value] : values->items()) {
+    for (const auto& [key, value] : numbers->items()) {
         const int c = schematic.findComponent(key);
         if (c < 0 || !value.is_number())
             continue;
         const double v = value.get<double>();
-        if (!(std::isfinite(v) && v > 0.0)) {
-            error = "valeur invalide pour " + key;
+        if (!(std::isfinite(v) && valid(v))) {
+            error = message + key;
             return false;
         }
-        // A switch keeps the description's value: the writer leaves it out, so a number taken
-        // here would be lost at the next save.
-        if (schematic.components[c].kind != Kind::Switch)
-            read.values[c] = v;
+        if (kept(schematic.components[c].kind))
+            into[c] = v;
     }
     return true;
 }
 
+bool readValues(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
+{
+    // A switch keeps the description's value: the writer leaves it out, so a number taken here
+    // would be lost at the next save.
+    return readComponentNumbers(
+        schematic, object, "values", [](double v) { return v > 0.0; }, "valeur invalide pour ",
+        [](Kind kind) { return kind != Kind::Switch; }, read.values, error);
+}
+
 bool readWindingResistances(const Schematic& schematic, const Json& object, Setup& read, std::string& error)
 {
-    const Json* dcr = find(object, "dcr");
-    if (!dcr || !dcr->is_object())
-        return true;
-    for (const auto& [key, value] : dcr->items()) {
-        const int c = schematic.findComponent(key);
-        if (c < 0 || !value.is_number())
-            continue;
-        const double v = value.get<double>();
-        if (!(std::isfinite(v) && v >= 0.0)) {
-            error = "résistance de fil invalide pour " + key;
-            return false;
-        }
-        // Only an inductor has a winding; a number kept for any other part would never be
-        // written back, so the memory read would differ from the same memory saved and read.
-        if (schematic.components[c].kind == Kind::Inductor)
-            read.dcr[c] = v;
-    }
-    return true;
+    // Only an inductor has a winding; a number kept for any other part would never be written
+    // back, so the memory read would differ from the same memory saved and read.
+    return readComponentNumbers(
+        schematic, object, "dcr", [](double v) { return v >= 0.0; }, "résistance de fil invalide pour ",
+        [](Kind kind) { return kind == Kind::Inductor; }, read.dcr, error);
 }
 
 bool readTapers(const Schematic& schematic, const Json& object, Setup& read, std::string& error)

@@ -5,6 +5,7 @@
 #include "ui/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ui {
@@ -49,6 +50,16 @@ void toggleLayer(CurveView::Layers& layers, int layer)
 }
 
 juce::Font labelFont() { return fonts::sans(11.0f); }
+
+// A dashed line is drawn as the filled outline of its dashes.
+void fillDashed(juce::Graphics& g, const juce::Path& path, std::array<float, 2> dashes,
+                const juce::PathStrokeType& stroke, juce::Colour colour)
+{
+    juce::Path dashed;
+    stroke.createDashedStroke(dashed, path, dashes.data(), int(dashes.size()));
+    g.setColour(colour);
+    g.fillPath(dashed);
+}
 
 }  // namespace
 
@@ -109,24 +120,8 @@ void CurveView::strokeLayer(juce::Graphics& g, const juce::Path& path, int layer
         g.setColour(colour);
         g.strokePath(path, Stroke(2.6f, Stroke::curved, Stroke::rounded));
         break;
-    case 1: {
-        const float dashes[] = {5.0f, 4.0f};
-        juce::Path dashed;
-        Stroke stroke(1.4f, Stroke::curved, Stroke::butt);
-        stroke.createDashedStroke(dashed, path, dashes, 2);
-        g.setColour(colour);
-        g.fillPath(dashed);
-        break;
-    }
-    case 2: {
-        const float dashes[] = {1.2f, 3.2f};
-        juce::Path dashed;
-        Stroke stroke(1.1f, Stroke::curved, Stroke::rounded);
-        stroke.createDashedStroke(dashed, path, dashes, 2);
-        g.setColour(colour);
-        g.fillPath(dashed);
-        break;
-    }
+    case 1: fillDashed(g, path, {5.0f, 4.0f}, Stroke(1.4f, Stroke::curved, Stroke::butt), colour); break;
+    case 2: fillDashed(g, path, {1.2f, 3.2f}, Stroke(1.1f, Stroke::curved, Stroke::rounded), colour); break;
     default: {
         const int alpha = std::min(255, juce::roundToInt(colour.getAlpha() * 0.55));
         g.setColour(colour.withAlpha(static_cast<juce::uint8>(alpha)));
