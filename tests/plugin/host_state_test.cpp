@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "session/host_state.h"
 #include "session/session_json.h"
@@ -434,16 +436,63 @@ TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
     EXPECT_EQ(p->currentDescription()->id, "quarnelkit");
 }
 
-TEST(HostState, LengthFieldBeyondTheDataIsCutToTheData)
+// The host hands the state over as a pointer and a size, and its memory goes on after them: the
+// reader takes the text up to the length field or the size, whichever ends first, and never looks
+// at the bytes beyond. Those bytes here are ones that would spoil the state (a byte that is no
+// UTF-8, the rest of a character); a zero ends them so that a reader that overruns still stops
+// inside this buffer.
+struct HostBytes {
+    const char* what;
+    std::uint32_t lengthField;  // counted from the end of the text
+    int givenSize;              // likewise
+    std::string textEnd;        // appended to the saved text
+    std::string beyond;         // in memory after the given size
+    bool restored;
+};
+
+TEST(HostState, TextIsReadWithinTheLengthFieldAndTheGivenSizeOnly)
 {
     auto source = kitProcessor();
     source->selectSchematic(kBell);
-    juce::MemoryBlock block = save(*source);
-    const std::uint32_t huge = juce::ByteOrder::swapIfBigEndian(std::uint32_t(0x7fffffff));
-    std::memcpy(static_cast<char*>(block.getData()) + 4, &huge, 4);
-    auto p = kitProcessor();
-    restore(*p, block);
-    EXPECT_EQ(p->currentDescription()->id, kBell);
+    const juce::MemoryBlock saved = save(*source);
+    std::uint32_t savedLength = 0;
+    std::memcpy(&savedLength, static_cast<const char*>(saved.getData()) + 4, 4);
+    const std::string text(static_cast<const char*>(saved.getData()) + 8,
+                           juce::ByteOrder::swapIfBigEndian(savedLength));
+    ASSERT_EQ(text.back(), '>');
+
+    const std::uint32_t huge = 0x7fffffff - std::uint32_t(text.size());
+    const HostBytes cases[] = {
+        {"length field far beyond the data", huge, 0, "", "\xFF", true},
+        {"length field one past the data", 1, 0, "", "\xFF", true},
+        {"length field short of the given size", 0, 1, "\xFF", "", true},
+        // A text that stops inside a character is no UTF-8, wherever the rest of it lies.
+        {"whole character after the root", 2, 2, "\xC3\xA9", "", true},
+        {"length field cuts a character", 1, 2, "\xC3\xA9", "", false},
+        {"given size cuts a character", 2, 1, "\xC3", "\xA9", false},
+        {"both cut a character", 1, 1, "\xC3", "\xA9", false},
+    };
+    for (const HostBytes& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t length = juce::ByteOrder::swapIfBigEndian(std::uint32_t(text.size()) + c.lengthField);
+        std::vector<char> bytes(8);
+        std::memcpy(bytes.data(), saved.getData(), 4);
+        std::memcpy(bytes.data() + 4, &length, 4);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.insert(bytes.end(), c.textEnd.begin(), c.textEnd.end());
+        const int size = int(8 + text.size()) + c.givenSize;
+        ASSERT_LE(std::size_t(size), bytes.size());
+        bytes.insert(bytes.end(), c.beyond.begin(), c.beyond.end());
+        bytes.push_back('\0');
+
+        auto p = kitProcessor();
+        const int counter = p->editCount();
+        p->setStateInformation(bytes.data(), size);
+        EXPECT_EQ(p->currentDescription()->id, c.restored ? kBell : "quarnelkit");
+        if (!c.restored) {
+            EXPECT_EQ(p->editCount(), counter);
+        }
+    }
 }
 
 TEST(HostState, SessionDecidesCircuitAndMemoryWhateverWasLive)

@@ -104,9 +104,15 @@ TEST(StateXml, DeclarationsAndParserCostlyTextsAreRefused)
         {"entity declaration after the header", R"(<?xml version="1.0"?><!ENTITY a "x"><Quarnel/>)"},
         {"declaration inside the root", R"(<Quarnel><!ENTITY a "x"></Quarnel>)"},
         {"an entity on every byte of a child", entities},
-        // The framework's parser would read on past the end of the text.
+        // The framework's parser would read on past the end of the text, whichever case the x.
         {"cut inside a hexadecimal reference", R"(<Quarnel schematic="kit"><PARAM id="knob1">&#x1F)"},
+        {"cut inside a capital-X reference", R"(<Quarnel schematic="kit"><PARAM id="knob1">&#X1F)"},
         {"cut after its x", R"(<Quarnel schematic="&#x)"},
+        {"cut after its capital X", R"(<Quarnel schematic="&#X)"},
+        // After a whole root the framework's parser stops and would give the root back: the
+        // refusal is the reader's own.
+        {"cut reference after the root", R"(<Quarnel schematic="kit"/>&#x1F)"},
+        {"cut capital-X reference after the root", R"(<Quarnel schematic="kit"/>&#X1F)"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
