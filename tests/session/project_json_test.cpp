@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_nesting.h"
 #include "json_fixtures.h"
 #include "session/default_montage.h"
 #include "session/project_json.h"
@@ -216,6 +217,33 @@ TEST(ProjectJsonHeader, OversizedAndDeeplyNestedTextsAreRefusedBeforeParsing)
     padded.erase(1, 1);
     ASSERT_EQ(padded.size(), kMaxProjectBytes);
     EXPECT_TRUE(projectFromJson(bench(), padded, montage, titleBlock, error)) << error;
+}
+
+// The other side of the nesting limit: a project of a later format may nest deeper than one
+// written today (six levels), and one whose members nest ten deep still opens.
+TEST(ProjectJsonHeader, ProjectsNestedFarBelowTheLimitOpen)
+{
+    std::string objects = "1";
+    for (int i = 0; i < 8; ++i) objects = R"({"level":)" + objects + "}";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"arrays in a member of the project",
+         patchedProject(R"({"extra":)" + std::string(9, '[') + std::string(9, ']') + "}")},
+        {"objects in a member of the montage", patchedProject(R"({"montage":{"extra":)" + objects + "}}")},
+        {"objects in a member of the title block", patchedProject(R"({"titleBlock":{"extra":)" + objects + "}}")},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(jsonNestsDeeperThan(text, 9));
+        ASSERT_FALSE(jsonNestsDeeperThan(text, 10));
+        std::string id, error;
+        EXPECT_TRUE(projectSchematicId(text, id, error)) << error;
+        EXPECT_EQ(id, "bench");
+        Montage montage;
+        TitleBlock titleBlock;
+        ASSERT_TRUE(projectFromJson(bench(), text, montage, titleBlock, error)) << error;
+        EXPECT_EQ(montage, savedMontage());
+        EXPECT_EQ(titleBlock, savedTitleBlock());
+    }
 }
 
 TEST(ProjectJsonReading, RefusalsAfterTheHeaderLeaveMontageAndTitleBlockAlone)
