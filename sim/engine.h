@@ -122,6 +122,8 @@ public:
         const KnobPositions& smoothed() const { return e.smoothed; }
         const KnobPositions& stage1() const { return e.stage1; }
         const KnobPositions& lastAssembled() const { return e.lastAssembled; }
+        // Assemblies that eliminated the whole network instead of updating the knob reduction.
+        long fullAssemblies() const { return e.workspace->fullSolves; }
         double smoothing() const { return e.smoothing; }
         double gainNow() const { return e.gainNow; }
         double gainPrev() const { return e.gainPrev; }

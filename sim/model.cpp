@@ -520,6 +520,7 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
     if (reductionFits(structure, m))
         return assembleReduced(structure, *structure.reduction, knobs, workspace, model);
 
+    ++workspace.fullSolves;
     double* mat = workspace.matrix.data();
     double* rhs = workspace.rhs.data();
     stampSystem(structure, knobs, mat, rhs, n, m);

@@ -28,6 +28,9 @@ inline constexpr int kMaxColumns = kMaxReactive + 1;
 struct Workspace {
     std::array<double, kMaxUnknowns * kMaxUnknowns> matrix{};
     std::array<double, kMaxUnknowns * kMaxColumns> rhs{};
+    // Assemblies that solved the whole system because the structure had no knob reduction that
+    // fits: the same model, but the whole elimination each time. Read by tests; never reset.
+    long fullSolves = 0;
 };
 
 // Continuous model of fixed size; leading n x n of A and first n of B, C, ids in use.

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/description_reader.h"
 #include "core/setup.h"
+#include "sim/engine.h"
 #include "sim/structure.h"
 #include "tests/sim/engine_circuits.h"
 
@@ -22,6 +24,7 @@ namespace {
 struct Models {
     bool ok = false;
     qrn::FixedModel model;
+    long fullSolves = 0;
 };
 
 Models assembleAt(const qrn::Structure& s, const qrn::KnobPositions& knobs)
@@ -29,6 +32,7 @@ Models assembleAt(const qrn::Structure& s, const qrn::KnobPositions& knobs)
     Models m;
     auto workspace = std::make_unique<qrn::Workspace>();
     m.ok = qrn::assemble(s, knobs, *workspace, m.model);
+    m.fullSolves = workspace->fullSolves;
     return m;
 }
 
@@ -76,6 +80,8 @@ void expectReductionMatches(std::unique_ptr<qrn::Structure> structure, const std
             const Models full = assembleAt(*structure, knobs);
             const Models fast = assembleAt(*reduced, knobs);
             ASSERT_EQ(fast.ok, full.ok) << where;
+            // Otherwise both sides would be the full elimination and agree whatever the reduction.
+            EXPECT_EQ(fast.fullSolves, 0) << where;
             if (full.ok)
                 expectSameModel(full.model, fast.model, where);
         }
@@ -113,6 +119,52 @@ TEST(ModelReduction, UnknownsThatOnlyThePotRowsCanPivotAreKept)
     network->outputTerminal = 2;
     network->outputScale = 1.0;
     expectReductionMatches(std::move(network), "capacitor divider behind a pot");
+
+    // The capacitor behind the pot returned to ground through a micro-ohm: eliminating that node
+    // on its own row leaves the capacitor's row a 1e-6 entry in the current's column, where the
+    // pot end's row holds 1. Pivoting on it instead of keeping the column would lose six digits.
+    auto returned = qrn::testing::emptyNetwork(3);
+    returned->sourceTerminal = 0;
+    qrn::testing::addPot(*returned, 0, 1, 0, 0.0, 10000.0);
+    qrn::testing::addReactive(*returned, 1, 2, 1e-6, true, 1);
+    qrn::testing::addResistor(*returned, 2, -1, 1e-6);
+    returned->outputTerminal = 1;
+    returned->outputScale = 1.0;
+    expectReductionMatches(std::move(returned), "capacitor returned through a micro-ohm");
+}
+
+// A turning knob re-assembles the model on the audio thread once per sub-block. Through a full
+// elimination it would sound just the same, at the cost of the whole network every 32 samples:
+// the structure the engine runs carries its reduction, and every re-assembly goes through it.
+TEST(ModelReduction, TheEngineTurnsKnobsThroughTheReduction)
+{
+    const qrn::LoadResult kit = qrn::loadSchematicFile(std::string(QRN_SOURCE_DIR) + "/resources/quarnelkit.json");
+    ASSERT_TRUE(kit.ok) << kit.error;
+    qrn::QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.submit(qrn::buildStructure(kit.schematic, qrn::defaultSetup(kit.schematic)));
+    std::vector<float> left(4096), right(4096);
+    float* channels[] = {left.data(), right.data()};
+    const auto play = [&](int samples) {
+        std::fill(left.begin(), left.end(), 0.1f);
+        std::fill(right.begin(), right.end(), -0.1f);
+        engine.process(channels, 2, samples);
+    };
+    play(64);
+    const qrn::Structure* running = engine.view().current();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(running->ok);
+    EXPECT_NE(running->reduction, nullptr);
+
+    // Every knob across its range and back, each move followed to its end.
+    for (double target : {1.0, 0.0, 0.63}) {
+        for (auto& knob : engine.potTargets) knob.store(target);
+        for (int block = 0; block < 12; ++block) play(4096);
+        for (int slot = 0; slot < qrn::kKnobSlots; ++slot)
+            ASSERT_NEAR(engine.view().lastAssembled()[std::size_t(slot)], target, 1e-6) << "slot " << slot;
+    }
+    EXPECT_EQ(engine.view().current(), running);
+    EXPECT_EQ(engine.view().fullAssemblies(), 0);
 }
 
 }  // namespace
