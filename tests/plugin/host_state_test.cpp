@@ -443,8 +443,8 @@ TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
 // inside this buffer.
 struct HostBytes {
     const char* what;
-    std::uint32_t lengthField;  // counted from the end of the text
-    int givenSize;              // likewise
+    std::uint32_t lengthField;  // what the length field says beyond the saved text's length
+    int givenSize;              // the bytes given beyond the header and the saved text
     std::string textEnd;        // appended to the saved text
     std::string beyond;         // in memory after the given size
     bool restored;

@@ -122,7 +122,8 @@ TEST(ModelReduction, UnknownsThatOnlyThePotRowsCanPivotAreKept)
 
     // The capacitor behind the pot returned to ground through a micro-ohm: eliminating that node
     // on its own row leaves the capacitor's row a 1e-6 entry in the current's column, where the
-    // pot end's row holds 1. Pivoting on it instead of keeping the column would lose six digits.
+    // pot end's row holds 1. Pivoting on it instead of keeping the column leaves the model wrong
+    // from its eighth digit.
     auto returned = qrn::testing::emptyNetwork(3);
     returned->sourceTerminal = 0;
     qrn::testing::addPot(*returned, 0, 1, 0, 0.0, 10000.0);
