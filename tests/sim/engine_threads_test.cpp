@@ -68,9 +68,11 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently)
     std::atomic<long> blocks{0};
     long submitted = 0;
     {
-        counting = true;
         QuarnelEngine engine;
+        // Counted from here: `prepare` makes and frees filters of its own, whose memory may
+        // happen to have a structure's size.
         engine.prepare(48000.0, 2);
+        counting = true;
 
         std::thread submitter([&] {
             counting = true;
