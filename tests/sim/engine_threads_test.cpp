@@ -104,7 +104,7 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently)
             float* data[] = {left.data(), right.data()};
             while (!go.load()) std::this_thread::yield();
             while (submitting.load()) {
-                engine.potTargets[0].store(double(blocks.load() % 10) * 0.1);
+                engine.setKnobTarget(0, double(blocks.load() % 10) * 0.1);
                 engine.process(data, 2, 64);
                 ++blocks;
             }
