@@ -326,6 +326,33 @@ TEST(EngineBlock, MonoEngineLeavesTheSecondChannelUntouched)
     for (int i = 0; i < 100; ++i) EXPECT_EQ(b.right[std::size_t(i)], float(i));
 }
 
+TEST(EngineBlock, StereoEngineHandedOneChannelKeepsTheOtherChannelsStates)
+{
+    // A host may hand a stereo engine one channel for a block: the right channel's states and
+    // filter memories wait as they are for its next block instead of running on silence.
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.submit(circuits::rlcBandPass());
+    Block b(3000, 0.0f);
+    for (int i = 0; i < 3000; ++i) {
+        b.left[std::size_t(i)] = float(0.5 * std::sin(0.07 * i));
+        b.right[std::size_t(i)] = float(0.4 * std::cos(0.05 * i));
+    }
+    engine.process(b.channels(), 2, 3000);
+    const auto states = engine.view().states(1);
+    ASSERT_NE(states[0], 0.0);
+    double held[4];
+    for (int kind = 0; kind < 4; ++kind) held[kind] = engine.view().filterHeld(kind, 1);
+
+    const auto leftBefore = engine.view().states(0);
+    std::vector<float> left(100, 0.3f);
+    float* one[] = {left.data()};
+    engine.process(one, 1, 100);
+    EXPECT_NE(engine.view().states(0), leftBefore);
+    EXPECT_EQ(engine.view().states(1), states);
+    for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(engine.view().filterHeld(kind, 1), held[kind]) << kind;
+}
+
 TEST(EngineBlock, ASlotOutsideTheKnobsIsNoInput)
 {
     // The slots lie beside the other inputs and the prepared values: a slot number one off must
