@@ -92,6 +92,10 @@ Probe probe(const qrn::baseline::QuarnelEngine& engine)
     return {engine.current != nullptr && !engine.crossfading && engine.ramp == 0.0, engine.lastAssembled[0]};
 }
 
+// Knob slot 0 of either engine: the baseline's targets are public atomics.
+void turnKnob(QuarnelEngine& engine, double position) { engine.setKnobTarget(0, position); }
+void turnKnob(qrn::baseline::QuarnelEngine& engine, double position) { engine.potTargets[0].store(position); }
+
 // One iteration is one 512-sample stereo host block.
 template <typename Engine>
 void runEngine(benchmark::State& state)
@@ -110,7 +114,7 @@ void runEngine(benchmark::State& state)
     const int stateCount = int(structure->reactiveElements.size());
     auto engine = std::make_unique<Engine>();
     engine->prepare(rate, 2);
-    engine->potTargets[0].store(0.5);
+    turnKnob(*engine, 0.5);
     engine->submit(std::move(structure));
 
     std::vector<float> source(kBlock * 64);
@@ -126,7 +130,7 @@ void runEngine(benchmark::State& state)
         offset = (offset + kBlock) % source.size();
         if (knobMoving) {
             phase += 0.05;
-            engine->potTargets[0].store(0.5 + 0.45 * std::sin(phase));
+            turnKnob(*engine, 0.5 + 0.45 * std::sin(phase));
         }
         engine->process(data, 2, kBlock);
     };
@@ -144,7 +148,7 @@ void runEngine(benchmark::State& state)
             const double before = probe(*engine).lastAssembled;
             std::copy(source.begin(), source.begin() + QuarnelEngine::kSubBlock, left.begin());
             std::copy(source.begin(), source.begin() + QuarnelEngine::kSubBlock, right.begin());
-            engine->potTargets[0].store(0.5 + 0.45 * std::sin(phase += 0.05 / 16));
+            turnKnob(*engine, 0.5 + 0.45 * std::sin(phase += 0.05 / 16));
             engine->process(data, 2, QuarnelEngine::kSubBlock);
             reassemblies += probe(*engine).lastAssembled != before ? 1 : 0;
         }

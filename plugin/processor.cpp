@@ -128,10 +128,10 @@ void QuarnelProcessor::prepareToPlay(double sampleRate, int)
 void QuarnelProcessor::storeEngineInputs()
 {
     for (int i = 0; i < qrn::kKnobSlots; ++i) {
-        engine.potTargets[std::size_t(i)].store(double(knobValues[std::size_t(i)]->load()));
+        engine.setKnobTarget(i, double(knobValues[std::size_t(i)]->load()));
     }
-    engine.gainDb.store(double(gainValue->load()));
-    engine.bypass.store(plugin::bypassOn(bypassValue->load()));
+    engine.setGainDb(double(gainValue->load()));
+    engine.setBypass(plugin::bypassOn(bypassValue->load()));
 }
 
 void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)
@@ -144,13 +144,13 @@ void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)
 
     storeEngineInputs();
     if (bypassed)
-        engine.bypass.store(true);
+        engine.setBypass(true);
 
     // Offline, the message thread's timer may never run during the render: this thread empties
     // the retire slots (so that the engine can take a new structure at once) and rebuilds a stale
     // circuit itself. Both allocate or free, which is allowed only here.
     const bool offline = isNonRealtime();
-    engine.offlineRendering.store(offline);
+    engine.setOfflineRendering(offline);
     if (offline) {
         engine.collectRetired();
         if (structureIsStale())

@@ -17,6 +17,13 @@ namespace {
 
 constexpr int kImpulseLength = 4096;
 constexpr double kAttenuationDb = 80.0;
+// A hand-over from one structure to the next, and the bypass's move between wet and dry, each
+// last this long: short enough to follow a click on a switch, long enough not to click.
+constexpr double kCrossfadeSeconds = 0.02;
+constexpr double kBypassRampSeconds = 0.02;
+// The smoothed knobs must have moved this far since the last assembly for a sub-block to
+// assemble again; below it the change would not show in the output.
+constexpr double kReassemblyDistance = 1e-7;
 
 double clampTransition(double t) { return std::clamp(t, 0.01, 0.24); }
 
@@ -251,7 +258,7 @@ QuarnelEngine::QuarnelEngine() : workspace(std::make_unique<Workspace>()), fixed
 {
     for (auto& slot : retired) slot.store(nullptr);
     for (auto& p : submittedPositions) p.store(0);
-    for (auto& t : potTargets) t.store(0.0);
+    for (auto& t : knobTargets) t.store(0.0);
 }
 
 QuarnelEngine::~QuarnelEngine()
@@ -314,9 +321,9 @@ void QuarnelEngine::prepare(double fs, int numChannels)
     const long measured = std::lround(-dphi * fs / (4.0 * std::numbers::pi));
     latency = measured < 0 ? 0 : static_cast<int>(measured);
 
-    smoothing = 1.0 - std::exp(-32.0 / (0.015 * fs));
-    xfadeLen = std::max(1, static_cast<int>(std::lround(factor * 0.02 * fs)));
-    rampStep = 1.0 / (0.02 * fs);
+    knobs.prepare(fs, kSubBlock);
+    xfadeLen = std::max(1, static_cast<int>(std::lround(factor * kCrossfadeSeconds * fs)));
+    rampStep = 1.0 / (kBypassRampSeconds * fs);
     for (auto& line : dry) line.assign(static_cast<std::size_t>(latency) + 1, 0.0f);
     reset();
 }
@@ -332,11 +339,9 @@ void QuarnelEngine::reset()
     xfadePos = 0;
     interpolating = false;
     subPos = 0;
-    for (int i = 0; i < kKnobSlots; ++i) {
-        stage1[i] = smoothed[i] = potTargets[i].load();
-    }
-    gainNow = gainPrev = std::pow(10.0, gainDb.load() / 20.0);
-    ramp = (bypass.load() || current == nullptr) ? 1.0 : 0.0;
+    knobs.jumpTo(loadKnobTargets());
+    gainNow = gainPrev = std::pow(10.0, gainTargetDb.load() / 20.0);
+    ramp = (bypassOn.load() || current == nullptr) ? 1.0 : 0.0;
     if (current != nullptr)
         reassemble();
 }
@@ -350,13 +355,39 @@ void QuarnelEngine::reassemble()
 
 void QuarnelEngine::assembleCurrent()
 {
-    if (assemble(*current, smoothed, *workspace, *fixedModel)) {
+    if (assemble(*current, knobs.positions(), *workspace, *fixedModel)) {
         discretize(*fixedModel, factor * sampleRate, model);
     } else {
         model = FixedDiscrete{};
     }
-    lastAssembled = smoothed;
+    lastAssembled = knobs.positions();
     load(model, stepCurrent);
+}
+
+void QuarnelEngine::setKnobTarget(int slot, double position)
+{
+    if (slot >= 0 && slot < kKnobSlots)
+        knobTargets[std::size_t(slot)].store(position);
+}
+
+void QuarnelEngine::setGainDb(double db) { gainTargetDb.store(db); }
+void QuarnelEngine::setBypass(bool on) { bypassOn.store(on); }
+void QuarnelEngine::setOfflineRendering(bool on) { offline.store(on); }
+
+double QuarnelEngine::knobTarget(int slot) const
+{
+    return slot >= 0 && slot < kKnobSlots ? knobTargets[std::size_t(slot)].load() : 0.0;
+}
+
+double QuarnelEngine::gainDb() const { return gainTargetDb.load(); }
+bool QuarnelEngine::bypassed() const { return bypassOn.load(); }
+bool QuarnelEngine::offlineRendering() const { return offline.load(); }
+
+KnobPositions QuarnelEngine::loadKnobTargets() const
+{
+    KnobPositions targets{};
+    for (int i = 0; i < kKnobSlots; ++i) targets[std::size_t(i)] = knobTargets[std::size_t(i)].load();
+    return targets;
 }
 
 void QuarnelEngine::submit(std::unique_ptr<Structure> structure)
@@ -366,11 +397,8 @@ void QuarnelEngine::submit(std::unique_ptr<Structure> structure)
     // The knob-free part is eliminated and solved here, off the audio thread, once per structure,
     // at the knob targets of the moment: a turning knob then costs the audio thread a system of
     // two unknowns per moved pot section.
-    if (structure->ok && !structure->reduction) {
-        KnobPositions targets{};
-        for (int i = 0; i < kKnobSlots; ++i) targets[std::size_t(i)] = potTargets[std::size_t(i)].load();
-        prepareKnobReduction(*structure, targets);
-    }
+    if (structure->ok && !structure->reduction)
+        prepareKnobReduction(*structure, loadKnobTargets());
     // Positions first: whoever sees the structure must also see what it was built for.
     for (int i = 0; i < kSwitchSlots; ++i) submittedPositions[i].store(structure->switchPositions[i]);
     delete incoming.exchange(structure.release());
@@ -411,7 +439,7 @@ void QuarnelEngine::takeIncoming()
         return false;
     };
     if (!hasFreeSlot()) {
-        if (!offlineRendering.load())
+        if (!offline.load())
             return;
         collectRetired();
     }
@@ -456,23 +484,16 @@ void QuarnelEngine::beginSubBlock()
 {
     takeIncoming();
     gainPrev = gainNow;
-    gainNow = std::pow(10.0, gainDb.load() / 20.0);
-    for (int i = 0; i < kKnobSlots; ++i) {
-        const double t = potTargets[i].load();
-        stage1[i] += (t - stage1[i]) * smoothing;
-        smoothed[i] += (stage1[i] - smoothed[i]) * smoothing;
-        if (std::fabs(t - smoothed[i]) < 1e-9 && std::fabs(t - stage1[i]) < 1e-9) {
-            stage1[i] = t;
-            smoothed[i] = t;
-        }
-    }
+    gainNow = std::pow(10.0, gainTargetDb.load() / 20.0);
+    knobs.step(loadKnobTargets());
     interpolating = false;
     if (current == nullptr)
         return;
 
+    const KnobPositions& smoothed = knobs.positions();
     double moved = 0.0;
     for (int i = 0; i < kKnobSlots; ++i) moved = std::max(moved, std::fabs(smoothed[i] - lastAssembled[i]));
-    if (moved > 1e-7) {
+    if (moved > kReassemblyDistance) {
         preChangeModel = model;
         stepPreChange = stepCurrent;
         assembleCurrent();
@@ -503,98 +524,102 @@ QuarnelEngine::Pair QuarnelEngine::stepStereo(const StepModel& m, Pair* rowPairs
 
 bool QuarnelEngine::fusedSteps() { return kFused; }
 
-void QuarnelEngine::processWet(int channel, double x, double& out)
+template <int Channels>
+void QuarnelEngine::processWet(const double* x, double* out)
 {
-    // One channel alone: its lane is copied into lane 0 of a scratch pair of rows and stepped with
-    // the stereo steps, whose lanes never mix, so a mono engine computes exactly what each channel
-    // of a stereo one does, and the other channel's states stay as they are.
-    const int lane = channel & 1;
-    double u[4] = {x, 0.0, 0.0, 0.0};
+    static_assert(Channels == 1 || Channels == 2, "the engine runs one or two channels");
+    // One sample of the channels that run: both in the lanes of a pair, or channel 0 alone.
+    using Value = std::conditional_t<Channels == 2, Pair, double>;
+    auto up = [this](int kind, Value in, Value& first, Value& second) {
+        if constexpr (Channels == 2)
+            filters[kind].up(in, first, second);
+        else
+            filters[kind].upOne(0, in, first, second);
+    };
+    auto down = [this](int kind, Value x0, Value x1) -> Value {
+        if constexpr (Channels == 2)
+            return filters[kind].down(x0, x1);
+        else
+            return filters[kind].downOne(0, x0, x1);
+    };
+
+    Value u[4] = {};
+    if constexpr (Channels == 2)
+        u[0] = Pair{x[0], x[1]};
+    else
+        u[0] = x[0];
     if (stages == 1) {
-        filters[kUpOuter].upOne(lane, x, u[0], u[1]);
+        up(kUpOuter, u[0], u[0], u[1]);
     } else if (stages == 2) {
-        double a = 0.0, b = 0.0;
-        filters[kUpOuter].upOne(lane, x, a, b);
-        filters[kUpInner].upOne(lane, a, u[0], u[1]);
-        filters[kUpInner].upOne(lane, b, u[2], u[3]);
+        Value a{};
+        Value b{};
+        up(kUpOuter, u[0], a, b);
+        up(kUpInner, a, u[0], u[1]);
+        up(kUpInner, b, u[2], u[3]);
     }
 
-    alignas(32) Pair row[kRowSize];
-    alignas(32) Pair prevRow[kRowSize];
-    for (int k = 0; k < kRowSize; ++k) {
-        row[k] = Pair{rows[k][lane], 0.0};
-        prevRow[k] = Pair{prevRows[k][lane], 0.0};
-    }
-    const double span = double(kSubBlock * factor);
-    for (int i = 0; i < factor; ++i) {
-        const Pair in = {u[i], 0.0};
-        Pair y = interpolating ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, row, in,
-                                                                    (subPos * factor + i + 1) / span)
-                               : kStep[std::size_t(stepCurrent.n)](stepCurrent, row, in);
-        if (crossfading) {
-            const Pair yOld = kStep[std::size_t(stepPrevious.n)](stepPrevious, prevRow, in);
-            const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
-            const double sm = w * w * (3.0 - 2.0 * w);
-            y = sm * y + (1.0 - sm) * yOld;
+    // Channel 0 alone: its lane is copied into lane 0 of a scratch pair of rows, beside zeros, and
+    // stepped with the same steps, whose lanes never mix; so a mono engine computes exactly what
+    // each channel of a stereo one does, and the other channel's states stay as they are.
+    Pair* r = rows;
+    Pair* rPrev = prevRows;
+    alignas(32) Pair laneRows[Channels == 1 ? kRowSize : 1];
+    alignas(32) Pair lanePrevRows[Channels == 1 ? kRowSize : 1];
+    if constexpr (Channels == 1) {
+        for (int k = 0; k < kRowSize; ++k) {
+            laneRows[k] = Pair{rows[k][0], 0.0};
+            lanePrevRows[k] = Pair{prevRows[k][0], 0.0};
         }
-        u[i] = y[0];
-    }
-    for (int k = 0; k < kRowSize; ++k) {
-        rows[k][lane] = row[k][0];
-        prevRows[k][lane] = prevRow[k][0];
-    }
-
-    if (stages == 0) {
-        out = u[0];
-    } else if (stages == 1) {
-        out = filters[kDownOuter].downOne(lane, u[0], u[1]);
-    } else {
-        const double p = filters[kDownInner].downOne(lane, u[0], u[1]);
-        const double q = filters[kDownInner].downOne(lane, u[2], u[3]);
-        out = filters[kDownOuter].downOne(lane, p, q);
-    }
-}
-
-void QuarnelEngine::processWetStereo(double x0, double x1, double& out0, double& out1)
-{
-    Pair u[4] = {{x0, x1}, {}, {}, {}};
-    if (stages == 1) {
-        filters[kUpOuter].up(u[0], u[0], u[1]);
-    } else if (stages == 2) {
-        Pair a, b;
-        filters[kUpOuter].up(u[0], a, b);
-        filters[kUpInner].up(a, u[0], u[1]);
-        filters[kUpInner].up(b, u[2], u[3]);
+        r = laneRows;
+        rPrev = lanePrevRows;
     }
 
     const double span = double(kSubBlock * factor);
     const StepFn step = kStep[std::size_t(stepCurrent.n)];
     for (int i = 0; i < factor; ++i) {
-        const Pair in = u[i];
-        Pair y = interpolating ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, rows, in,
+        Pair in;
+        if constexpr (Channels == 2)
+            in = u[i];
+        else
+            in = Pair{u[i], 0.0};
+        Pair y = interpolating ? kBlend[std::size_t(stepCurrent.n)](stepPreChange, stepCurrent, r, in,
                                                                     (subPos * factor + i + 1) / span)
-                               : step(stepCurrent, rows, in);
+                               : step(stepCurrent, r, in);
         if (crossfading) {
-            const Pair yOld = kStep[std::size_t(stepPrevious.n)](stepPrevious, prevRows, in);
+            const Pair yOld = kStep[std::size_t(stepPrevious.n)](stepPrevious, rPrev, in);
             const double w = std::min(1.0, double(xfadePos + i + 1) / double(xfadeLen));
             const double sm = w * w * (3.0 - 2.0 * w);
             y = sm * y + (1.0 - sm) * yOld;
         }
-        u[i] = y;
+        if constexpr (Channels == 2)
+            u[i] = y;
+        else
+            u[i] = y[0];
     }
 
-    Pair out;
-    if (stages == 0) {
-        out = u[0];
-    } else if (stages == 1) {
-        out = filters[kDownOuter].down(u[0], u[1]);
-    } else {
-        const Pair p = filters[kDownInner].down(u[0], u[1]);
-        const Pair q = filters[kDownInner].down(u[2], u[3]);
-        out = filters[kDownOuter].down(p, q);
+    if constexpr (Channels == 1) {
+        for (int k = 0; k < kRowSize; ++k) {
+            rows[k][0] = laneRows[k][0];
+            prevRows[k][0] = lanePrevRows[k][0];
+        }
     }
-    out0 = out[0];
-    out1 = out[1];
+
+    Value o;
+    if (stages == 0) {
+        o = u[0];
+    } else if (stages == 1) {
+        o = down(kDownOuter, u[0], u[1]);
+    } else {
+        const Value p = down(kDownInner, u[0], u[1]);
+        const Value q = down(kDownInner, u[2], u[3]);
+        o = down(kDownOuter, p, q);
+    }
+    if constexpr (Channels == 2) {
+        out[0] = o[0];
+        out[1] = o[1];
+    } else {
+        out[0] = o;
+    }
 }
 
 void QuarnelEngine::process(float* const* channelData, int numChannels, int numSamples)
@@ -611,7 +636,7 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
             beginSubBlock();
         const double g = gainPrev + (gainNow - gainPrev) * (subPos + 1) / double(kSubBlock);
 
-        const double target = (bypass.load() || current == nullptr) ? 1.0 : 0.0;
+        const double target = (bypassOn.load() || current == nullptr) ? 1.0 : 0.0;
         if (target > ramp) {
             ramp = ramp + rampStep < target ? ramp + rampStep : target;
         } else {
@@ -625,9 +650,11 @@ void QuarnelEngine::process(float* const* channelData, int numChannels, int numS
             double wet[2] = {0.0, 0.0};
             if (current != nullptr) {
                 if (processed == 2) {
-                    processWetStereo(channelData[0][s], channelData[1][s], wet[0], wet[1]);
+                    const double x[2] = {channelData[0][s], channelData[1][s]};
+                    processWet<2>(x, wet);
                 } else {
-                    processWet(0, double(channelData[0][s]), wet[0]);
+                    const double x[1] = {channelData[0][s]};
+                    processWet<1>(x, wet);
                 }
             }
             for (int c = 0; c < processed; ++c) {

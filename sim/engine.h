@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/halfband.h"
+#include "sim/knob_smoother.h"
 #include "sim/model.h"
 #include "sim/structure.h"
 
@@ -42,12 +43,30 @@ public:
     // thread's timer and an offline-rendering thread may both call it.
     void collectRetired();
 
-    // Audio thread: never allocates, frees or locks (unless `offlineRendering` is set, see there).
+    // Audio thread: never allocates, frees or locks (unless offline rendering is set, see there).
     void takeIncoming();
-    void retire(Structure* structure);
     void process(float* const* channelData, int numChannels, int numSamples);
-    void beginSubBlock();
-    void processWet(int channel, double x, double& out);
+
+    // The inputs of the audio path, each an atomic of its own: a block may start with a new gain
+    // and the old knobs, never with a torn value. The processor writes them on the audio thread
+    // before each block, and on the message thread when it is built, when it prepares and when it
+    // sets the host parameters itself. The audio thread reads the knob targets and the gain once
+    // per sub-block and the bypass once per host sample; `reset` (message side) and `submit` (any
+    // thread) also read the knob targets, to start from them.
+    // Knob positions 0 to 1 by slot; a slot outside 0 to kKnobSlots - 1 is no knob and is ignored.
+    void setKnobTarget(int slot, double position);
+    void setGainDb(double db);  // the wet signal's gain
+    void setBypass(bool on);    // ramps to the delayed dry signal; the wet path keeps running
+    // Written by the processor on the audio thread before each block, read there: set while the
+    // host renders offline. The message thread's timer may not run during an offline render, so
+    // the retire slots would stay full and the engine would go on playing a stale circuit; while
+    // this is set the audio thread empties the slots itself when it finds them full (freeing is
+    // allowed when rendering offline).
+    void setOfflineRendering(bool on);
+    double knobTarget(int slot) const;  // 0 for a slot that is no knob
+    double gainDb() const;
+    bool bypassed() const;
+    bool offlineRendering() const;
 
     // Both channels run the same model, so a step works on the pair (left, right) held in one
     // SIMD register: every coefficient is loaded once for both channels, and each lane does
@@ -85,16 +104,6 @@ public:
     int stages = 2;
     int latency = 0;
 
-    // Written by the processor before each block, read by the audio thread once per sub-block.
-    std::array<std::atomic<double>, kKnobSlots> potTargets;
-    std::atomic<double> gainDb{0.0};  // written by the processor, read once per sub-block
-    std::atomic<bool> bypass{false};  // written by the processor, read once per host sample
-    // Written by the processor while the host renders offline. The message thread's timer may
-    // not run during an offline render, so the retire slots would stay full and the engine would
-    // go on playing a stale circuit; while this is set the audio thread empties the slots itself
-    // when it finds them full (freeing is allowed when rendering offline).
-    std::atomic<bool> offlineRendering{false};
-
     // A read-only look at what the audio thread keeps to itself, for tests of behaviour that does
     // not show in the output (hand-over, smoothing, crossfade). Read it only while no other
     // thread runs `process`.
@@ -119,12 +128,12 @@ public:
         // A channel's row: its states, then the last input at kMaxStates.
         std::array<double, kRowSize> states(int channel) const { return row(e.rows, channel); }
         std::array<double, kRowSize> prevStates(int channel) const { return row(e.prevRows, channel); }
-        const KnobPositions& smoothed() const { return e.smoothed; }
-        const KnobPositions& stage1() const { return e.stage1; }
+        const KnobPositions& smoothed() const { return e.knobs.positions(); }
+        const KnobPositions& stage1() const { return e.knobs.firstStage(); }
         const KnobPositions& lastAssembled() const { return e.lastAssembled; }
         // Assemblies that eliminated the whole network instead of updating the knob reduction.
         long fullAssemblies() const { return e.workspace->fullSolves; }
-        double smoothing() const { return e.smoothing; }
+        double smoothing() const { return e.knobs.coefficient(); }
         double gainNow() const { return e.gainNow; }
         double gainPrev() const { return e.gainPrev; }
         double ramp() const { return e.ramp; }
@@ -148,9 +157,21 @@ public:
 private:
     void assembleCurrent();
     void silence();
-    // processWet of both channels in one pass: the same filters, steps and crossfade, with the
-    // two channels in the two lanes.
-    void processWetStereo(double x0, double x1, double& out0, double& out1);
+    void retire(Structure* structure);
+    void beginSubBlock();
+    // The wet path of one host sample: up-sampling, `factor` model steps (interpolated while a
+    // knob moves, crossfaded after a hand-over), down-sampling. With two channels they run in the
+    // two lanes; with one, channel 0 runs alone in lane 0 with the same arithmetic and lane 1's
+    // states and filter memories stay as they are (a stereo engine handed one channel).
+    template <int Channels>
+    void processWet(const double* x, double* out);
+
+    // The inputs, written and read as setKnobTarget and the functions after it say.
+    std::array<std::atomic<double>, kKnobSlots> knobTargets;
+    std::atomic<double> gainTargetDb{0.0};
+    std::atomic<bool> bypassOn{false};
+    std::atomic<bool> offline{false};
+    KnobPositions loadKnobTargets() const;
 
     // Written by `submit` (any thread), taken by the audio thread; the slot owns what it holds.
     std::atomic<Structure*> incoming{nullptr};
@@ -178,10 +199,8 @@ private:
     // By kind (FilterKind), both channels in one.
     qdsp::HalfbandStereo filters[4];
 
-    KnobPositions smoothed{};
-    KnobPositions stage1{};
+    KnobSmoother knobs;
     KnobPositions lastAssembled{};
-    double smoothing = 0.0;
 
     double gainNow = 1.0;
     double gainPrev = 1.0;

@@ -67,36 +67,24 @@ std::vector<double> halfbandCoefficients(double transition, double attenuationDb
     return coefs;
 }
 
-void HalfbandIIR::design(double transition, double attenuationDb)
-{
-    coefs = halfbandCoefficients(transition, attenuationDb);
-    upX.assign(coefs.size(), 0.0);
-    upY.assign(coefs.size(), 0.0);
-    downX.assign(coefs.size(), 0.0);
-    downY.assign(coefs.size(), 0.0);
-    held = 0.0;
-}
-
-void HalfbandIIR::reset()
-{
-    std::fill(upX.begin(), upX.end(), 0.0);
-    std::fill(upY.begin(), upY.end(), 0.0);
-    std::fill(downX.begin(), downX.end(), 0.0);
-    std::fill(downY.begin(), downY.end(), 0.0);
-    held = 0.0;
-}
-
-void HalfbandStereo::design(double transition, double attenuationDb)
+template <int Channels>
+void HalfbandStage<Channels>::design(double transition, double attenuationDb)
 {
     coefs = halfbandCoefficients(transition, attenuationDb);
     memory.assign(2 * coefs.size(), Memory{});
-    held_ = Pair{};
+    held_ = Value{};
 }
 
-void HalfbandStereo::reset()
+template <int Channels>
+void HalfbandStage<Channels>::reset()
 {
     std::fill(memory.begin(), memory.end(), Memory{});
-    held_ = Pair{};
+    held_ = Value{};
 }
+
+template void HalfbandStage<1>::design(double, double);
+template void HalfbandStage<1>::reset();
+template void HalfbandStage<2>::design(double, double);
+template void HalfbandStage<2>::reset();
 
 }  // namespace qdsp

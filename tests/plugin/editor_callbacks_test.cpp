@@ -299,8 +299,8 @@ TEST(Snapshots, RecallSetsTheParametersWithoutAnEdit)
     EXPECT_EQ(host.begins[id], 1);
     EXPECT_EQ(host.begins["knob1"], 1);
     EXPECT_EQ(w.p->view().lastSwitch(fourPositions), 4);
-    EXPECT_DOUBLE_EQ(w.p->view().engine().potTargets[0].load(), 0.25);
-    EXPECT_NEAR(w.p->view().engine().gainDb.load(), 2.5, 1e-5);
+    EXPECT_DOUBLE_EQ(w.p->view().engine().knobTarget(0), 0.25);
+    EXPECT_NEAR(w.p->view().engine().gainDb(), 2.5, 1e-5);
     EXPECT_EQ(w.p->editCount(), counter) << "a recall is no edit";
     EXPECT_EQ(w.p->canUndo(), couldUndo);
 

@@ -311,7 +311,7 @@ TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
             EXPECT_EQ(plain(*p, "bypass"), 0.0f);
             EXPECT_FLOAT_EQ(plain(*p, "gain"), gainDefault);
             EXPECT_FLOAT_EQ(plain(*p, "knob1"), knob1Default);
-            EXPECT_TRUE(std::isfinite(p->view().engine().gainDb.load()));
+            EXPECT_TRUE(std::isfinite(p->view().engine().gainDb()));
 
             const auto saved = xmlOf(save(*p));
             for (auto* e : saved->getChildIterator())

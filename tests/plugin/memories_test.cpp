@@ -68,9 +68,9 @@ TEST(ApplyMontage, SetsOnlyTheParametersThatDifferEachInAGesture)
     for (int i = 0; i < qrn::kSwitchSlots; ++i) {
         EXPECT_EQ(p.view().lastSwitch(i), int(t.parameter(plugin::switchId(i)))) << i;
     }
-    EXPECT_DOUBLE_EQ(p.view().engine().potTargets[0].load(),
+    EXPECT_DOUBLE_EQ(p.view().engine().knobTarget(0),
                      double(p.view().parameters().getRawParameterValue("knob1")->load()));
-    EXPECT_NEAR(p.view().engine().gainDb.load(), 3.5, 1e-4);
+    EXPECT_NEAR(p.view().engine().gainDb(), 3.5, 1e-4);
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, montage.setup)));
     EXPECT_EQ(p.view().builtCounter(), t.counter());
@@ -403,9 +403,9 @@ TEST(Snapshots, RecallOfADamagedSnapshotNeverLetsANaNReachTheEngine)
     EXPECT_NEAR(t.parameter("gain"), 4.0f, 1e-4) << "a NaN gain leaves the gain alone";
     EXPECT_EQ(host.changes.count("gain"), 0u);
     const auto& engine = p.view().engine();
-    EXPECT_EQ(engine.potTargets[0].load(), 0.0);
-    for (int i = 0; i < qrn::kKnobSlots; ++i) EXPECT_TRUE(std::isfinite(engine.potTargets[std::size_t(i)].load())) << i;
-    EXPECT_NEAR(engine.gainDb.load(), 4.0, 1e-4);
+    EXPECT_EQ(engine.knobTarget(0), 0.0);
+    for (int i = 0; i < qrn::kKnobSlots; ++i) EXPECT_TRUE(std::isfinite(engine.knobTarget(i))) << i;
+    EXPECT_NEAR(engine.gainDb(), 4.0, 1e-4);
 
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;

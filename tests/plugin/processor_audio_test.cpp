@@ -132,9 +132,9 @@ TEST(ProcessorAudio, BypassedRoutineForcesBypassForItsBlockOnly)
     juce::MidiBuffer midi;
     buffer.clear();
     p->processBlockBypassed(buffer, midi);
-    EXPECT_TRUE(p->view().engine().bypass.load());
+    EXPECT_TRUE(p->view().engine().bypassed());
     p->processBlock(buffer, midi);
-    EXPECT_FALSE(p->view().engine().bypass.load());
+    EXPECT_FALSE(p->view().engine().bypassed());
 }
 
 // Bypassed from the start, the output is the input delayed by the latency, sample for sample:

@@ -140,9 +140,9 @@ TEST(ProcessorStart, CurrentCircuitAtItsDefaultsWithBothMemories)
     EXPECT_EQ(p->view().engine().latestPositions(), (std::array<int, 5>{2, 2, 0, 0, 0}));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(p->view().lastSwitch(i), i < 2 ? 2 : 1);
 
-    EXPECT_DOUBLE_EQ(p->view().engine().potTargets[0].load(), double(0.7f));
-    EXPECT_DOUBLE_EQ(p->view().engine().gainDb.load(), double(float(qrn::compensationGainDb(kit, defaults))));
-    EXPECT_FALSE(p->view().engine().bypass.load());
+    EXPECT_DOUBLE_EQ(p->view().engine().knobTarget(0), double(0.7f));
+    EXPECT_DOUBLE_EQ(p->view().engine().gainDb(), double(float(qrn::compensationGainDb(kit, defaults))));
+    EXPECT_FALSE(p->view().engine().bypassed());
     EXPECT_EQ(p->getLatencySamples(), 0);
     EXPECT_TRUE(p->isTimerRunning());
 }
@@ -339,7 +339,7 @@ TEST(ProcessorBypass, OnFromOneHalfInTheBlockAndInItsText)
         bypass->setValueNotifyingHost(c.normalised);
         buffer.clear();
         p->processBlock(buffer, midi);
-        EXPECT_EQ(p->view().engine().bypass.load(), c.on) << c.normalised;
+        EXPECT_EQ(p->view().engine().bypassed(), c.on) << c.normalised;
         EXPECT_EQ(bypass->getText(c.normalised, 100), bypass->getText(c.on ? 1.0f : 0.0f, 100)) << c.normalised;
         const auto* raw = p->view().parameters().getRawParameterValue("bypass");
         EXPECT_EQ(plugin::bypassOn(raw->load()), c.on) << c.normalised;
@@ -350,7 +350,7 @@ TEST(ProcessorBypass, OnFromOneHalfInTheBlockAndInItsText)
     for (const auto& c : cases) {
         p->view().parameters().getRawParameterValue("bypass")->store(c.normalised);
         p->processBlock(buffer, midi);
-        EXPECT_EQ(p->view().engine().bypass.load(), c.on) << "raw " << c.normalised;
+        EXPECT_EQ(p->view().engine().bypassed(), c.on) << "raw " << c.normalised;
     }
 }
 

@@ -86,9 +86,9 @@ TEST(EngineBlock, SubBlocksContinueAcrossHostBlocksAndTheGainRampsOverOneSubBloc
     ASSERT_EQ(engine.view().subPos(), 0);
     ASSERT_EQ(engine.view().ramp(), 0.0);
 
-    engine.gainDb.store(20.0 * std::log10(2.0));
+    engine.setGainDb(20.0 * std::log10(2.0));
     Block first = run(engine, 10, 1.0f);
-    engine.gainDb.store(0.0);
+    engine.setGainDb(0.0);
     Block second = run(engine, 40, 1.0f);
     for (int s = 0; s < 10; ++s) {
         EXPECT_NEAR(first.left[std::size_t(s)], 1.0 + (s + 1) / 32.0, 1e-6) << "first block, sample " << s;
@@ -106,12 +106,12 @@ TEST(EngineBlock, BypassRampsBetweenWetAndTheDelayedDryAlongASmoothstep)
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(halfWire());
-    engine.gainDb.store(6.0);  // applies to the wet signal only
+    engine.setGainDb(6.0);  // applies to the wet signal only
     run(engine, 32 * 100, 1.0f);
     const double wet = std::pow(10.0, 6.0 / 20.0) * 0.5;
     ASSERT_NEAR(run(engine, 1, 1.0f).left[0], wet, 1e-6);
 
-    engine.bypass.store(true);
+    engine.setBypass(true);
     Block on = run(engine, 1000, 1.0f);
     for (int s = 0; s < 1000; ++s) {
         const double r = std::min(1.0, (s + 1) / 960.0);
@@ -119,7 +119,7 @@ TEST(EngineBlock, BypassRampsBetweenWetAndTheDelayedDryAlongASmoothstep)
     }
     EXPECT_EQ(on.left[999], 1.0f);  // all dry: the gain does not touch it
 
-    engine.bypass.store(false);
+    engine.setBypass(false);
     Block off = run(engine, 1000, 1.0f);
     for (int s = 0; s < 1000; ++s) {
         const double r = std::max(0.0, 1.0 - (s + 1) / 960.0);
@@ -137,7 +137,7 @@ TEST(EngineBlock, WetPathKeepsRunningWhileBypassed)
         e->prepare(44100.0, 2);
         e->submit(circuits::rlcBandPass());
     }
-    bypassed.bypass.store(true);
+    bypassed.setBypass(true);
     auto signal = [](int n) { return float(0.5 * std::sin(0.07 * n) + 0.2 * std::sin(0.31 * n)); };
     auto feed = [&](QuarnelEngine& e, int from, int count) {
         Block b(count, 0.0f);
@@ -148,7 +148,7 @@ TEST(EngineBlock, WetPathKeepsRunningWhileBypassed)
     feed(bypassed, 0, 3000);
     feed(plain, 0, 3000);
     EXPECT_NE(bypassed.view().states(0)[0], 0.0);
-    bypassed.bypass.store(false);
+    bypassed.setBypass(false);
     feed(bypassed, 3000, 1000);
     feed(plain, 3000, 1000);
     Block a = feed(bypassed, 4000, 256);
@@ -166,7 +166,7 @@ TEST(EngineBlock, KnobJumpIsSmoothedInTwoStagesAndReassembledWithInterpolation)
     ASSERT_EQ(engine.view().subPos(), 0);
     const double k = engine.view().smoothing();
 
-    engine.potTargets[0].store(1.0);
+    engine.setKnobTarget(0, 1.0);
     run(engine, 1, 0.1f);
     EXPECT_DOUBLE_EQ(engine.view().stage1()[0], k);
     EXPECT_DOUBLE_EQ(engine.view().smoothed()[0], k * k);
@@ -216,7 +216,7 @@ TEST(EngineBlock, InterpolationEndsOnTheNewModelAtTheSubBlocksLastSample)
     engine.prepare(48000.0, 1);
     engine.submit(circuits::potLowPass());
     run(engine, 64, 0.3f);
-    engine.potTargets[0].store(0.5);
+    engine.setKnobTarget(0, 0.5);
     Block b = run(engine, 32, 0.3f);
     for (float y : b.left) EXPECT_TRUE(std::isfinite(y));
     EXPECT_TRUE(engine.view().interpolating());
@@ -303,12 +303,12 @@ TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines)
         };
         for (QuarnelEngine* e : all) e->submit(circuits::ladder(16, true));
         feed(1500);
-        for (QuarnelEngine* e : all) e->potTargets[0].store(0.8);
+        for (QuarnelEngine* e : all) e->setKnobTarget(0, 0.8);
         feed(700);
         for (QuarnelEngine* e : all) e->submit(circuits::rlcBandPass());
         feed(300);
         for (QuarnelEngine* e : all) e->submit(circuits::ladder(7, true));
-        for (QuarnelEngine* e : all) e->potTargets[0].store(0.1);
+        for (QuarnelEngine* e : all) e->setKnobTarget(0, 0.1);
         feed(3000);
         EXPECT_EQ(stereo.view().model().n, 7);
         for (QuarnelEngine* e : all) e->collectRetired();
@@ -324,6 +324,51 @@ TEST(EngineBlock, MonoEngineLeavesTheSecondChannelUntouched)
     for (int i = 0; i < 100; ++i) b.right[std::size_t(i)] = float(i);
     engine.process(b.channels(), 2, 100);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(b.right[std::size_t(i)], float(i));
+}
+
+TEST(EngineBlock, StereoEngineHandedOneChannelKeepsTheOtherChannelsStates)
+{
+    // A host may hand a stereo engine one channel for a block: the right channel's states and
+    // filter memories wait as they are for its next block instead of running on silence.
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.submit(circuits::rlcBandPass());
+    Block b(3000, 0.0f);
+    for (int i = 0; i < 3000; ++i) {
+        b.left[std::size_t(i)] = float(0.5 * std::sin(0.07 * i));
+        b.right[std::size_t(i)] = float(0.4 * std::cos(0.05 * i));
+    }
+    engine.process(b.channels(), 2, 3000);
+    const auto states = engine.view().states(1);
+    ASSERT_NE(states[0], 0.0);
+    double held[4];
+    for (int kind = 0; kind < 4; ++kind) held[kind] = engine.view().filterHeld(kind, 1);
+
+    const auto leftBefore = engine.view().states(0);
+    std::vector<float> left(100, 0.3f);
+    float* one[] = {left.data()};
+    engine.process(one, 1, 100);
+    EXPECT_NE(engine.view().states(0), leftBefore);
+    EXPECT_EQ(engine.view().states(1), states);
+    for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(engine.view().filterHeld(kind, 1), held[kind]) << kind;
+}
+
+TEST(EngineBlock, ASlotOutsideTheKnobsIsNoInput)
+{
+    // The slots lie beside the other inputs and the prepared values: a slot number one off must
+    // neither write nor read them.
+    QuarnelEngine engine;
+    engine.prepare(48000.0, 2);
+    engine.setGainDb(3.0);
+    const int stages = engine.stages;
+    const int latency = engine.latency;
+    for (int slot : {-1, qrn::kKnobSlots}) engine.setKnobTarget(slot, 0.9);
+    EXPECT_EQ(engine.gainDb(), 3.0);
+    EXPECT_EQ(engine.stages, stages);
+    EXPECT_EQ(engine.latency, latency);
+    for (int slot = 0; slot < qrn::kKnobSlots; ++slot) EXPECT_EQ(engine.knobTarget(slot), 0.0) << slot;
+    EXPECT_EQ(engine.knobTarget(-1), 0.0);
+    EXPECT_EQ(engine.knobTarget(qrn::kKnobSlots), 0.0);
 }
 
 TEST(EngineBlock, EmptyBlockDoesNothing)
@@ -362,7 +407,7 @@ TEST(EngineBlock, NonFiniteBlockIsSilencedAndTheNextStartsFromClearedStates)
             e->prepare(48000.0, 2);
             e->submit(c.wholeBlock ? circuits::wire() : circuits::rlcBandPass());
             run(*e, 3200, 0.5f);
-            e->gainDb.store(c.gainDb);
+            e->setGainDb(c.gainDb);
             run(*e, 64, 0.5f);  // the new gain in force
         }
         reference.reset();

@@ -101,7 +101,7 @@ TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself)
     // playing a stale circuit because nobody collects.
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
-    engine.offlineRendering.store(true);
+    engine.setOfflineRendering(true);
     for (int round = 0; round < 3 * QuarnelEngine::kRetireSlots; ++round) {
         auto next = (round % 2 == 0) ? circuits::rcLowPass() : circuits::rlcBandPass();
         const qrn::Structure* raw = next.get();

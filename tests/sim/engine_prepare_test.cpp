@@ -86,8 +86,8 @@ TEST(EnginePrepare, ResetStartsWetWithAStructureAndDryWithout)
     engine.submit(qrn::testing::rcLowPass());
     engine.takeIncoming();
     ASSERT_NE(engine.view().current(), nullptr);
-    engine.potTargets[0].store(0.3);
-    engine.gainDb.store(6.0);
+    engine.setKnobTarget(0, 0.3);
+    engine.setGainDb(6.0);
     engine.reset();
     EXPECT_EQ(engine.view().ramp(), 0.0);
     EXPECT_EQ(engine.view().smoothed()[0], 0.3);
@@ -97,7 +97,7 @@ TEST(EnginePrepare, ResetStartsWetWithAStructureAndDryWithout)
     EXPECT_EQ(engine.view().gainPrev(), engine.view().gainNow());
     EXPECT_EQ(engine.view().model().n, 1);
 
-    engine.bypass.store(true);
+    engine.setBypass(true);
     engine.reset();
     EXPECT_EQ(engine.view().ramp(), 1.0);
 }

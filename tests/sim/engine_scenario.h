@@ -35,8 +35,8 @@ void runAudioScenario(QuarnelEngine& engine, int channels, Watched watched)
     engine.submit(ladder(16, true));
     for (int size : sizes) block(size);
     for (int i = 0; i < 40; ++i) {
-        engine.potTargets[0].store((i % 10) / 10.0);
-        engine.potTargets[3].store(1.0 - (i % 7) / 7.0);
+        engine.setKnobTarget(0, (i % 10) / 10.0);
+        engine.setKnobTarget(3, 1.0 - (i % 7) / 7.0);
         block(sizes[i % 5]);
     }
 
@@ -55,12 +55,12 @@ void runAudioScenario(QuarnelEngine& engine, int channels, Watched watched)
     engine.submit(ladder(8, true));
     for (int size : sizes) block(size);
 
-    engine.bypass.store(true);
-    engine.gainDb.store(-12.0);
+    engine.setBypass(true);
+    engine.setGainDb(-12.0);
     block(1);
     block(4096);
-    engine.bypass.store(false);
-    engine.gainDb.store(6.0);
+    engine.setBypass(false);
+    engine.setGainDb(6.0);
     block(33);
 
     block(31, std::numeric_limits<float>::quiet_NaN());

@@ -68,9 +68,11 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently)
     std::atomic<long> blocks{0};
     long submitted = 0;
     {
-        counting = true;
         QuarnelEngine engine;
+        // Counted from here: `prepare` makes and frees filters of its own, whose memory may
+        // happen to have a structure's size.
         engine.prepare(48000.0, 2);
+        counting = true;
 
         std::thread submitter([&] {
             counting = true;
@@ -102,7 +104,7 @@ TEST(EngineHandoverThreads, SubmitProcessAndCollectConcurrently)
             float* data[] = {left.data(), right.data()};
             while (!go.load()) std::this_thread::yield();
             while (submitting.load()) {
-                engine.potTargets[0].store(double(blocks.load() % 10) * 0.1);
+                engine.setKnobTarget(0, double(blocks.load() % 10) * 0.1);
                 engine.process(data, 2, 64);
                 ++blocks;
             }

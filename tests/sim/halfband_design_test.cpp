@@ -106,7 +106,7 @@ TEST(HalfbandDesign, UpSamplingRealisesTwiceTheHalfbandFilter)
         for (std::size_t n = 0; n < h.size(); ++n) {
             measured += h[n] * std::polar(1.0, -2.0 * std::numbers::pi * fraction * double(n));
         }
-        const Complex expected = 2.0 * halfbandResponse(stage.coefs, fraction);
+        const Complex expected = 2.0 * halfbandResponse(stage.coefficients(), fraction);
         EXPECT_NEAR(measured.real(), expected.real(), 1e-9) << "fraction " << fraction;
         EXPECT_NEAR(measured.imag(), expected.imag(), 1e-9) << "fraction " << fraction;
     }

@@ -29,7 +29,7 @@ TEST(HalfbandStage, UndesignedStagePassesSamplesThrough)
     // down averages x0 with the previous call's x1, starting from 0.
     EXPECT_EQ(stage.down(1.0, 5.0), 0.5);
     EXPECT_EQ(stage.down(2.0, 7.0), 3.5);
-    EXPECT_EQ(stage.held, 7.0);
+    EXPECT_EQ(stage.held(), 7.0);
 }
 
 TEST(HalfbandStage, UpThenDownHasUnitGainAtDc)
@@ -61,8 +61,7 @@ TEST(HalfbandStage, ResetAfterProcessingBehavesLikeAFreshDesign)
     runUpThenDown(used, usedDown, noise);
     used.reset();
     usedDown.reset();
-    EXPECT_EQ(used.upX.size(), used.coefs.size());
-    EXPECT_EQ(used.held, 0.0);
+    EXPECT_EQ(used.held(), 0.0);
 
     qdsp::HalfbandIIR fresh;
     fresh.design(0.136621, 80.0);
@@ -108,7 +107,7 @@ TEST(HalfbandStage, StereoStageGivesEachChannelTheOneChannelStagesOutput)
             }
             upPair.design(d.transition, 80.0);
             downPair.design(d.transition, 80.0);
-            ASSERT_EQ(upPair.sections(), up[0].coefs.size());
+            ASSERT_EQ(upPair.sections(), up[0].sections());
         }
         unsigned seed = 11;
         auto noise = [&seed] {
@@ -143,7 +142,7 @@ TEST(HalfbandStage, StereoStageGivesEachChannelTheOneChannelStagesOutput)
                 }
             }
         }
-        for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(downPair.held(ch), down[ch].held);
+        for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(downPair.held(ch), down[ch].held());
     }
 }
 
