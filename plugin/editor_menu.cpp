@@ -11,7 +11,7 @@
 #include "session/project_json.h"
 #include "dossier/dossier_writer.h"
 #include "picture/renumber.h"
-#include "ui/dossier_texts.h"
+#include "texts/dossier_texts.h"
 #include "ui/schematic_view.h"
 #include "ui/strings.h"
 

@@ -22,8 +22,8 @@
 #include "dossier/dossier_pages.h"
 #include "dossier_fixture.h"
 #include "sim/curve.h"
-#include "ui/dossier_texts.h"
-#include "ui/language_file.h"
+#include "texts/dossier_texts.h"
+#include "texts/language_file.h"
 
 namespace {
 
