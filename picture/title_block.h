@@ -1,7 +1,7 @@
 #pragma once
 
-// Text fitting of the title block: its cells have fixed widths, and a text that does not fit is
-// shortened with "…" (U+2026) while the picture keeps the whole text for the field editor.
+// The title block's texts, and their fitting: its cells have fixed widths, and a text that does not
+// fit is shortened with "…" (U+2026) while the picture keeps the whole text for the field editor.
 
 #include <functional>
 #include <string>
