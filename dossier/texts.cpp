@@ -1,6 +1,6 @@
 #include "dossier/texts.h"
 
-#include "ui/dossier_texts.h"
+#include "texts/dossier_texts.h"
 
 namespace qrn {
 

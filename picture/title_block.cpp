@@ -53,6 +53,31 @@ std::string fitted(std::string_view text, double size, double width, bool& cut)
     return joined(chars, 0, static_cast<std::size_t>(budget) - 1) + kEllipsis;
 }
 
+TitleBlockText titleBlockText(const TitleBlock& block, const std::function<std::string(std::string_view key)>& text,
+                              const std::function<std::string(const std::string& iso)>& date)
+{
+    TitleBlockText tb;
+    tb.show = true;
+    tb.title = block.title;
+    tb.description = block.description;
+    tb.author = block.author;
+    tb.company = block.company;
+    tb.site = block.site;
+    tb.revision = block.revision;
+    tb.created = date(block.created);
+    tb.revised = date(block.revised);
+    tb.titleLabel = text("titleblock.title");
+    tb.descriptionLabel = text("titleblock.description");
+    tb.authorLabel = text("titleblock.author");
+    tb.companyLabel = text("titleblock.company");
+    tb.siteLabel = text("titleblock.site");
+    tb.revisionLabel = text("titleblock.revision");
+    tb.createdLabel = text("titleblock.created");
+    tb.revisedLabel = text("titleblock.revised");
+    tb.schematicLabel = text("titleblock.schematic");
+    return tb;
+}
+
 namespace picture_detail {
 
 namespace {

@@ -7,12 +7,10 @@
 #include <BinaryData.h>
 
 #include "core/setup.h"
-#include "core/version.h"
 #include "session/project_json.h"
+#include "dossier/dossier_assembly.h"
 #include "dossier/dossier_writer.h"
 #include "picture/renumber.h"
-#include "ui/dossier_texts.h"
-#include "ui/schematic_view.h"
 #include "ui/strings.h"
 
 #include <algorithm>
@@ -36,9 +34,6 @@ enum MenuId : int {
     kPreferencesId = 1100,
     kAboutId = 400,
 };
-
-// The product text the dossier prints: name, version and build.
-constexpr const char* kProductText = qrn::kProductText;
 
 juce::String fromUtf8(const std::string& text)
 {
@@ -356,26 +351,22 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
     if (block.revised.empty())
         block.revised = today;
 
-    const auto& texts = ui::Strings::get();
-    qrn::DossierInput input;
-    input.schematic = description;
-    input.setup = processorRef.setupWithParameters();
-    input.titleBlock = block;
-
-    input.titleText = ui::titleBlockText(block);
-
-    input.storedSettings = processorRef.storedSettings();
-    input.gainDb = processorRef.outputGainDb();
-    input.scaleDb = prefs.scaleDb;
+    qrn::DossierContent content;
+    content.schematic = description;
+    content.setup = processorRef.setupWithParameters();
+    content.titleBlock = std::move(block);
+    content.storedSettings = processorRef.storedSettings();
+    content.gainDb = processorRef.outputGainDb();
+    content.scaleDb = prefs.scaleDb;
     const auto series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
-    input.series = {series.resistors, series.capacitors, series.inductors, qrn::Series::usuelles};
-    for (const auto& entry : qrn::dossierFrenchText())
-        input.texts[entry.first] = texts.lookup(entry.first).toStdString();
-    const auto mark = texts.lookup("number.decimal");
-    input.decimal = mark.isEmpty() ? ',' : static_cast<char>(static_cast<unsigned>(mark[0]) & 0xffu);
-    input.product = kProductText;
-    input.logoSvg = bytesOf(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize);
-    input.fontData = {
+    content.series = {series.resistors, series.capacitors, series.inductors, qrn::Series::usuelles};
+
+    const auto& texts = ui::Strings::get();
+    const qrn::DossierLanguage language{[&texts](std::string_view key) { return texts.lookup(key).toStdString(); },
+                                        [&texts](const std::string& iso) { return texts.date(iso).toStdString(); }};
+    qrn::DossierFiles files;
+    files.logoSvg = bytesOf(BinaryData::orvelllogo_svg, BinaryData::orvelllogo_svgSize);
+    files.fonts = {
         bytesOf(BinaryData::JostRegular_ttf, BinaryData::JostRegular_ttfSize),
         bytesOf(BinaryData::JostMedium_ttf, BinaryData::JostMedium_ttfSize),
         bytesOf(BinaryData::IBMPlexMonoRegular_ttf, BinaryData::IBMPlexMonoRegular_ttfSize),
@@ -383,6 +374,7 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
         bytesOf(BinaryData::CourierPrimeRegular_ttf, BinaryData::CourierPrimeRegular_ttfSize),
         bytesOf(BinaryData::CourierPrimeBold_ttf, BinaryData::CourierPrimeBold_ttfSize),
     };
+    const qrn::DossierInput input = qrn::dossierInput(std::move(content), language, std::move(files));
 
     std::string bytes;
     const auto result = qrn::writeDossier(input, {}, &bytes);

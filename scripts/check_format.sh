@@ -15,7 +15,7 @@ command -v "$format" >/dev/null || { echo "check_format: $format not found (scri
 # A broken .clang-format would fail every file below for the wrong reason.
 "$format" --dump-config >/dev/null || { echo "check_format: $format cannot read .clang-format"; exit 2; }
 
-mapfile -d '' files < <(find core sim session picture dossier ui plugin tests bench \
+mapfile -d '' files < <(find core sim session picture texts dossier ui plugin tests bench \
   \( -path tests/fuzz/corpus -o -path bench/baseline -o \( -type d -name 'build*' \) \) -prune -o \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 

@@ -1,6 +1,6 @@
 #include "ui/prefs.h"
 
-#include "ui/settings_reader.h"
+#include "texts/settings_reader.h"
 
 #include <cmath>
 

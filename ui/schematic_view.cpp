@@ -1,6 +1,7 @@
 #include "ui/schematic_view.h"
 
 #include "picture/hit_test.h"
+#include "picture/title_block.h"
 #include "sim/structure.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
@@ -258,28 +259,10 @@ void SchematicView::returnToFit()
 
 qrn::TitleBlockText titleBlockText(const qrn::TitleBlock& block)
 {
-    auto& strings = Strings::get();
-    const auto text = [&strings](const char* key) { return strings.lookup(key).toStdString(); };
-    qrn::TitleBlockText tb;
-    tb.show = true;
-    tb.title = block.title;
-    tb.description = block.description;
-    tb.author = block.author;
-    tb.company = block.company;
-    tb.site = block.site;
-    tb.revision = block.revision;
-    tb.created = strings.date(block.created).toStdString();
-    tb.revised = strings.date(block.revised).toStdString();
-    tb.titleLabel = text("titleblock.title");
-    tb.descriptionLabel = text("titleblock.description");
-    tb.authorLabel = text("titleblock.author");
-    tb.companyLabel = text("titleblock.company");
-    tb.siteLabel = text("titleblock.site");
-    tb.revisionLabel = text("titleblock.revision");
-    tb.createdLabel = text("titleblock.created");
-    tb.revisedLabel = text("titleblock.revised");
-    tb.schematicLabel = text("titleblock.schematic");
-    return tb;
+    const auto& strings = Strings::get();
+    return qrn::titleBlockText(
+        block, [&strings](std::string_view key) { return strings.lookup(key).toStdString(); },
+        [&strings](const std::string& iso) { return strings.date(iso).toStdString(); });
 }
 
 void SchematicView::rebuild()

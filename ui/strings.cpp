@@ -1,6 +1,6 @@
 #include "ui/strings.h"
 
-#include "ui/language_file.h"
+#include "texts/language_file.h"
 
 #include <BinaryData.h>
 

@@ -13,17 +13,19 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "core/translation.h"
+#include "dossier/dossier_assembly.h"
 #include "dossier/dossier_pages.h"
 #include "dossier_fixture.h"
 #include "sim/curve.h"
-#include "ui/dossier_texts.h"
-#include "ui/language_file.h"
+#include "texts/dossier_texts.h"
+#include "texts/language_file.h"
 
 namespace {
 
@@ -159,45 +161,62 @@ std::vector<std::vector<std::string>> drawnWords(const std::vector<qrn::DrawnTex
 
 // ---- the documents -------------------------------------------------------------------------
 
+// A language as the interface gives it to the dossier: English from its language file, a key it
+// lacks falling back to French, as in the interface. The interface's French table needs JUCE: here
+// French has the dossier's own texts and the title-block labels the picture holds as defaults.
 struct Language {
     std::string code;
-    std::map<std::string, std::string> texts;
-    char decimal = ',';
-    qrn::TitleBlockText titleText;
+    std::map<std::string, std::string> strings;  // the language file's texts; none for French
+
+    qrn::DossierLanguage dossier() const
+    {
+        return {[this](std::string_view key) {
+                    const std::string k(key);
+                    if (const auto it = strings.find(k); it != strings.end())
+                        return it->second;
+                    if (const auto it = frenchLabels().find(k); it != frenchLabels().end())
+                        return it->second;
+                    const auto& french = qrn::dossierFrenchText();
+                    const auto it = french.find(k);
+                    return it == french.end() ? std::string() : it->second;
+                },
+                // Day, month and year, whatever the language; any other text unchanged.
+                [](const std::string& iso) {
+                    return iso.size() != 10 ? iso : iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4);
+                }};
+    }
+
+    static const std::map<std::string, std::string>& frenchLabels()
+    {
+        static const std::map<std::string, std::string> labels = [] {
+            const qrn::TitleBlockText t;
+            return std::map<std::string, std::string>{
+                {"titleblock.title", t.titleLabel},         {"titleblock.description", t.descriptionLabel},
+                {"titleblock.author", t.authorLabel},       {"titleblock.company", t.companyLabel},
+                {"titleblock.site", t.siteLabel},           {"titleblock.revision", t.revisionLabel},
+                {"titleblock.created", t.createdLabel},     {"titleblock.revised", t.revisedLabel},
+                {"titleblock.schematic", t.schematicLabel},
+            };
+        }();
+        return labels;
+    }
 };
 
-Language french()
-{
-    Language l{"fr", {}, ',', {}};
-    return l;
-}
+Language french() { return {"fr", {}}; }
 
 Language english()
 {
     const auto file = ui::readLanguageFile(readFile(std::string(QRN_SOURCE_DIR) + "/resources/lang/en.json"));
     EXPECT_TRUE(file.has_value());
-    Language l{"en", {}, '.', {}};
-    if (!file)
-        return l;
-    auto text = [&](const std::string& key) {
-        const auto it = file->strings.find(key);
-        return it == file->strings.end() ? std::string() : it->second;
-    };
-    for (const auto& entry : qrn::dossierFrenchText())
-        if (file->strings.count(entry.first) != 0)
-            l.texts[entry.first] = text(entry.first);
-    l.decimal = text("number.decimal").empty() ? ',' : text("number.decimal")[0];
-    qrn::TitleBlockText& t = l.titleText;
-    t.titleLabel = text("titleblock.title");
-    t.descriptionLabel = text("titleblock.description");
-    t.authorLabel = text("titleblock.author");
-    t.companyLabel = text("titleblock.company");
-    t.siteLabel = text("titleblock.site");
-    t.revisionLabel = text("titleblock.revision");
-    t.createdLabel = text("titleblock.created");
-    t.revisedLabel = text("titleblock.revised");
-    t.schematicLabel = text("titleblock.schematic");
-    return l;
+    return {"en", file ? file->strings : std::map<std::string, std::string>()};
+}
+
+// The logo and the fonts the plug-in embeds, read from their files once for the whole program.
+const qrn::DossierFiles& embeddedFiles()
+{
+    static const qrn::DossierFiles files{readFile(std::string(QRN_SOURCE_DIR) + "/resources/orvell-logo.svg"),
+                                         dossier_fixture::fonts()};
+    return files;
 }
 
 qrn::StoredSetting snapshot(const std::string& name, double level, int position)
@@ -209,37 +228,34 @@ qrn::StoredSetting snapshot(const std::string& name, double level, int position)
     return s;
 }
 
+// A document as the editor holds it; its input is made as the editor makes it.
 struct Document {
     std::string name;
-    qrn::DossierInput input;
+    Language language;
+    qrn::DossierContent content;
+
+    qrn::DossierInput input() const { return qrn::dossierInput(content, language.dossier(), embeddedFiles()); }
 };
 
 Document document(const std::string& file, const Language& language, const std::string& name)
 {
     const auto base = builtIn(file);
-    auto schematic = std::make_shared<const qrn::Schematic>(
+    Document d{name + "-" + language.code, language, {}};
+    qrn::DossierContent& c = d.content;
+    c.schematic = std::make_shared<const qrn::Schematic>(
         language.code == "fr" ? *base : qrn::localizedSchematic(*base, language.code));
-    Document d{name + "-" + language.code, dossier_fixture::input(schematic)};
-    qrn::DossierInput& in = d.input;
-    in.texts = language.texts;
-    in.decimal = language.decimal;
-    in.titleText = language.titleText;
-    in.titleBlock.description = "Relevé du montage d'atelier, µ et Ω compris, à −3 dB près.";
-    in.titleBlock.author = "Élodie Marchand";
-    in.titleBlock.company = "Atelier Orvell";
-    in.titleBlock.site = "orvell.example";
-    in.titleBlock.revision = "B";
-    in.titleText.author = in.titleBlock.author;
-    in.titleText.company = in.titleBlock.company;
-    in.titleText.site = in.titleBlock.site;
-    in.titleText.description = in.titleBlock.description;
-    in.titleText.revision = in.titleBlock.revision;
-    in.titleText.created = "12/12/2026";
-    in.titleText.revised = "13/12/2026";
-    in.storedSettings = {snapshot("Tout à fond — 100 %", 1.0, 2), snapshot("Neutre", 0.5, 1),
-                         snapshot("Creux léger", 0.25, 3)};
+    c.setup = qrn::defaultSetup(*c.schematic);
+    c.titleBlock.description = "Relevé du montage d'atelier, µ et Ω compris, à −3 dB près.";
+    c.titleBlock.author = "Élodie Marchand";
+    c.titleBlock.company = "Atelier Orvell";
+    c.titleBlock.site = "orvell.example";
+    c.titleBlock.revision = "B";
+    c.titleBlock.created = "2026-12-12";
+    c.titleBlock.revised = "2026-12-13";
+    c.storedSettings = {snapshot("Tout à fond — 100 %", 1.0, 2), snapshot("Neutre", 0.5, 1),
+                        snapshot("Creux léger", 0.25, 3)};
     // As a default memory has it: the insertion loss made up, the graphs centred on the curves.
-    in.gainDb = qrn::compensationGainDb(*in.schematic, in.setup);
+    c.gainDb = qrn::compensationGainDb(*c.schematic, c.setup);
     return d;
 }
 
@@ -262,30 +278,30 @@ std::vector<Document> documents()
         // Every switch of the kit left with one position: each prints as a part fitted for good.
         Document single = document("quarnelkit.json", language, "kit-one-position");
         for (std::size_t slot = 0; slot < qrn::kSwitchSlots; ++slot) {
-            single.input.setup.disabled[slot].assign(12, true);
-            single.input.setup.disabled[slot][1] = false;
-            single.input.setup.switches[slot] = 2;
+            single.content.setup.disabled[slot].assign(12, true);
+            single.content.setup.disabled[slot][1] = false;
+            single.content.setup.switches[slot] = 2;
         }
         out.push_back(std::move(single));
 
         Document longName = document("quarnelkit.json", language, "kit-long-snapshot-name");
-        longName.input.storedSettings.front().name = "Réglage d'écoute pour la voix — très doux";
+        longName.content.storedSettings.front().name = "Réglage d'écoute pour la voix — très doux";
         out.push_back(std::move(longName));
 
         Document many = document("briquecloche.json", language, "cloche-40-snapshots");
-        many.input.storedSettings.clear();
+        many.content.storedSettings.clear();
         for (int i = 0; i < 40; ++i)
-            many.input.storedSettings.push_back(snapshot("Réglage n° " + std::to_string(i + 1), 0.025 * i, 1 + i % 5));
+            many.content.storedSettings.push_back(
+                snapshot("Réglage n° " + std::to_string(i + 1), 0.025 * i, 1 + i % 5));
         out.push_back(std::move(many));
 
         Document missing = document("briquecloche.json", language, "cloche-missing-glyphs");
-        missing.input.titleBlock.title = "Cloche \u2192 test \u2713 \u2248 \u65E5\u672C";
-        missing.input.titleText.title = missing.input.titleBlock.title;
+        missing.content.titleBlock.title = "Cloche \u2192 test \u2713 \u2248 \u65E5\u672C";
         out.push_back(std::move(missing));
 
         Document wide = document("quarnelkit.json", language, "kit-widest-scale");
-        wide.input.scaleDb = 24;
-        wide.input.gainDb = 6.5;
+        wide.content.scaleDb = 24;
+        wide.content.gainDb = 6.5;
         out.push_back(std::move(wide));
     }
     return out;
@@ -339,7 +355,7 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
         SCOPED_TRACE(doc.name);
         const fs::path pdf = dir / (doc.name + ".pdf");
         std::vector<qrn::DrawnText> drawn;
-        const qrn::DossierResult result = qrn::writeDossierDrawn(doc.input, pdf.string(), nullptr, &drawn);
+        const qrn::DossierResult result = qrn::writeDossierDrawn(doc.input(), pdf.string(), nullptr, &drawn);
         ASSERT_TRUE(result.ok) << result.error;
         const std::size_t pageCount = result.pageTags.size();
 

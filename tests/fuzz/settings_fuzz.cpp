@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/settings_reader.h"
+#include "texts/settings_reader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "headless.h"
 
 #include "ui/strings.h"
-#include "ui/language_file.h"
+#include "texts/language_file.h"
 
 #include <BinaryData.h>
 

@@ -1,6 +1,6 @@
 #include "headless.h"
 
-#include "ui/dossier_texts.h"
+#include "texts/dossier_texts.h"
 #include "ui/french_texts.h"
 #include "ui/strings.h"
 

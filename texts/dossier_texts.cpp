@@ -1,4 +1,4 @@
-#include "ui/dossier_texts.h"
+#include "texts/dossier_texts.h"
 
 namespace qrn {
 

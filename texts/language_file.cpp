@@ -1,4 +1,4 @@
-#include "ui/language_file.h"
+#include "texts/language_file.h"
 
 #include <nlohmann/json.hpp>
 

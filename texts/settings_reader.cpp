@@ -1,4 +1,4 @@
-#include "ui/settings_reader.h"
+#include "texts/settings_reader.h"
 
 #include <nlohmann/json.hpp>
 
