@@ -25,6 +25,13 @@ if ! dpkg-query -W -f='${Status}' libclang-rt-19-dev 2>/dev/null | grep -q "inst
   if apt-cache show libclang-rt-19-dev >/dev/null 2>&1; then missing+=(libclang-rt-19-dev); fi
 fi
 
+# The fonts come from the npm registry. Debian's own installs have no npm; take Debian's package
+# then, and leave an npm that is already there (Debian's or another) alone.
+if ! command -v npm >/dev/null; then
+  echo "setup: no npm command; Debian's npm package will fetch the fonts"
+  missing+=(npm)
+fi
+
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -46,5 +53,5 @@ for name in fr_FR de_DE tr_TR; do
   fi
 done
 
-command -v npm >/dev/null || { echo "setup: npm is needed for the fonts"; exit 1; }
+command -v npm >/dev/null || { echo "setup: npm is needed for the fonts and is still missing"; exit 1; }
 scripts/fetch_fonts.sh
