@@ -242,7 +242,6 @@ void QuarnelEditor::wirePanels()
         grabKeyboardFocus();
     };
     preferencesView.onChange = [this](const ui::Prefs& changed) { applySettings(changed); };
-    preferencesView.onFieldsDone = [this] { takeUserDetails(); };
     preferencesView.onClose = [this] {
         takeUserDetails();
         preferencesView.setVisible(false);

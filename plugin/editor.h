@@ -73,9 +73,10 @@ public:
 
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
-    // The user's details as last finished in the preferences (a field left, Return, the panel
-    // closed), offered to the title blocks. The settings follow every keystroke; a title block,
-    // filled only once, must not take a name half typed.
+    // The user's details as they were when the preferences panel last closed, offered to the title
+    // blocks. The settings follow every keystroke; a title block, filled only once, must take
+    // neither a name half typed nor the author alone while the company is still to be typed, so
+    // the details change only when the user is done with the whole panel.
     struct UserDetails {
         juce::String author, company, contact;
     };
