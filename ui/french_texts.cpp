@@ -137,6 +137,7 @@ const TextTable& builtInFrenchInterface()
             {"project.openTitle", "Ouvrir un projet de Quarnel"},
             {"project.saveTitle", "Enregistrer un projet de Quarnel"},
             {"project.errorTitle", "Projet de Quarnel"},
+            {"project.saved", "Projet enregistré : %1"},
             {"stored.title", "RÉGLAGES"},
             {"stored.empty1", "Aucun réglage mémorisé."},
             {"stored.empty2", "« + » mémorise le réglage en cours ;"},
@@ -192,6 +193,8 @@ const TextTable& builtInFrenchInterface()
             {"dossier.saveTitle", "Exporter le dossier technique"},
             {"dossier.errorTitle", "Dossier technique"},
             {"dossier.writeError", "Le fichier n'a pas pu être écrit : %1"},
+            {"dossier.written", "Dossier technique écrit : %1"},
+            {"dossier.openError", "Aucune application n'a pu ouvrir le dossier technique. Il est écrit ici : %1"},
         };
         TextTable t;
         for (const auto& e : entries) t.emplace(e.key, juce::String::fromUTF8(e.text));

@@ -140,6 +140,7 @@ const char* const kAllKeys[] = {
     "project.openTitle",
     "project.saveTitle",
     "project.errorTitle",
+    "project.saved",
     "stored.title",
     "stored.empty1",
     "stored.empty2",
@@ -195,6 +196,8 @@ const char* const kAllKeys[] = {
     "dossier.saveTitle",
     "dossier.errorTitle",
     "dossier.writeError",
+    "dossier.written",
+    "dossier.openError",
     "dossier.document",
     "dossier.footer",
     "dossier.produced",
@@ -274,8 +277,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 226u);
-    EXPECT_EQ(french.size(), 226u);
+    EXPECT_EQ(std::size(kAllKeys), 229u);
+    EXPECT_EQ(french.size(), 229u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
