@@ -64,6 +64,10 @@ const char* const kAllKeys[] = {
     "about.windowTitle",
     "about.version",
     "about.creditsTitle",
+    "about.licence",
+    "about.credits",
+    "about.notices",
+    "about.back",
     "curve.title",
     "curve.scale",
     "curve.cursor",
@@ -277,8 +281,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 229u);
-    EXPECT_EQ(french.size(), 229u);
+    EXPECT_EQ(std::size(kAllKeys), 233u);
+    EXPECT_EQ(french.size(), 233u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
