@@ -17,6 +17,8 @@
 #include <numbers>
 #include <string>
 
+#include <lilv/lilv.h>
+
 #include "core/description_reader.h"
 #include "core/setup.h"
 #include "sim/curve.h"
@@ -444,6 +446,35 @@ TEST_P(PluginHost, EditorOpens)
     EXPECT_TRUE(window.isOnDesktop());
     window.clearContentComponent();
     editor.reset();
+}
+
+// What LV2 hosts read from the installed data beyond what JUCE's host shows: the output gain's
+// unit, and which properties the host is offered to set and read.
+TEST(Lv2Data, TheGainIsInDecibelsAndTheBypassIsLeftToTheHostsPort)
+{
+    const auto bundle = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2/Quarnel.lv2");
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundleUri = lilv_new_file_uri(world, nullptr, (bundle.getFullPathName() + "/").toRawUTF8());
+    lilv_world_load_bundle(world, bundleUri);
+    const auto uri = [world](const char* text) { return lilv_new_uri(world, text); };
+    LilvNode* plugin = uri("urn:orvell:quarnel");
+    LilvNode* unit = uri("http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* decibels = uri("http://lv2plug.in/ns/extensions/units#db");
+    LilvNode* writable = uri("http://lv2plug.in/ns/ext/patch#writable");
+    LilvNode* readable = uri("http://lv2plug.in/ns/ext/patch#readable");
+    LilvNode* gain = uri("urn:orvell:quarnel:gain");
+    LilvNode* bypass = uri("urn:orvell:quarnel:bypass");
+    // The bundle's manifest names the data file; a host loads it when it turns to the plug-in.
+    ASSERT_GT(lilv_world_load_resource(world, plugin), 0);
+
+    EXPECT_TRUE(lilv_world_ask(world, gain, unit, decibels)) << "the output gain has no unit";
+    EXPECT_TRUE(lilv_world_ask(world, plugin, writable, gain));
+    EXPECT_TRUE(lilv_world_ask(world, plugin, readable, gain));
+    EXPECT_FALSE(lilv_world_ask(world, plugin, writable, bypass)) << "a second Bypass control for hosts";
+    EXPECT_FALSE(lilv_world_ask(world, plugin, readable, bypass));
+
+    for (auto* node : {bundleUri, plugin, unit, decibels, writable, readable, gain, bypass}) lilv_node_free(node);
+    lilv_world_free(world);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHost,
