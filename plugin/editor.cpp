@@ -135,6 +135,7 @@ void QuarnelEditor::addChildren()
     content.addChildComponent(preferencesView);
     content.addChildComponent(storedView);
     content.addAndMakeVisible(viewBar);
+    content.addChildComponent(notice);
     addMouseListener(&outsideClicks, true);
 }
 
@@ -241,8 +242,8 @@ void QuarnelEditor::wirePanels()
         aboutView.setVisible(false);
         grabKeyboardFocus();
     };
+    dossierOpener.onFailed = [this](const juce::File& file) { dossierNotOpened(file); };
     preferencesView.onChange = [this](const ui::Prefs& changed) { applySettings(changed); };
-    preferencesView.onFieldsDone = [this] { takeUserDetails(); };
     preferencesView.onClose = [this] {
         takeUserDetails();
         preferencesView.setVisible(false);
@@ -834,6 +835,7 @@ void QuarnelEditor::updateNow()
     storedView.setList(processorRef.storedSettings());
     updateDrawingSeries();
     updateTitleBlock();
+    updateWindowTitle();
     updatePicture(*description, setup);
     topBar.repaint();
 }

@@ -17,12 +17,14 @@
 
 #include "core/schematic.h"
 #include "core/setup.h"
+#include "plugin/document_opener.h"
 #include "plugin/processor.h"
 #include "ui/about_view.h"
 #include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
 #include "ui/layout.h"
 #include "ui/look_and_feel.h"
+#include "ui/notice_view.h"
 #include "ui/prefs.h"
 #include "ui/preferences_view.h"
 #include "ui/resize_grip.h"
@@ -73,9 +75,10 @@ public:
 
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
-    // The user's details as last finished in the preferences (a field left, Return, the panel
-    // closed), offered to the title blocks. The settings follow every keystroke; a title block,
-    // filled only once, must not take a name half typed.
+    // The user's details as they were when the preferences panel last closed, offered to the title
+    // blocks. The settings follow every keystroke; a title block, filled only once, must take
+    // neither a name half typed nor the author alone while the company is still to be typed, so
+    // the details change only when the user is done with the whole panel.
     struct UserDetails {
         juce::String author, company, contact;
     };
@@ -162,6 +165,22 @@ public:
     juce::File proposedProjectFile() const;
     juce::File proposedDossierFile() const;
     // ---- end of the main menu ----
+
+    // ---- Saying what happened (editor_notices.cpp) ----
+    ui::NoticeView notice;
+    plugin::DocumentOpener dossierOpener;
+    void showNotice(const juce::String& text);
+    // A project written to the file: a notice names it, the window title follows.
+    void noticeSaved(const juce::File& file);
+    // A dossier written to the file: a notice names it, and the system is asked to open it.
+    void openWrittenDossier(const juce::File& file);
+    // The system could not open the dossier: an alert says where it was written.
+    void dossierNotOpened(const juce::File& file);
+    // The Standalone's window title: the project file's name of the current circuit and memory
+    // when it has one, then the product's name; the product's name alone otherwise.
+    juce::String windowTitle() const;
+    void updateWindowTitle();
+    // ---- end of saying what happened ----
 
     // ---- Pop-overs, audio preview and snapshots (editor_callbacks.cpp) ----
     // The pop-overs open beside the box the view reports, in its own coordinates.

@@ -257,8 +257,11 @@ bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
 bool QuarnelEditor::saveProjectTo(const juce::File& chosen, juce::String& error)
 {
     std::string message;
-    if (processorRef.saveProject(withExtension(chosen, ".quarnel"), message))
+    const auto file = withExtension(chosen, ".quarnel");
+    if (processorRef.saveProject(file, message)) {
+        noticeSaved(file);
         return true;
+    }
     error = fromUtf8(message);
     return false;
 }
@@ -328,7 +331,7 @@ void QuarnelEditor::chooseDossierFile()
             juce::String error;
             if (editor->exportDossier(file, error)) {
                 if (file.existsAsFile())
-                    juce::Process::openDocument(file.getFullPathName(), {});
+                    editor->openWrittenDossier(file);
             } else
                 showError(editor, "dossier.errorTitle", error);
             // The title block may have a new creation date.

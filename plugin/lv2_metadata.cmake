@@ -10,6 +10,11 @@
 #   switches are declared integers, so that hosts step them.
 # - It declares the bypass a float; hosts that read the range (Ardour) show it as a switch only
 #   when it is declared a boolean.
+# - It lists the bypass among the properties a host may set and read, beside the "enabled" port
+#   it writes as the host's bypass: hosts showed two Bypass controls, and the property's one did
+#   nothing, the wrapper setting the bypass from the port at every block. It is taken out of both
+#   lists (the property stays declared and the port still drives it).
+# - It gives the output gain no unit: it is marked in dB.
 # Each change checks that JUCE's text is where it expects it and stops the build otherwise, so that
 # another JUCE version cannot leave the data half mended.
 
@@ -74,6 +79,33 @@ if(bypass MATCHES "atom:Float$")
   string(REGEX REPLACE "(${head})Float" "\\1Bool" dsp "${dsp}")
 elseif(NOT bypass MATCHES "atom:Bool$")
   message(FATAL_ERROR "lv2_metadata: no bypass parameter in dsp.ttl")
+endif()
+
+# The patch lists: "plug:bypass" is first or in the middle ("\n\t\tplug:bypass ,"), or last
+# (" ,\n\t\tplug:bypass ;").
+foreach(list_name writable readable)
+  string(REGEX MATCH "\tpatch:${list_name}\n[^;]*;" patch_list "${dsp}")
+  if(NOT patch_list)
+    message(FATAL_ERROR "lv2_metadata: no patch:${list_name} list in dsp.ttl")
+  endif()
+  set(mended "${patch_list}")
+  string(REPLACE "\n\t\tplug:bypass ,\n" "\n" mended "${mended}")
+  string(REPLACE " ,\n\t\tplug:bypass ;" " ;" mended "${mended}")
+  if(mended MATCHES "plug:bypass[ ;,]" OR NOT mended MATCHES "plug:gain[ ;,]")
+    message(FATAL_ERROR "lv2_metadata: the bypass could not be taken out of patch:${list_name}:\n${patch_list}")
+  endif()
+  if(NOT mended STREQUAL patch_list)
+    string(REPLACE "${patch_list}" "${mended}" dsp "${dsp}")
+    message(STATUS "lv2_metadata: bypass left out of patch:${list_name}")
+  endif()
+endforeach()
+
+set(head "plug:gain\n\ta lv2:Parameter ;\n\trdfs:label \"[^\"\n]*\" ;\n")
+string(REGEX MATCH "${head}(\tunits:unit units:db ;\n)?" gain "${dsp}")
+if(NOT gain)
+  message(FATAL_ERROR "lv2_metadata: no gain parameter in dsp.ttl")
+elseif(NOT gain MATCHES "units:db")
+  string(REGEX REPLACE "(${head})" "\\1\tunits:unit units:db ;\n" dsp "${dsp}")
 endif()
 file(WRITE "${bundle}/dsp.ttl" "${dsp}")
 

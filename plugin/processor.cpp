@@ -131,7 +131,9 @@ void QuarnelProcessor::storeEngineInputs()
         engine.setKnobTarget(i, double(knobValues[std::size_t(i)]->load()));
     }
     engine.setGainDb(double(gainValue->load()));
-    engine.setBypass(plugin::bypassOn(bypassValue->load()));
+    // In LV2 the bypass is the host's port alone (processBlockBypassed): a bypass parameter a
+    // restored state left on would leave the host no control to turn it off.
+    engine.setBypass(wrapperType != wrapperType_LV2 && plugin::bypassOn(bypassValue->load()));
 }
 
 void QuarnelProcessor::run(juce::AudioBuffer<float>& buffer, bool bypassed)

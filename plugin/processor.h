@@ -44,7 +44,13 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    // An LV2 host bypasses through its "enabled" port alone; the bypass property is not offered
+    // to it. Were the parameter the wrapper's bypass, the wrapper would set it from the port at
+    // every block and report it to the host each time, as a property the host does not know.
+    juce::AudioProcessorParameter* getBypassParameter() const override
+    {
+        return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+    }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }

@@ -61,6 +61,12 @@ const TextTable& builtInFrenchInterface()
             {"about.windowTitle", "À propos"},
             {"about.version", "Version %1 (révision %2)"},
             {"about.creditsTitle", "LOGICIELS ET POLICES"},
+            {"about.licence",
+             "Copyright © 2026 Orvell. Quarnel est un logiciel libre : vous pouvez le redistribuer et le modifier selon les termes de la licence publique générale GNU publiée par la Free Software Foundation, version 3 ou (à votre choix) toute version ultérieure. Il est distribué SANS AUCUNE GARANTIE, pas même la garantie implicite de qualité marchande ou d'adéquation à un usage particulier. Le texte de la licence est dans le fichier LICENSE livré avec le plug-in ; voir aussi https://www.gnu.org/licenses/."},
+            {"about.credits",
+             "JUCE (GPL-3), libharu (licence zlib/libpng), nlohmann json (MIT) ; polices Jost, IBM Plex Mono et Courier Prime (SIL OFL 1.1)."},
+            {"about.notices", "Notices des tiers"},
+            {"about.back", "Retour"},
             {"curve.title", "RÉPONSE"},
             {"curve.scale", "±%1 dB"},
             {"curve.cursor", "%1  %2"},
@@ -137,6 +143,7 @@ const TextTable& builtInFrenchInterface()
             {"project.openTitle", "Ouvrir un projet de Quarnel"},
             {"project.saveTitle", "Enregistrer un projet de Quarnel"},
             {"project.errorTitle", "Projet de Quarnel"},
+            {"project.saved", "Projet enregistré : %1"},
             {"stored.title", "RÉGLAGES"},
             {"stored.empty1", "Aucun réglage mémorisé."},
             {"stored.empty2", "« + » mémorise le réglage en cours ;"},
@@ -192,6 +199,8 @@ const TextTable& builtInFrenchInterface()
             {"dossier.saveTitle", "Exporter le dossier technique"},
             {"dossier.errorTitle", "Dossier technique"},
             {"dossier.writeError", "Le fichier n'a pas pu être écrit : %1"},
+            {"dossier.written", "Dossier technique écrit : %1"},
+            {"dossier.openError", "Aucune application n'a pu ouvrir le dossier technique. Il est écrit ici : %1"},
         };
         TextTable t;
         for (const auto& e : entries) t.emplace(e.key, juce::String::fromUTF8(e.text));

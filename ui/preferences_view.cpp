@@ -67,19 +67,10 @@ PreferencesView::PreferencesView()
         field->onTextChange = [this] { fieldChanged(); };
         field->onReturnKey = [this] {
             fieldChanged();
-            if (onFieldsDone)
-                onFieldsDone();
             grabKeyboardFocus();
         };
-        field->onFocusLost = [this] {
-            fieldChanged();
-            if (onFieldsDone)
-                onFieldsDone();
-        };
-        field->onEscapeKey = [this] {
-            if (onClose)
-                onClose();
-        };
+        field->onFocusLost = [this] { fieldChanged(); };
+        field->onEscapeKey = [this] { close(); };
         addAndMakeVisible(*field);
     }
 }

@@ -31,9 +31,9 @@ public:
     static constexpr float kHeight = 502.0f;
 
     std::function<void(const Prefs&)> onChange;
+    // The panel closed (its button, a click outside the card, Escape in it or in a field), with
+    // the fields' texts already handed over.
     std::function<void()> onClose;
-    // A text field finished: Return pressed in it, or the keyboard focus left it.
-    std::function<void()> onFieldsDone;
     Prefs prefs;
     // Filled and styled by the editor each time it opens the panel.
     juce::TextEditor authorField, companyField, contactField;

@@ -2,7 +2,7 @@
 // found by a scan of the home folder's ~/.vst3 and ~/.lv2, instantiated, and checked for what
 // hosts and saved sessions rely on: the thirteen parameters with their ids, names, ranges and
 // defaults, the switches as switches, the host's bypass, the latency, state round trips, the
-// kit's sound and the editor.
+// kit's sound, the editor and the licence texts beside the library.
 //
 // The test runs with HOME in a folder of its own, into which the build's bundles were installed
 // stripped, the way the README installs them for a user.
@@ -16,6 +16,8 @@
 #include <memory>
 #include <numbers>
 #include <string>
+
+#include <lilv/lilv.h>
 
 #include "core/description_reader.h"
 #include "core/setup.h"
@@ -125,14 +127,43 @@ protected:
     // The parameter the host knows by the id it gives the plug-in's parameter `id`.
     juce::AudioProcessorParameter* parameter(juce::AudioPluginInstance& plugin, const juce::String& id) const
     {
+        auto* found = parameterOrNull(plugin, id);
+        if (found == nullptr)
+            ADD_FAILURE() << "no parameter with the id " << hostId(GetParam().name, id);
+        return found;
+    }
+    juce::AudioProcessorParameter* parameterOrNull(juce::AudioPluginInstance& plugin, const juce::String& id) const
+    {
         const auto wanted = hostId(GetParam().name, id);
         for (auto* p : plugin.getParameters()) {
             auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
             if (hosted != nullptr && hosted->getParameterID() == wanted)
                 return p;
         }
-        ADD_FAILURE() << "no parameter with the id " << wanted;
         return nullptr;
+    }
+
+    // The level of a 1 kHz sine through the plug-in, in dB, once it has settled.
+    static double levelAt1kHz(juce::AudioPluginInstance& plugin, double rate = 48000.0, int block = 512)
+    {
+        const int total = int(0.5 * rate);
+        const int window = int(rate / 10.0);
+        juce::AudioBuffer<float> buffer(2, block);
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        for (int start = 0; start < total; start += block) {
+            for (int i = 0; i < block; ++i) {
+                const float x = float(0.25 * std::sin(2.0 * std::numbers::pi * 1000.0 * (start + i) / rate));
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, x);
+            }
+            plugin.processBlock(buffer, midi);
+            for (int i = 0; i < block; ++i)
+                if (start + i >= total - window)
+                    sum += double(buffer.getSample(0, i)) * buffer.getSample(0, i);
+        }
+        const double rms = std::sqrt(sum / window);
+        return 20.0 * std::log10(rms / (0.25 / std::sqrt(2.0)));
     }
 
     juce::AudioPluginFormatManager formats;
@@ -200,11 +231,18 @@ TEST_P(PluginHost, ThirteenParametersWithTheirIdsNamesRangesAndDefaults)
         {"bypass", "Bypass", 0, 1, 0, 2, true},
     };
 
-    // JUCE's LV2 host also lists the plug-in's "enabled" port, its own bypass (id "sym:enabled"),
-    // and lists the properties by URI, an LV2 plug-in's parameters having no order of their own.
+    // An LV2 host sees the bypass only as the "enabled" port (JUCE's LV2 host names it
+    // "sym:enabled"), which the plug-in's wrapper turns into its bypass at every block: the
+    // bypass property is hidden, or hosts would show two Bypass controls, one of which did
+    // nothing. JUCE's LV2 host lists the properties by URI, an LV2 plug-in's parameters having no
+    // order of their own.
     const bool lv2 = GetParam().name == juce::String("LV2");
-    EXPECT_EQ(plugin->getParameters().size(), lv2 ? 14 : 13);
-    for (int i = 0; i < 13; ++i) {
+    EXPECT_EQ(plugin->getParameters().size(), 13);
+    const int shown = lv2 ? 12 : 13;
+    if (lv2) {
+        EXPECT_EQ(parameterOrNull(*plugin, "bypass"), nullptr) << "the bypass property is offered to the host";
+    }
+    for (int i = 0; i < shown; ++i) {
         const auto& e = table[i];
         SCOPED_TRACE(e.id);
         auto* p = parameter(*plugin, e.id);
@@ -247,18 +285,49 @@ TEST_P(PluginHost, HostBypassIsThePluginsBypass)
     ASSERT_NE(hostBypass, nullptr);
     EXPECT_TRUE(hostBypass->isDiscrete());
     EXPECT_EQ(hostBypass->getNumSteps(), 2);
-    auto* own = parameter(*plugin, "bypass");
-    ASSERT_NE(own, nullptr);
     if (GetParam().name == juce::String("VST3")) {
+        auto* own = parameter(*plugin, "bypass");
+        ASSERT_NE(own, nullptr);
         EXPECT_EQ(hostBypass, own);
+        hostBypass->setValueNotifyingHost(1.0f);
+        runSilence(*plugin, 2);
+        EXPECT_EQ(own->getValue(), 1.0f);
+        hostBypass->setValueNotifyingHost(0.0f);
+        runSilence(*plugin, 2);
+        EXPECT_EQ(own->getValue(), 0.0f);
     }
 
+    // Heard in both formats: 12 dB more output gain, and then the host's bypass takes the sound
+    // back to the input's level (the LV2's bypass property being hidden, the port alone must do it).
+    auto* gain = parameter(*plugin, "gain");
+    ASSERT_NE(gain, nullptr);
+    const double active = levelAt1kHz(*plugin);
+    gain->setValueNotifyingHost(gain->getValue() + 12.0f / 72.0f);
+    runSilence(*plugin, 2);
+    EXPECT_NEAR(levelAt1kHz(*plugin), active + 12.0, 0.5) << "the gain moved";
     hostBypass->setValueNotifyingHost(1.0f);
-    runSilence(*plugin, 2);
-    EXPECT_EQ(own->getValue(), 1.0f);
+    EXPECT_NEAR(levelAt1kHz(*plugin), 0.0, 0.5) << "bypassed";
     hostBypass->setValueNotifyingHost(0.0f);
-    runSilence(*plugin, 2);
-    EXPECT_EQ(own->getValue(), 0.0f);
+    EXPECT_NEAR(levelAt1kHz(*plugin), active + 12.0, 0.5) << "back from the bypass";
+}
+
+// The bundles carry the licence texts beside the library: the program's own and the notices of
+// the fonts and libraries it embeds and links.
+TEST_P(PluginHost, InstalledBundleCarriesTheLicenceTexts)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto library = home.getChildFile(GetParam().bundle).getChildFile(GetParam().library);
+    const auto licence = library.getSiblingFile("LICENSE");
+    ASSERT_TRUE(licence.existsAsFile()) << licence.getFullPathName();
+    EXPECT_EQ(licence.loadFileAsString(), juce::File(QRN_SOURCE_DIR "/LICENSE").loadFileAsString());
+    const auto notices = library.getSiblingFile("THIRD-PARTY-NOTICES.txt").loadFileAsString();
+    for (const char* part : {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt",
+                             "licences/juce.txt", "licences/libharu.txt", "licences/nlohmann-json.txt"}) {
+        const auto text =
+            juce::File(QRN_SOURCE_DIR "/resources").getChildFile(part).loadFileAsString().replace("\r\n", "\n");
+        ASSERT_TRUE(text.isNotEmpty()) << part;
+        EXPECT_TRUE(notices.contains(text)) << part << " missing from the bundle's notices";
+    }
 }
 
 TEST_P(PluginHost, LatencyAfterPrepareFollowsTheSampleRate)
@@ -377,6 +446,35 @@ TEST_P(PluginHost, EditorOpens)
     EXPECT_TRUE(window.isOnDesktop());
     window.clearContentComponent();
     editor.reset();
+}
+
+// What LV2 hosts read from the installed data beyond what JUCE's host shows: the output gain's
+// unit, and which properties the host is offered to set and read.
+TEST(Lv2Data, TheGainIsInDecibelsAndTheBypassIsLeftToTheHostsPort)
+{
+    const auto bundle = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2/Quarnel.lv2");
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundleUri = lilv_new_file_uri(world, nullptr, (bundle.getFullPathName() + "/").toRawUTF8());
+    lilv_world_load_bundle(world, bundleUri);
+    const auto uri = [world](const char* text) { return lilv_new_uri(world, text); };
+    LilvNode* plugin = uri("urn:orvell:quarnel");
+    LilvNode* unit = uri("http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* decibels = uri("http://lv2plug.in/ns/extensions/units#db");
+    LilvNode* writable = uri("http://lv2plug.in/ns/ext/patch#writable");
+    LilvNode* readable = uri("http://lv2plug.in/ns/ext/patch#readable");
+    LilvNode* gain = uri("urn:orvell:quarnel:gain");
+    LilvNode* bypass = uri("urn:orvell:quarnel:bypass");
+    // The bundle's manifest names the data file; a host loads it when it turns to the plug-in.
+    ASSERT_GT(lilv_world_load_resource(world, plugin), 0);
+
+    EXPECT_TRUE(lilv_world_ask(world, gain, unit, decibels)) << "the output gain has no unit";
+    EXPECT_TRUE(lilv_world_ask(world, plugin, writable, gain));
+    EXPECT_TRUE(lilv_world_ask(world, plugin, readable, gain));
+    EXPECT_FALSE(lilv_world_ask(world, plugin, writable, bypass)) << "a second Bypass control for hosts";
+    EXPECT_FALSE(lilv_world_ask(world, plugin, readable, bypass));
+
+    for (auto* node : {bundleUri, plugin, unit, decibels, writable, readable, gain, bypass}) lilv_node_free(node);
+    lilv_world_free(world);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHost,

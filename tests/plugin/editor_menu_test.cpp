@@ -280,6 +280,52 @@ TEST(ProjectFiles, SavedThenOpenedBringsTheMemoryBack)
     EXPECT_DOUBLE_EQ(w.setup().values[0], 47000.0) << "opening a project can be undone";
 }
 
+TEST(ProjectFiles, ASaveSaysWhereAndTheTitleNamesTheFileOfTheMemory)
+{
+    Window w(benchProcessor());
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    auto& editor = *w.editor;
+    EXPECT_EQ(editor.windowTitle(), "Quarnel");
+
+    // A save that fails says nothing of success: the alert is the only word.
+    const auto notAFolder = folder.getChildFile("fichier");
+    ASSERT_TRUE(notAFolder.replaceWithText("x"));
+    juce::String error;
+    EXPECT_FALSE(editor.saveProjectTo(notAFolder.getChildFile("banc"), error));
+    EXPECT_FALSE(editor.notice.isVisible());
+    EXPECT_EQ(editor.windowTitle(), "Quarnel");
+
+    struct Case {
+        const char* language;
+        const char* chosen;
+        const char* saved;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"fr", "banc", "banc.quarnel", "Projet enregistré : "},
+        {"en", "copie.QUARNEL", "copie.QUARNEL", "Project saved: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ui::Strings::get().setLanguage(c.language);
+        editor.notice.setVisible(false);
+        ASSERT_TRUE(editor.saveProjectTo(folder.getChildFile(c.chosen), error)) << error;
+        const auto file = folder.getChildFile(c.saved);
+        EXPECT_TRUE(editor.notice.isVisible());
+        EXPECT_EQ(editor.notice.text(), juce::String::fromUTF8(c.said) + file.getFullPathName());
+        EXPECT_TRUE(editor.content.getLocalBounds().contains(editor.notice.getBounds()));
+        EXPECT_EQ(editor.windowTitle(), juce::String(c.saved) + juce::String::fromUTF8(" \u2014 Quarnel"));
+    }
+    ui::Strings::get().setLanguage("fr");
+
+    // The title names the file of the memory shown: B has none yet.
+    w.p->selectMemory(1);
+    EXPECT_EQ(editor.windowTitle(), "Quarnel");
+    w.p->selectMemory(0);
+    EXPECT_EQ(editor.windowTitle(), juce::String::fromUTF8("copie.QUARNEL \u2014 Quarnel"));
+}
+
 TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
 {
     Window w(benchProcessor());
@@ -371,6 +417,36 @@ TEST(Dossier, ExportWritesAPdfAndDatesAnEmptyCreation)
     EXPECT_EQ(second.substr(0, 5), "%PDF-");
     EXPECT_NE(second, first);
     EXPECT_NE(second.find("%%EOF", second.size() - 8), std::string::npos) << "the whole document";
+}
+
+TEST(Dossier, AWrittenDossierSaysWhereAndAFailedOpeningToo)
+{
+    Window w(benchProcessor());
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    const auto file = folder.getChildFile("dossier.pdf");
+    juce::String error;
+    ASSERT_TRUE(w.editor->exportDossier(file, error)) << error;
+
+    std::vector<juce::File> notOpened;
+    w.editor->dossierOpener.onFailed = [&](const juce::File& f) { notOpened.push_back(f); };
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a viewer opens it" : "nothing opens it");
+        notOpened.clear();
+        w.editor->dossierOpener.useCommand({opens ? "true" : "false"});
+        w.editor->openWrittenDossier(file);
+        EXPECT_TRUE(w.editor->notice.isVisible());
+        EXPECT_EQ(w.editor->notice.text(),
+                  juce::String::fromUTF8("Dossier technique écrit : ") + file.getFullPathName());
+        for (int i = 0; i < 500 && w.editor->dossierOpener.watching(); ++i) {
+            juce::Thread::sleep(10);
+            w.editor->dossierOpener.poll();
+        }
+        EXPECT_EQ(notOpened, opens ? std::vector<juce::File>{} : std::vector<juce::File>{file});
+    }
+    EXPECT_EQ(ui::Strings::get().tr("dossier.openError", file.getFullPathName()),
+              juce::String::fromUTF8("Aucune application n'a pu ouvrir le dossier technique. Il est écrit ici : ") +
+                  file.getFullPathName());
 }
 
 TEST(Dossier, AFileThatCannotBeWrittenNamesItsPath)

@@ -1,7 +1,7 @@
 // What the preferences panel hands the editor, and what the editor makes of the settings at its
-// start: the window size kept through a zoom there and back, the user's name offered to the title
-// block only once it is typed whole, and a start in English with the circuits in English from the
-// first paint.
+// start: the window size kept through a zoom there and back, the user's details offered to the
+// title block only once the panel closes with all of them typed, and a start in English with the
+// circuits in English from the first paint.
 
 #include "processor_fixture.h"
 
@@ -80,39 +80,86 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
     removeSettings();
 }
 
-TEST(EditorPreferences, TheTitleBlockTakesTheWholeNameOnceTypingEnds)
+// Types a text into a field letter by letter, the editor ticking after each keystroke as it does
+// while the user types.
+void typeInto(QuarnelEditor& editor, juce::TextEditor& field, const juce::String& text)
+{
+    juce::String typed;
+    for (int i = 0; i < text.length(); ++i) {
+        typed += text.substring(i, i + 1);
+        field.setText(typed, juce::sendNotification);
+        settle();
+        editor.timerCallback();
+    }
+}
+
+TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelCloses)
 {
     struct Case {
         const char* what;
-        std::function<void(QuarnelEditor&)> finish;
+        std::function<void(QuarnelEditor&)> close;
     };
     const Case cases[] = {
-        {"Return in the field", [](QuarnelEditor& e) { e.preferencesView.authorField.onReturnKey(); }},
-        {"the panel closed",
+        {"Escape on the panel",
          [](QuarnelEditor& e) { e.preferencesView.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
-        {"the focus leaving the field", [](QuarnelEditor& e) { e.preferencesView.authorField.onFocusLost(); }},
+        {"Escape in the last field", [](QuarnelEditor& e) { e.preferencesView.contactField.onEscapeKey(); }},
+        {"the close button",
+         [](QuarnelEditor& e) {
+             auto& panel = e.preferencesView;
+             const auto at = panel.closeBounds().getCentre();
+             panel.mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f,
+                                            0.0f, 0.0f, &panel, &panel, juce::Time::getCurrentTime(), at,
+                                            juce::Time::getCurrentTime(), 1, false));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         removeSettings();
-        auto processor = benchProcessor();
+        auto processor = kitProcessor();
+        processor->selectSchematic("quarnelkit");
         QuarnelEditor editor(*processor);
         editor.openPreferences();
-        auto& field = editor.preferencesView.authorField;
-        juce::String typed;
-        for (const char* letter : {"J", "e", "a", "n", "n", "e"}) {
-            typed += letter;
-            field.setText(typed, juce::sendNotification);
-            settle();
-            editor.timerCallback();
-            EXPECT_EQ(processor->titleBlock().author, "") << "took the half-typed " << typed;
-        }
-        EXPECT_EQ(editor.prefs.author, "Jeanne");  // the settings follow every keystroke
-        c.finish(editor);
+        auto& panel = editor.preferencesView;
+
+        // Each field finished as a user finishes it: Return, then the focus moving to the next.
+        typeInto(editor, panel.authorField, "Jeanne");
+        panel.authorField.onReturnKey();
+        panel.authorField.onFocusLost();
+        typeInto(editor, panel.companyField, "Orvell");
+        panel.companyField.onFocusLost();
+        typeInto(editor, panel.contactField, "Lyon");
+        panel.contactField.onReturnKey();
         settle();
         editor.timerCallback();
-        EXPECT_EQ(processor->titleBlock().author, "Jeanne");
-        EXPECT_TRUE(processor->titleBlock().prefilled);
+        EXPECT_EQ(editor.prefs.company, "Orvell");  // the settings follow every keystroke
+        EXPECT_FALSE(processor->titleBlock().prefilled) << "offered while the panel was still open";
+        EXPECT_EQ(processor->titleBlock().author, "");
+
+        c.close(editor);
+        EXPECT_FALSE(panel.isVisible());
+        settle();
+        editor.timerCallback();
+        auto block = processor->titleBlock();
+        EXPECT_EQ(block.author, "Jeanne");
+        EXPECT_EQ(block.company, "Orvell");
+        EXPECT_EQ(block.site, "Lyon");
+        EXPECT_TRUE(block.prefilled);
+
+        // A second visit changes the settings but not a title block that already took its offer;
+        // a circuit visited afterwards takes the new details.
+        editor.openPreferences();
+        panel.companyField.setText("Atelier", juce::sendNotification);
+        settle();
+        c.close(editor);
+        editor.timerCallback();
+        block = processor->titleBlock();
+        EXPECT_EQ(block.company, "Orvell");
+        processor->selectSchematic("briquecloche");
+        editor.timerCallback();
+        block = processor->titleBlock();
+        EXPECT_EQ(block.author, "Jeanne");
+        EXPECT_EQ(block.company, "Atelier");
+        EXPECT_EQ(block.site, "Lyon");
     }
     removeSettings();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using ui::Slot;
@@ -85,6 +87,67 @@ TEST(AboutView, ReturnAndEscapeCloseOnlyWithoutModifiers)
         expected += c.used ? 1 : 0;
         EXPECT_EQ(about.closes, expected) << c.what;
     }
+}
+
+TEST(AboutView, TheLicenceNoticeFitsItsRoomInBothLanguages)
+{
+    struct Case {
+        const char* language;
+        std::vector<const char*> says;  // copyright, the licence and its version, no warranty, where it is
+    };
+    const Case cases[] = {
+        {"fr", {"Copyright", "licence publique générale GNU", "version 3", "SANS AUCUNE GARANTIE", "LICENSE"}},
+        {"en", {"Copyright", "GNU General Public License", "version 3", "WITHOUT ANY WARRANTY", "LICENSE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ui::Strings::get().setLanguage(c.language);
+        About about;
+        const auto licence = ui::Strings::get().lookup("about.licence");
+        for (const char* part : c.says) EXPECT_TRUE(licence.contains(juce::String::fromUTF8(part))) << part;
+        // Each paragraph drawn whole in its room, clear of the next and of the buttons.
+        EXPECT_LE(about.view.licenceLayout().getHeight(), ui::AboutView::kLicenceRoom);
+        EXPECT_LE(ui::AboutView::kLicenceTop + ui::AboutView::kLicenceRoom + 24.0f, ui::AboutView::kCreditsTop);
+        EXPECT_LE(about.view.creditsLayout().getHeight(), ui::AboutView::kCreditsRoom);
+        EXPECT_LE(about.view.cardBounds().getY() + ui::AboutView::kCreditsTop + ui::AboutView::kCreditsRoom,
+                  about.view.closeBounds().getY());
+        // The two buttons side by side on either page.
+        for (const bool notices : {false, true}) {
+            about.view.showNotices(notices);
+            EXPECT_LT(about.view.noticesBounds().getRight() + 12.0f, about.view.closeBounds().getX());
+        }
+        qrn_test::render(about.view, juce::String("about_notices_") + c.language);
+    }
+    ui::Strings::get().setLanguage("fr");
+}
+
+TEST(AboutView, TheNoticesButtonShowsEveryThirdPartyLicenceAndTurnsBack)
+{
+    About about;
+    about.view.open();
+    about.view.resized();
+    EXPECT_FALSE(about.view.showingNotices());
+    const auto button = about.view.noticesBounds().getCentre();
+    about.releaseAt(button.x, button.y);
+    EXPECT_TRUE(about.view.showingNotices());
+    EXPECT_EQ(about.closes, 0);
+    EXPECT_TRUE(about.view.cardBounds().contains(about.view.noticesText.getBounds().toFloat()));
+
+    // Every font's licence with its copyright notice, and every library's copyright file, whole.
+    const auto notices = about.view.noticesText.getText();
+    const auto resources = juce::File(QRN_SOURCE_DIR).getChildFile("resources");
+    for (const char* part : {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt",
+                             "licences/juce.txt", "licences/libharu.txt", "licences/nlohmann-json.txt"}) {
+        const auto text = resources.getChildFile(part).loadFileAsString().replace("\r\n", "\n");
+        ASSERT_TRUE(text.isNotEmpty()) << part;
+        EXPECT_TRUE(notices.contains(text)) << part;
+    }
+
+    about.releaseAt(button.x, button.y);
+    EXPECT_FALSE(about.view.showingNotices());
+    about.releaseAt(button.x, button.y);
+    about.view.open();
+    EXPECT_FALSE(about.view.showingNotices()) << "a new opening starts on the first page";
 }
 
 TEST(AboutView, CloseButtonLightsUnderThePointer)

@@ -64,6 +64,10 @@ const char* const kAllKeys[] = {
     "about.windowTitle",
     "about.version",
     "about.creditsTitle",
+    "about.licence",
+    "about.credits",
+    "about.notices",
+    "about.back",
     "curve.title",
     "curve.scale",
     "curve.cursor",
@@ -140,6 +144,7 @@ const char* const kAllKeys[] = {
     "project.openTitle",
     "project.saveTitle",
     "project.errorTitle",
+    "project.saved",
     "stored.title",
     "stored.empty1",
     "stored.empty2",
@@ -195,6 +200,8 @@ const char* const kAllKeys[] = {
     "dossier.saveTitle",
     "dossier.errorTitle",
     "dossier.writeError",
+    "dossier.written",
+    "dossier.openError",
     "dossier.document",
     "dossier.footer",
     "dossier.produced",
@@ -274,8 +281,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 226u);
-    EXPECT_EQ(french.size(), 226u);
+    EXPECT_EQ(std::size(kAllKeys), 233u);
+    EXPECT_EQ(french.size(), 233u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
