@@ -106,6 +106,7 @@ const char* const kAllKeys[] = {
     "prefs.language",
     "prefs.palette",
     "prefs.zoom",
+    "prefs.zoomLimited",
     "prefs.resistors",
     "prefs.capacitors",
     "prefs.inductors",
@@ -274,8 +275,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 226u);
-    EXPECT_EQ(french.size(), 226u);
+    EXPECT_EQ(std::size(kAllKeys), 227u);
+    EXPECT_EQ(french.size(), 227u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
