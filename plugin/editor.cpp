@@ -16,6 +16,8 @@
 namespace {
 
 constexpr float kInactiveAlpha = 0.38f;
+// How long a window manager takes to answer a resize and a move, in milliseconds.
+constexpr int kSettleMs = 250;
 
 int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -123,7 +125,14 @@ void QuarnelEditor::addChildren()
     // Later ones above earlier ones; the front panel's sections go behind them all as they are
     // built. The content takes no click itself.
     content.setInterceptsMouseClicks(false, true);
-    addAndMakeVisible(content);
+    scrolled.setInterceptsMouseClicks(false, true);
+    scrolled.addAndMakeVisible(content);
+    scroller.setName("Scroller");
+    scroller.setViewedComponent(&scrolled, false);
+    scroller.setScrollBarsShown(true, true);
+    // The keyboard focus stays with the editor and its views (the undo keys).
+    scroller.setWantsKeyboardFocus(false);
+    addAndMakeVisible(scroller);
     content.addAndMakeVisible(topBar);
     content.addAndMakeVisible(curveView);
     content.addChildComponent(splitter);
@@ -307,10 +316,19 @@ void QuarnelEditor::openAtStoredSize()
 
     constructing = false;
 
+    // The stored size is the window's at the zoom the settings ask for; a smaller zoom in force
+    // (a small screen) opens the window at that size's content.
+    const float asked = static_cast<float>(std::clamp(prefs.zoom, 100, 150)) / 100.0f;
+    chosenWidth = static_cast<float>(storedWidth) / asked;
+    chosenHeight = static_cast<float>(storedHeight) / asked;
     const float scale = zoomScale();
     const auto room = screenRoom();
-    setSize(fitted(std::max(storedWidth, static_cast<int>(std::ceil(layout.minWidth * scale))), room.getWidth()),
-            fitted(std::max(storedHeight, static_cast<int>(std::ceil(layout.minHeight * scale))), room.getHeight()));
+    ++sizingItself;
+    setSize(fitted(std::max(roundHalfEven(chosenWidth * scale), static_cast<int>(std::ceil(layout.minWidth * scale))),
+                   room.getWidth()),
+            fitted(std::max(roundHalfEven(chosenHeight * scale), static_cast<int>(std::ceil(layout.minHeight * scale))),
+                   room.getHeight()));
+    --sizingItself;
 }
 
 QuarnelEditor::~QuarnelEditor()
@@ -441,10 +459,21 @@ void QuarnelEditor::keepWindowOnScreen()
     if (auto* peer = window->getPeer())
         if (const auto size = peer->getFrameSizeIfPresent())
             frame = *size;
+    const auto area = display->userArea;
     const auto outer = frame.addedTo(window->getBounds());
-    const auto inside = outer.constrainedWithin(display->userArea);
-    if (inside != outer)
-        window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
+    auto inside = outer.constrainedWithin(area);
+    if (inside == outer)
+        return;
+    // A move by exactly the frame's size is what a window manager (openbox) takes for a client
+    // making up for its frame, and ignores: such a move goes one pixel further where there is room.
+    const auto by = inside.getPosition() - outer.getPosition();
+    if (by == juce::Point<int>(frame.getLeft(), frame.getTop())) {
+        if (inside.getBottom() < area.getBottom())
+            inside.translate(0, 1);
+        else if (inside.getRight() < area.getRight())
+            inside.translate(1, 0);
+    }
+    window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
 }
 
 void QuarnelEditor::settingsChanged()
@@ -515,8 +544,6 @@ void QuarnelEditor::openPreferences()
 
 void QuarnelEditor::applySettings(const ui::Prefs& changed)
 {
-    const int oldZoom = std::clamp(prefs.zoom, 100, 150);
-    const int newZoom = changed.zoom;
     // The window's size is the editor's own: the panel's copy of it dates from its opening and
     // would bring back a size the window left since (a zoom there and back).
     const int width = prefs.width;
@@ -525,12 +552,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     prefs.width = width;
     prefs.height = height;
 
-    if (std::abs(newZoom / 100.0 - oldZoom / 100.0) > 1e-4) {
-        const double ratio = static_cast<double>(newZoom) / oldZoom;
-        const auto room = screenRoom();
-        setSize(fitted(roundHalfEven(getWidth() * ratio), room.getWidth()),
-                fitted(roundHalfEven(getHeight() * ratio), room.getHeight()));
-    }
+    // A new zoom resizes the window when the layout finds it in force (relayout).
     settingsChanged();
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
@@ -559,19 +581,41 @@ void QuarnelEditor::toggleSnapshots()
 
 // ---- Layout ----
 
-float QuarnelEditor::zoomScale() const { return static_cast<float>(std::clamp(prefs.zoom, 100, 150)) / 100.0f; }
+float QuarnelEditor::zoomScale() const { return static_cast<float>(shownZoom) / 100.0f; }
 
-ui::LayoutInput QuarnelEditor::layoutInput() const
+int QuarnelEditor::fittingZoom(const ui::LayoutResult& minimum, juce::Rectangle<int> room) const
+{
+    const int asked = std::clamp(prefs.zoom, 100, 150);
+    if (room.isEmpty())
+        return asked;
+    const auto fits = [&](int zoom) {
+        const float scale = static_cast<float>(zoom) / 100.0f;
+        return static_cast<int>(std::ceil(minimum.minWidth * scale)) <= room.getWidth() &&
+               static_cast<int>(std::ceil(minimum.minHeight * scale)) <= room.getHeight();
+    };
+    if (fits(asked))
+        return asked;
+    for (int zoom : {150, 125})
+        if (zoom < asked && fits(zoom))
+            return zoom;
+    return 100;
+}
+
+void QuarnelEditor::sizeForZoom(int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    const float scale = zoomScale();
+    ++sizingItself;
+    setSize(std::clamp(roundHalfEven(chosenWidth * scale), minWidth, maxWidth),
+            std::clamp(roundHalfEven(chosenHeight * scale), minHeight, maxHeight));
+    --sizingItself;
+}
+
+ui::LayoutInput QuarnelEditor::layoutInput(float width, float height) const
 {
     ui::LayoutInput in;
     in.sections = facadeSections;
-    const float scale = zoomScale();
-    in.width = static_cast<float>(getWidth()) / scale;
-    in.height = static_cast<float>(getHeight()) / scale;
-    if (in.width <= 0.0f || in.height <= 0.0f) {
-        in.width = 1280.0f;
-        in.height = 800.0f;
-    }
+    in.width = width;
+    in.height = height;
     in.showControls = prefs.controls;
     in.showResponse = prefs.response;
     in.showSchematic = prefs.schematic;
@@ -588,19 +632,45 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
 
 void QuarnelEditor::relayout()
 {
+    // The layout's minimum does not depend on the content's size: it tells which zoom fits.
+    const auto room = screenRoom();
+    const auto minimum = ui::computeLayout(layoutInput(1280.0f, 800.0f));
+    layout = minimum;
+    const int zoom = fittingZoom(minimum, room);
+    const bool zoomChanged = zoom != shownZoom;
+    shownZoom = zoom;
     const float scale = zoomScale();
-    const auto input = layoutInput();
-    const auto result = ui::computeLayout(input);
-    layout = result;
+
+    const int limited = zoom < std::clamp(prefs.zoom, 100, 150) ? zoom : 0;
+    if (preferencesView.limitedZoom != limited) {
+        preferencesView.limitedZoom = limited;
+        preferencesView.repaint();
+    }
 
     // The window never outgrows the screen: the room it has there caps its size, and caps the
-    // minimum too where the screen is smaller than the scaled content's minimum.
-    const auto room = screenRoom();
+    // minimum too where the screen is smaller than the scaled content's minimum (the content then
+    // scrolls).
     const int maxW = room.getWidth() > 0 ? room.getWidth() : 10000;
     const int maxH = room.getHeight() > 0 ? room.getHeight() : 10000;
-    const int mw = std::min(static_cast<int>(std::ceil(result.minWidth * scale)), maxW);
-    const int mh = std::min(static_cast<int>(std::ceil(result.minHeight * scale)), maxH);
+    const int fullW = static_cast<int>(std::ceil(minimum.minWidth * scale));
+    const int fullH = static_cast<int>(std::ceil(minimum.minHeight * scale));
+    const int mw = std::min(fullW, maxW);
+    const int mh = std::min(fullH, maxH);
     const std::array<int, 4> limits{mw, mh, maxW, maxH};
+    if (zoomChanged && !constructing && getWidth() > 0 && chosenWidth > 0.0f) {
+        const auto before = getBounds();
+        if (lastLimits != limits) {
+            lastLimits = limits;
+            ++sizingItself;
+            setResizeLimits(mw, mh, maxW, maxH);
+            --sizingItself;
+        }
+        // The window takes the size the user chose at the zoom now in force; resizing lays it
+        // out again through resized.
+        sizeForZoom(mw, mh, maxW, maxH);
+        if (getBounds() != before)
+            return;
+    }
     const bool outside = getWidth() > 0 &&
                          (getWidth() < mw || getHeight() < mh || getWidth() > maxW || getHeight() > maxH);
     if (outside && !resizingItself) {
@@ -610,7 +680,9 @@ void QuarnelEditor::relayout()
         resizingItself = false;
         if (lastLimits != limits) {
             lastLimits = limits;
+            ++sizingItself;
             setResizeLimits(mw, mh, maxW, maxH);
+            --sizingItself;
         }
         return;
     }
@@ -619,11 +691,31 @@ void QuarnelEditor::relayout()
         const auto before = getBounds();
         // The framework fits the window into the new limits at once; a window it resized has been
         // laid out again through resized, so this older result must not be applied over it.
+        ++sizingItself;
         setResizeLimits(mw, mh, maxW, maxH);
+        --sizingItself;
         if (getBounds() != before)
             return;
     }
-    applyLayout(input, result, scale);
+
+    // The content is laid out at the window's size but never below its minimum: a window smaller
+    // than that scrolls it, its scroll bars taking their room from the window.
+    int visibleW = getWidth() > 0 ? getWidth() : roundHalfEven(1280.0f * scale);
+    int visibleH = getHeight() > 0 ? getHeight() : roundHalfEven(800.0f * scale);
+    const int bar = scroller.getScrollBarThickness();
+    bool across = false, down = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        across = visibleW - (down ? bar : 0) < fullW;
+        down = visibleH - (across ? bar : 0) < fullH;
+    }
+    visibleW -= down ? bar : 0;
+    visibleH -= across ? bar : 0;
+    const auto input = layoutInput(std::max(static_cast<float>(visibleW) / scale, minimum.minWidth),
+                                   std::max(static_cast<float>(visibleH) / scale, minimum.minHeight));
+    layout = ui::computeLayout(input);
+    scroller.setBounds(getLocalBounds());
+    scrolled.setSize(across ? fullW : visibleW, down ? fullH : visibleH);
+    applyLayout(input, layout, scale);
 }
 
 void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale)
@@ -675,14 +767,24 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
 
 void QuarnelEditor::resized()
 {
+    // A size the user or the host gave is the one a change of zoom starts from.
+    if (sizingItself == 0 && !resizingItself && !constructing) {
+        chosenWidth = static_cast<float>(getWidth()) / zoomScale();
+        chosenHeight = static_cast<float>(getHeight()) / zoomScale();
+    }
     relayout();
     repaintCountdown = {3, 9, 18};
-    // The window around the editor takes the new size after this call returns.
-    if (!constructing)
-        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
+    // The window around the editor takes the new size after this call returns. A window manager
+    // answers the resize and the move that follows it later, and may report the window back where
+    // it was before the move: the window is checked again once it has settled.
+    if (!constructing) {
+        const auto keep = [editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
             if (editor != nullptr)
                 editor->keepWindowOnScreen();
-        });
+        };
+        juce::MessageManager::callAsync(keep);
+        juce::Timer::callAfterDelay(kSettleMs, keep);
+    }
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
@@ -737,8 +839,13 @@ void QuarnelEditor::toggleView(int index)
 
     resizingItself = true;
     const int rememberedHeight = getHeight();
+    const int zoomBefore = shownZoom;
     relayout();
     resizingItself = false;
+    // A view that changes the zoom in force (the minimum no longer fits the screen at it) has had
+    // the window sized for that zoom already.
+    if (shownZoom != zoomBefore)
+        return;
 
     const float scale = zoomScale();
     const int target = roundHalfEven(scale * d + static_cast<float>(rememberedHeight));

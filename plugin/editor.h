@@ -144,6 +144,21 @@ public:
     bool resizingItself = false;
     bool constructing = true;
     std::array<float, ui::View::kCount> lastHeights{0.0f, 0.0f, 0.0f};
+    // The zoom in force, in per cent: the settings' zoom, or where its minimum layout does not fit
+    // the room on the screen (screenRoom), the largest of 100, 125 and 150 % below it that fits, or
+    // 100 %. The settings keep the user's choice, so that a larger screen gives it back.
+    int shownZoom = 100;
+    // The window's size in content units as the user or the host last chose it. A change of zoom
+    // sizes the window from it, so that a zoom there and back brings back the window's size even
+    // where the screen cut the larger one.
+    float chosenWidth = 0.0f;
+    float chosenHeight = 0.0f;
+    // Above 0 while the editor sizes its own window: that size is not the user's choice.
+    int sizingItself = 0;
+    // Where even 100 % does not fit the screen, the content keeps its minimum size and scrolls in
+    // the window: the scroller shows `scrolled`, which holds the scaled content.
+    juce::Viewport scroller;
+    juce::Component scrolled;
     juce::Component content;
 
     // ---- Main menu, project files and dossier export (editor_menu.cpp) ----
@@ -230,8 +245,14 @@ private:
     void wireResponseAndViewBar();
     void openAtStoredSize();
 
-    float zoomScale() const;
-    ui::LayoutInput layoutInput() const;
+    float zoomScale() const;  // shownZoom as a factor
+    // The zoom that fits a layout whose minimum is `minimum`'s into the room (any zoom fits where
+    // no room is known).
+    int fittingZoom(const ui::LayoutResult& minimum, juce::Rectangle<int> room) const;
+    // The window's size for the zoom in force, from the size the user chose, within the limits.
+    void sizeForZoom(int minWidth, int minHeight, int maxWidth, int maxHeight);
+    // The layout's input for a content of width x height content units.
+    ui::LayoutInput layoutInput(float width, float height) const;
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
 
     // updateNow's steps: the process-wide memory, language and palette; positions and links of the

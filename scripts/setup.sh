@@ -12,7 +12,7 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
   xvfb xauth clang libclang-rt-14-dev llvm locales
-  poppler-utils mupdf-tools libxtst-dev
+  poppler-utils mupdf-tools libxtst-dev openbox
   clang-format
 )
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace ui {
 
@@ -222,8 +223,7 @@ void CurveView::paint(juce::Graphics& g)
     paintScaleBox(g, p);
     paintLevelGrid(g, p, axes);
     paintFrequencyGrid(g, p, axes);
-    if (layers.phase && data.curveValid)
-        paintPhaseScale(g, p, axes);
+    paintScaleLabels(g, p);
     paintCurves(g, p, axes);
     if (cursorHz >= 20.0 && cursorHz <= 20000.0 && data.curveValid)
         paintCursor(g, p, axes);
@@ -278,56 +278,103 @@ void CurveView::paintScaleBox(juce::Graphics& g, const Palette& p) const
     drawChevron(g, {w - 38.0f, 19.0f}, p[Slot::secondaryText]);
 }
 
-// The level lines across the plot, the 0 dB line stronger, and their labels on the left.
-void CurveView::paintLevelGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const
+namespace {
+
+// The levels that carry a label, in the order they are placed: 0 dB, the two ends of the scale,
+// then the others from the middle outwards, so that a short plot keeps the most telling ones.
+std::vector<double> labelledLevels(double scaleDb, double labelStep)
+{
+    std::vector<double> levels{0.0};
+    const int steps = static_cast<int>(std::floor(scaleDb / labelStep + 1e-9));
+    if (steps > 0) {
+        levels.push_back(steps * labelStep);
+        levels.push_back(-steps * labelStep);
+    }
+    for (int i = 1; i < steps; ++i) {
+        levels.push_back(i * labelStep);
+        levels.push_back(-i * labelStep);
+    }
+    return levels;
+}
+
+}  // namespace
+
+std::vector<CurveView::ScaleLabel> CurveView::scaleLabels() const
 {
     const auto& texts = Strings::get();
+    const Axes axes{plotBounds(), static_cast<double>(layers.scaleDb), phaseRange(data)};
+    double lineStep = 0.0, labelStep = 0.0;
+    gridSteps(layers.scaleDb, lineStep, labelStep);
+    const auto font = fonts::mono(10.0f);
+    const float textHeight = font.getHeight();
+
+    std::vector<ScaleLabel> kept;
+    const auto place = [&](ScaleLabel::Axis axis, const juce::String& text, juce::Rectangle<float> box) {
+        for (const auto& other : kept)
+            if (other.box.intersects(box))
+                return;
+        kept.push_back({axis, text, box});
+    };
+    const auto signedText = [&](double v) { return std::abs(v) < 1e-9 ? juce::String("0") : texts.signedNumber(v, 0); };
+    const auto levels = labelledLevels(axes.scaleDb, labelStep);
+
+    // Levels on the left, their right edge 8 px left of the plot.
+    for (double v : levels) {
+        const auto text = signedText(v);
+        const float w = textWidth(text, font);
+        place(ScaleLabel::level, text, {kPlotLeft - 8.0f - w, axes.y(v) - textHeight / 2.0f, w, textHeight});
+    }
+    // Frequencies below the plot, centred on their lines: the two ends first, then left to right.
+    std::vector<double> frequencies{kGridHz[0], kGridHz[std::size(kGridHz) - 1]};
+    frequencies.insert(frequencies.end(), std::begin(kGridHz) + 1, std::end(kGridHz) - 1);
+    const float below = kPlotTop + axes.plot.getHeight() + 11.0f;
+    for (double hz : frequencies) {
+        const auto text = hz < 1000.0 ? juce::String(juce::roundToInt(hz))
+                                      : texts.tr("axis.kilo", juce::String(juce::roundToInt(hz / 1000.0)));
+        const float w = textWidth(text, font);
+        place(ScaleLabel::frequency, text, {axes.x(hz) - w / 2.0f, below - textHeight / 2.0f, w, textHeight});
+    }
+    // The phase scale on the right, at the level labels' heights.
+    if (layers.phase && data.curveValid) {
+        for (double v : levels) {
+            const auto text = signedText(v / axes.scaleDb * axes.phaseRange) + texts.lookup("unit.degree");
+            const float w = textWidth(text, font);
+            place(ScaleLabel::phase, text,
+                  {kPlotLeft + axes.plot.getWidth() + 6.0f, axes.y(v) - textHeight / 2.0f, w, textHeight});
+        }
+    }
+    return kept;
+}
+
+// The level lines across the plot, the 0 dB line stronger.
+void CurveView::paintLevelGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const
+{
     const double sd = axes.scaleDb;
     double lineStep = 0.0, labelStep = 0.0;
     gridSteps(layers.scaleDb, lineStep, labelStep);
-    const auto scaleFont = fonts::mono(10.0f);
     for (double v = -sd; v <= sd + 1e-9; v += lineStep) {
         const float y = axes.y(v);
         const bool zero = std::abs(v) < 1e-9;
         g.setColour(zero ? p[Slot::outline] : p[Slot::grid]);
         g.fillRect(kPlotLeft, static_cast<float>(juce::roundToInt(y)), axes.plot.getWidth(), 1.0f);
-        if (std::abs(std::fmod(std::abs(v), labelStep)) < 1e-9)
-            drawText(g, zero ? juce::String("0") : texts.signedNumber(v, 0), scaleFont, {0.0f, y - 7.0f, 36.0f, 14.0f},
-                     juce::Justification::centredRight, p[Slot::faintText]);
     }
 }
 
 void CurveView::paintFrequencyGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const
 {
-    const auto& texts = Strings::get();
-    const float plotH = axes.plot.getHeight();
-    const auto scaleFont = fonts::mono(10.0f);
     for (double hz : kGridHz) {
-        const float x = axes.x(hz);
         g.setColour(p[Slot::grid]);
-        g.fillRect(static_cast<float>(juce::roundToInt(x)), kPlotTop, 1.0f, plotH);
-        const auto label = hz < 1000.0 ? juce::String(juce::roundToInt(hz))
-                                       : texts.tr("axis.kilo", juce::String(juce::roundToInt(hz / 1000.0)));
-        drawText(g, label, scaleFont, {x - 20.0f, kPlotTop + plotH + 4.0f, 40.0f, 14.0f}, juce::Justification::centred,
-                 p[Slot::faintText]);
+        g.fillRect(static_cast<float>(juce::roundToInt(axes.x(hz))), kPlotTop, 1.0f, axes.plot.getHeight());
     }
 }
 
-// The phase scale on the right, in the phase colour, at the level labels' heights.
-void CurveView::paintPhaseScale(juce::Graphics& g, const Palette& p, const Axes& axes) const
+// The scales' labels, the phase scale in the phase colour.
+void CurveView::paintScaleLabels(juce::Graphics& g, const Palette& p) const
 {
-    const auto& texts = Strings::get();
-    const double sd = axes.scaleDb;
-    double lineStep = 0.0, labelStep = 0.0;
-    gridSteps(layers.scaleDb, lineStep, labelStep);
-    const auto scaleFont = fonts::mono(10.0f);
-    for (double v = -sd; v <= sd + 1e-9; v += labelStep) {
-        const double angle = v / sd * axes.phaseRange;
-        const auto text = (std::abs(angle) < 1e-9 ? juce::String("0") : texts.signedNumber(angle, 0)) +
-                          texts.lookup("unit.degree");
-        drawText(g, text, scaleFont, {kPlotLeft + axes.plot.getWidth() + 6.0f, axes.y(v) - 7.0f, 34.0f, 14.0f},
-                 juce::Justification::centredLeft, p[Slot::phaseCurve]);
-    }
+    const auto font = fonts::mono(10.0f);
+    for (const auto& label : scaleLabels())
+        drawText(g, label.text, font, label.box.expanded(4.0f, 0.0f), juce::Justification::centred,
+                 label.axis == ScaleLabel::phase ? p[Slot::phaseCurve] : p[Slot::faintText]);
 }
 
 // A curve's points from 18 Hz to 22 kHz, a little beyond the plot so that the line reaches its

@@ -43,6 +43,14 @@ public:
         int layer = 0;  // 0 curve, 1 reference, 2 phase, 3 other
     };
 
+    // One label of the graph's scales as it is drawn: its text and the box of its glyphs.
+    struct ScaleLabel {
+        enum Axis { level, frequency, phase };
+        Axis axis = level;
+        juce::String text;
+        juce::Rectangle<float> box;
+    };
+
     std::function<void(const Layers&)> onLayersChanged;
     Data data;
     bool hasOther = false;
@@ -71,6 +79,10 @@ public:
     static double levelAt(const Data& data, double hz);
     // The cursor readout, e.g. "1,00 kHz  +3,2 dB".
     static juce::String cursorText(double hz, double db);
+    // The labels of the level, frequency and (with the phase layer) phase scales that are drawn: a
+    // label whose box would overlap one kept before it is left out, so that a short or narrow plot
+    // shows fewer labels instead of labels on top of each other. 0 dB and the ends come first.
+    std::vector<ScaleLabel> scaleLabels() const;
 
     void paint(juce::Graphics& g) override;
     void mouseMove(const juce::MouseEvent& e) override;
@@ -91,7 +103,7 @@ private:
     void paintScaleBox(juce::Graphics& g, const Palette& p) const;
     void paintLevelGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const;
     void paintFrequencyGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const;
-    void paintPhaseScale(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    void paintScaleLabels(juce::Graphics& g, const Palette& p) const;
     void paintCurves(juce::Graphics& g, const Palette& p, const Axes& axes) const;
     void paintCursor(juce::Graphics& g, const Palette& p, const Axes& axes) const;
     juce::Path curvePath(const std::vector<double>& values, double factor, const Axes& axes) const;

@@ -109,6 +109,7 @@ const TextTable& builtInFrenchInterface()
             {"prefs.language", "Langue"},
             {"prefs.palette", "Palette"},
             {"prefs.zoom", "Échelle"},
+            {"prefs.zoomLimited", "Limitée à %1 par l'écran"},
             {"prefs.resistors", "Résistances"},
             {"prefs.capacitors", "Condensateurs"},
             {"prefs.inductors", "Selfs"},

@@ -20,6 +20,7 @@ constexpr int kResistorSeries[] = {12, 24, 48, 96};
 constexpr int kCapacitorSeries[] = {6, 12, 24};
 
 juce::Font choiceFont() { return fonts::sans(12.0f); }
+juce::Font zoomNoteFont() { return fonts::sans(11.0f); }
 
 juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
@@ -162,6 +163,24 @@ juce::Rectangle<float> PreferencesView::closeBounds() const
     return {origin.x + kWidth - 26.0f - w, origin.y + kHeight - 26.0f - 28.0f, w, 28.0f};
 }
 
+juce::Rectangle<float> PreferencesView::zoomNoteBounds() const
+{
+    const auto origin = panelOrigin();
+    float left = origin.x + 176.0f;
+    for (const auto& choice : choices())
+        if (choice.row == 2)
+            left = std::max(left, choice.bounds.getRight());
+    left += 12.0f;
+    return {left, origin.y + 66.0f + 34.0f * 2.0f, std::max(origin.x + kWidth - 26.0f - left, 0.0f), 24.0f};
+}
+
+juce::String PreferencesView::zoomNote() const
+{
+    if (limitedZoom <= 0)
+        return {};
+    return Strings::get().tr("prefs.zoomLimited", juce::String(limitedZoom) + u8("\u00a0%"));
+}
+
 void PreferencesView::resized()
 {
     const auto origin = panelOrigin();
@@ -263,6 +282,9 @@ void PreferencesView::paint(juce::Graphics& g)
         drawText(g, choice.text, label, {b.getX() + 4.0f, b.getY(), std::max(b.getWidth() - 8.0f, 0.0f), b.getHeight()},
                  juce::Justification::centred, choice.selected ? p[Slot::textOnAccent] : p[Slot::text], Fit::ellipsis);
     }
+
+    if (const auto note = zoomNote(); note.isNotEmpty())
+        drawText(g, note, zoomNoteFont(), zoomNoteBounds(), left, p[Slot::secondaryText], Fit::ellipsis);
 
     drawText(g, texts.lookup("prefs.userTitle"), fonts::sans(11.0f, true, 2.0f),
              {px + 26.0f, py + 272.0f, 508.0f, 20.0f}, left, p[Slot::secondaryText], Fit::ellipsis);

@@ -35,6 +35,9 @@ public:
     // the fields' texts already handed over.
     std::function<void()> onClose;
     Prefs prefs;
+    // The zoom in force when the screen is too small for the one chosen (0 when it is not): the
+    // zoom row then says so beside its choices.
+    int limitedZoom = 0;
     // Filled and styled by the editor each time it opens the panel.
     juce::TextEditor authorField, companyField, contactField;
     int hoverRow = -1;
@@ -52,6 +55,10 @@ public:
     // Takes the three fields' texts, trimmed.
     void fieldChanged();
     juce::Rectangle<float> closeBounds() const;
+    // Where the zoom row's note is drawn: right of its choices, to the card's inner edge.
+    juce::Rectangle<float> zoomNoteBounds() const;
+    // The note, e.g. "Limitée à 100 % par l'écran"; empty when the zoom is not limited.
+    juce::String zoomNote() const;
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;

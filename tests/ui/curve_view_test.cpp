@@ -331,3 +331,57 @@ TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CurveView, ScaleLabelsNeverOverlapHowEverSmallThePlot)
+{
+    French french;
+    ui::CurveView view;
+    view.data = flat(0.0);
+    view.layers.phase = true;
+    struct Case {
+        int width, height;
+        std::size_t fewestLevels;  // the level labels that must be kept at least
+    };
+    // 62 px of the view's height lie outside the plot: the shortest ones leave it 10 px.
+    const Case cases[] = {{984, 20, 1}, {984, 100, 3}, {984, 180, 5}, {984, 400, 5}, {300, 180, 5}, {120, 60, 1}};
+    for (const auto& c : cases) {
+        for (int scale : {6, 12, 18, 24}) {
+            view.layers.scaleDb = scale;
+            view.setBounds(0, 0, c.width, c.height);
+            const auto labels = view.scaleLabels();
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", scale " +
+                         std::to_string(scale));
+            std::size_t levels = 0;
+            bool zero = false, phase = false;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                levels += labels[i].axis == ui::CurveView::ScaleLabel::level ? 1 : 0;
+                zero = zero || (labels[i].axis == ui::CurveView::ScaleLabel::level && labels[i].text == "0");
+                phase = phase || labels[i].axis == ui::CurveView::ScaleLabel::phase;
+                for (std::size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_FALSE(labels[i].box.intersects(labels[j].box))
+                        << labels[i].text << " over " << labels[j].text;
+            }
+            EXPECT_TRUE(zero) << "0 dB comes first";
+            EXPECT_TRUE(phase);
+            EXPECT_GE(levels, c.fewestLevels);
+        }
+    }
+    // With room, every level and frequency label is there; of the phase labels, the lowest one
+    // touches the 20 kHz label below the plot's corner and gives way to it.
+    view.layers.scaleDb = 12;
+    view.setBounds(0, 0, 984, 300);
+    int counts[3] = {0, 0, 0};
+    for (const auto& label : view.scaleLabels()) ++counts[label.axis];
+    EXPECT_EQ(counts[ui::CurveView::ScaleLabel::level], 5);
+    EXPECT_EQ(counts[ui::CurveView::ScaleLabel::frequency], 10);
+    EXPECT_EQ(counts[ui::CurveView::ScaleLabel::phase], 4);
+    // Drawn where they were: a level label ends 8 px left of the plot, centred on its line.
+    const auto zero = view.scaleLabels()[0];
+    EXPECT_EQ(zero.text, "0");
+    EXPECT_FLOAT_EQ(zero.box.getRight(), 36.0f);
+    EXPECT_FLOAT_EQ(zero.box.getCentreY(), view.plotBounds().getCentreY());
+}
+
+}  // namespace

@@ -110,6 +110,7 @@ const char* const kAllKeys[] = {
     "prefs.language",
     "prefs.palette",
     "prefs.zoom",
+    "prefs.zoomLimited",
     "prefs.resistors",
     "prefs.capacitors",
     "prefs.inductors",
@@ -281,8 +282,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 233u);
-    EXPECT_EQ(french.size(), 233u);
+    EXPECT_EQ(std::size(kAllKeys), 234u);
+    EXPECT_EQ(french.size(), 234u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 

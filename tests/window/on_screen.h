@@ -54,14 +54,15 @@ inline void removeSettings() { ui::Prefs::file().deleteFile(); }
 
 // A processor and its editor in a window as the Standalone makes one: a document window with a
 // title bar of its own drawing above the editor, that owns the editor as its content and follows
-// its size.
+// its size. With `nativeTitleBar` the window manager draws the title bar and the frame instead.
 struct OnScreen {
-    explicit OnScreen(std::unique_ptr<QuarnelProcessor> p) : processor(std::move(p))
+    explicit OnScreen(std::unique_ptr<QuarnelProcessor> p, bool nativeTitleBar = false) : processor(std::move(p))
     {
         x::tolerateErrors();
         window = std::make_unique<juce::DocumentWindow>("Quarnel", juce::Colours::black, 0);
-        window->setUsingNativeTitleBar(false);
-        window->setTitleBarHeight(30);
+        window->setUsingNativeTitleBar(nativeTitleBar);
+        if (!nativeTitleBar)
+            window->setTitleBarHeight(30);
         editor = new QuarnelEditor(*processor);
         window->setContentOwned(editor, true);
         window->setTopLeftPosition(0, 0);

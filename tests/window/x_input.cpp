@@ -35,6 +35,51 @@ int ignore(Display*, XErrorEvent*) { return 0; }
 
 void tolerateErrors() { XSetErrorHandler(ignore); }
 
+namespace {
+
+// The CARDINAL values of a window property, empty when it is not set.
+std::vector<long> cardinals(Window window, const char* name)
+{
+    std::vector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(display(), name, False);
+    if (XGetWindowProperty(display(), window, atom, 0, 16, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32)
+            for (unsigned long i = 0; i < count; ++i) values.push_back(reinterpret_cast<long*>(data)[i]);
+        XFree(data);
+    }
+    return values;
+}
+
+}  // namespace
+
+bool windowManagerRunning() { return !cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+Framed framed(unsigned long window)
+{
+    Framed f;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display(), window, &attributes) == 0)
+        return f;
+    Window child = 0;
+    XTranslateCoordinates(display(), window, DefaultRootWindow(display()), 0, 0, &f.x, &f.y, &child);
+    f.width = attributes.width;
+    f.height = attributes.height;
+    const auto extents = cardinals(window, "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4) {
+        f.left = static_cast<int>(extents[0]);
+        f.right = static_cast<int>(extents[1]);
+        f.top = static_cast<int>(extents[2]);
+        f.bottom = static_cast<int>(extents[3]);
+    }
+    return f;
+}
+
 void chord(std::initializer_list<const char*> keys)
 {
     std::vector<unsigned int> codes;

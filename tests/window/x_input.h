@@ -13,6 +13,18 @@ namespace qrn_test::x {
 // program must do it itself, before the first window.
 void tolerateErrors();
 
+// True once a window manager announces itself on the display (_NET_SUPPORTING_WM_CHECK).
+bool windowManagerRunning();
+
+// A top-level window as the window system shows it: its client area on the root window and the
+// frame the window manager draws around it (_NET_FRAME_EXTENTS; zeros when none is announced).
+struct Framed {
+    int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+// `window` is the X window id (a JUCE peer's native handle).
+Framed framed(unsigned long window);
+
 // Presses the keys in order, then releases them in reverse: {"Control_L", "Shift_L", "z"}. Names
 // are X keysym names.
 void chord(std::initializer_list<const char*> keys);
