@@ -68,7 +68,8 @@ TEST(EngineBuiltins, EachPlaysItsDrawnCurveAtTheBilinearlyWarpedFrequency)
             const qrn::Setup heard = qrn::heardSetup(s, v.setup, qrn::SeriesSet{});
             // 44.1 kHz runs the model four times oversampled, 96 kHz twice.
             for (double rate : {44100.0, 96000.0}) {
-                const t::SoundLevels sound = t::engineLevels(s, heard, rate, frequencies);
+                // Half a second holds every built-in's response; `tail` says when it no longer does.
+                const t::SoundLevels sound = t::engineLevels(s, heard, rate, frequencies, 0.5);
                 ASSERT_TRUE(sound.ok) << name << ", " << v.name << ": " << sound.error;
                 ASSERT_LT(sound.tail, 1e-12) << name << ", " << v.name << ": the response outlasts the record";
                 std::vector<double> moved;

@@ -33,9 +33,11 @@ struct SoundLevels {
     int factor = 1;  // the engine's oversampling at this rate
 };
 
-// `heard` is the setup as the processor hands it to the structure builder (qrn::heardSetup).
+// `heard` is the setup as the processor hands it to the structure builder (qrn::heardSetup);
+// `seconds` the length of the recorded response, long enough for the circuit's lowest resonance
+// to die away (see `tail`).
 inline SoundLevels engineLevels(const Schematic& schematic, const Setup& heard, double rate,
-                                const std::vector<double>& frequencies)
+                                const std::vector<double>& frequencies, double seconds = 3.0)
 {
     SoundLevels out;
     auto structure = buildStructure(schematic, heard);
@@ -54,18 +56,17 @@ inline SoundLevels engineLevels(const Schematic& schematic, const Setup& heard, 
     engine->submit(std::move(structure));
     for (int i = 0; i < kKnobSlots; ++i) engine->potTargets[std::size_t(i)].store(heard.knobs[std::size_t(i)]);
 
-    // One second of silence lets the first structure in and the knob smoothing (two stages of
-    // 15 ms) land exactly on its targets; the response is then recorded for three seconds, long
-    // enough for the lowest resonances of the built-ins to die away (see `tail`).
+    // Half a second of silence lets the first structure in and the knob smoothing (two stages of
+    // 15 ms) land exactly on its targets.
     constexpr int kBlock = 512;
     std::vector<float> block(kBlock);
-    const int settle = int(rate);
+    const int settle = int(0.5 * rate);
     for (int done = 0; done < settle; done += kBlock) {
         std::fill(block.begin(), block.end(), 0.0f);
         float* data[] = {block.data()};
         engine->process(data, 1, kBlock);
     }
-    std::vector<float> y(std::size_t(3.0 * rate));
+    std::vector<float> y(std::size_t(seconds * rate));
     y[0] = 1.0f;
     for (std::size_t done = 0; done < y.size(); done += kBlock) {
         float* data[] = {y.data() + done};
