@@ -16,8 +16,6 @@
 namespace {
 
 constexpr float kInactiveAlpha = 0.38f;
-// How long a window manager takes to answer a resize and a move, in milliseconds.
-constexpr int kSettleMs = 250;
 
 int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -774,17 +772,12 @@ void QuarnelEditor::resized()
     }
     relayout();
     repaintCountdown = {3, 9, 18};
-    // The window around the editor takes the new size after this call returns. A window manager
-    // answers the resize and the move that follows it later, and may report the window back where
-    // it was before the move: the window is checked again once it has settled.
-    if (!constructing) {
-        const auto keep = [editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
+    // The window around the editor takes the new size after this call returns.
+    if (!constructing)
+        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
             if (editor != nullptr)
                 editor->keepWindowOnScreen();
-        };
-        juce::MessageManager::callAsync(keep);
-        juce::Timer::callAfterDelay(kSettleMs, keep);
-    }
+        });
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
