@@ -36,12 +36,12 @@ TEST(Lv2Bypass, OnlyTheHostsPortBypassesTheLv2)
         buffer.clear();
         qrn_test::setParameter(*p, "bypass", 1.0f);
         p->processBlock(buffer, midi);
-        EXPECT_EQ(p->view().engine().bypass.load(), c.parameterIsTheHostsBypass) << "the parameter on";
+        EXPECT_EQ(p->view().engine().bypassed(), c.parameterIsTheHostsBypass) << "the parameter on";
         qrn_test::setParameter(*p, "bypass", 0.0f);
         p->processBlockBypassed(buffer, midi);
-        EXPECT_TRUE(p->view().engine().bypass.load()) << "the host's bypass";
+        EXPECT_TRUE(p->view().engine().bypassed()) << "the host's bypass";
         p->processBlock(buffer, midi);
-        EXPECT_FALSE(p->view().engine().bypass.load());
+        EXPECT_FALSE(p->view().engine().bypassed());
     }
 }
 

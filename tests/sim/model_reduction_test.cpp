@@ -159,7 +159,7 @@ TEST(ModelReduction, TheEngineTurnsKnobsThroughTheReduction)
 
     // Every knob across its range and back, each move followed to its end.
     for (double target : {1.0, 0.0, 0.63}) {
-        for (auto& knob : engine.potTargets) knob.store(target);
+        for (int slot = 0; slot < qrn::kKnobSlots; ++slot) engine.setKnobTarget(slot, target);
         for (int block = 0; block < 12; ++block) play(4096);
         for (int slot = 0; slot < qrn::kKnobSlots; ++slot)
             ASSERT_NEAR(engine.view().lastAssembled()[std::size_t(slot)], target, 1e-6) << "slot " << slot;

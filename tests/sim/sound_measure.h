@@ -51,10 +51,10 @@ inline SoundLevels engineLevels(const Schematic& schematic, const Setup& heard, 
     auto engine = std::make_unique<QuarnelEngine>();
     engine->prepare(rate, 1);
     out.factor = engine->factor;
-    for (int i = 0; i < kKnobSlots; ++i) engine->potTargets[std::size_t(i)].store(defaults.knobs[std::size_t(i)]);
-    engine->gainDb.store(0.0);
+    for (int i = 0; i < kKnobSlots; ++i) engine->setKnobTarget(i, defaults.knobs[std::size_t(i)]);
+    engine->setGainDb(0.0);
     engine->submit(std::move(structure));
-    for (int i = 0; i < kKnobSlots; ++i) engine->potTargets[std::size_t(i)].store(heard.knobs[std::size_t(i)]);
+    for (int i = 0; i < kKnobSlots; ++i) engine->setKnobTarget(i, heard.knobs[std::size_t(i)]);
 
     // Half a second of silence lets the first structure in and the knob smoothing (two stages of
     // 15 ms) land exactly on its targets.
