@@ -353,7 +353,7 @@ void QuarnelEngine::assembleCurrent()
     if (assemble(*current, smoothed, *workspace, *fixedModel)) {
         discretize(*fixedModel, factor * sampleRate, model);
     } else {
-        model = FixedDiscrete{};
+        model = FixedModel{};
     }
     lastAssembled = smoothed;
     load(model, stepCurrent);
@@ -480,7 +480,7 @@ void QuarnelEngine::beginSubBlock()
     }
 }
 
-void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to)
+void QuarnelEngine::load(const FixedModel& from, StepModel& to)
 {
     const int n = std::clamp(from.n, 0, kMaxStates);
     to = StepModel{};  // the unused lanes of an odd state count must hold zeros
