@@ -192,12 +192,12 @@ BENCHMARK(engineProcess)
     ->Unit(benchmark::kMicrosecond);
 
 // The discrete model of a circuit at 48 kHz x 4, as the engine runs it.
-qrn::FixedDiscrete discreteModel(int states)
+qrn::FixedModel discreteModel(int states)
 {
     const auto structure = circuitWithStates(states);
     qrn::Workspace workspace;
     qrn::FixedModel continuous;
-    qrn::FixedDiscrete discrete;
+    qrn::FixedModel discrete;
     if (structure->ok && qrn::assemble(*structure, qrn::KnobPositions{0.5, 0.5, 0.5, 0.5, 0, 0}, workspace, continuous))
         qrn::discretize(continuous, 4 * 48000.0, discrete);
     return discrete;
@@ -205,7 +205,7 @@ qrn::FixedDiscrete discreteModel(int states)
 
 // The baseline: the model step written as the plain loops of its definition, n known only at
 // run time.
-double scalarStep(const qrn::FixedDiscrete& m, double* row, double u)
+double scalarStep(const qrn::FixedModel& m, double* row, double u)
 {
     const int n = m.n;
     double v[qrn::kMaxStates];
@@ -235,7 +235,7 @@ std::vector<double> stepInput()
 void modelStepScalar(benchmark::State& state)
 {
     denormalsOff();
-    const qrn::FixedDiscrete m = discreteModel(int(state.range(0)));
+    const qrn::FixedModel m = discreteModel(int(state.range(0)));
     if (m.n != int(state.range(0))) {
         state.SkipWithError("no model");
         return;
@@ -262,7 +262,7 @@ void modelStepBaseline(benchmark::State& state)
 {
     denormalsOff();
     using Baseline = qrn::baseline::QuarnelEngine;
-    const qrn::FixedDiscrete m = discreteModel(int(state.range(0)));
+    const qrn::FixedModel m = discreteModel(int(state.range(0)));
     if (m.n != int(state.range(0))) {
         state.SkipWithError("no model");
         return;
@@ -291,7 +291,7 @@ BENCHMARK(modelStepBaseline)->ArgName("states")->Arg(2)->Arg(4)->Arg(6)->Arg(8)-
 void modelStepEngine(benchmark::State& state)
 {
     denormalsOff();
-    const qrn::FixedDiscrete m = discreteModel(int(state.range(0)));
+    const qrn::FixedModel m = discreteModel(int(state.range(0)));
     if (m.n != int(state.range(0))) {
         state.SkipWithError("no model");
         return;

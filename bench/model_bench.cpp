@@ -68,7 +68,7 @@ void assembleAndDiscretize(benchmark::State& state)
     }
     auto workspace = std::make_unique<qrn::Workspace>();
     qrn::FixedModel model;
-    qrn::FixedDiscrete discrete;
+    qrn::FixedModel discrete;
     int i = 0;
     for (auto _ : state) {
         knobs[0] = 0.001 * (i++ % 1000);  // as the smoothed knobs move
@@ -112,7 +112,7 @@ void discretizeOnly(benchmark::State& state)
     const auto structure = qrn::buildStructure(c.s, c.setup(600, 100000));
     auto workspace = std::make_unique<qrn::Workspace>();
     qrn::FixedModel model;
-    qrn::FixedDiscrete discrete;
+    qrn::FixedModel discrete;
     qrn::assemble(*structure, qrn::KnobPositions{0.3, 0.5, 0.7, 0.2, 0.0, 0.0}, *workspace, model);
     for (auto _ : state) {
         qrn::discretize(model, 48000.0 * 4, discrete);

@@ -2,7 +2,7 @@
 
 // Undo and redo of one memory of one circuit. A step restores the circuit part of the setup and
 // the snapshot list; knob and switch positions and the gain stay where the host parameters have
-// them. No lock of its own: the processor calls it under its state lock.
+// them. No lock of its own: the workbench keeps it, under its owner's lock.
 
 #include <deque>
 #include <vector>

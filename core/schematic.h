@@ -5,6 +5,7 @@
 // the worker thread and (through network structures) the audio thread without a lock.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,5 +177,9 @@ struct LoadResult {
 // Fraction of a pot's track resistance at a rotation, 0 at rotation 0 and 1 at rotation 1.
 // Runs on the audio thread: constant arithmetic, no allocation.
 double taperValue(Taper taper, double rotation) noexcept;
+
+// The descriptions an instance offers, in the circuit menu's order. Shared and immutable: a copy of
+// the list is a copy of pointers.
+using DescriptionList = std::vector<std::shared_ptr<const Schematic>>;
 
 }  // namespace qrn

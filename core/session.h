@@ -74,6 +74,9 @@ struct Session {
     std::map<std::string, SchematicMemories> schematics;  // byte-wise order of the ids
 };
 
+// A memory slot read defensively: 1 is B, anything else A.
+inline int clampedMemory(int slot) { return slot == 1 ? 1 : 0; }
+
 StoredSetting captureSetting(const Montage& montage, const std::string& name);
 
 // Positions and gain of a snapshot onto a memory, clamped to what each control of the

@@ -4,8 +4,8 @@
 // tapers, open wires, knob and switch positions, disabled positions, links, source and load,
 // series mode, designators), the questions other parts ask of it and the editing operations.
 //
-// A setup indexes the lists of the one description it belongs to. The processor edits a copy
-// under its state lock and keeps it only when the operation reports a change; readers on other
+// A setup indexes the lists of the one description it belongs to. The workbench edits a copy
+// under its owner's lock and keeps it only when the operation reports a change; readers on other
 // threads work on their own copies. Nothing here throws or keeps state.
 
 #include <array>
@@ -17,7 +17,7 @@
 
 namespace qrn {
 
-// A finite load below this is raised to it by the processor; +infinity means no load.
+// A finite load below this is raised to it by the workbench; +infinity means no load.
 inline constexpr double kMinLoadResistance = 500.0;
 
 inline constexpr int kKnobSlots = 6;

@@ -26,9 +26,9 @@ std::shared_ptr<const qrn::Schematic> loadEmbedded(const char* data, int size)
     return std::make_shared<const qrn::Schematic>(qrn::loadSchematic(text).schematic);
 }
 
-Descriptions builtInDescriptions()
+qrn::DescriptionList builtInDescriptions()
 {
-    Descriptions list;
+    qrn::DescriptionList list;
     for (const char* name : kBuiltIn) {
         int size = 0;
         const char* data = BinaryData::getNamedResource(name, size);

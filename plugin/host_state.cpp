@@ -42,9 +42,9 @@ juce::ValueTree underStateType(const juce::ValueTree& tree)
     return renamed;
 }
 
-void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised, float tolerance)
+void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised, double tolerance)
 {
-    if (std::abs(parameter.getValue() - normalised) > tolerance)
+    if (!plugin::holdsWithin(parameter, normalised, tolerance))
         parameter.setValueNotifyingHost(normalised);
 }
 
@@ -52,14 +52,15 @@ void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised
 
 void QuarnelProcessor::saveState(juce::MemoryBlock& destination)
 {
+    const qrn::ParameterValues values = parameterValues();
     qrn::DescriptionList list;
     qrn::Session saved;
     std::string id;
     {
         const juce::ScopedLock lock(stateLock);
-        list = descriptions;
-        saved = qrn::sessionForSaving(session, *schematic, memorySlot, captureMontage());
-        id = schematic->id;
+        list = bench.descriptions();
+        saved = bench.sessionToSave(values);
+        id = bench.description()->id;
     }
     // Without the lock: the resolver reads the copy only.
     const std::string sessionText = qrn::sessionToJson(saved, qrn::resolverOver(list));
@@ -100,48 +101,30 @@ void QuarnelProcessor::restoreState(const void* data, int size)
     for (auto* parameter : getParameters()) {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
         if (ranged != nullptr && !present.contains(ranged->getParameterID())) {
-            setNotifyingHost(*ranged, ranged->getDefaultValue(), 1e-7f);
+            setNotifyingHost(*ranged, ranged->getDefaultValue(), 1e-7);
         }
     }
     for (auto* parameter : getParameters()) {
         if (dynamic_cast<juce::AudioParameterBool*>(parameter) != nullptr) {
-            setNotifyingHost(*parameter, parameter->getValue() >= 0.5f ? 1.0f : 0.0f, 1e-6f);
+            setNotifyingHost(*parameter, parameter->getValue() >= 0.5f ? 1.0f : 0.0f, 1e-6);
         }
     }
 
     const qrn::StateTexts texts = plugin::stateTexts(*xml);
-    qrn::StateParameters restored;
-    for (int i = 0; i < qrn::kKnobSlots; ++i) {
-        restored.knobs[std::size_t(i)] = double(knobValues[std::size_t(i)]->load());
-    }
-    for (int i = 0; i < qrn::kSwitchSlots; ++i) {
-        restored.switches[std::size_t(i)] = int(std::lrint(switchValues[std::size_t(i)]->load()));
-    }
-    restored.gain = double(gainValue->load());
-
     qrn::DescriptionList list;
     {
         const juce::ScopedLock lock(stateLock);
-        list = descriptions;
+        list = bench.descriptions();
     }
-    qrn::RestoredSession result = qrn::sessionFromState(texts, restored, list);
+    qrn::RestoredSession result = qrn::sessionFromState(texts, parameterValues(), list);
     if (!result.current)
         return;
 
     std::shared_ptr<const qrn::Schematic> description;
     {
-        const juce::ScopedLock lock(stateLock);
         // The list in use now (the language may have changed meanwhile): the same circuit in it.
-        for (const auto& d : descriptions) {
-            if (d->id == result.current->id) {
-                description = d;
-                break;
-            }
-        }
-        if (!description)
-            description = descriptions.front();
-        session = std::move(result.session);
-        histories.clear();
+        const juce::ScopedLock lock(stateLock);
+        description = bench.takeSession(std::move(result.session), result.current->id);
     }
     useSchematic(description);
 }

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,13 @@ float knobValueFromText(const juce::String& text);
 // Bypass is on from 0.5 up: the block routine, the state restore and the parameter's own text
 // (the framework writes "On" from 0.5) agree on this one rule.
 inline bool bypassOn(float raw) { return raw >= 0.5f; }
+
+// The parameter holds `normalised` to within `tolerance`: setting it would tell the host of a
+// change that is none.
+inline bool holdsWithin(const juce::AudioProcessorParameter& parameter, float normalised, double tolerance)
+{
+    return std::abs(double(normalised) - double(parameter.getValue())) <= tolerance;
+}
 
 // A framework parameter whose name is the processor's current name for its id.
 template <typename Base>

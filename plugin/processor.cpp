@@ -4,42 +4,17 @@
 
 #include <cmath>
 
-#include "session/default_montage.h"
 #include "sim/curve.h"
 #include "sim/structure.h"
-#include "ui/prefs.h"
 #include "ui/strings.h"
 
-namespace plugin {
-
-qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors)
-{
-    qrn::SeriesSet s;
-    s.resistors = resistors == 12   ? qrn::Series::E12
-                  : resistors == 48 ? qrn::Series::E48
-                  : resistors == 96 ? qrn::Series::E96
-                                    : qrn::Series::E24;
-    s.capacitors = capacitors == 6 ? qrn::Series::E6 : capacitors == 24 ? qrn::Series::E24 : qrn::Series::E12;
-    s.inductors = inductors == 12 ? qrn::Series::E12 : qrn::Series::libre;
-    s.pots = qrn::Series::usuelles;
-    return s;
-}
-
-}  // namespace plugin
-
-QuarnelProcessor::QuarnelProcessor(Descriptions list)
+QuarnelProcessor::QuarnelProcessor(qrn::DescriptionList list, const qrn::SeriesSet& series)
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      descriptions(list),
-      baseDescriptions(std::move(list)),
-      schematic(descriptions.front()),
-      setup(qrn::defaultSetup(*schematic)),
+      bench(std::move(list), series),
       parameters(*this, nullptr, juce::Identifier("Quarnel"), startParameters())
 {
-    const auto prefs = ui::Prefs::load();
-    series = plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
-
     for (int i = 0; i < qrn::kKnobSlots; ++i)
         knobValues[std::size_t(i)] = parameters.getRawParameterValue(plugin::knobId(i));
     for (int i = 0; i < qrn::kSwitchSlots; ++i)
@@ -50,12 +25,6 @@ QuarnelProcessor::QuarnelProcessor(Descriptions list)
     for (auto& p : peak) p.store(0.0f);
 
     for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
-
-    session.current = schematic->id;
-    qrn::SchematicMemories memories;
-    memories.memories[0] = qrn::defaultMontage(*schematic);
-    memories.memories[1] = memories.memories[0];
-    session.schematics[schematic->id] = memories;
 
     storeEngineInputs();
     rebuild();
@@ -70,10 +39,9 @@ QuarnelProcessor::~QuarnelProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout QuarnelProcessor::startParameters()
 {
-    const auto prefs = ui::Prefs::load();
-    ui::Strings::get().setLanguage(prefs.language);
     refreshParameterNames();
-    return plugin::parameterLayout(*this, *schematic, qrn::compensationGainDb(*schematic, setup));
+    const auto& description = *bench.description();
+    return plugin::parameterLayout(*this, description, qrn::compensationGainDb(description, bench.setup()));
 }
 
 juce::AudioProcessorEditor* QuarnelProcessor::createEditor() { return new QuarnelEditor(*this); }
@@ -95,7 +63,7 @@ void QuarnelProcessor::refreshParameterNames()
     std::shared_ptr<const qrn::Schematic> current;
     {
         const juce::ScopedLock lock(stateLock);
-        current = schematic;
+        current = bench.description();
     }
     auto names = plugin::parameterNamesFor(*current, ui::Strings::get());
     {
@@ -179,18 +147,26 @@ int QuarnelProcessor::switchParameter(int slot) const
     return int(std::lrint(switchValues[std::size_t(slot)]->load()));
 }
 
+qrn::ParameterValues QuarnelProcessor::parameterValues() const
+{
+    qrn::ParameterValues values;
+    for (int i = 0; i < qrn::kKnobSlots; ++i) values.knobs[std::size_t(i)] = double(knobValues[std::size_t(i)]->load());
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) values.switches[std::size_t(i)] = switchParameter(i);
+    values.gain = double(gainValue->load());
+    return values;
+}
+
 qrn::Setup QuarnelProcessor::currentSetup() const
 {
     const juce::ScopedLock lock(stateLock);
-    return setup;
+    return bench.setup();
 }
 
 qrn::Setup QuarnelProcessor::setupWithParameters() const
 {
-    qrn::Setup live = currentSetup();
-    for (int i = 0; i < qrn::kKnobSlots; ++i) live.knobs[std::size_t(i)] = double(knobValues[std::size_t(i)]->load());
-    for (int i = 0; i < qrn::kSwitchSlots; ++i) live.switches[std::size_t(i)] = switchParameter(i);
-    return live;
+    const qrn::ParameterValues values = parameterValues();
+    const juce::ScopedLock lock(stateLock);
+    return bench.setupWith(values);
 }
 
 // ---- Reads for the views ------------------------------------------------------------------------
@@ -198,31 +174,31 @@ qrn::Setup QuarnelProcessor::setupWithParameters() const
 std::shared_ptr<const qrn::Schematic> QuarnelProcessor::currentDescription() const
 {
     const juce::ScopedLock lock(stateLock);
-    return schematic;
+    return bench.description();
 }
 
 QuarnelProcessor::Circuit QuarnelProcessor::currentCircuit() const
 {
     const juce::ScopedLock lock(stateLock);
-    return {schematic, setup};
+    return {bench.description(), bench.setup()};
 }
 
-Descriptions QuarnelProcessor::descriptionList() const
+qrn::DescriptionList QuarnelProcessor::descriptionList() const
 {
     const juce::ScopedLock lock(stateLock);
-    return descriptions;
+    return bench.descriptions();
 }
 
 qrn::SeriesSet QuarnelProcessor::currentSeries() const
 {
     const juce::ScopedLock lock(stateLock);
-    return series;
+    return bench.series();
 }
 
 int QuarnelProcessor::liveMemory() const
 {
     const juce::ScopedLock lock(stateLock);
-    return memorySlot;
+    return bench.memorySlot();
 }
 
 void QuarnelProcessor::rebuild()
@@ -236,13 +212,11 @@ void QuarnelProcessor::rebuild()
     {
         // The setup and the description are copied in one hold of the (recursive) lock: an offline
         // rebuild on the audio thread must never pair one circuit's setup with another's description.
+        const qrn::ParameterValues values = parameterValues();
         const juce::ScopedLock lock(stateLock);
-        heard = setupWithParameters();
-        // A preview of another circuit (another number of values) is not heard.
-        if (previewActive && previewSetup.values.size() == heard.values.size())
-            qrn::copyStructure(previewSetup, heard);
-        description = schematic;
-        chosen = series;
+        heard = bench.setupToHear(values);
+        description = bench.description();
+        chosen = bench.series();
     }
     engine.submit(qrn::buildStructure(*description, qrn::heardSetup(*description, heard, chosen)));
     builtCounter.exchange(count);
@@ -255,9 +229,10 @@ bool QuarnelProcessor::structureIsStale() const
     qrn::Setup live;
     std::shared_ptr<const qrn::Schematic> description;
     {
+        const qrn::ParameterValues values = parameterValues();
         const juce::ScopedLock lock(stateLock);
-        live = setupWithParameters();
-        description = schematic;
+        live = bench.setupWith(values);
+        description = bench.description();
     }
     const auto built = engine.latestPositions();
     for (const qrn::Control& c : description->controls) {
@@ -277,8 +252,8 @@ void QuarnelProcessor::timerCallback()
     std::shared_ptr<const qrn::Schematic> description;
     {
         const juce::ScopedLock lock(stateLock);
-        copied = setup;
-        description = schematic;
+        copied = bench.setup();
+        description = bench.description();
     }
 
     // Linked switches: the one that moved since the last tick leads; the first of the pair wins

@@ -1,9 +1,11 @@
 #pragma once
 
-// The plug-in processor: one per instance, owner of everything the instance keeps (descriptions,
-// the current circuit and its setup, the session, the host parameters and their names, the level
-// meters and the real-time engine). Member order matters: members are destroyed in reverse, the
-// engine (last) first, so that no structure outlives the descriptions it was built from.
+// The plug-in processor: one per instance, the adapter between the host and the instance's
+// workbench (qrn::Workbench, which keeps the descriptions, the circuit, the session, the undo
+// histories, the series, the preview and the project files). It owns the workbench and its state
+// lock, the host parameters and their names, the level meters and the real-time engine. Member
+// order matters: members are destroyed in reverse, the engine (last) first, so that no structure
+// outlives the descriptions it was built from.
 //
 // Its members are its own: the views read and command it through the functions below, which take
 // the state lock inside, and never hold that lock or write the engine's inputs themselves.
@@ -13,26 +15,24 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/edit_history.h"
 #include "core/schematic.h"
 #include "core/series.h"
 #include "core/session.h"
 #include "core/setup.h"
 #include "plugin/parameters.h"
+#include "session/workbench.h"
 #include "sim/engine.h"
-
-using Descriptions = std::vector<std::shared_ptr<const qrn::Schematic>>;
 
 class QuarnelProcessor : public juce::AudioProcessor, public juce::Timer {
 public:
-    // The first description becomes current; the list must hold at least one.
-    explicit QuarnelProcessor(Descriptions list);
+    // The first description becomes current; the list must hold at least one. The series come
+    // from the settings, which the plug-in's entry reads (see plugin::takeStartSettings); the host
+    // parameter names take the text service's language as it is.
+    explicit QuarnelProcessor(qrn::DescriptionList list, const qrn::SeriesSet& series = {});
     ~QuarnelProcessor() override;
 
     const juce::String getName() const override { return "Quarnel"; }
@@ -92,7 +92,7 @@ public:
     };
     Circuit currentCircuit() const;
     // The descriptions in the interface language, in the circuit menu's order; any thread.
-    Descriptions descriptionList() const;
+    qrn::DescriptionList descriptionList() const;
     // The preferred-value series the circuit is heard with; any thread.
     qrn::SeriesSet currentSeries() const;
     // The live memory, 0 for A and 1 for B; any thread.
@@ -124,7 +124,7 @@ public:
     // changed it. A copy that differs from the setup in more than the knob and switch positions is
     // committed (an undo step, the edit counter raised); the structure is rebuilt at once unless
     // only designators changed. Anything else leaves no trace.
-    using SetupEdit = std::function<bool(const qrn::Schematic&, qrn::Setup&)>;
+    using SetupEdit = qrn::Workbench::SetupEdit;
     void editStructure(const SetupEdit& edit);
     void setSourceLoad(double source, double load);
     void toggleWire(int wire);
@@ -164,7 +164,7 @@ public:
                      const juce::File& file);
 
     // The snapshot list changes only through editStored, with one undo step per change.
-    using SnapshotEdit = std::function<bool(std::vector<qrn::StoredSetting>&)>;
+    using SnapshotEdit = qrn::Workbench::SnapshotEdit;
     void editStored(const SnapshotEdit& edit);
     int addStoredSetting(const std::string& name);  // the new snapshot's index
     void renameStoredSetting(int index, const std::string& name);
@@ -187,10 +187,9 @@ public:
     void setParameterInGesture(const juce::String& id, double value);
     // ---- end of the edit commands and session operations ----
 
-    // A read-only look at the insides, for tests of what shows through no door: the counters, the
-    // remembered switch positions, the preview flag, the session, the descriptions' language, the
-    // edit histories, the remembered project files, the parameter tree and the engine. Guarded
-    // members are copied under the state lock.
+    // A read-only look at the adapter's insides, for tests of what shows through no door: the
+    // counters, the remembered switch positions, the parameter tree, the engine, and a copy of the
+    // workbench taken under the state lock.
     class View {
     public:
         explicit View(const QuarnelProcessor& processor) : p(processor) {}
@@ -199,31 +198,10 @@ public:
         int builtCounter() const { return p.builtCounter.load(); }
         int titleBlockCounter() const { return p.titleBlockCounter.load(); }
         int lastSwitch(int slot) const { return p.lastSwitch[std::size_t(slot)].load(); }
-        Descriptions baseDescriptions() const { return p.baseDescriptions; }  // never changed
-        bool previewActive() const
+        qrn::Workbench workbench() const
         {
             const juce::ScopedLock lock(p.stateLock);
-            return p.previewActive;
-        }
-        qrn::Session session() const
-        {
-            const juce::ScopedLock lock(p.stateLock);
-            return p.session;
-        }
-        std::string languageCode() const
-        {
-            const juce::ScopedLock lock(p.stateLock);
-            return p.languageCode;
-        }
-        std::map<std::string, std::array<qrn::EditHistory, 2>> histories() const
-        {
-            const juce::ScopedLock lock(p.stateLock);
-            return p.histories;
-        }
-        std::map<std::string, std::array<juce::File, 2>> projectFiles() const
-        {
-            const juce::ScopedLock lock(p.stateLock);
-            return p.projectFiles;
+            return p.bench;
         }
 
     private:
@@ -232,29 +210,13 @@ public:
     View view() const { return View(*this); }
 
 private:
-    // Model state, guarded by stateLock.
-    Descriptions descriptions;      // in the interface language
-    Descriptions baseDescriptions;  // as read from the resources, never changed
-    std::string languageCode = "fr";
-    std::map<std::string, Descriptions> localizedDescriptions;
-    std::shared_ptr<const qrn::Schematic> schematic;
-    qrn::Setup setup;
-    qrn::Session session;
-    std::map<std::string, std::array<qrn::EditHistory, 2>> histories;
-    qrn::SeriesSet series;
-    std::vector<qrn::StoredSetting> snapshots;
-    std::map<std::string, std::array<juce::File, 2>> projectFiles;
-    int memorySlot = 0;
+    qrn::Workbench bench;  // guarded by stateLock
+    // Recursive: an offline render rebuilds on the audio thread from inside the block routine, and
+    // the doors call one another.
     juce::CriticalSection stateLock;
 
     std::atomic<int> editCounter{0};
     std::atomic<int> titleBlockCounter{0};
-    bool previewActive = false;  // guarded by stateLock
-    qrn::Setup previewSetup = [] {
-        qrn::Setup s;
-        s.load = std::numeric_limits<double>::infinity();
-        return s;
-    }();
     std::atomic<int> builtCounter{-1};
     // Switch positions seen at the last timer tick. Atomic: the timer writes them on the message
     // thread, and memory and state changes may do so from a host thread.
@@ -278,20 +240,31 @@ private:
 
     qrn::QuarnelEngine engine;  // last: destroyed first
 
-    // Construction steps that must happen before the parameter tree exists: the settings'
-    // language, the parameter names and the layout.
+    // The parameter names, then the layout: before the parameter tree exists.
     juce::AudioProcessorValueTreeState::ParameterLayout startParameters();
     void storeEngineInputs();
     int switchParameter(int slot) const;
+    // What the host parameters hold now: any thread, no lock.
+    qrn::ParameterValues parameterValues() const;
+    // The workbench's writes, each in a change gesture. Call without the state lock.
+    void setParameters(const qrn::ParameterWrites& writes);
     // After host parameters were set from a memory or a snapshot: their switch positions are the
     // ones the timer has seen (so it takes none for the move of one switch of a linked pair), and
     // the engine hears the knobs, the gain and the bypass at once.
     void takeParametersAsSeen();
-
-    // The current circuit's session entry, made with the circuit's defaults when missing; the live
-    // memory stored into it at the memory slot. Under the state lock (processor_session.cpp).
-    qrn::SchematicMemories& currentEntry();
-    qrn::SchematicMemories& storeLiveMemory();
+    // What a change of memory, circuit or snapshot asks of the host and the engine. Call without
+    // the state lock.
+    void finish(const qrn::WorkbenchChange& change);
+    // What a setup edit asks: the edit counted, and a build when the circuit changed.
+    void finish(qrn::SetupChange change);
+    // A setup command: the workbench's call under the lock, then `finish`.
+    void command(const std::function<qrn::SetupChange(qrn::Workbench&)>& call);
+    // A snapshot command: the workbench's call under the lock, an edit counted when it changed.
+    void snapshotCommand(const std::function<bool(qrn::Workbench&, const qrn::ParameterValues&)>& call);
+    // A title-block command: its count raised when it changed.
+    void titleCommand(const std::function<bool(qrn::Workbench&)>& call);
+    // One undo (back) or redo step of the live memory; a step taken is counted and built.
+    void moveInHistory(bool back);
 
     // The host state's two directions behind getStateInformation and setStateInformation, which
     // keep any exception from reaching the host (host_state.cpp).
@@ -305,7 +278,7 @@ namespace plugin {
 
 // The seven built-in descriptions, read from the embedded resources in the circuit menu's order:
 // the kit first.
-Descriptions builtInDescriptions();
+qrn::DescriptionList builtInDescriptions();
 
 // One description from an embedded resource. Its reader's verdict is not consulted: the built-in
 // texts are fixed and accepted (a test reads each of them).
@@ -315,6 +288,11 @@ std::shared_ptr<const qrn::Schematic> loadEmbedded(const char* data, int size);
 // idea of text files). A file larger than a project can be is not read at all and fails with the
 // project reader's message for it; an unreadable file reads as empty (and fails as unreadable).
 bool readProjectText(const juce::File& file, std::string& text, std::string& error);
+
+// What a new instance takes from the user's settings, as the plug-in's entry makes one: the text
+// service's interface language (for the host parameter names) is set at once, and the series are
+// returned for the processor.
+qrn::SeriesSet takeStartSettings();
 
 // The series the settings choose per kind (resistors 12/24/48/96, capacitors 6/12/24, inductors
 // 12 or free; anything else the default); pots always take the usual values.

@@ -1,15 +1,10 @@
-// The processor's edit commands: every change of the current memory's circuit goes through
-// editStructure, which edits a copy of the setup under the state lock and commits it only when
-// something besides the knob and switch positions changed. The lock is released before the edit
-// counter moves and before a structure is built or a host parameter set.
+// The processor's doors to the workbench's edit commands: each takes the state lock for the
+// workbench's call only; the edit counter moves, a structure is built and host parameters are set
+// once the lock is released.
 
 #include "plugin/processor.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
-
-#include "picture/renumber.h"
 
 void QuarnelProcessor::setParameterInGesture(const juce::String& id, double value)
 {
@@ -18,32 +13,32 @@ void QuarnelProcessor::setParameterInGesture(const juce::String& id, double valu
     if (parameter == nullptr || std::isnan(value))
         return;
     const float normalised = parameter->convertTo0to1(float(value));
-    if (std::abs(double(normalised) - double(parameter->getValue())) < 1e-7)
+    if (plugin::holdsWithin(*parameter, normalised, 1e-7))
         return;
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost(normalised);
     parameter->endChangeGesture();
 }
 
-void QuarnelProcessor::editStructure(const SetupEdit& edit)
+void QuarnelProcessor::setParameters(const qrn::ParameterWrites& writes)
 {
-    bool committed = false;
-    bool circuitChanged = false;
-    {
-        const juce::ScopedLock lock(stateLock);
-        qrn::Setup copy = setup;
-        if (edit(*schematic, copy) && !qrn::sameStructure(copy, setup)) {
-            histories[schematic->id][std::size_t(memorySlot)].record(setup, snapshots);
-            circuitChanged = !qrn::sameCircuit(copy, setup);
-            setup = std::move(copy);
-            committed = true;
+    for (const qrn::ParameterWrite& w : writes) {
+        switch (w.target) {
+        case qrn::ParameterWrite::Target::knob: setParameterInGesture(plugin::knobId(w.slot), w.value); break;
+        case qrn::ParameterWrite::Target::switchPosition:
+            setParameterInGesture(plugin::switchId(w.slot), w.value);
+            break;
+        case qrn::ParameterWrite::Target::gain: setParameterInGesture(plugin::kGainId, w.value); break;
         }
     }
-    if (!committed)
-        return;
+}
 
+void QuarnelProcessor::finish(qrn::SetupChange change)
+{
+    if (change == qrn::SetupChange::none)
+        return;
     const int before = editCounter.fetch_add(1);
-    if (circuitChanged) {
+    if (change == qrn::SetupChange::circuit) {
         rebuild();
         return;
     }
@@ -54,108 +49,83 @@ void QuarnelProcessor::editStructure(const SetupEdit& edit)
     builtCounter.compare_exchange_strong(expected, before + 1);
 }
 
+void QuarnelProcessor::command(const std::function<qrn::SetupChange(qrn::Workbench&)>& call)
+{
+    qrn::SetupChange change = qrn::SetupChange::none;
+    {
+        const juce::ScopedLock lock(stateLock);
+        change = call(bench);
+    }
+    finish(change);
+}
+
+void QuarnelProcessor::editStructure(const SetupEdit& edit)
+{
+    command([&](qrn::Workbench& w) { return w.editSetup(edit); });
+}
+
 void QuarnelProcessor::setSourceLoad(double source, double load)
 {
-    editStructure([source, load](const qrn::Schematic&, qrn::Setup& s) {
-        // A field that is not a number keeps what it holds; a negative infinite load is simply
-        // below the smallest load.
-        if (!std::isnan(source))
-            s.source = std::clamp(source, 0.0, 10000.0);
-        if (!std::isnan(load)) {
-            const bool none = load == std::numeric_limits<double>::infinity();
-            s.load = none || load > qrn::kMinLoadResistance ? load : qrn::kMinLoadResistance;
-        }
-        return true;
-    });
+    command([=](qrn::Workbench& w) { return w.setSourceLoad(source, load); });
 }
 
 void QuarnelProcessor::toggleWire(int wire)
 {
-    editStructure([wire](const qrn::Schematic& d, qrn::Setup& s) { return qrn::toggleWire(d, s, wire); });
+    command([=](qrn::Workbench& w) { return w.toggleWire(wire); });
 }
 
 int QuarnelProcessor::togglePosition(int switchSlot, int position)
 {
     int status = qrn::kToggleInvalid;
-    editStructure([&status, switchSlot, position](const qrn::Schematic& d, qrn::Setup& s) {
-        status = qrn::togglePosition(d, s, switchSlot, position);
-        return status == qrn::kToggleDone;
-    });
+    command([&](qrn::Workbench& w) { return w.togglePosition(switchSlot, position, status); });
     return status;
 }
 
 void QuarnelProcessor::setComponent(int component, double value, qrn::Taper taper, double dcr)
 {
-    editStructure(
-        [=](const qrn::Schematic& d, qrn::Setup& s) { return qrn::setComponent(d, s, component, value, taper, dcr); });
+    command([=](qrn::Workbench& w) { return w.setComponent(component, value, taper, dcr); });
 }
 
 void QuarnelProcessor::resetComponent(int component)
 {
-    editStructure([component](const qrn::Schematic& d, qrn::Setup& s) {
-        qrn::resetComponent(d, s, component);
-        return true;
-    });
+    command([=](qrn::Workbench& w) { return w.resetComponent(component); });
 }
 
 void QuarnelProcessor::resetCircuit()
 {
-    editStructure([](const qrn::Schematic& d, qrn::Setup& s) {
-        qrn::resetCircuit(d, s);
-        return true;
-    });
+    command([](qrn::Workbench& w) { return w.resetCircuit(); });
 }
 
 void QuarnelProcessor::setSeriesMode(bool on)
 {
-    editStructure([on](const qrn::Schematic&, qrn::Setup& s) {
-        s.seriesMode = on;
-        return true;
-    });
+    command([=](qrn::Workbench& w) { return w.setSeriesMode(on); });
 }
 
 void QuarnelProcessor::adoptSeriesValues()
 {
-    qrn::SeriesSet chosen;
-    {
-        const juce::ScopedLock lock(stateLock);
-        chosen = series;
-    }
-    editStructure([chosen](const qrn::Schematic& d, qrn::Setup& s) { return qrn::adoptSeriesValues(d, s, chosen); });
+    command([](qrn::Workbench& w) { return w.adoptSeriesValues(); });
 }
 
 void QuarnelProcessor::renumber()
 {
-    editStructure([](const qrn::Schematic& d, qrn::Setup& s) { return qrn::renumber(d, s); });
+    command([](qrn::Workbench& w) { return w.renumber(); });
 }
 
 void QuarnelProcessor::setLinked(int link, bool on)
 {
-    std::shared_ptr<const qrn::Schematic> description;
-    {
-        const juce::ScopedLock lock(stateLock);
-        description = schematic;
-    }
-    if (link < 0 || link >= int(description->links.size()))
-        return;
-
-    editStructure([link, on](const qrn::Schematic& d, qrn::Setup& s) {
-        qrn::setLink(d, s, link, on);
-        return true;
+    qrn::LinkedSlots pair;
+    command([&](qrn::Workbench& w) {
+        pair = w.linkedSlots(link);
+        return w.setLinked(link, on);
     });
-    if (!on)
+    if (!on || pair.leader < 0)
         return;
-
     // The second switch takes the first one's position now, and the timer sees neither as moved,
     // so it does not undo this on its next tick.
-    const int master = description->links[std::size_t(link)].slotA;
-    const int slave = description->links[std::size_t(link)].slotB;
-    if (master < 0 || master >= qrn::kSwitchSlots || slave < 0 || slave >= qrn::kSwitchSlots)
-        return;
-    const int position = switchParameter(master);
-    setParameterInGesture(plugin::switchId(slave), double(position));
-    lastSwitch[std::size_t(slave)].store(position);
-    lastSwitch[std::size_t(master)].store(position);
+    const int position = switchParameter(pair.leader);
+    setParameterInGesture(plugin::switchId(pair.follower), double(position));
+    lastSwitch[std::size_t(pair.follower)].store(position);
+    lastSwitch[std::size_t(pair.leader)].store(position);
 }
 
 void QuarnelProcessor::setSwitchPosition(int switchSlot, int position)
@@ -165,24 +135,12 @@ void QuarnelProcessor::setSwitchPosition(int switchSlot, int position)
     setParameterInGesture(plugin::switchId(switchSlot), double(position));
     lastSwitch[std::size_t(switchSlot)].store(position);
 
-    // The description and the setup are copied together, so that the link read belongs to it.
-    std::shared_ptr<const qrn::Schematic> description;
-    qrn::Setup copied;
+    int partner = -1;
     {
         const juce::ScopedLock lock(stateLock);
-        description = schematic;
-        copied = setup;
+        partner = bench.linkedPartner(switchSlot);
     }
-    const int link = description->linkOfSwitch(switchSlot);
-    if (link < 0 || link >= int(description->links.size()))
-        return;
-    const bool on = std::size_t(link) < copied.links.size() ? bool(copied.links[std::size_t(link)])
-                                                            : description->links[std::size_t(link)].linked;
-    if (!on)
-        return;
-    const auto& pair = description->links[std::size_t(link)];
-    const int partner = pair.slotA == switchSlot ? pair.slotB : pair.slotA;
-    if (partner < 0 || partner >= qrn::kSwitchSlots)
+    if (partner < 0)
         return;
     setParameterInGesture(plugin::switchId(partner), double(position));
     lastSwitch[std::size_t(partner)].store(position);
@@ -193,10 +151,7 @@ void QuarnelProcessor::setSeries(const qrn::SeriesSet& chosen)
     bool changed = false;
     {
         const juce::ScopedLock lock(stateLock);
-        changed = chosen.resistors != series.resistors || chosen.capacitors != series.capacitors ||
-                  chosen.inductors != series.inductors || chosen.pots != series.pots;
-        if (changed)
-            series = chosen;
+        changed = bench.setSeries(chosen);
     }
     if (!changed)
         return;

@@ -74,9 +74,12 @@ bool plugin::readProjectText(const juce::File& file, std::string& text, std::str
 
 juce::File QuarnelProcessor::currentProjectFile() const
 {
-    const juce::ScopedLock lock(stateLock);
-    const auto found = projectFiles.find(schematic->id);
-    return found == projectFiles.end() ? juce::File() : found->second[std::size_t(memorySlot)];
+    std::string path;
+    {
+        const juce::ScopedLock lock(stateLock);
+        path = bench.projectFile();
+    }
+    return path.empty() ? juce::File() : juce::File(juce::String::fromUTF8(path.data(), int(path.size())));
 }
 
 juce::File QuarnelProcessor::defaultProjectFolder()
@@ -88,6 +91,7 @@ juce::File QuarnelProcessor::defaultProjectFolder()
 
 bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
 {
+    const qrn::ParameterValues values = parameterValues();
     std::shared_ptr<const qrn::Schematic> description;
     qrn::TitleBlock block;
     qrn::Montage montage;
@@ -95,10 +99,10 @@ bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
     {
         // One hold for the three copies, so that they belong to one circuit and one memory.
         const juce::ScopedLock lock(stateLock);
-        description = schematic;
-        block = titleBlock();
-        montage = captureMontage();
-        slot = memorySlot;
+        description = bench.description();
+        block = bench.titleBlock();
+        montage = bench.captureMontage(values);
+        slot = bench.memorySlot();
     }
     const std::string text = qrn::withCrLf(qrn::projectToJson(*description, montage, block, kProducer));
 
@@ -109,6 +113,6 @@ bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
         return false;
     }
     const juce::ScopedLock lock(stateLock);
-    projectFiles[description->id][std::size_t(slot)] = file;
+    bench.rememberProjectFile(description->id, slot, file.getFullPathName().toStdString());
     return true;
 }

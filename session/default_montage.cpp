@@ -13,4 +13,12 @@ Montage defaultMontage(const Schematic& schematic)
     return m;
 }
 
+SchematicMemories firstVisit(const Schematic& schematic)
+{
+    SchematicMemories entry;
+    entry.memories[0] = defaultMontage(schematic);
+    entry.memories[1] = entry.memories[0];
+    return entry;
+}
+
 }  // namespace qrn

@@ -12,4 +12,8 @@ namespace qrn {
 // setup, no snapshots.
 Montage defaultMontage(const Schematic& schematic);
 
+// A circuit's session entry as it is made on its first visit: both memories at its defaults, never
+// empty ones, so that the memory not in use is always one that can be made live.
+SchematicMemories firstVisit(const Schematic& schematic);
+
 }  // namespace qrn

@@ -32,7 +32,7 @@ std::shared_ptr<const Schematic> firstOf(const DescriptionList& list)
 }
 
 // A state written before the session existed: one circuit, one setup, the parameters' positions.
-Session oldFormSession(const StateTexts& texts, const StateParameters& parameters, const Schematic& description)
+Session oldFormSession(const StateTexts& texts, const ParameterValues& parameters, const Schematic& description)
 {
     Montage memory = defaultMontage(description);
     if (!texts.setup.empty() && !jsonNestsDeeperThan(texts.setup, kMaxStateNesting)) {
@@ -63,7 +63,7 @@ SchematicResolver resolverOver(const DescriptionList& list)
     return [&list](const std::string& id) -> const Schematic* { return findIn(list, id).get(); };
 }
 
-RestoredSession sessionFromState(const StateTexts& texts, const StateParameters& parameters,
+RestoredSession sessionFromState(const StateTexts& texts, const ParameterValues& parameters,
                                  const DescriptionList& list)
 {
     RestoredSession restored;
@@ -92,14 +92,10 @@ RestoredSession sessionFromState(const StateTexts& texts, const StateParameters&
 
 Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live)
 {
-    const int active = slot == 1 ? 1 : 0;
+    const int active = clampedMemory(slot);
     auto found = session.schematics.find(current.id);
-    if (found == session.schematics.end()) {
-        SchematicMemories entry;
-        entry.memories[0] = defaultMontage(current);
-        entry.memories[1] = entry.memories[0];
-        found = session.schematics.emplace(current.id, std::move(entry)).first;
-    }
+    if (found == session.schematics.end())
+        found = session.schematics.emplace(current.id, firstVisit(current)).first;
     found->second.memories[std::size_t(active)] = live;
     found->second.active = active;
     session.current = current.id;

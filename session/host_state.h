@@ -17,8 +17,6 @@
 
 namespace qrn {
 
-using DescriptionList = std::vector<std::shared_ptr<const Schematic>>;
-
 // The description with that id in `list`, the first match from its start, or null. The resolver
 // refers to `list`, which must outlive it: callers hand it a copy of their list taken under their
 // own lock, never a list that another thread may replace.
@@ -31,8 +29,9 @@ struct StateTexts {
     std::string setup;      // "setup": the setup JSON text of states written before the session
 };
 
-// The host parameter values as the state's parameter elements restored them.
-struct StateParameters {
+// The host parameters' values: what the knobs, the switches and the gain hold (as a state's
+// parameter elements restored them, or as the audio hears them now).
+struct ParameterValues {
     std::array<double, kKnobSlots> knobs{};
     std::array<int, kSwitchSlots> switches{1, 1, 1, 1, 1};  // rounded
     double gain = 0.0;                                      // dB
@@ -50,7 +49,7 @@ struct RestoredSession {
 // the old form: one circuit (the one "schematic" names, else the first of the list) whose two
 // memories are its "setup" (the circuit's defaults when that is missing or unreadable) at the
 // restored parameter positions and gain. Never fails; `list` must not be empty.
-RestoredSession sessionFromState(const StateTexts& texts, const StateParameters& parameters,
+RestoredSession sessionFromState(const StateTexts& texts, const ParameterValues& parameters,
                                  const DescriptionList& list);
 
 // The session as saved: `session` (a copy) whose entry for the current description (made with the

@@ -358,7 +358,7 @@ void QuarnelEngine::assembleCurrent()
     if (assemble(*current, knobs.positions(), *workspace, *fixedModel)) {
         discretize(*fixedModel, factor * sampleRate, model);
     } else {
-        model = FixedDiscrete{};
+        model = FixedModel{};
     }
     lastAssembled = knobs.positions();
     load(model, stepCurrent);
@@ -501,7 +501,7 @@ void QuarnelEngine::beginSubBlock()
     }
 }
 
-void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to)
+void QuarnelEngine::load(const FixedModel& from, StepModel& to)
 {
     const int n = std::clamp(from.n, 0, kMaxStates);
     to = StepModel{};  // the unused lanes of an odd state count must hold zeros

@@ -89,7 +89,7 @@ public:
         Pair d{};
     };
 
-    static void load(const FixedDiscrete& from, StepModel& to);
+    static void load(const FixedModel& from, StepModel& to);
     // One model step on both channels' rows, lane c holding channel c: state k in rows[k], the
     // last input in rows[kMaxStates]; the new states and u replace them.
     static Pair stepStereo(const StepModel& m, Pair* rows, Pair u);
@@ -118,9 +118,9 @@ public:
             for (const auto& slot : e.retired) count += slot.load() != nullptr ? 1 : 0;
             return count;
         }
-        const FixedDiscrete& model() const { return e.model; }
-        const FixedDiscrete& previousModel() const { return e.previousModel; }
-        const FixedDiscrete& preChangeModel() const { return e.preChangeModel; }
+        const FixedModel& model() const { return e.model; }
+        const FixedModel& previousModel() const { return e.previousModel; }
+        const FixedModel& preChangeModel() const { return e.preChangeModel; }
         bool interpolating() const { return e.interpolating; }
         bool crossfading() const { return e.crossfading; }
         int xfadePos() const { return e.xfadePos; }
@@ -182,10 +182,12 @@ private:
     std::array<std::atomic<int>, kSwitchSlots> submittedPositions;
 
     std::unique_ptr<Workspace> workspace;
-    std::unique_ptr<FixedModel> fixedModel;
-    FixedDiscrete model{};
-    FixedDiscrete previousModel{};
-    FixedDiscrete preChangeModel{};
+    std::unique_ptr<FixedModel> fixedModel;  // continuous, as assembled
+    // Discrete, at the oversampled rate: the model heard, the previous structure's (whose states
+    // carry over), and the one from before the knobs' last re-assembly (interpolated from).
+    FixedModel model{};
+    FixedModel previousModel{};
+    FixedModel preChangeModel{};
     bool interpolating = false;
 
     // The rows of both channels side by side, lane c holding channel c: element k is state k,

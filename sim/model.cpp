@@ -530,7 +530,7 @@ bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace&
     return finishModel(structure, model);
 }
 
-void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept
+void discretize(const FixedModel& model, double rate, FixedModel& out) noexcept
 {
     const int n = model.n < 0 ? 0 : (model.n > kMaxStates ? kMaxStates : model.n);
     out.n = n;

@@ -33,21 +33,12 @@ struct Workspace {
     long fullSolves = 0;
 };
 
-// Continuous model of fixed size; leading n x n of A and first n of B, C, ids in use.
+// A state-space model of fixed size, continuous as `assemble` gives it or discrete as `discretize`
+// gives it; leading n x n of A and first n of B, C, ids in use. A discrete model's step is
+//   x[k+1] = A x[k] + B (u[k] + u[k+1]),  y[k+1] = C x[k+1] + D u[k+1].
 struct FixedModel {
     int n = 0;
     std::array<double, kMaxStates * kMaxStates> A{};  // row stride kMaxStates
-    std::array<double, kMaxStates> B{};
-    std::array<double, kMaxStates> C{};
-    double D = 0.0;
-    std::array<int, kMaxStates> ids{};
-};
-
-// Discrete model of the same layout: one step is
-//   x[k+1] = A x[k] + B (u[k] + u[k+1]),  y[k+1] = C x[k+1] + D u[k+1].
-struct FixedDiscrete {
-    int n = 0;
-    std::array<double, kMaxStates * kMaxStates> A{};
     std::array<double, kMaxStates> B{};
     std::array<double, kMaxStates> C{};
     double D = 0.0;
@@ -102,7 +93,7 @@ void prepareKnobReduction(Structure& structure, const KnobPositions& knobs);
 // used. The structure must have ok true.
 // With a prepared reduction the result equals the full elimination up to rounding.
 bool assemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace, FixedModel& model) noexcept;
-void discretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept;
+void discretize(const FixedModel& model, double rate, FixedModel& out) noexcept;
 
 // Analysis side: build and assemble at the setup's own knob positions; allocates.
 Compiled compile(const Schematic& schematic, const Setup& setup);

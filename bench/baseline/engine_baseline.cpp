@@ -311,7 +311,7 @@ void QuarnelEngine::assembleCurrent() {
     if (baselineAssemble(*current, smoothed, *workspace, *fixedModel)) {
         baselineDiscretize(*fixedModel, factor * sampleRate, model);
     } else {
-        model = FixedDiscrete{};
+        model = FixedModel{};
     }
     lastAssembled = smoothed;
     load(model, stepCurrent);
@@ -418,7 +418,7 @@ void QuarnelEngine::beginSubBlock() {
     }
 }
 
-void QuarnelEngine::load(const FixedDiscrete& from, StepModel& to) {
+void QuarnelEngine::load(const FixedModel& from, StepModel& to) {
     const int n = std::clamp(from.n, 0, kMaxStates);
     to = StepModel{};  // the unused lanes of an odd state count must hold zeros
     to.n = n;

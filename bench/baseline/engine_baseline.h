@@ -69,9 +69,9 @@ public:
 
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<FixedModel> fixedModel;
-    FixedDiscrete model{};
-    FixedDiscrete previousModel{};
-    FixedDiscrete preChangeModel{};
+    FixedModel model{};
+    FixedModel previousModel{};
+    FixedModel preChangeModel{};
     bool interpolating = false;
 
     alignas(32) double states[2][kRowSize] = {};
@@ -126,7 +126,7 @@ public:
         Pair d{};
     };
 
-    static void load(const FixedDiscrete& from, StepModel& to);
+    static void load(const FixedModel& from, StepModel& to);
     // One step on one row (lane 0 of the coefficients); the row's last input is left to the caller.
     static double step(const StepModel& m, double* row, double u);
     // The same step on the rows of both channels at once.

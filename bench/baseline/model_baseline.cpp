@@ -193,7 +193,7 @@ bool baselineAssemble(const Structure& structure, const KnobPositions& knobs, Wo
     return allFinite(model.B.data(), r) && allFinite(model.C.data(), r) && std::isfinite(model.D);
 }
 
-void baselineDiscretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept
+void baselineDiscretize(const FixedModel& model, double rate, FixedModel& out) noexcept
 {
     const int n = model.n < 0 ? 0 : (model.n > kMaxStates ? kMaxStates : model.n);
     out.n = n;

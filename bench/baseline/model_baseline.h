@@ -9,6 +9,6 @@ namespace qrn::baseline {
 
 bool baselineAssemble(const Structure& structure, const KnobPositions& knobs, Workspace& workspace,
                       FixedModel& model) noexcept;
-void baselineDiscretize(const FixedModel& model, double rate, FixedDiscrete& out) noexcept;
+void baselineDiscretize(const FixedModel& model, double rate, FixedModel& out) noexcept;
 
 }  // namespace qrn::baseline

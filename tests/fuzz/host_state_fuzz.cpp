@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.schematic = nextPart(input, at);
     texts.session = nextPart(input, at);
     texts.setup = nextPart(input, at);
-    qrn::StateParameters parameters;
+    qrn::ParameterValues parameters;
     if (at + 12 <= input.size()) {
         const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(input[at + k]); };
         for (std::size_t k = 0; k < 6; ++k) parameters.knobs[k] = byte(k) / 255.0;

@@ -51,9 +51,9 @@ juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size)
 
 // The parameter values as the processor's parameters would hold them after the tree's
 // replacement: each element's value in its parameter's range, the default without one.
-qrn::StateParameters parametersOf(const juce::XmlElement& root)
+qrn::ParameterValues parametersOf(const juce::XmlElement& root)
 {
-    qrn::StateParameters p;
+    qrn::ParameterValues p;
     for (auto* child : root.getChildIterator()) {
         const juce::String id = child->getStringAttribute("id");
         if (!child->hasAttribute("value"))

@@ -41,7 +41,7 @@ TEST(BuiltInDescriptions, FactoryProcessorStartsOnTheKit)
     auto p = qrn_test::kitProcessor();
     ASSERT_EQ(p->descriptionList().size(), 7u);
     EXPECT_EQ(p->currentDescription()->id, "quarnelkit");
-    EXPECT_EQ(p->view().session().current, "quarnelkit");
+    EXPECT_EQ(p->view().workbench().session().current, "quarnelkit");
     const auto defaults = qrn::defaultSetup(*p->currentDescription());
     const double gain = qrn::compensationGainDb(*p->currentDescription(), defaults);
     // The parameter's 0.01 dB step rounds the default.
@@ -71,7 +71,7 @@ TEST(BuiltInDescriptions, EnglishNamesFromEnglishCopies)
 {
     // What the interface does when it switches to English: English texts and English copies.
     const auto french = plugin::builtInDescriptions();
-    Descriptions english;
+    qrn::DescriptionList english;
     for (const auto& d : french)
         english.push_back(std::make_shared<const qrn::Schematic>(qrn::localizedSchematic(*d, "en")));
     QuarnelProcessor p(english);
@@ -82,8 +82,8 @@ TEST(BuiltInDescriptions, EnglishNamesFromEnglishCopies)
         {"knob1", "LEVEL high"},          {"knob3", "LEVEL mid"},  {"knob6", "Knob 6 (unused)"},
         {"switch5", "Switch 5 (unused)"}, {"gain", "Output gain"}, {"bypass", "Bypass"},
     };
-    // The processor reads its settings (French) at construction, so the service texts are set
-    // again here the way the editor would.
+    // The processor names its parameters in the text service's language (French here), so the
+    // service texts are set again here the way the editor would.
     ui::Strings::get().setLanguage("en");
     p.refreshParameterNames();
     ui::Strings::get().setLanguage("fr");

@@ -49,6 +49,21 @@ void swapDesignators(QuarnelProcessor& p)
     p.applyMontage(montage);
 }
 
+// The undo steps memory A of the current circuit holds, counted on a copy of its history.
+int undoSteps(const QuarnelProcessor& p)
+{
+    const qrn::Workbench bench = p.view().workbench();
+    const auto found = bench.histories().find(p.currentDescription()->id);
+    if (found == bench.histories().end())
+        return 0;
+    auto history = found->second[0];
+    qrn::Setup s = p.currentSetup();
+    auto list = p.storedSettings();
+    int steps = 0;
+    while (history.undo(s, list)) ++steps;
+    return steps;
+}
+
 TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
 {
     const std::vector<Case> cases = {
@@ -196,26 +211,14 @@ TEST(EditCommands, EffectOnSetupHistoryCounterAndStructure)
         ASSERT_EQ(p.view().builtCounter(), t.counter());
         // The undo step of the preparation (if any) is not the command's.
         const bool couldUndo = p.canUndo();
-        int stepsBefore = 0;
-        {
-            auto history = p.view().histories()[p.currentDescription()->id][0];
-            qrn::Setup s = p.currentSetup();
-            auto list = p.storedSettings();
-            while (history.undo(s, list)) ++stepsBefore;
-        }
+        const int stepsBefore = undoSteps(p);
         const qrn::Setup before = p.currentSetup();
         const int counter = t.counter();
 
         c.command(p);
 
         const qrn::Setup after = p.currentSetup();
-        int stepsAfter = 0;
-        {
-            auto history = p.view().histories()[p.currentDescription()->id][0];
-            qrn::Setup s = p.currentSetup();
-            auto list = p.storedSettings();
-            while (history.undo(s, list)) ++stepsAfter;
-        }
+        const int stepsAfter = undoSteps(p);
         switch (c.effect) {
         case Effect::none:
             EXPECT_EQ(after, before) << "not even the positions change";

@@ -49,7 +49,7 @@ struct Window {
         ADD_FAILURE() << "no such component";
         return -1;
     }
-    bool previewing() const { return p->view().previewActive(); }
+    bool previewing() const { return p->view().workbench().previewActive(); }
     // A box in the schematic view's coordinates whose place in the content is given.
     juce::Rectangle<float> schematicBox(float x, float y, float w, float h) const
     {

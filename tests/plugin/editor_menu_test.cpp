@@ -195,7 +195,7 @@ TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
     w.editValue(0, 12000.0);
     w.editor->mainMenuResult(300);
     {
-        const qrn::Session session = w.p->view().session();
+        const qrn::Session session = w.p->view().workbench().session();
         const auto& entry = session.schematics.at(w.p->currentDescription()->id);
         EXPECT_DOUBLE_EQ(entry.memories[1].setup.values[0], 12000.0) << "B holds A's value";
     }

@@ -113,12 +113,14 @@ TEST(HostState, RoundTripIntoAFreshInstanceBringsEverythingBackAndSavesTheSameBy
     auto p = workedInstance();
     ASSERT_TRUE(p->canUndo());
     const int counter = p->editCount();
-    const std::string sessionBefore = qrn::sessionToJson(p->view().session(), qrn::resolverOver(p->descriptionList()));
+    const std::string sessionBefore = qrn::sessionToJson(p->view().workbench().session(),
+                                                         qrn::resolverOver(p->descriptionList()));
     const juce::MemoryBlock first = save(*p);
     ASSERT_GT(first.getSize(), 8u);
     // Saving changes nothing in the processor.
     EXPECT_EQ(p->editCount(), counter);
-    EXPECT_EQ(qrn::sessionToJson(p->view().session(), qrn::resolverOver(p->descriptionList())), sessionBefore);
+    EXPECT_EQ(qrn::sessionToJson(p->view().workbench().session(), qrn::resolverOver(p->descriptionList())),
+              sessionBefore);
     EXPECT_EQ(save(*p), first);
 
     auto q = kitProcessor();
@@ -225,7 +227,7 @@ TEST(HostState, OldFormWithoutSessionRestoresCircuitSetupAndParameterPositions)
         restore(*p, wrap(xml));
 
         ASSERT_EQ(p->currentDescription()->id, c.expectedCircuit);
-        const qrn::Session session = p->view().session();
+        const qrn::Session session = p->view().workbench().session();
         EXPECT_EQ(session.schematics.size(), 1u) << "the old form holds one circuit";
         const auto& entry = session.schematics.at(c.expectedCircuit);
         EXPECT_EQ(entry.memories[0], entry.memories[1]);
@@ -280,7 +282,8 @@ TEST(HostState, ParametersTheStateLeavesOutTakeTheirDefaults)
     old.setAttribute("schematic", "quarnelkit");
     restore(*q, wrap(old));
     EXPECT_FLOAT_EQ(plain(*q, "knob2"), knob2Default);
-    EXPECT_FLOAT_EQ(float(q->view().session().schematics.at("quarnelkit").memories[0].setup.knobs[1]), knob2Default);
+    EXPECT_FLOAT_EQ(float(q->view().workbench().session().schematics.at("quarnelkit").memories[0].setup.knobs[1]),
+                    knob2Default);
 }
 
 // A value that is no finite number counts as missing: a NaN bypass would be saved again, and in
@@ -520,9 +523,10 @@ TEST(HostState, SessionDecidesCircuitAndMemoryWhateverWasLive)
     q->selectSchematic("briquecreux");
     restore(*q, wrap(*xml));
     EXPECT_EQ(q->currentDescription()->id, "quarnelkit");
-    EXPECT_EQ(q->view().session().current, "quarnelkit");
-    EXPECT_EQ(q->view().session().schematics.count(kBell), 1u) << "the bell's entry is kept";
-    EXPECT_EQ(q->view().session().schematics.count("briquecreux"), 0u) << "the session replaces the old one";
+    EXPECT_EQ(q->view().workbench().session().current, "quarnelkit");
+    EXPECT_EQ(q->view().workbench().session().schematics.count(kBell), 1u) << "the bell's entry is kept";
+    EXPECT_EQ(q->view().workbench().session().schematics.count("briquecreux"), 0u)
+        << "the session replaces the old one";
 }
 
 // The host saves and restores on a thread of its own while the interface switches language, which
@@ -616,7 +620,7 @@ TEST(HostState, RandomAndMutatedStatesNeverBreakTheProcessor)
         const auto [description, setup] = p->currentCircuit();
         ASSERT_NE(description, nullptr);
         const auto& id = description->id;
-        const qrn::Session session = p->view().session();
+        const qrn::Session session = p->view().workbench().session();
         ASSERT_EQ(session.current, id) << "round " << round;
         ASSERT_EQ(session.schematics.count(id), 1u) << "round " << round;
         ASSERT_EQ(setup.values.size(), description->components.size()) << "round " << round;

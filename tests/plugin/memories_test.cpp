@@ -106,7 +106,7 @@ TEST(Memories, EachMemoryKeepsItsStateAndItsHistory)
     p.selectMemory(1);
     EXPECT_EQ(valueOf(p, kR1), 12000.0);
     EXPECT_NEAR(t.parameter("knob1"), 0.9f, 1e-4) << "the moved knob was stored when A was selected";
-    EXPECT_EQ(p.view().session().schematics.at("quarnelkit").active, 1);
+    EXPECT_EQ(p.view().workbench().session().schematics.at("quarnelkit").active, 1);
 
     // Undo within B, then in A after the change of memory.
     p.undo();
@@ -135,9 +135,9 @@ TEST(Memories, OnlyTheSlotsAAndBExist)
         p.copyMemory(slot, slot);
         EXPECT_EQ(p.liveMemory(), 0);
         EXPECT_EQ(t.counter(), counter);
-        EXPECT_TRUE(p.view().previewActive()) << "an unknown slot changes nothing at all";
+        EXPECT_TRUE(p.view().workbench().previewActive()) << "an unknown slot changes nothing at all";
         EXPECT_FALSE(t.built());
-        EXPECT_EQ(p.view().session().schematics.at("quarnelkit").active, 0);
+        EXPECT_EQ(p.view().workbench().session().schematics.at("quarnelkit").active, 0);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(Memories, SelectingTheActiveMemoryEndsThePreviewAndIsHeard)
     const int counter = t.counter();
 
     p.selectMemory(0);
-    EXPECT_FALSE(p.view().previewActive());
+    EXPECT_FALSE(p.view().workbench().previewActive());
     EXPECT_EQ(t.counter(), counter);
     ASSERT_NE(t.waiting(), nullptr) << "the preview must stop being heard";
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, p.currentSetup())));
@@ -191,7 +191,7 @@ TEST(Memories, CopyingAMemory)
         EXPECT_EQ(t.counter(), counter + 1);
         EXPECT_EQ(p.liveMemory(), 0);
         EXPECT_TRUE(p.canUndo()) << "A keeps its history";
-        const qrn::Session session = p.view().session();
+        const qrn::Session session = p.view().workbench().session();
         const auto& entry = session.schematics.at("quarnelkit");
         EXPECT_EQ(entry.memories[1].setup.values[kR1], 10000.0);
         EXPECT_NEAR(entry.memories[1].setup.knobs[0], 0.3, 1e-4) << "the live A was stored first";
@@ -228,9 +228,9 @@ TEST(Circuits, SwitchingCircuitsKeepsEachCircuitsMemoriesAndHistories)
 
     p.selectSchematic("briquecloche");
     EXPECT_EQ(p.currentDescription()->id, "briquecloche");
-    EXPECT_EQ(p.view().session().current, "briquecloche");
+    EXPECT_EQ(p.view().workbench().session().current, "briquecloche");
     EXPECT_EQ(p.liveMemory(), 0);
-    const qrn::Session session = p.view().session();
+    const qrn::Session session = p.view().workbench().session();
     const auto& entry = session.schematics.at("briquecloche");
     const qrn::Montage defaults = qrn::defaultMontage(*p.currentDescription());
     EXPECT_EQ(entry.memories[0], defaults);
@@ -268,7 +268,7 @@ TEST(Circuits, SwitchingCircuitsEndsThePreview)
     preview.values[kR1] = 20000;
     p.setAudioPreview(preview);
     p.selectSchematic("briquepassebas");
-    EXPECT_FALSE(p.view().previewActive());
+    EXPECT_FALSE(p.view().workbench().previewActive());
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, p.currentSetup())));
 }
@@ -469,7 +469,7 @@ TEST(AudioPreview, IsHeardUntilClearedAndLeavesTheSetupAlone)
     t.block();
 
     p.clearAudioPreview();
-    EXPECT_FALSE(p.view().previewActive());
+    EXPECT_FALSE(p.view().workbench().previewActive());
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, setup)));
     t.block();
@@ -499,7 +499,7 @@ TEST(OpenProject, TakesTheCircuitTheMemoryAndAnEmptyTitleBlocksPlace)
     EXPECT_EQ(names(p.storedSettings()), std::vector<std::string>{"projet"});
     EXPECT_EQ(p.titleBlock().title, "Cloche");
     EXPECT_EQ(p.view().titleBlockCounter(), titles + 1);
-    EXPECT_EQ(p.view().projectFiles().at("briquecloche")[0], file);
+    EXPECT_EQ(p.view().workbench().projectFiles().at("briquecloche")[0], file.getFullPathName().toStdString());
 
     // Opening can be undone (positions excepted).
     p.undo();
@@ -545,11 +545,11 @@ TEST(Language, DescriptionsFollowAndTheSetupStays)
     p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
     const qrn::Setup setup = p.currentSetup();
     const int counter = t.counter();
-    const auto base = p.view().baseDescriptions();
+    const auto base = p.view().workbench().baseDescriptions();
 
     ui::Strings::get().setLanguage("en");
     p.useLanguage("en");
-    EXPECT_EQ(p.view().languageCode(), "en");
+    EXPECT_EQ(p.view().workbench().languageCode(), "en");
     EXPECT_EQ(p.currentDescription()->name, "Three-band equaliser kit");
     EXPECT_EQ(p.currentDescription(), p.descriptionList()[0]);
     EXPECT_EQ(p.currentSetup(), setup);

@@ -120,7 +120,7 @@ TEST(ProcessorStart, CurrentCircuitAtItsDefaultsWithBothMemories)
     EXPECT_EQ(p->currentSetup(), defaults);
     EXPECT_EQ(p->liveMemory(), 0);
     EXPECT_TRUE(p->storedSettings().empty());
-    const qrn::Session session = p->view().session();
+    const qrn::Session session = p->view().workbench().session();
     EXPECT_EQ(session.current, "banc");
     ASSERT_EQ(session.schematics.size(), 1u);
     const auto& memories = session.schematics.at("banc");

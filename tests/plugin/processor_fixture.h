@@ -63,9 +63,10 @@ inline std::shared_ptr<const qrn::Schematic> bench()
     return description;
 }
 
+// Made as the plug-in's entry makes one: from the settings in the test's home.
 inline std::unique_ptr<QuarnelProcessor> benchProcessor()
 {
-    return std::make_unique<QuarnelProcessor>(Descriptions{bench()});
+    return std::make_unique<QuarnelProcessor>(qrn::DescriptionList{bench()}, plugin::takeStartSettings());
 }
 
 // Sets a host parameter to a plain value (not normalised), as a host would.
@@ -98,7 +99,7 @@ namespace qrn_test {
 // A processor as the factory makes it: the seven built-in descriptions, the kit current.
 inline std::unique_ptr<QuarnelProcessor> kitProcessor()
 {
-    return std::make_unique<QuarnelProcessor>(plugin::builtInDescriptions());
+    return std::make_unique<QuarnelProcessor>(plugin::builtInDescriptions(), plugin::takeStartSettings());
 }
 
 }  // namespace qrn_test

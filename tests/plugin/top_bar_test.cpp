@@ -405,7 +405,7 @@ TEST(TopBar, CircuitWithItsOwnGain)
     ASSERT_TRUE(read.ok) << read.error;
     auto own = std::make_shared<const qrn::Schematic>(std::move(read.schematic));
     ASSERT_TRUE(own->hasGain);
-    Bar b(1280.0f, std::make_unique<QuarnelProcessor>(Descriptions{qrn_test::bench(), own}));
+    Bar b(1280.0f, std::make_unique<QuarnelProcessor>(qrn::DescriptionList{qrn_test::bench(), own}));
     b.setGain(-3.0f);
     b.bar->schematicChosen(2);
     EXPECT_EQ(b.p->currentDescription(), own);

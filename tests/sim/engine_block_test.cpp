@@ -178,7 +178,7 @@ TEST(EngineBlock, KnobJumpIsSmoothedInTwoStagesAndReassembledWithInterpolation)
     qrn::Workspace workspace;
     qrn::FixedModel continuous;
     ASSERT_TRUE(qrn::assemble(*engine.view().current(), engine.view().smoothed(), workspace, continuous));
-    qrn::FixedDiscrete expected;
+    qrn::FixedModel expected;
     qrn::discretize(continuous, 4 * 48000.0, expected);
     EXPECT_EQ(engine.view().model().A[0], expected.A[0]);
     EXPECT_EQ(engine.view().model().B[0], expected.B[0]);

@@ -116,7 +116,7 @@ TEST(EnginePrepare, PrepareAgainReassemblesAtTheNewRate)
     qrn::FixedModel continuous;
     qrn::Workspace workspace;
     ASSERT_TRUE(qrn::assemble(*engine.view().current(), engine.view().smoothed(), workspace, continuous));
-    qrn::FixedDiscrete expected;
+    qrn::FixedModel expected;
     qrn::discretize(continuous, 176400.0, expected);
     EXPECT_EQ(engine.view().model().A[0], expected.A[0]);
 }

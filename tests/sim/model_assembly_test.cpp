@@ -162,7 +162,7 @@ TEST(ModelAssembly, AssembleRefusesAStructureThatWasNotBuilt)
 }
 
 // The discrete model evaluated on the unit circle: y = (C (zI - Ad)^-1 Bd (1 + z) + D) u.
-Complex discreteResponse(const qrn::FixedDiscrete& d, double f, double rate)
+Complex discreteResponse(const qrn::FixedModel& d, double f, double rate)
 {
     const int n = d.n;
     const Complex z = std::polar(1.0, 2 * M_PI * f / rate);
@@ -206,7 +206,7 @@ TEST(ModelDiscretisation, MatchesTheBilinearTransformAtThePrewarpedFrequency)
     ASSERT_TRUE(compiled.ok);
 
     for (double rate : {88200.0, 192000.0}) {
-        qrn::FixedDiscrete d;
+        qrn::FixedModel d;
         qrn::discretize(a.model, rate, d);
         ASSERT_EQ(d.n, 3);
         for (int i = 0; i < 3; ++i) {
@@ -229,7 +229,7 @@ TEST(ModelDiscretisation, StatelessModelCopiesOnlyTheFeedthrough)
     model.n = 0;
     model.D = 0.375;
     model.A.fill(7.0);
-    qrn::FixedDiscrete d;
+    qrn::FixedModel d;
     d.A.fill(-1.0);
     qrn::discretize(model, 48000.0, d);
     EXPECT_EQ(d.n, 0);

@@ -91,7 +91,7 @@ TEST(ModelRealtime, AssembleAndDiscretizeAllocateNothingAtTheLargestSize)
 
     auto workspace = std::make_unique<qrn::Workspace>();
     auto model = std::make_unique<qrn::FixedModel>();
-    auto discrete = std::make_unique<qrn::FixedDiscrete>();
+    auto discrete = std::make_unique<qrn::FixedModel>();
     qrn::KnobPositions knobs{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
 
     const long before = allocations.load();
