@@ -22,14 +22,8 @@
 namespace {
 
 namespace t = qrn::testing;
-
-constexpr const char* kBuiltins[] = {"quarnelkit",   "briquepassebas",    "briquepassehaut",   "briquecreux",
-                                     "briquecloche", "briqueplateauaigu", "briqueplateaugrave"};
-
-struct Variant {
-    qrn::Setup setup;
-    std::string name;
-};
+using t::kBuiltins;
+using t::Variant;
 
 // The defaults, each knob at either end, and each switch position, the rest at the defaults.
 std::vector<Variant> variantsOf(const qrn::Schematic& s)

@@ -23,6 +23,16 @@
 
 namespace qrn::testing {
 
+// The built-in descriptions by resource name, in the circuit menu's order.
+constexpr const char* kBuiltins[] = {"quarnelkit",   "briquepassebas",    "briquepassehaut",   "briquecreux",
+                                     "briquecloche", "briqueplateauaigu", "briqueplateaugrave"};
+
+// A setup to measure, with the name a failure or a table row gives it.
+struct Variant {
+    Setup setup;
+    std::string name;
+};
+
 struct SoundLevels {
     bool ok = false;
     std::string error;       // the structure's refusal (French)

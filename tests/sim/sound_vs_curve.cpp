@@ -20,16 +20,11 @@
 namespace {
 
 namespace t = qrn::testing;
+using t::kBuiltins;
+using t::Variant;
 
-constexpr const char* kBuiltins[] = {"quarnelkit",   "briquepassebas",    "briquepassehaut",   "briquecreux",
-                                     "briquecloche", "briqueplateauaigu", "briqueplateaugrave"};
 constexpr double kRates[] = {44100.0, 48000.0, 96000.0};
 constexpr int kPerBand = 16;
-
-struct Variant {
-    qrn::Setup setup;
-    std::string name;
-};
 
 // The defaults, then every switch position, each with the knobs at their defaults and with one
 // knob at 0 or at 1.
