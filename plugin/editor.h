@@ -36,6 +36,8 @@
 #include "ui/top_bar.h"
 #include "ui/value_bubble.h"
 #include "ui/view_bar.h"
+#include "ui/wheel_gesture.h"
+#include "ui/window_plan.h"
 
 class QuarnelEditor : public juce::AudioProcessorEditor, public juce::Timer {
 public:
@@ -46,6 +48,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    // The wheel over the window's background scrolls the page where the content scrolls.
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void timerCallback() override;
 
     // Brings every view up to date from the processor's state; run by every tick and right after
@@ -123,6 +127,19 @@ public:
     };
     OutsideClicks outsideClicks{*this};
 
+    // The window's wheel gesture, noted from every wheel event over the editor and its children
+    // (a knob asks it whether the wheel is its own).
+    ui::WheelGesture wheelGesture;
+    struct WheelWatch : juce::MouseListener {
+        explicit WheelWatch(QuarnelEditor& owner) : editor(&owner) {}
+        void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails&) override
+        {
+            editor->wheelGesture.note(double(e.eventTime.toMilliseconds()));
+        }
+        QuarnelEditor* editor;
+    };
+    WheelWatch wheelWatch{*this};
+
     // The undo keys, heard on the window that holds the editor. A window the window system has just
     // focused gives the keys to its own top component, not to the editor inside it, and a key no
     // focused child takes climbs only up to that component; so the editor listens there too. A text
@@ -144,17 +161,21 @@ public:
     bool resizingItself = false;
     bool constructing = true;
     std::array<float, ui::View::kCount> lastHeights{0.0f, 0.0f, 0.0f};
-    // The zoom in force, in per cent: the settings' zoom, or where its minimum layout does not fit
-    // the room on the screen (screenRoom), the largest of 100, 125 and 150 % below it that fits, or
-    // 100 %. The settings keep the user's choice, so that a larger screen gives it back.
+    // The zoom in force, in per cent, as the window's plan decided it (ui::planWindow): the
+    // settings' zoom, or a smaller one where the screen has no room for it. The settings keep the
+    // user's choice, so that a larger screen gives it back.
     int shownZoom = 100;
-    // The window's size in content units as the user or the host last chose it. A change of zoom
-    // sizes the window from it, so that a zoom there and back brings back the window's size even
-    // where the screen cut the larger one.
-    float chosenWidth = 0.0f;
-    float chosenHeight = 0.0f;
+    // What the last plan decided, kept while the room and the zoom asked stay the same.
+    ui::WindowInput::Decided decided;
+    // The window's size as the user or the host last chose it, in window pixels whatever the zoom:
+    // the plan sizes the window from it, so that a zoom there and back, a view hidden and shown or
+    // a zoom the screen forces all give the window that size gives.
+    double chosenWidth = 0.0;
+    double chosenHeight = 0.0;
     // Above 0 while the editor sizes its own window: that size is not the user's choice.
     int sizingItself = 0;
+    // The window is to be placed on the screen once its frame is known (after it opens or grows).
+    bool placePending = true;
     // Where even 100 % does not fit the screen, the content keeps its minimum size and scrolls in
     // the window: the scroller shows `scrolled`, which holds the scaled content.
     juce::Viewport scroller;
@@ -216,18 +237,34 @@ public:
     void chooseCircuit(int index);
     // ---- end of the pop-overs, preview and snapshots ----
 
-    // The room the window may take on the screen, in window pixels: the user area of the display
-    // that holds most of the window (the main display before it is shown), less what the host's or
-    // the Standalone's frame adds around the editor; in a host's window, only what lies right of
-    // and below the editor. Empty without any display.
+    // Where the editor lies on the desktop, as the window's plan takes it: the user area of the
+    // display that holds most of the window (the main display before it is shown), the window
+    // manager's frame, what the window puts around the editor (its title bar or banner), and
+    // whether the window is the editor's own to move.
+    ui::ScreenPlace screenPlace() const;
+    // The room the window may take on the screen, in window pixels (ui::editorRoom); empty
+    // without any display.
     juce::Rectangle<int> screenRoom() const;
     // The display that holds most of the window (the main display before it is shown); null
     // without any display.
     const juce::Displays::Display* windowDisplay() const;
 
-    // Moves the Standalone's window back onto its display when a larger size made it stick out;
-    // a host's window is the host's to place.
+    // Moves the Standalone's window onto its display, frame and title bar included, once the
+    // window manager has framed it; a host's window is the host's to place.
     void keepWindowOnScreen();
+
+    // What the editor shows, read-only, for the tests.
+    struct View {
+        int zoom;  // in force, per cent
+        const ui::Prefs& prefs;
+        const ui::LayoutResult& layout;
+        const juce::Viewport& scroller;
+        const ui::TopBar& topBar;
+        const std::vector<std::unique_ptr<ui::SectionView>>& sections;
+        // The front panel's knobs in order, across its sections; null past the last.
+        const ui::Knob* knob(int index) const;
+    };
+    View view() const;
 
 private:
     // The constructor's steps, in their order: the children's names, the logo and which of them
@@ -246,13 +283,10 @@ private:
     void openAtStoredSize();
 
     float zoomScale() const;  // shownZoom as a factor
-    // The zoom that fits a layout whose minimum is `minimum`'s into the room (any zoom fits where
-    // no room is known).
-    int fittingZoom(const ui::LayoutResult& minimum, juce::Rectangle<int> room) const;
-    // The window's size for the zoom in force, from the size the user chose, within the limits.
-    void sizeForZoom(int minWidth, int minHeight, int maxWidth, int maxHeight);
-    // The layout's input for a content of width x height content units.
-    ui::LayoutInput layoutInput(float width, float height) const;
+    // The layout's input from the settings and the measured texts (its size is the plan's).
+    ui::LayoutInput layoutInput() const;
+    // The plan for the window with the size the user chose.
+    ui::WindowPlan plan() const;
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
 
     // updateNow's steps: the process-wide memory, language and palette; positions and links of the

@@ -146,8 +146,14 @@ void Knob::mouseDoubleClick(const juce::MouseEvent&)
     attachment.setValueAsCompleteGesture(juce::jlimit(0.0f, 1.0f, defaultValue));
 }
 
+void Knob::mouseEnter(const juce::MouseEvent& e) { enteredMs = double(e.eventTime.toMilliseconds()); }
+
 void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (wheelGesture != nullptr && !wheelGesture->controlTakes(enteredMs, double(e.eventTime.toMilliseconds()))) {
+        Component::mouseWheelMove(e, wheel);  // to the page
+        return;
+    }
     if (wheel.deltaY == 0.0f)
         return;
     const float step = e.mods.isShiftDown() ? 0.002f : 0.02f;
@@ -282,6 +288,7 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
             if (parameter == nullptr)
                 continue;
             auto knob = std::make_unique<Knob>(*parameter, control);
+            knob->wheelGesture = calls.wheel;
             knobs.push_back(knob.get());
             child = std::move(knob);
         }

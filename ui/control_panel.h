@@ -18,6 +18,7 @@
 
 #include "core/schematic.h"
 #include "ui/layout.h"
+#include "ui/wheel_gesture.h"
 
 namespace ui {
 
@@ -30,6 +31,9 @@ struct PanelCalls {
     std::function<void(int switchSlot, int position)> onPositionChosen;
     // A link button released on itself: the link index and the state asked for.
     std::function<void(int link, bool on)> onLinkToggled;
+    // The window's wheel gesture, which tells a knob whether the wheel is its own; null: every
+    // wheel event over a knob turns it.
+    WheelGesture* wheel = nullptr;
 };
 
 class Knob : public juce::Component {
@@ -42,9 +46,14 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    // Turns the knob, unless the pointer came onto it while the page was being scrolled by the
+    // same wheel gesture: then the page goes on scrolling.
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     juce::ParameterAttachment attachment;
+    WheelGesture* wheelGesture = nullptr;
+    double enteredMs = 0.0;  // when the pointer last came onto the knob
     juce::String label;
     juce::String scaleLow, scaleHigh;  // drawn at the two ends of the arc
     float value = 0.0f;                // the host parameter's, changed only by the attachment

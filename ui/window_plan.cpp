@@ -28,6 +28,10 @@ juce::Rectangle<int> editorRoom(const ScreenPlace& screen)
     const int aroundHeight = screen.frame.getTopAndBottom() + screen.banner.getTopAndBottom();
     juce::Rectangle<int> room{area.getX(), area.getY(), std::max(0, area.getWidth() - aroundWidth),
                               std::max(0, area.getHeight() - aroundHeight)};
+    // A window that fills the room exactly could only be moved onto the screen by its frame's
+    // offset, which a window manager (openbox) ignores (placeOnScreen): one pixel is kept spare.
+    if (screen.movable && screen.frame.getTop() > 0)
+        room.setHeight(std::max(0, room.getHeight() - 1));
     if (!screen.movable) {
         const auto at = screen.editorAt;
         room.setWidth(std::max(0, std::min(room.getWidth(), area.getRight() - std::max(at.x, area.getX()))));

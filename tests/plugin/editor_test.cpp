@@ -186,20 +186,22 @@ TEST(EditorTick, ClosingSavesOnlyChangedSettings)
     removeSettings();
 }
 
-TEST(EditorViews, HidingAViewShrinksTheWindowAndShowingItRestoresIt)
+TEST(EditorViews, HidingAViewGivesItsRoomToTheOthersAndShowingItTakesItsHeightBack)
 {
     removeSettings();
     writeSettings(
         "{\"format\": 1, \"zoom\": 125, \"width\": 1600, \"height\": 1200, \"views\": {\"schematic\": true}}");
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
-    const int height = editor.getHeight();
+    const auto size = editor.getBounds();
     const float response = editor.layout.responseArea.getHeight();
+    const float schematic = editor.layout.schematicArea.getHeight();
     ASSERT_GT(response, 0.0f);
 
     editor.toggleView(ui::View::response);
     EXPECT_FALSE(editor.prefs.response);
-    EXPECT_NEAR(editor.getHeight(), height - 1.25f * (response + 12.0f), 1.0);
+    EXPECT_EQ(editor.getBounds(), size) << "the window keeps its size";
+    EXPECT_NEAR(editor.layout.schematicArea.getHeight(), schematic + response + 12.0f, 1.0f);
     EXPECT_TRUE(editor.layout.responseArea.isEmpty());
     EXPECT_FALSE(editor.curveView.isVisible());
     EXPECT_FALSE(editor.splitter.isVisible());
@@ -207,7 +209,7 @@ TEST(EditorViews, HidingAViewShrinksTheWindowAndShowingItRestoresIt)
 
     editor.toggleView(ui::View::response);
     EXPECT_TRUE(editor.prefs.response);
-    EXPECT_NEAR(editor.getHeight(), height, 1);
+    EXPECT_EQ(editor.getBounds(), size);
     EXPECT_NEAR(editor.layout.responseArea.getHeight(), response, 1.0f);
     EXPECT_TRUE(editor.settingsDirty);
 

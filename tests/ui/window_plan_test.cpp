@@ -331,7 +331,7 @@ TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRig
     };
     const Case cases[] = {
         {place({}, {}, true, {}), {0, 0, 1366, 768}},
-        {place({24, 1, 1, 1}, {30, 0, 0, 0}, true, {500, 500}), {0, 0, 1364, 713}},
+        {place({24, 1, 1, 1}, {30, 0, 0, 0}, true, {500, 500}), {0, 0, 1364, 712}},  // one pixel spare,
         {place({}, {}, false, {300, 200}), {0, 0, 1066, 568}},
         {place({}, {}, false, {-50, -20}), {0, 0, 1366, 768}},
         {ui::ScreenPlace{}, {}},

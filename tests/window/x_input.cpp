@@ -111,4 +111,15 @@ void click(int x, int y)
     XSync(display(), False);
 }
 
+void wheel(int clicks)
+{
+    // X reports the wheel as buttons 4 (up) and 5 (down), one press and release a click.
+    const unsigned button = clicks < 0 ? 4 : 5;
+    for (int i = 0; i < (clicks < 0 ? -clicks : clicks); ++i) {
+        XTestFakeButtonEvent(display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(display(), button, False, CurrentTime);
+    }
+    XSync(display(), False);
+}
+
 }  // namespace qrn_test::x
