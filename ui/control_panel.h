@@ -36,6 +36,18 @@ struct PanelCalls {
     WheelGesture* wheel = nullptr;
 };
 
+// A text an item of the front panel draws (its name, a scale end, its value), in the item's own
+// coordinates: the box the text takes as drawn, and the font it is drawn in.
+struct Caption {
+    juce::String text;
+    juce::Font font;
+    juce::Rectangle<float> box;
+};
+
+// The room an item leaves on each side of its captions: two neighbours' captions keep twice that
+// apart, so that two names never read as one ("FREQ BOOST" beside "FREQ CUT").
+inline constexpr float kCaptionMargin = 4.0f;
+
 class Knob : public juce::Component {
 public:
     // Bound to `parameter` (a knob's, 0..1); the knob's value is the parameter's from the start.
@@ -50,6 +62,9 @@ public:
     // Turns the knob, unless the pointer came onto it while the page was being scrolled by the
     // same wheel gesture: then the page goes on scrolling.
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // The name above the knob, the two scale ends and the value, as painted.
+    std::vector<Caption> captions() const;
 
     juce::ParameterAttachment attachment;
     WheelGesture* wheelGesture = nullptr;
@@ -77,6 +92,9 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+
+    // The name above the column, as painted.
+    std::vector<Caption> captions() const;
 
     // The cell of a shown position in the column's coordinates (empty when it is not shown), and
     // the shown position under a point (-1 for none).
@@ -118,6 +136,9 @@ public:
     // The section's rectangle and its children's, from the layout (content coordinates; each
     // rounded as every child of the window is).
     void place(const LayoutResult::Section& area);
+
+    // Every caption of the section's items, in the section's coordinates.
+    std::vector<Caption> captions() const;
 
     std::vector<Knob*> knobs;
     std::vector<FreqColumn*> columns;
