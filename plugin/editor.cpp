@@ -854,8 +854,11 @@ void QuarnelEditor::updateNow()
     if (description == nullptr)
         return;
     updateSectionViews(*description, setup);
-    updateCurve(setup);
-    requestFrequencies(description, setup);
+    // The curve and the switches' frequencies show the circuit as heard (a previewed candidate in
+    // place of the applied values); the drawing and the panel show the circuit as applied.
+    const qrn::Setup heard = processorRef.setupToHear();
+    updateCurve(heard);
+    requestFrequencies(description, heard);
     takeWorkerResult(*description);
 
     takeStoredZoom(*description);
@@ -884,19 +887,15 @@ void QuarnelEditor::followProcessWideState()
 }
 
 void QuarnelEditor::requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description,
-                                       const qrn::Setup& setup)
+                                       const qrn::Setup& heard)
 {
-    // The circuit as heard, with a previewed candidate in place of the applied values.
-    const auto key = ui::requestKey(*description, processorRef.editCount(), setup, prefs.resistors, prefs.capacitors,
-                                    prefs.inductors, audioPreview ? previewCounter : -1);
+    const auto key = ui::requestKey(*description, processorRef.editCount(), heard, prefs.resistors, prefs.capacitors,
+                                    prefs.inductors);
     if (key == requestKey)
         return;
-    qrn::Setup working = setup;
-    if (audioPreview)
-        qrn::copyStructure(*audioPreview, working);
     requestKey = key;
     ++generation;
-    worker.post(description, qrn::heardSetup(*description, working, processorRef.currentSeries()), generation);
+    worker.post(description, qrn::heardSetup(*description, heard, processorRef.currentSeries()), generation);
 }
 
 void QuarnelEditor::takeStoredZoom(const qrn::Schematic& schematic)
@@ -1087,7 +1086,7 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
     relayout();
 }
 
-void QuarnelEditor::updateCurve(const qrn::Setup& setup)
+void QuarnelEditor::updateCurve(const qrn::Setup& heard)
 {
     if (!prefs.response)
         return;
@@ -1097,15 +1096,13 @@ void QuarnelEditor::updateCurve(const qrn::Setup& setup)
         return;
     const double gainDb = processorRef.outputGainDb();
     const bool withReference = curveView.layers.reference;
-    const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, setup,
-                                  audioPreview ? previewCounter : -1, prefs.resistors, prefs.capacitors,
-                                  prefs.inductors);
+    const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, heard,
+                                  prefs.resistors, prefs.capacitors, prefs.inductors);
     if (key == curveKey)
         return;
     curveKey = key;
 
-    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr,
-                                            processorRef.currentSeries(), gainDb, withReference);
+    auto curves = ui::computeResponseCurves(*description, heard, processorRef.currentSeries(), gainDb, withReference);
     curveView.data.frequencies = std::move(curves.frequencies);
     curveView.data.curve = std::move(curves.curve);
     curveView.data.phase = std::move(curves.phase);

@@ -59,8 +59,8 @@ public:
     void languageOrPaletteChanged();
     // Builds the front panel again when the description or what the panel shows of it changed.
     void rebuildFacadeIfNeeded();
-    // The response view's curves, when their key changed.
-    void updateCurve(const qrn::Setup& setup);
+    // The response view's curves of the circuit as heard, when their key changed.
+    void updateCurve(const qrn::Setup& heard);
 
     void relayout();
     void toggleView(int index);  // a ui::View index
@@ -116,8 +116,6 @@ public:
     ui::SourceLoadBubble sourceLoadBubble;
     ui::TextBubble textBubble;
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
-    std::optional<qrn::Setup> audioPreview;
-    int previewCounter = 0;
 
     // Closes an open pop-over on a press anywhere else in the window (ending its preview).
     struct OutsideClicks : juce::MouseListener {
@@ -294,7 +292,7 @@ private:
     // undo buttons, series, title block and picture.
     void followProcessWideState();
     void updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup);
-    void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& setup);
+    void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& heard);
     void takeWorkerResult(const qrn::Schematic& schematic);
     void takeStoredZoom(const qrn::Schematic& schematic);
     void updateUndoButtons();
