@@ -561,7 +561,11 @@ void QuarnelEditor::toggleSnapshots()
 
 // ---- Layout ----
 
-QuarnelEditor::View QuarnelEditor::view() const { return {shownZoom, prefs, layout, scroller, topBar, sectionViews}; }
+QuarnelEditor::View QuarnelEditor::view() const
+{
+    return {shownZoom,      prefs,     layout,   scroller,      topBar,      sectionViews,
+            facadeSections, facadeKey, curveKey, settingsDirty, meterLevels, constructing};
+}
 
 const ui::Knob* QuarnelEditor::View::knob(int index) const
 {

@@ -77,6 +77,8 @@ public:
     // The settings' author, company and contact become the details the title blocks are offered.
     void takeUserDetails();
 
+private:
+    // The editor's state, which the tests read through view().
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
     // The user's details as they were when the preferences panel last closed, offered to the title
@@ -87,18 +89,27 @@ public:
         juce::String author, company, contact;
     };
     UserDetails userDetails;
+
+public:
+    // The editor's parts: the views a person acts on, as the constructor wires them.
     ui::QuarnelLookAndFeel lookAndFeel;
     ui::TopBar topBar;
     // What the front panel's views call, wired to the processor; every section view takes a copy.
     ui::PanelCalls panelCalls;
     std::vector<std::unique_ptr<ui::SectionView>> sectionViews;
+
+private:
     std::array<int, 3> repaintCountdown{0, 0, 0};
     // The resize limits last given: minimum width and height, then maximum width and height.
     std::array<int, 4> lastLimits{-1, -1, -1, -1};
+
+public:
     ui::CurveView curveView;
     ui::Splitter splitter;
     ui::SchematicView schematicView;
     ui::ViewBar viewBar;
+
+private:
     ui::LayoutResult layout;
     std::vector<ui::FacadeSection> facadeSections;
     std::shared_ptr<const qrn::Schematic> facadeSchematic;
@@ -108,6 +119,8 @@ public:
     // The description whose stored zoom and centre the schematic view last took; compared by
     // address only, never followed.
     const qrn::Schematic* viewSchematic = nullptr;
+
+public:
     ui::StoredView storedView;
     ui::PreferencesView preferencesView;
     ui::AboutView aboutView;
@@ -125,6 +138,7 @@ public:
     };
     OutsideClicks outsideClicks{*this};
 
+private:
     // The window's wheel gesture, noted from every wheel event over the editor and its children
     // (a knob asks it whether the wheel is its own).
     ui::WheelGesture wheelGesture;
@@ -174,6 +188,8 @@ public:
     int sizingItself = 0;
     // The window is to be placed on the screen once its frame is known (after it opens or grows).
     bool placePending = true;
+
+public:
     // Where even 100 % does not fit the screen, the content keeps its minimum size and scrolls in
     // the window: the scroller shows `scrolled`, which holds the scaled content.
     juce::Viewport scroller;
@@ -251,7 +267,7 @@ public:
     // window manager has framed it; a host's window is the host's to place.
     void keepWindowOnScreen();
 
-    // What the editor shows, read-only, for the tests.
+    // The editor's state, read-only, for the tests.
     struct View {
         int zoom;  // in force, per cent
         const ui::Prefs& prefs;
@@ -259,6 +275,12 @@ public:
         const juce::Viewport& scroller;
         const ui::TopBar& topBar;
         const std::vector<std::unique_ptr<ui::SectionView>>& sections;
+        const std::vector<ui::FacadeSection>& facadeSections;
+        const juce::String& facadeKey;
+        const juce::String& curveKey;
+        bool settingsDirty;
+        std::array<float, 2> meterLevels;
+        bool constructing;
         // The front panel's knobs in order, across its sections; null past the last.
         const ui::Knob* knob(int index) const;
     };

@@ -33,7 +33,9 @@ struct Window {
         ui::Prefs::file().deleteFile();
         ui::Strings::get().setLanguage("fr");
         editor = std::make_unique<QuarnelEditor>(*p);
-        editor->prefs.inductors = inductors;
+        auto settings = editor->view().prefs;
+        settings.inductors = inductors;
+        editor->applySettings(settings);
     }
     ~Window()
     {

@@ -46,7 +46,7 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     for (const auto& [option, zoom] : {std::pair{2, 150}, std::pair{0, 100}, std::pair{1, 125}}) {
         editor.preferencesView.choose(2, option);
         pump(200);
-        EXPECT_EQ(editor.prefs.zoom, zoom);
+        EXPECT_EQ(editor.view().prefs.zoom, zoom);
         expectOnScreen(screen, ("zoom " + std::to_string(zoom)).c_str());
     }
     editor.preferencesView.onClose();
@@ -76,8 +76,8 @@ TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
     qrn_test::writeSettings(R"({"format": 1, "zoom": 100, "width": 600, "height": 300})");
     OnScreen screen(qrn_test::benchProcessor());
     auto& editor = *screen.editor;
-    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.layout.minWidth)));
-    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.layout.minHeight)));
+    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.view().layout.minWidth)));
+    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.view().layout.minHeight)));
     expectOnScreen(screen, "small stored size");
     qrn_test::removeSettings();
 }
