@@ -132,6 +132,35 @@ TEST(SmallScreen, HidingAndShowingAViewKeepsTheZoomAndTheWindow)
     qrn_test::removeSettings();
 }
 
+TEST(SmallScreen, TheSplitterMovesWithinTheRoomAndEachViewKeepsItsMinimumOrTheContentScrolls)
+{
+    settings(100, R"("controls": true, "response": true, "schematic": true)");
+    OnScreen screen(qrn_test::kitProcessor(), true);
+    auto& editor = *screen.editor;
+    framedWindow(screen);
+    const auto& scroller = editor.view().scroller;
+    const auto window = editor.getScreenBounds();
+    int schematic[2] = {0, 0};
+    for (int end = 0; end < 2; ++end) {
+        SCOPED_TRACE(end == 0 ? "splitter dragged up" : "splitter dragged down");
+        const auto grip = editor.splitter.getScreenBounds().getCentre();
+        x::drag(grip.x, grip.y, grip.x, end == 0 ? window.getY() : window.getBottom() - 1);
+        pump(300);
+        schematic[end] = editor.schematicView.getHeight();
+        EXPECT_GE(editor.curveView.getHeight(), 160);
+        EXPECT_GE(editor.schematicView.getHeight(), 160);
+        // Unless the content scrolls, the whole schematic (its title block at the bottom) is in view.
+        if (!scroller.canScrollVertically()) {
+            EXPECT_LE(editor.schematicView.getScreenBounds().getBottom(), window.getBottom());
+        }
+    }
+    const float band = editor.view().layout.viewsHeight - ui::kSplitterHeight;
+    if (band > 330.0f) {
+        EXPECT_GT(schematic[0], schematic[1] + 10) << "the splitter did not move";
+    }
+    qrn_test::removeSettings();
+}
+
 TEST(SmallScreen, TheTitleBarLiesOnTheScreenAtEveryStart)
 {
     settings(100);

@@ -111,6 +111,18 @@ void click(int x, int y)
     XSync(display(), False);
 }
 
+void drag(int x0, int y0, int x1, int y1)
+{
+    moveTo(x0, y0);
+    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+    XSync(display(), False);
+    // In steps, as a hand moves: a single jump may reach the window as one motion event only.
+    for (int step = 1; step <= 8; ++step)
+        XTestFakeMotionEvent(display(), -1, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8, CurrentTime);
+    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+    XSync(display(), False);
+}
+
 void wheel(int clicks)
 {
     // X reports the wheel as buttons 4 (up) and 5 (down), one press and release a click.

@@ -33,6 +33,8 @@ void type(const char* letters);
 void moveTo(int x, int y);
 // A left click at a screen point.
 void click(int x, int y);
+// A left-button drag from one screen point to another.
+void drag(int x0, int y0, int x1, int y1);
 // Turns the mouse wheel where the pointer is: clicks above 0 towards the user (the page goes
 // down), below 0 away.
 void wheel(int clicks);
