@@ -12,7 +12,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -23,16 +22,13 @@
 #include "core/setup.h"
 #include "sim/engine.h"
 #include "sim/structure.h"
-#include "tests/sim/step_measure.h"
+#include "tests/sim/quick_changes.h"
 
 namespace {
 
 using qrn::QuarnelEngine;
-using qrn::testing::largestStepDb;
-using qrn::testing::levelDb;
+using qrn::testing::ChangeRun;
 
-constexpr double kSine = 500.0;
-constexpr double kAmplitude = 0.25;
 constexpr double kFirstChangeSeconds = 0.25;  // the circuit has settled on the sine by then
 constexpr double kAfterSeconds = 0.3;         // played after the last change
 
@@ -72,11 +68,8 @@ std::unique_ptr<qrn::Structure> kitAt(int position)
 
 enum class Handing { offline, realtime };
 
-struct Played {
-    std::vector<float> out;  // the left channel
-    std::size_t firstChange = 0;
-    int playing = 0;  // the mid FREQ position of the structure playing at the end
-    bool waiting = false;
+struct Played : ChangeRun {
+    bool waiting = false;  // a structure left in the incoming slot at the end
     bool crossfading = false;
 };
 
@@ -95,19 +88,15 @@ Played play(double rate, int block, Handing handing, const std::vector<int>& pos
     engine->submit(std::move(built[0]));
 
     Played played;
-    played.firstChange = std::size_t(kFirstChangeSeconds * rate);
-    std::vector<std::size_t> changeAt;
-    for (std::size_t k = 1; k < positions.size(); ++k)
-        changeAt.push_back(played.firstChange + std::size_t(std::lround(double(k - 1) * spacingMs * rate / 1000.0)));
-    const std::size_t total = changeAt.back() + std::size_t(kAfterSeconds * rate);
+    static_cast<ChangeRun&>(played) = qrn::testing::changeRun(rate, positions.size() - 1, spacingMs,
+                                                              kFirstChangeSeconds, kAfterSeconds);
     const std::size_t timerPeriod = std::size_t(rate / 30.0);
 
-    played.out.resize(total);
     std::vector<float> left(static_cast<std::size_t>(block));
     std::vector<float> right(static_cast<std::size_t>(block));
     std::size_t handed = 0;  // changes handed over or skipped
     std::size_t nextTick = timerPeriod;
-    for (std::size_t start = 0; start < total; start += std::size_t(block)) {
+    for (std::size_t start = 0; start < played.total; start += std::size_t(block)) {
         if (handing == Handing::offline)
             engine->collectRetired();
         while (start >= nextTick) {
@@ -115,17 +104,14 @@ Played play(double rate, int block, Handing handing, const std::vector<int>& pos
             nextTick += timerPeriod;
         }
         std::size_t due = handed;
-        while (due < changeAt.size() && changeAt[due] <= start) ++due;
+        while (due < played.at.size() && played.at[due] <= start) ++due;
         if (due > handed) {
             engine->submit(std::move(built[due]));
             handed = due;
         }
-        const int n = int(std::min<std::size_t>(std::size_t(block), total - start));
-        for (int i = 0; i < n; ++i) {
-            const double t = double(start + std::size_t(i)) / rate;
-            left[std::size_t(i)] = right[std::size_t(i)] = float(kAmplitude *
-                                                                 std::sin(2.0 * std::numbers::pi * kSine * t));
-        }
+        const int n = int(std::min<std::size_t>(std::size_t(block), played.total - start));
+        for (int i = 0; i < n; ++i)
+            left[std::size_t(i)] = right[std::size_t(i)] = qrn::testing::changeInput(start + std::size_t(i), rate);
         float* data[] = {left.data(), right.data()};
         engine->process(data, 2, n);
         std::copy(left.begin(), left.begin() + n, played.out.begin() + long(start));
@@ -137,15 +123,6 @@ Played play(double rate, int block, Handing handing, const std::vector<int>& pos
     engine->collectRetired();
     return played;
 }
-
-// From a little before the first change to the end.
-double stepOf(const Played& p, double rate)
-{
-    return largestStepDb(p.out, p.firstChange - std::size_t(0.01 * rate), p.out.size(), kAmplitude);
-}
-
-// The sine's level over the ten periods before the first change, against the input's.
-double heardDb(const Played& p, double rate) { return levelDb(p.out, p.firstChange, kSine, rate, kAmplitude); }
 
 struct Sequence {
     const char* name;
@@ -178,42 +155,33 @@ TEST(EngineQuickChanges, NoChangeClicksLouderThanASingleChangeAndTheLastPosition
         return found->second;
     };
 
-    double worstOverSingle = -400.0;
     for (double rate : kRates) {
         for (int block : kBlocks) {
             for (Handing handing : kHandings) {
                 for (const Sequence& sequence : kSequences) {
                     const std::vector<int>& positions = sequence.positions;
-                    double singleStep = -400.0;
-                    for (std::size_t a = 0; a < positions.size(); ++a) {
-                        for (std::size_t b = a + 1; b < positions.size(); ++b) {
-                            singleStep = std::max(
-                                singleStep,
-                                stepOf(singleChange(rate, block, handing, positions[a], positions[b]), rate));
-                        }
-                    }
+                    const double singleStep = qrn::testing::loudestSingleChangeDb(positions, [&](int a, int b) {
+                        return qrn::testing::changeStepDb(singleChange(rate, block, handing, a, b), rate);
+                    });
                     const Played& direct = singleChange(rate, block, handing, positions.front(), positions.back());
                     for (double spacing : kSpacingsMs) {
                         std::ostringstream where;
                         where << sequence.name << ", " << spacing << " ms apart, " << rate << " Hz, blocks of " << block
                               << (handing == Handing::offline ? ", offline" : ", real time");
                         const Played p = play(rate, block, handing, positions, spacing);
-                        const double step = stepOf(p, rate);
-                        worstOverSingle = std::max(worstOverSingle, step - singleStep);
+                        const double step = qrn::testing::changeStepDb(p, rate);
                         EXPECT_LE(step, singleStep + 3.0) << where.str() << ": single change " << singleStep << " dB";
-                        EXPECT_LE(step, heardDb(p, rate) - 50.0) << where.str();
+                        EXPECT_LE(step, qrn::testing::levelBeforeDb(p, rate) - 50.0) << where.str();
                         EXPECT_EQ(p.playing, positions.back()) << where.str();
                         EXPECT_FALSE(p.waiting) << where.str();
                         EXPECT_FALSE(p.crossfading) << where.str();
-                        const double end = levelDb(p.out, p.out.size(), kSine, rate, kAmplitude);
-                        EXPECT_NEAR(end, levelDb(direct.out, direct.out.size(), kSine, rate, kAmplitude), 0.01)
+                        EXPECT_NEAR(qrn::testing::levelAtEndDb(p, rate), qrn::testing::levelAtEndDb(direct, rate), 0.01)
                             << where.str();
                     }
                 }
             }
         }
     }
-    RecordProperty("worst_over_single_db", std::to_string(worstOverSingle));
 }
 
 }  // namespace
