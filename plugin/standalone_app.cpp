@@ -1,6 +1,5 @@
 // The Standalone's application: one window of its own (plugin/standalone_window.h) in place of the
-// framework's generic one. Its settings file is the one the framework's window kept, so the
-// devices, the input's muting, the plug-in's state and the window's place of earlier runs stay.
+// framework's generic one, with the settings file the framework's kept.
 
 #include "plugin/standalone_window.h"
 
@@ -8,17 +7,7 @@ namespace {
 
 class QuarnelApplication : public juce::JUCEApplication {
 public:
-    QuarnelApplication()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-#if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config";
-#endif
-        properties.setStorageParameters(options);
-    }
+    QuarnelApplication() { properties.setStorageParameters(plugin::standalone::settingsOptions()); }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }

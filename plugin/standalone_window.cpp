@@ -27,6 +27,18 @@ void findAll(juce::Component& parent, std::vector<T*>& found)
 
 }  // namespace
 
+juce::PropertiesFile::Options settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    return options;
+}
+
 // ---- The notice that the input is muted ----
 
 MuteBanner::MuteBanner()

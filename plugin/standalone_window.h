@@ -24,6 +24,11 @@ class QuarnelEditor;
 
 namespace plugin::standalone {
 
+// Where the Standalone keeps its settings: the file the framework's own Standalone kept
+// (~/.config/Quarnel.settings on Linux), so that the devices, the input's muting, the plug-in's
+// state and the window's place of earlier runs stay.
+juce::PropertiesFile::Options settingsOptions();
+
 // Across the top of the editor while the audio input is muted: why, and a button that unmutes.
 class MuteBanner : public juce::Component {
 public:
