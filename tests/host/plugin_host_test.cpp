@@ -492,8 +492,9 @@ TEST(Lv2Data, ThePluginIsClassedAsAnEqualiser)
         LilvNode* type = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
         LilvNode* equaliser = uri("http://lv2plug.in/ns/lv2core#EQPlugin");
         LilvNode* generic = uri("http://lv2plug.in/ns/lv2core#Plugin");
-        if (withData)
+        if (withData) {
             ASSERT_GT(lilv_world_load_resource(world, plugin), 0);
+        }
         EXPECT_TRUE(lilv_world_ask(world, plugin, type, equaliser));
         EXPECT_TRUE(lilv_world_ask(world, plugin, type, generic)) << "hosts find plug-ins by lv2:Plugin";
         for (auto* node : {bundleUri, plugin, type, equaliser, generic}) lilv_node_free(node);
