@@ -309,8 +309,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 234u);
-    EXPECT_EQ(french.size(), 234u);
+    EXPECT_EQ(std::size(kAllKeys), 261u);
+    EXPECT_EQ(french.size(), 261u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
