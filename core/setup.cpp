@@ -182,6 +182,15 @@ bool isLastActive(const Schematic& schematic, const Setup& setup, int switchSlot
     return enabled == 1;
 }
 
+bool wireOpen(const Schematic& schematic, const Setup& setup, int wire)
+{
+    if (wire < 0 || static_cast<std::size_t>(wire) >= schematic.wires.size())
+        return false;
+    if (static_cast<std::size_t>(wire) < setup.openWires.size())
+        return setup.openWires[wire];
+    return schematic.wires[wire].initiallyOpen;
+}
+
 bool toggleWire(const Schematic& schematic, Setup& setup, int wire)
 {
     if (wire < 0 || static_cast<std::size_t>(wire) >= schematic.wires.size() || !schematic.wires[wire].openable)

@@ -65,6 +65,11 @@ const std::vector<bool>& effectiveDisabled(const Schematic& schematic, const Set
 // The position is the only enabled one of the slot's switch.
 bool isLastActive(const Schematic& schematic, const Setup& setup, int switchSlot, int position);
 
+// The wire is cut: the setup's entry, or the description's initial state for a wire beyond the
+// setup's list. False for an index outside the description's wires. The sound, the switch
+// frequencies, the picture, the dossier's tables and the tooltips all ask this one question.
+bool wireOpen(const Schematic& schematic, const Setup& setup, int wire);
+
 // Opens or closes an openable wire; false for another index or a wire that is not openable.
 bool toggleWire(const Schematic& schematic, Setup& setup, int wire);
 

@@ -29,11 +29,6 @@ bool linkOn(const Schematic& s, const Setup& setup, int link)
     return l < setup.links.size() ? setup.links[l] : s.links[l].linked;
 }
 
-bool wireClosed(const Schematic& s, const Setup& setup, std::size_t w)
-{
-    return w < setup.openWires.size() ? !setup.openWires[w] : !s.wires[w].initiallyOpen;
-}
-
 }  // namespace
 
 ExportSelection exportSelection(const Schematic& s, const Setup& setup)
@@ -89,7 +84,7 @@ ExportSelection exportSelection(const Schematic& s, const Setup& setup)
     std::vector<PointEdge> edges;
     std::vector<int> wireEdge(s.wires.size(), -1);
     for (std::size_t w = 0; w < s.wires.size(); ++w) {
-        if (!wireClosed(s, setup, w))
+        if (wireOpen(s, setup, static_cast<int>(w)))
             continue;
         wireEdge[w] = static_cast<int>(edges.size());
         edges.push_back({s.wires[w].from, s.wires[w].to});
