@@ -183,7 +183,7 @@ public:
     void prefillTitleBlock(const std::string& author, const std::string& company, const std::string& site);
 
     // Sets a host parameter to a plain value inside a change gesture, unless its normalised value
-    // is already within 1e-7 of the target. Call without the state lock.
+    // is already within plugin::kParameterTolerance of the target. Call without the state lock.
     void setParameterInGesture(const juce::String& id, double value);
     // ---- end of the edit commands and session operations ----
 

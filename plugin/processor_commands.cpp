@@ -13,7 +13,7 @@ void QuarnelProcessor::setParameterInGesture(const juce::String& id, double valu
     if (parameter == nullptr || std::isnan(value))
         return;
     const float normalised = parameter->convertTo0to1(float(value));
-    if (plugin::holdsWithin(*parameter, normalised, 1e-7))
+    if (plugin::holdsWithin(*parameter, normalised, plugin::kParameterTolerance))
         return;
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost(normalised);
