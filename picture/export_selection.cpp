@@ -23,12 +23,6 @@ bool addUsed(const Schematic& s, const Setup& setup, std::vector<bool>& componen
     return true;
 }
 
-bool linkOn(const Schematic& s, const Setup& setup, int link)
-{
-    const auto l = static_cast<std::size_t>(link);
-    return l < setup.links.size() ? setup.links[l] : s.links[l].linked;
-}
-
 }  // namespace
 
 ExportSelection exportSelection(const Schematic& s, const Setup& setup)
@@ -49,7 +43,7 @@ ExportSelection exportSelection(const Schematic& s, const Setup& setup)
         if (!control.isSwitch || control.slot < 0 || control.slot >= kSwitchSlots)
             continue;
         const int link = s.linkOfSwitch(control.slot);
-        if (link >= 0 && linkOn(s, setup, link) && s.links[static_cast<std::size_t>(link)].slotB == control.slot)
+        if (linkIsSet(s, setup, link) && s.links[static_cast<std::size_t>(link)].slotB == control.slot)
             continue;
         const std::vector<bool> disabled = effectiveDisabled(s, setup, control.slot);
         for (int h = 1; h <= control.positionCount; ++h) {

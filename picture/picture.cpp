@@ -410,14 +410,6 @@ void addPoints(Builder& b)
     }
 }
 
-bool linkOn(const Schematic& s, const Setup& setup, int link)
-{
-    const auto l = static_cast<std::size_t>(link);
-    if (l < setup.links.size())
-        return setup.links[l];
-    return s.links[l].linked;
-}
-
 int symbolOf(const Schematic& s, int component)
 {
     const auto c = static_cast<std::size_t>(component);
@@ -429,7 +421,7 @@ void addLinkDashes(Builder& b)
     const Schematic& s = b.schematic;
     for (const LinkDrawing& drawing : s.drawing.links) {
         const int link = s.linkOfSwitch(b.slotOf(drawing.first));
-        if (link < 0 || !linkOn(s, b.setup, link))
+        if (!linkIsSet(s, b.setup, link))
             continue;
         if (b.dossier && (!selected(b.selection.components, static_cast<std::size_t>(drawing.first)) ||
                           !selected(b.selection.components, static_cast<std::size_t>(drawing.second))))
