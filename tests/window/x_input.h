@@ -5,6 +5,7 @@
 // handler. Kept apart from JUCE's headers, which X's macros (KeyPress, None) would break.
 
 #include <initializer_list>
+#include <string>
 
 namespace qrn_test::x {
 
@@ -24,6 +25,14 @@ struct Framed {
 };
 // `window` is the X window id (a JUCE peer's native handle).
 Framed framed(unsigned long window);
+
+// A window's text property as the window manager reads it: its bytes and the name of its type
+// ("UTF8_STRING", "STRING"); both empty when the window has no such property.
+struct TextProperty {
+    std::string bytes;
+    std::string type;
+};
+TextProperty textProperty(unsigned long window, const char* name);
 
 // Presses the keys in order, then releases them in reverse: {"Control_L", "Shift_L", "z"}. Names
 // are X keysym names.
