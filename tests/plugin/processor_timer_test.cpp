@@ -123,7 +123,8 @@ TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
     });
     setParameter(*shortList.p, "switch2", 1.0f);
     shortList.p->timerCallback();
-    EXPECT_EQ(shortList.switchPosition(0), 2) << "a link the setup has no flag for is not followed";
+    // As the sound hears it: a link the setup has no flag for keeps the description's state, linked.
+    EXPECT_EQ(shortList.switchPosition(0), 1) << "a link the setup has no flag for is followed";
 }
 
 TEST(ProcessorTimer, FollowingTellsTheHostWithoutAGesture)
