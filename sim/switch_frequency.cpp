@@ -318,8 +318,7 @@ bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t 
     int disabledSlot = sw.slot;
     int partner = -1;
     const int link = schematic.linkOfSwitch(sw.slot);
-    if (link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
-        setup.links[static_cast<std::size_t>(link)]) {
+    if (linkIsSet(schematic, setup, link)) {
         const Schematic::Link& l = schematic.links[static_cast<std::size_t>(link)];
         if (l.slotB == sw.slot)
             disabledSlot = l.slotA;
