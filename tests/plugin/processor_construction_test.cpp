@@ -300,6 +300,9 @@ TEST(ProcessorNames, EnglishSettingsGiveEnglishServiceTextsAndTellTheHost)
     p->addListener(&listener);
     ui::Strings::get().setLanguage("fr");
     p->refreshParameterNames();
+    // Names that stay the same are not news: a host rescans every parameter when told.
+    p->refreshParameterNames();
+    p->useLanguage("fr");
     p->removeListener(&listener);
     EXPECT_EQ(listener.infoChanges, 1);
     EXPECT_EQ(p->hostParameter("knob6")->getName(100), "Bouton 6 (libre)");
