@@ -482,9 +482,8 @@ void QuarnelEditor::settingsChanged()
 void QuarnelEditor::saveSettings()
 {
     // The file may hold what other instances changed since this editor read it: only this editor's
-    // own changes go over it, with the language and the palette in force.
-    prefs.language = ui::Strings::get().current();
-    prefs.palette = ui::current.load();
+    // own changes go over it. The language and the palette in force are there already: the editor
+    // that chose them wrote them at once.
     ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
     savedPrefs = prefs;
     settingsDirty = false;
@@ -556,18 +555,14 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     // would bring back a size the window left since (a zoom there and back).
     const int width = prefs.width;
     const int height = prefs.height;
-    // The language and the palette are every instance's: only a choice made in this panel changes
-    // them. Both copies, the editor's and the panel's, follow the ones in force (followProcessWide-
-    // State), so a panel's record that differs from the editor's holds the user's choice.
+    // The language and the palette are every instance's. Both copies, the editor's and the
+    // panel's, follow the ones in force (followProcessWideState): the panel's record holds another
+    // language or palette only when the user chose it here.
     const bool languageChosen = changed.language != prefs.language;
     const bool paletteChosen = changed.palette != prefs.palette;
     prefs = changed;
     prefs.width = width;
     prefs.height = height;
-    if (!languageChosen)
-        prefs.language = ui::Strings::get().current();
-    if (!paletteChosen)
-        prefs.palette = ui::current.load();
 
     // A new zoom resizes the window when the layout finds it in force (relayout).
     settingsChanged();

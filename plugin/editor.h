@@ -70,8 +70,8 @@ public:
 
     // Marks the settings changed: they are saved after a quiet second, or when the editor closes.
     void settingsChanged();
-    // Writes this editor's changes since its last save over what the file holds now, with the
-    // language and the palette in force: other instances share the file and keep their changes.
+    // Writes this editor's changes since its last save over what the file holds now: other
+    // instances share the file and keep their changes.
     void saveSettings();
     // The settings' author, company and contact become the details the title blocks are offered.
     void takeUserDetails();

@@ -340,6 +340,19 @@ TEST_F(PrefsFile, AMergedSaveKeepsWhatAnotherInstanceChanged)
              p.response = false;
              p.schematicShare = 0.6f;
          }},
+        {"the other's views and size, my zoom",
+         [](ui::Prefs& p) {
+             p.schematic = true;
+             p.schematicShare = 0.3f;
+             p.width = 1500;
+         },
+         [](ui::Prefs& p) { p.zoom = 150; },
+         [](ui::Prefs& p) {
+             p.schematic = true;
+             p.schematicShare = 0.3f;
+             p.width = 1500;
+             p.zoom = 150;
+         }},
         {"a view of mine, a layer of the other's", [](ui::Prefs& p) { p.other = false; },
          [](ui::Prefs& p) { p.showStored = true; },
          [](ui::Prefs& p) {

@@ -174,29 +174,53 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     second.openPreferences();
     pump(100);
 
-    // The first: English, and the phase curve shown.
+    // The first: English, the palette ambre, and the phase curve shown.
     choosePreference(first, 0, languageOption("en"));
+    choosePreference(first, 1, 1);
     auto layers = first.curveView.layers;
     layers.phase = true;
     first.curveView.onLayersChanged(layers);
+    // An instance the host adds now, with its editor, reads the language and the palette from the
+    // file and sets them for all.
+    {
+        const auto third = qrn_test::benchProcessor();
+        const QuarnelEditor thirdEditor(*third);
+        EXPECT_EQ(ui::Strings::get().current(), "en") << "a new instance brought the file's old language back";
+        EXPECT_EQ(ui::current.load(), 1) << "a new editor brought the file's old palette back";
+    }
     pump(100);
 
     // The second, after it: a narrower window and an author typed in the panel it opened before
-    // the language changed, then closed; then the snapshot panel.
+    // the change, then closed; then the snapshot panel.
     second.setSize(1040, 700);
     second.preferencesView.authorField.setText("Ada", juce::dontSendNotification);
     second.preferencesView.fieldChanged();
     second.preferencesView.onClose();
     EXPECT_EQ(ui::Strings::get().current(), "en") << "closing the second's panel brought its old language back";
+    EXPECT_EQ(ui::current.load(), 1) << "closing the second's panel brought its old palette back";
     second.toggleSnapshots();
+    const auto chosen = ui::Prefs::load();
+    EXPECT_EQ(chosen.language, "en");
+    EXPECT_EQ(chosen.palette, 1);
+
+    // The first goes back to French and graphite; the second then opens its panel anew and
+    // chooses another series only.
+    choosePreference(first, 0, languageOption("fr"));
+    choosePreference(first, 1, 0);
+    pump(100);
+    choosePreference(second, 3, 2);
+    EXPECT_EQ(ui::Strings::get().current(), "fr") << "the second's panel brought its old language back";
+    EXPECT_EQ(ui::current.load(), 0) << "the second's panel brought its old palette back";
 
     // Both save after a quiet second.
     pump(1600);
     const auto file = ui::Prefs::load();
-    EXPECT_EQ(file.language, "en");
+    EXPECT_EQ(file.language, "fr");
+    EXPECT_EQ(file.palette, 0);
     EXPECT_TRUE(file.phase);
     EXPECT_TRUE(file.showStored);
     EXPECT_EQ(file.author, "Ada");
+    EXPECT_EQ(file.resistors, 48);
     EXPECT_EQ(file.width, second.getWidth());
     EXPECT_EQ(file.height, second.getHeight());
 
@@ -204,7 +228,7 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     two.second.reset();
     pump(100);
     const auto afterClosing = ui::Prefs::load();
-    EXPECT_EQ(afterClosing.language, "en");
+    EXPECT_EQ(afterClosing.resistors, 48);
     EXPECT_TRUE(afterClosing.phase);
     EXPECT_EQ(afterClosing.author, "Ada");
 }
