@@ -174,20 +174,20 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     second.openPreferences();
     pump(100);
 
-    // The first: English, the palette ambre, and the phase curve shown.
+    // The first: English, the palette ambre, and the phase curve shown. An instance the host adds
+    // meanwhile reads the language from the file, and an editor opened then reads the palette there,
+    // and each sets it for all.
     choosePreference(first, 0, languageOption("en"));
+    const auto third = qrn_test::benchProcessor();
+    EXPECT_EQ(ui::Strings::get().current(), "en") << "a new instance brought the file's old language back";
     choosePreference(first, 1, 1);
+    {
+        const QuarnelEditor thirdEditor(*third);
+        EXPECT_EQ(ui::current.load(), 1) << "a new editor brought the file's old palette back";
+    }
     auto layers = first.curveView.layers;
     layers.phase = true;
     first.curveView.onLayersChanged(layers);
-    // An instance the host adds now, with its editor, reads the language and the palette from the
-    // file and sets them for all.
-    {
-        const auto third = qrn_test::benchProcessor();
-        const QuarnelEditor thirdEditor(*third);
-        EXPECT_EQ(ui::Strings::get().current(), "en") << "a new instance brought the file's old language back";
-        EXPECT_EQ(ui::current.load(), 1) << "a new editor brought the file's old palette back";
-    }
     pump(100);
 
     // The second, after it: a narrower window and an author typed in the panel it opened before
