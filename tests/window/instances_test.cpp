@@ -10,6 +10,7 @@
 #include "ui/strings.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -81,6 +82,28 @@ juce::Colour memorySegment(QuarnelEditor& editor, int memory)
     return pixels.empty() ? juce::Colour() : juce::Colour(pixels[0]);
 }
 
+// What the screen shows, both windows, written to QRN_VIEW_PNG_DIR/<name>.png when that folder is
+// set: to look at what the two instances showed side by side.
+void keepScreen(const juce::String& name)
+{
+    const char* dir = std::getenv("QRN_VIEW_PNG_DIR");
+    if (dir == nullptr)
+        return;
+    const int width = kSecondWindowX + 1100, height = 800;
+    const auto pixels = qrn_test::x::grab(0, 0, width, height);
+    if (pixels.empty())
+        return;
+    juce::Image image(juce::Image::RGB, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt(x, y, juce::Colour(pixels[static_cast<std::size_t>(y * width + x)]));
+    const auto file = juce::File(dir).getChildFile(name.replaceCharacter(' ', '-') + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
 // What the screen shows of each window for about `ms` milliseconds: its own memory's accent pair
 // in the active memory's segment, and nowhere the other memory's accents.
 void expectEachPaintsItsOwnMemory(TwoInstances& two, int ms, const char* when)
@@ -90,6 +113,7 @@ void expectEachPaintsItsOwnMemory(TwoInstances& two, int ms, const char* when)
     while (juce::Time::getMillisecondCounter() < end) {
         pump(90);
         ++looks;
+        keepScreen(juce::String("instances-") + when + "-" + juce::String(looks));
         for (int i = 0; i < 2; ++i) {
             const int memory = i;  // the first on A, the second on B
             const auto& own = ui::table(0, memory);
