@@ -22,17 +22,7 @@ using ui::Slot;
 // Side by side on the test's 2200-pixel-wide screen (the layout's minimum width is 1024).
 constexpr int kSecondWindowX = 1100;
 
-struct NameChanges : juce::AudioProcessorListener {
-    int count = 0;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.parameterInfoChanged)
-            ++count;
-    }
-};
-
-// Two instances, the editors open side by side. `listener` counts each processor's notices.
+// Two instances, the editors open side by side; `notices` counts what each processor tells its host.
 struct TwoInstances {
     TwoInstances()
     {
@@ -41,14 +31,12 @@ struct TwoInstances {
         second = std::make_unique<OnScreen>(qrn_test::benchProcessor());
         second->window->setTopLeftPosition(kSecondWindowX, 0);
         pump(300);
-        for (int i = 0; i < 2; ++i) screen(i).processor->addListener(&names[i]);
+        for (int i = 0; i < 2; ++i) notices[i] = std::make_unique<qrn_test::HostNotices>(*screen(i).processor);
     }
     ~TwoInstances()
     {
-        if (second != nullptr)
-            second->processor->removeListener(&names[1]);
-        first->processor->removeListener(&names[0]);
-        second.reset();
+        closeSecond();
+        notices[0].reset();
         first.reset();
         ui::Strings::get().setLanguage("fr");
         ui::setCurrentPalette(0);
@@ -56,9 +44,14 @@ struct TwoInstances {
     }
     OnScreen& screen(int i) { return i == 0 ? *first : *second; }
     QuarnelEditor& editor(int i) { return *screen(i).editor; }
+    void closeSecond()
+    {
+        notices[1].reset();
+        second.reset();
+    }
 
     std::unique_ptr<OnScreen> first, second;
-    NameChanges names[2];
+    std::unique_ptr<qrn_test::HostNotices> notices[2];
 };
 
 // How many pixels of the editor's window, as the screen shows it, are exactly `colour`.
@@ -133,11 +126,11 @@ void expectEachPaintsItsOwnMemory(TwoInstances& two, int ms, const char* when)
 void expectBothIdle(TwoInstances& two, int ms, const char* when)
 {
     const int layouts[2] = {two.editor(0).relayoutCount(), two.editor(1).relayoutCount()};
-    const int notices[2] = {two.names[0].count, two.names[1].count};
+    const int names[2] = {two.notices[0]->names, two.notices[1]->names};
     pump(ms);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(two.editor(i).relayoutCount(), layouts[i]) << when << ": window " << i + 1 << " laid out again";
-        EXPECT_EQ(two.names[i].count, notices[i]) << when << ": instance " << i + 1 << " renamed its parameters";
+        EXPECT_EQ(two.notices[i]->names, names[i]) << when << ": instance " << i + 1 << " renamed its parameters";
     }
 }
 
@@ -249,7 +242,7 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     EXPECT_EQ(file.height, second.getHeight());
 
     // Closing either window writes nothing of what the other changed away.
-    two.second.reset();
+    two.closeSecond();
     pump(100);
     const auto afterClosing = ui::Prefs::load();
     EXPECT_EQ(afterClosing.resistors, 48);
