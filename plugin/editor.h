@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -168,6 +169,9 @@ public:
     juce::Component content;
 
     // ---- Main menu, project files and dossier export (editor_menu.cpp) ----
+    // Set by the Standalone, whose window holds the audio devices: the main menu then offers the
+    // audio settings, which this opens. Plug-in hosts keep their own.
+    std::function<void()> onAudioSettings;
     void fillMainMenu(juce::PopupMenu& menu);
     void mainMenuResult(int id);
     // Save: to the project file of this circuit and memory when it has one (and not save-as),

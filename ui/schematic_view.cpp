@@ -313,8 +313,7 @@ void SchematicView::updateTooltip()
         if (hit.wire >= static_cast<int>(schematic->wires.size()))
             return;
         const auto& wire = schematic->wires[static_cast<size_t>(hit.wire)];
-        const auto w = static_cast<size_t>(hit.wire);
-        const bool open = w < setup.openWires.size() ? static_cast<bool>(setup.openWires[w]) : wire.initiallyOpen;
+        const bool open = qrn::wireOpen(*schematic, setup, hit.wire);
         tooltip = utf8(wire.label) + dash + strings.lookup(open ? "schematic.wire.open" : "schematic.wire.closed");
     } else if (isPositionRegion(hit)) {
         if (hit.component < 0 || hit.component >= static_cast<int>(components.size()))

@@ -92,6 +92,21 @@ inline void setParameter(QuarnelProcessor& p, const juce::String& id, float valu
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
+// Plays silent blocks of the buffer's length until the audio thread has taken the structure
+// waiting in the engine's incoming slot, if any, and the crossfade to it has ended: a structure
+// handed over while a crossfade runs waits for its end, so one block may not take it. Gives up
+// after a hundred blocks (full retire slots hold a structure back until a tick collects them).
+inline void playUntilTaken(QuarnelProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (int i = 0; i < 100; ++i) {
+        buffer.clear();
+        p.processBlock(buffer, midi);
+        const auto engine = p.view().engine().view();
+        if (engine.incoming() == nullptr && !engine.crossfading())
+            return;
+    }
+}
+
 // Plays two blocks of constant levels (left, right) through the processor, bypassed from the
 // start, so that its output, and what the audio thread meters of it, is exactly the input
 // delayed: a level of 1 lights the clip flag.

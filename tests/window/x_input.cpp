@@ -59,6 +59,28 @@ std::vector<long> cardinals(Window window, const char* name)
 
 }  // namespace
 
+TextProperty textProperty(unsigned long window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    TextProperty result;
+    const Atom atom = XInternAtom(display(), name, False);
+    if (XGetWindowProperty(display(), window, atom, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8) {
+        result.bytes.assign(reinterpret_cast<const char*>(data), count);
+        if (char* typeName = XGetAtomName(display(), type)) {
+            result.type = typeName;
+            XFree(typeName);
+        }
+    }
+    if (data != nullptr)
+        XFree(data);
+    return result;
+}
+
 bool windowManagerRunning() { return !cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK").empty(); }
 
 Framed framed(unsigned long window)

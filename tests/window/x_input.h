@@ -2,11 +2,12 @@
 
 // A person's keyboard and mouse on the X display the test runs under, through XTest: the events
 // reach the windows as real ones do, through the X server and its focus, not by calling a view's
-// handler. And the person's eyes: what the screen shows. Kept apart from JUCE's headers, which X's macros (KeyPress,
-// None) would break.
+// handler. And the person's eyes: what the screen shows. Kept apart from JUCE's headers, which
+// X's macros (KeyPress, None) would break.
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace qrn_test::x {
@@ -27,6 +28,14 @@ struct Framed {
 };
 // `window` is the X window id (a JUCE peer's native handle).
 Framed framed(unsigned long window);
+
+// A window's text property as the window manager reads it: its bytes and the name of its type
+// ("UTF8_STRING", "STRING"); both empty when the window has no such property.
+struct TextProperty {
+    std::string bytes;
+    std::string type;
+};
+TextProperty textProperty(unsigned long window, const char* name);
 
 // Presses the keys in order, then releases them in reverse: {"Control_L", "Shift_L", "z"}. Names
 // are X keysym names.
