@@ -71,11 +71,17 @@ public:
 
     // Marks the settings changed: they are saved after a quiet second, or when the editor closes.
     void settingsChanged();
+    // Writes this editor's changes since its last save over what the file holds now: other
+    // instances share the file and keep their changes.
+    void saveSettings();
     // The settings' author, company and contact become the details the title blocks are offered.
     void takeUserDetails();
 
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
+    // The settings as this editor last read or wrote them: what differs from them in `prefs` is
+    // this editor's own change.
+    ui::Prefs savedPrefs;
     // The user's details as they were when the preferences panel last closed, offered to the title
     // blocks. The settings follow every keystroke; a title block, filled only once, must take
     // neither a name half typed nor the author alone while the company is still to be typed, so
@@ -233,7 +239,13 @@ public:
     // a host's window is the host's to place.
     void keepWindowOnScreen();
 
+    // How many times the layout ran, for the tests: a tick with nothing of this instance changed
+    // must not run it.
+    int relayoutCount() const { return relayouts; }
+
 private:
+    int relayouts = 0;
+
     // The constructor's steps, in their order: the children's names, the logo and which of them
     // take the keyboard; the settings' palette, language (the processor's too), look and feel,
     // series and response layers; the children in their stacking order; every view's callbacks;

@@ -68,6 +68,9 @@ void QuarnelProcessor::refreshParameterNames()
     auto names = plugin::parameterNamesFor(*current, ui::Strings::get());
     {
         const juce::SpinLock::ScopedLockType lock(nameLock);
+        // Hosts rescan every parameter when told: they are told only of names that changed.
+        if (names == parameterNames)
+            return;
         parameterNames.swap(names);
     }
     // The old map is freed here, outside the spin lock.

@@ -63,7 +63,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
     void timerCallback() override;
 
-    // Host parameter names.
+    // Host parameter names, from the current description in the interface language; the host is
+    // told only when they changed.
     void refreshParameterNames();
     juce::String parameterName(const juce::String& id) const;
 

@@ -23,7 +23,7 @@ public:
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override
     {
-        const auto& p = ui::currentPalette();
+        const auto& p = ui::paletteOf(*this);
         const auto area = getLocalBounds().toFloat().reduced(3.0f, 4.0f);
         if (highlighted || down) {
             g.setColour(kind == juce::DocumentWindow::closeButton ? p[Slot::warning].withAlpha(0.8f) : p[Slot::raised]);
@@ -54,7 +54,7 @@ private:
 void FrameLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
                                                   int titleSpaceX, int titleSpaceW, const juce::Image*, bool)
 {
-    const auto& p = ui::currentPalette();
+    const auto& p = palette();
     g.setColour(p[Slot::panel]);
     g.fillRect(0, 0, w, h);
     g.setColour(p[Slot::outline]);
@@ -98,7 +98,7 @@ void FrameLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow&, int 
 void FrameLookAndFeel::drawResizableWindowBorder(juce::Graphics& g, int w, int h, const juce::BorderSize<int>& border,
                                                  juce::ResizableWindow&)
 {
-    const auto& p = ui::currentPalette();
+    const auto& p = palette();
     g.setColour(p[Slot::panel]);
     const juce::Rectangle<int> all(0, 0, w, h);
     g.fillRect(all.withHeight(border.getTop()));
@@ -116,7 +116,7 @@ juce::Font FrameLookAndFeel::getComboBoxFont(juce::ComboBox&) { return ui::fonts
 void FrameLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
 {
     // The box in the palette, the text in the interface font.
-    const auto& p = ui::currentPalette();
+    const auto& p = palette();
     const auto bounds = button.getLocalBounds().toFloat();
     const auto box = juce::Rectangle<float>(2.0f, (bounds.getHeight() - 16.0f) / 2.0f, 16.0f, 16.0f);
     g.setColour(highlighted || down ? p[Slot::outline].brighter(0.3f) : p[Slot::outline]);

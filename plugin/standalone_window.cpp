@@ -63,7 +63,7 @@ void MuteBanner::retranslate()
 
 void MuteBanner::paint(juce::Graphics& g)
 {
-    const auto& p = ui::currentPalette();
+    const auto& p = ui::paletteOf(*this);
     auto r = getLocalBounds().toFloat();
     g.setColour(p[Slot::raised]);
     g.fillRect(r);
@@ -135,7 +135,7 @@ juce::Rectangle<int> AudioSettingsPanel::card() const
 
 void AudioSettingsPanel::paint(juce::Graphics& g)
 {
-    const auto& p = ui::currentPalette();
+    const auto& p = ui::paletteOf(*this);
     g.fillAll(p[Slot::windowBackground].withAlpha(0.6f));
     const auto c = card().toFloat();
     g.setColour(p[Slot::panel]);
@@ -316,7 +316,7 @@ private:
 // ---- The window ----
 
 StandaloneWindow::StandaloneWindow(juce::PropertySet* settings)
-    : juce::DocumentWindow("Quarnel", ui::currentPalette()[Slot::windowBackground],
+    : juce::DocumentWindow("Quarnel", ui::table(ui::current.load(), 0)[Slot::windowBackground],
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
     setLookAndFeel(&look);
@@ -349,7 +349,9 @@ StandaloneWindow::StandaloneWindow(juce::PropertySet* settings)
         setName(quarnel->windowTitle());
     nameThePeer();
     seenRevision = ui::Strings::get().revision();
-    seenPalette = ui::current.load() * 2 + ui::currentMemory.load();
+    // The frame takes its instance's memory at once, not at the first tick.
+    seenPalette = -1;
+    timerCallback();
     startTimerHz(4);
 }
 
@@ -437,13 +439,16 @@ void StandaloneWindow::timerCallback()
 {
     nameThePeer();
     const int revision = ui::Strings::get().revision();
-    const int palette = ui::current.load() * 2 + ui::currentMemory.load();
+    // The frame paints in the memory of the instance it holds, as the editor inside does.
+    auto* quarnel = editor();
+    const int memory = quarnel != nullptr ? quarnel->lookAndFeel.memory() : 0;
+    const int palette = ui::current.load() * 2 + memory;
     if (revision == seenRevision && palette == seenPalette)
         return;
     seenRevision = revision;
     seenPalette = palette;
-    look.refresh();
-    setBackgroundColour(ui::currentPalette()[Slot::windowBackground]);
+    look.setMemory(memory);
+    setBackgroundColour(look.palette()[Slot::windowBackground]);
     if (auto* c = content())
         c->retranslate();
     // The title bar's button tooltips are made with the buttons.

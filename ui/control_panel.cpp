@@ -15,8 +15,6 @@ namespace {
 
 constexpr float kPi = juce::MathConstants<float>::pi;
 
-juce::Colour colour(Slot slot) { return table(current.load(), currentMemory.load())[slot]; }
-
 juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 // Knob angle in radians, clockwise from the top: value 0 at -135 degrees, 1 at +135 degrees.
@@ -61,6 +59,7 @@ Knob::Knob(juce::RangedAudioParameter& p, const qrn::Control& control)
 
 void Knob::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const float w = float(getWidth());
     const juce::Point<float> centre{w / 2.0f, 148.0f};
     const juce::PathStrokeType stroke(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
@@ -179,6 +178,7 @@ int FreqColumn::positionAt(juce::Point<float> point) const
 
 void FreqColumn::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const float w = float(getWidth());
     // A column is narrower than a knob: a long label ("FREQ BOOST") is set tighter and narrower to
     // fit, and shortened only when even that is too wide, rather than cut at both edges.
@@ -240,6 +240,7 @@ LinkButton::LinkButton(int index) : link(index) { setMouseCursor(juce::MouseCurs
 
 void LinkButton::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const auto area = getLocalBounds().toFloat().reduced(0.5f);
     g.setColour(colour(Slot::raised));
     g.fillRoundedRectangle(area, 9.0f);
@@ -320,6 +321,7 @@ void SectionView::place(const LayoutResult::Section& area)
 
 void SectionView::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const auto area = getLocalBounds().toFloat();
     g.setColour(colour(Slot::panel));
     g.fillRoundedRectangle(area, 8.0f);
@@ -331,6 +333,7 @@ void SectionView::paint(juce::Graphics& g)
 
 void SectionView::paintOverChildren(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     for (std::size_t i = 0; i < linkButtons.size() && i < linkPairs.size(); ++i) {
         if (!linkButtons[i]->linked)
             continue;

@@ -69,6 +69,22 @@ inline std::unique_ptr<QuarnelProcessor> benchProcessor()
     return std::make_unique<QuarnelProcessor>(qrn::DescriptionList{bench()}, plugin::takeStartSettings());
 }
 
+// Counts what a processor tells its host of itself while listened to: new parameter names, a new
+// latency.
+struct HostNotices : juce::AudioProcessorListener {
+    QuarnelProcessor& p;
+    int names = 0, latencies = 0;
+
+    explicit HostNotices(QuarnelProcessor& processor) : p(processor) { p.addListener(this); }
+    ~HostNotices() override { p.removeListener(this); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        names += details.parameterInfoChanged ? 1 : 0;
+        latencies += details.latencyChanged ? 1 : 0;
+    }
+};
+
 // Sets a host parameter to a plain value (not normalised), as a host would.
 inline void setParameter(QuarnelProcessor& p, const juce::String& id, float value)
 {

@@ -2,10 +2,13 @@
 
 // A person's keyboard and mouse on the X display the test runs under, through XTest: the events
 // reach the windows as real ones do, through the X server and its focus, not by calling a view's
-// handler. Kept apart from JUCE's headers, which X's macros (KeyPress, None) would break.
+// handler. And the person's eyes: what the screen shows. Kept apart from JUCE's headers, which
+// X's macros (KeyPress, None) would break.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace qrn_test::x {
 
@@ -42,5 +45,9 @@ void type(const char* letters);
 void moveTo(int x, int y);
 // A left click at a screen point.
 void click(int x, int y);
+
+// What the screen shows in a rectangle, as the X server holds it (every window's last paint):
+// opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.
+std::vector<std::uint32_t> grab(int x, int y, int width, int height);
 
 }  // namespace qrn_test::x
