@@ -15,22 +15,11 @@ bool bitSet(const std::vector<bool>& bits, int index)
     return index >= 0 && static_cast<std::size_t>(index) < bits.size() && bits[index];
 }
 
-// A setup saved before a link existed has no entry for it: the link then has its default state,
-// the same state setLink writes when it extends the list, so editing one link never flips another.
-bool linkSet(const Schematic& schematic, const Setup& setup, int link)
-{
-    if (link < 0 || static_cast<std::size_t>(link) >= schematic.links.size())
-        return false;
-    if (static_cast<std::size_t>(link) < setup.links.size())
-        return setup.links[link];
-    return schematic.links[link].linked;
-}
-
 // The slot whose position and disabled bits decide this one: the leader for a linked follower.
 int decidingSlot(const Schematic& schematic, const Setup& setup, int slot)
 {
     const int link = schematic.linkOfSwitch(slot);
-    if (link >= 0 && linkSet(schematic, setup, link) && schematic.links[link].slotB == slot)
+    if (link >= 0 && linkIsSet(schematic, setup, link) && schematic.links[link].slotB == slot)
         return schematic.links[link].slotA;
     return slot;
 }
@@ -182,6 +171,26 @@ bool isLastActive(const Schematic& schematic, const Setup& setup, int switchSlot
     return enabled == 1;
 }
 
+// A setup saved before a link existed has no entry for it: the link then has its default state,
+// the same state setLink writes when it extends the list, so editing one link never flips another.
+bool linkIsSet(const Schematic& schematic, const Setup& setup, int link)
+{
+    if (link < 0 || static_cast<std::size_t>(link) >= schematic.links.size())
+        return false;
+    if (static_cast<std::size_t>(link) < setup.links.size())
+        return setup.links[link];
+    return schematic.links[link].linked;
+}
+
+bool wireOpen(const Schematic& schematic, const Setup& setup, int wire)
+{
+    if (wire < 0 || static_cast<std::size_t>(wire) >= schematic.wires.size())
+        return false;
+    if (static_cast<std::size_t>(wire) < setup.openWires.size())
+        return setup.openWires[wire];
+    return schematic.wires[wire].initiallyOpen;
+}
+
 bool toggleWire(const Schematic& schematic, Setup& setup, int wire)
 {
     if (wire < 0 || static_cast<std::size_t>(wire) >= schematic.wires.size() || !schematic.wires[wire].openable)
@@ -204,7 +213,7 @@ int togglePosition(const Schematic& schematic, Setup& setup, int switchSlot, int
 
     int partner = -1;
     const int link = schematic.linkOfSwitch(switchSlot);
-    if (link >= 0 && linkSet(schematic, setup, link)) {
+    if (link >= 0 && linkIsSet(schematic, setup, link)) {
         const Schematic::Link& l = schematic.links[link];
         partner = l.slotA == switchSlot ? l.slotB : l.slotA;
         if (partner == switchSlot || !validSlot(partner))

@@ -53,6 +53,10 @@ Setup defaultSetup(const Schematic& schematic);
 // not a switch, else the description's.
 const std::string& refOf(const Schematic& schematic, const Setup& setup, int component);
 
+// The description link is set (its follower follows its leader): the setup's entry, or the link's
+// default state beyond the setup's list. False for an index outside the description's links.
+bool linkIsSet(const Schematic& schematic, const Setup& setup, int link);
+
 // The position a switch really takes: a linked follower takes its leader's; the stored position is
 // clamped to 1..n, and a disabled one gives way to the nearest enabled position (the lower one at
 // equal distance). 0 when no switch control has the slot.
@@ -64,6 +68,11 @@ const std::vector<bool>& effectiveDisabled(const Schematic& schematic, const Set
 
 // The position is the only enabled one of the slot's switch.
 bool isLastActive(const Schematic& schematic, const Setup& setup, int switchSlot, int position);
+
+// The wire is cut: the setup's entry, or the description's initial state for a wire beyond the
+// setup's list. False for an index outside the description's wires. The sound, the switch
+// frequencies, the picture, the dossier's tables and the tooltips all ask this one question.
+bool wireOpen(const Schematic& schematic, const Setup& setup, int wire);
 
 // Opens or closes an openable wire; false for another index or a wire that is not openable.
 bool toggleWire(const Schematic& schematic, Setup& setup, int wire);

@@ -78,8 +78,7 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
     }
 
     // The box takes the range that shows every snapshot's curve whole.
-    const Graph box{90,  110,        w - 146,
-                    180, -in.gainDb, fittedHalfRangeDb(halfRangeDb(in.scaleDb), -in.gainDb, responses)};
+    const Graph box{90, 110, w - 146, 180, graphScale(-in.gainDb, in.scaleDb, responses)};
     drawGrid(pdf, box, in.decimal, texts);
     ++dossier.result.graphCount;
     for (std::size_t i = 0; i < responses.size(); ++i) {

@@ -55,18 +55,13 @@ struct Planner {
         return plan;
     }
 
-    bool linkOn(std::size_t link) const
-    {
-        return link < setup.links.size() ? static_cast<bool>(setup.links[link]) : schematic.links[link].linked;
-    }
-
     // A switch set for a graph takes its linked partner along, as the front panel would.
     void setSwitch(Setup& s, int slot, int position) const
     {
         s.switches[static_cast<std::size_t>(slot)] = position;
         for (std::size_t l = 0; l < schematic.links.size(); ++l) {
             const Schematic::Link& link = schematic.links[l];
-            if (!linkOn(l))
+            if (!linkIsSet(schematic, setup, static_cast<int>(l)))
                 continue;
             if (link.slotA == slot && link.slotB >= 0 && link.slotB < kSwitchSlots)
                 s.switches[static_cast<std::size_t>(link.slotB)] = position;

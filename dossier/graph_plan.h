@@ -34,7 +34,4 @@ Setup neutralSetup(const Schematic& schematic, const Setup& setup);
 // `texts`, numbers carry the decimal mark.
 std::vector<GraphPlan> planGraphs(const Schematic& schematic, const Setup& setup, const Texts& texts, char decimal);
 
-// The graphs' half range in dB: the chosen scale, but never below 3 dB.
-inline double halfRangeDb(int scaleDb) { return scaleDb < 4 ? 3.0 : static_cast<double>(scaleDb); }
-
 }  // namespace qrn

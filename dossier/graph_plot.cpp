@@ -11,9 +11,6 @@ namespace {
 
 HPDF_REAL real(double v) { return static_cast<HPDF_REAL>(v); }
 
-// One decimal on the scale only when the centre is not a whole number of dB.
-int scaleDecimals(double centreDb) { return std::fabs(centreDb - std::round(centreDb)) > 1e-6 ? 1 : 0; }
-
 struct FrequencyLine {
     double hz;
     const char* label;
@@ -28,7 +25,10 @@ constexpr FrequencyLine kFrequencyLines[] = {
 
 double Graph::xOf(double hz) const { return x + w * std::log(hz / 20.0) / std::log(1000.0); }
 
-double Graph::yOf(double db) const { return y + h * ((centreDb + halfRangeDb) - db) / (2.0 * halfRangeDb); }
+double Graph::yOf(double db) const
+{
+    return y + h * ((scale.centreDb + scale.halfRangeDb) - db) / (2.0 * scale.halfRangeDb);
+}
 
 Rgb shade(Rgb hue, double strength)
 {
@@ -36,40 +36,6 @@ Rgb shade(Rgb hue, double strength)
 }
 
 const Rgb& hueOf(std::size_t index) { return kHues[index % kHues.size()]; }
-
-std::vector<double> levelSteps(double halfRangeDb)
-{
-    // Past 24 dB a line every 6 dB would crowd the box's 150 points with labels.
-    const double step = halfRangeDb <= 6.0 ? 3.0 : halfRangeDb <= 24.0 ? 6.0 : 12.0;
-    std::vector<double> steps;
-    for (double v = -halfRangeDb; v <= halfRangeDb + 1e-9; v += step) steps.push_back(v);
-    return steps;
-}
-
-double fittedHalfRangeDb(double halfRangeDb, double centreDb, const std::vector<Curve>& curves)
-{
-    // How far the curves reach from the centre, over the points drawCurve draws.
-    double reach = 0.0;
-    for (const Curve& c : curves) {
-        if (!c.ok)
-            continue;
-        const std::size_t n = std::min(c.frequencies.size(), c.magnitudes.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const double f = c.frequencies[i];
-            const double m = c.magnitudes[i];
-            if (f >= 19.0 && f <= 21000.0 && std::isfinite(m))
-                reach = std::max(reach, std::fabs(m - centreDb));
-        }
-    }
-    // A curve that touches the frame by a rounding's worth is inside.
-    constexpr double kTouch = 1e-6;
-    double range = halfRangeDb;
-    while (reach > range + kTouch && range < kWidestHalfRangeDb) {
-        const double step = range < 24.0 ? 6.0 : 12.0;
-        range = std::min(kWidestHalfRangeDb, (std::floor(range / step + kTouch) + 1.0) * step);
-    }
-    return range;
-}
 
 void drawGrid(Pdf& pdf, const Graph& graph, char decimal, const Texts& texts)
 {
@@ -87,13 +53,13 @@ void drawGrid(Pdf& pdf, const Graph& graph, char decimal, const Texts& texts)
         pdf.text(kFontTypewriter, 7.5, x, bottom + 10, line.label, 0, 0.35, 0);
     }
 
-    const int decimals = scaleDecimals(graph.centreDb);
-    for (const double v : levelSteps(graph.halfRangeDb)) {
+    const GraphScale& scale = graph.scale;
+    for (const double v : scale.steps) {
         const bool middle = std::fabs(v) < 1e-9;
-        const double y = graph.yOf(graph.centreDb + v);
+        const double y = graph.yOf(scale.centreDb + v);
         pdf.rule(middle ? 0.6 : 0.3, middle ? 0.55 : 0.82, graph.x, graph.x + graph.w, y);
-        pdf.text(kFontTypewriter, 7.5, graph.x - 5, y + 2.6, numberText(graph.centreDb + v, decimals, decimal), 1, 0.35,
-                 0);
+        pdf.text(kFontTypewriter, 7.5, graph.x - 5, y + 2.6, numberText(scale.centreDb + v, scale.decimals, decimal), 1,
+                 0.35, 0);
     }
 
     pdf.text(kFontTypewriter, 7.5, graph.x - 12, bottom + 10, texts("dossier.unit.db"), 1, 0.35, 0);

@@ -1,11 +1,12 @@
 #pragma once
 
 // The dossier's frequency-response graphs: a box with a logarithmic frequency axis from 20 Hz to
-// 20 kHz and a linear level axis around a centre level, its grid and scale labels, and curves
-// clipped to it. The response pages and the snapshot page draw with these.
+// 20 kHz and a linear level axis on its scale (graph_scale.h), its grid and scale labels, and
+// curves clipped to it. The response pages and the snapshot page draw with these.
 
 #include <array>
 
+#include "dossier/graph_scale.h"
 #include "dossier/pdf_frame.h"
 #include "sim/curve.h"
 
@@ -17,8 +18,7 @@ struct Graph {
     double y = 0.0;  // top edge
     double w = 0.0;
     double h = 0.0;
-    double centreDb = 0.0;     // level of the middle line
-    double halfRangeDb = 0.0;  // from the middle line to either edge
+    GraphScale scale;
 
     // Where a frequency lies across the box: 20 Hz at the left edge, 20 kHz at the right.
     double xOf(double hz) const;
@@ -51,21 +51,7 @@ Rgb shade(Rgb hue, double strength);
 
 const Rgb& hueOf(std::size_t index);
 
-// The level lines of a box: every 3 dB up to a half range of 6 dB, every 6 dB up to 24 dB, every
-// 12 dB beyond, from the bottom edge up, as offsets from the centre.
-std::vector<double> levelSteps(double halfRangeDb);
-
-// The widest half range a graph takes: beyond it a curve is left to run along the box's edge. A
-// response that is exactly zero somewhere (a perfect notch) has no bottom to show.
-inline constexpr double kWidestHalfRangeDb = 48.0;
-
-// The half range a graph needs to show its curves whole: the chosen one when every point of every
-// computed curve between 19 Hz and 21 kHz lies inside the box, else the next step of the response
-// scale (6, 12, 18, 24 dB, then on by 12 dB) that holds them all, at most kWidestHalfRangeDb. The
-// preference stays the smallest: a graph never zooms in.
-double fittedHalfRangeDb(double halfRangeDb, double centreDb, const std::vector<Curve>& curves);
-
-// Frequency and level lines with their labels, the units, and the frame.
+// Frequency and level lines (the scale's steps) with their labels, the units, and the frame.
 void drawGrid(Pdf& pdf, const Graph& graph, char decimal, const Texts& texts);
 
 // One response, clipped to the box; a failed response draws nothing. Levels far outside the box

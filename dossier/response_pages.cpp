@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "dossier/dossier_pages.h"
 #include "dossier/graph_plan.h"
 #include "dossier/graph_plot.h"
@@ -68,22 +66,29 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
     const std::vector<GraphPlan> graphs = planGraphs(dossier.schematic, dossier.setup, dossier.texts,
                                                      dossier.input.decimal);
     const double centre = -dossier.input.gainDb;
-    const double halfRange = halfRangeDb(dossier.input.scaleDb);
     const char decimal = dossier.input.decimal;
 
     double y = 56;
     for (std::size_t g = 0; g < graphs.size(); ++g) {
         const GraphPlan& graph = graphs[g];
+        // The responses come first, in plotting order: a boost or a cut beyond the chosen scale
+        // widens this graph's.
+        std::vector<Curve> responses;
+        for (const SeriesPlan& family : graph.series)
+            for (const Setup& setup : family.setups)
+                responses.push_back(curve(dossier.schematic, setup, curveFrequencies()));
+        const GraphScale scale = graphScale(centre, dossier.input.scaleDb, responses);
+
         if (g == 0) {
             pdf.newPage(false);
             dossier.result.pageTags.push_back("courbes");
             const double w = pdf.pageWidth;
             pdf.text(kFontTypewriterBold, 16, 56, 72, dossier.texts("dossier.curves"), -1, 0, 0);
             pdf.rule(0.8, 0, 56, w - 56, 80);
-            const int decimals = std::fabs(centre - std::round(centre)) > 1e-6 ? 1 : 0;
+            // The centre as the scale's labels write it.
             const std::vector<std::string> caption = pdf.wrap(
-                kFontTypewriter, 8.5, dossier.texts("dossier.curves.caption", numberText(centre, decimals, decimal)),
-                w - 112);
+                kFontTypewriter, 8.5,
+                dossier.texts("dossier.curves.caption", numberText(centre, scale.decimals, decimal)), w - 112);
             for (std::size_t k = 0; k < caption.size(); ++k)
                 pdf.text(kFontTypewriter, 8.5, 56, 96 + 11.0 * static_cast<double>(k), caption[k], -1, 0.3, 0);
             y = 96 + 11.0 * static_cast<double>(caption.size()) + 8;
@@ -103,14 +108,7 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
 
         drawLegend(pdf, rows, y);
 
-        // The responses come first, in plotting order: a boost or a cut beyond the chosen scale
-        // widens this graph's.
-        std::vector<Curve> responses;
-        for (const SeriesPlan& family : graph.series)
-            for (const Setup& setup : family.setups)
-                responses.push_back(curve(dossier.schematic, setup, curveFrequencies()));
-
-        const Graph box{90, y + 10, w - 146, 150, centre, fittedHalfRangeDb(halfRange, centre, responses)};
+        const Graph box{90, y + 10, w - 146, 150, scale};
         drawGrid(pdf, box, decimal, dossier.texts);
         ++dossier.result.graphCount;
 

@@ -10,11 +10,6 @@ namespace {
 
 bool flag(const std::vector<bool>& flags, std::size_t i) { return i < flags.size() && flags[i]; }
 
-bool wireClosed(const Schematic& s, const Setup& setup, std::size_t w)
-{
-    return w < setup.openWires.size() ? !setup.openWires[w] : !s.wires[w].initiallyOpen;
-}
-
 // Every point joined to `start` by closed wires alone. Components are not crossed: a position
 // names the part its contact reaches directly.
 std::vector<bool> wiredTo(const Schematic& s, const Setup& setup, int start)
@@ -28,7 +23,7 @@ std::vector<bool> wiredTo(const Schematic& s, const Setup& setup, int start)
         const int p = pending.back();
         pending.pop_back();
         for (std::size_t w = 0; w < s.wires.size(); ++w) {
-            if (!wireClosed(s, setup, w))
+            if (wireOpen(s, setup, static_cast<int>(w)))
                 continue;
             const Wire& wire = s.wires[w];
             const int other = wire.from == p ? wire.to : wire.to == p ? wire.from : -1;

@@ -23,17 +23,6 @@ bool addUsed(const Schematic& s, const Setup& setup, std::vector<bool>& componen
     return true;
 }
 
-bool linkOn(const Schematic& s, const Setup& setup, int link)
-{
-    const auto l = static_cast<std::size_t>(link);
-    return l < setup.links.size() ? setup.links[l] : s.links[l].linked;
-}
-
-bool wireClosed(const Schematic& s, const Setup& setup, std::size_t w)
-{
-    return w < setup.openWires.size() ? !setup.openWires[w] : !s.wires[w].initiallyOpen;
-}
-
 }  // namespace
 
 ExportSelection exportSelection(const Schematic& s, const Setup& setup)
@@ -54,7 +43,7 @@ ExportSelection exportSelection(const Schematic& s, const Setup& setup)
         if (!control.isSwitch || control.slot < 0 || control.slot >= kSwitchSlots)
             continue;
         const int link = s.linkOfSwitch(control.slot);
-        if (link >= 0 && linkOn(s, setup, link) && s.links[static_cast<std::size_t>(link)].slotB == control.slot)
+        if (linkIsSet(s, setup, link) && s.links[static_cast<std::size_t>(link)].slotB == control.slot)
             continue;
         const std::vector<bool> disabled = effectiveDisabled(s, setup, control.slot);
         for (int h = 1; h <= control.positionCount; ++h) {
@@ -89,7 +78,7 @@ ExportSelection exportSelection(const Schematic& s, const Setup& setup)
     std::vector<PointEdge> edges;
     std::vector<int> wireEdge(s.wires.size(), -1);
     for (std::size_t w = 0; w < s.wires.size(); ++w) {
-        if (!wireClosed(s, setup, w))
+        if (wireOpen(s, setup, static_cast<int>(w)))
             continue;
         wireEdge[w] = static_cast<int>(edges.size());
         edges.push_back({s.wires[w].from, s.wires[w].to});

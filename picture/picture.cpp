@@ -98,14 +98,6 @@ bool Builder::inUse(int component) const
 
 bool Builder::dimmed(int component) const { return !dossier && !inUse(component); }
 
-bool Builder::wireOpen(int wire) const
-{
-    const auto w = static_cast<std::size_t>(wire);
-    if (w < setup.openWires.size())
-        return setup.openWires[w];
-    return schematic.wires[w].initiallyOpen;
-}
-
 int Builder::slotOf(int component) const
 {
     const auto c = static_cast<std::size_t>(component);
@@ -193,7 +185,7 @@ void prepare(Builder& b)
     std::vector<PointEdge> edges;
     b.wireEdge.assign(s.wires.size(), -1);
     for (std::size_t w = 0; w < s.wires.size(); ++w) {
-        if (b.wireOpen(static_cast<int>(w)))
+        if (wireOpen(b.schematic, b.setup, static_cast<int>(w)))
             continue;
         b.wireEdge[w] = static_cast<int>(edges.size());
         edges.push_back({s.wires[w].from, s.wires[w].to});
@@ -311,7 +303,7 @@ void addWires(Builder& b)
             addWireLabel(b, w, false, false);
             continue;
         }
-        const bool open = b.wireOpen(w);
+        const bool open = wireOpen(b.schematic, b.setup, w);
         const bool changed = open != wire.initiallyOpen;
         const bool inactive = open ? false : !b.edgeCarries(b.wireEdge[wi]);
         if (wire.openable && line.size() >= 2) {
@@ -418,14 +410,6 @@ void addPoints(Builder& b)
     }
 }
 
-bool linkOn(const Schematic& s, const Setup& setup, int link)
-{
-    const auto l = static_cast<std::size_t>(link);
-    if (l < setup.links.size())
-        return setup.links[l];
-    return s.links[l].linked;
-}
-
 int symbolOf(const Schematic& s, int component)
 {
     const auto c = static_cast<std::size_t>(component);
@@ -437,7 +421,7 @@ void addLinkDashes(Builder& b)
     const Schematic& s = b.schematic;
     for (const LinkDrawing& drawing : s.drawing.links) {
         const int link = s.linkOfSwitch(b.slotOf(drawing.first));
-        if (link < 0 || !linkOn(s, b.setup, link))
+        if (!linkIsSet(s, b.setup, link))
             continue;
         if (b.dossier && (!selected(b.selection.components, static_cast<std::size_t>(drawing.first)) ||
                           !selected(b.selection.components, static_cast<std::size_t>(drawing.second))))

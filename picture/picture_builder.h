@@ -71,7 +71,6 @@ struct Builder {
     // Dimmed as not in use; never in dossier mode.
     bool dimmed(int component) const;
     bool edgeCarries(int edge) const { return edge >= 0 && graph.carries(edge, live); }
-    bool wireOpen(int wire) const;
     int slotOf(int component) const;
 
     Prim& add(int kind, int role);

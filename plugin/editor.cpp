@@ -40,10 +40,12 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     : juce::AudioProcessorEditor(processor),
       processorRef(processor),
       prefs(ui::Prefs::load()),
+      savedPrefs(prefs),
       userDetails{prefs.author, prefs.company, prefs.contact},
       topBar(*processor.hostParameter(plugin::kGainId))
 {
-    lookAndFeel.refresh();
+    // The window paints in its own instance's memory from its first paint.
+    lookAndFeel.setMemory(processorRef.liveMemory());
     nameChildren();
     worker.startThread(juce::Thread::Priority::low);
     takeInterfaceSettings();
@@ -319,17 +321,14 @@ QuarnelEditor::~QuarnelEditor()
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     if (settingsDirty)
-        prefs.save();
+        saveSettings();
     setLookAndFeel(nullptr);
     // Members go in reverse order: the content first, then the worker (which waits for its
     // thread), the views and the look and feel last. A running audio preview stays in force in
     // the processor.
 }
 
-void QuarnelEditor::paint(juce::Graphics& g)
-{
-    g.fillAll(ui::table(ui::current.load(), ui::currentMemory.load())[ui::Slot::windowBackground]);
-}
+void QuarnelEditor::paint(juce::Graphics& g) { g.fillAll(lookAndFeel.palette()[ui::Slot::windowBackground]); }
 
 bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
 {
@@ -455,6 +454,16 @@ void QuarnelEditor::settingsChanged()
     quietTicks = 0;
 }
 
+void QuarnelEditor::saveSettings()
+{
+    // The file may hold what other instances changed since this editor read it: only this editor's
+    // own changes go over it. The language and the palette in force are there already: the editor
+    // that chose them wrote them at once.
+    ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
+    savedPrefs = prefs;
+    settingsDirty = false;
+}
+
 // ---- Pop-overs and panels ----
 
 void QuarnelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e)
@@ -495,7 +504,7 @@ void QuarnelEditor::openPreferences()
     closePopovers();
     preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
     preferencesView.prefs = prefs;
-    const auto& palette = ui::table(ui::current.load(), ui::currentMemory.load());
+    const auto& palette = lookAndFeel.palette();
     const std::pair<juce::TextEditor*, juce::String> fields[] = {
         {&preferencesView.authorField, prefs.author},
         {&preferencesView.companyField, prefs.company},
@@ -521,6 +530,11 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     // would bring back a size the window left since (a zoom there and back).
     const int width = prefs.width;
     const int height = prefs.height;
+    // The language and the palette are every instance's. Both copies, the editor's and the
+    // panel's, follow the ones in force (followProcessWideState): the panel's record holds another
+    // language or palette only when the user chose it here.
+    const bool languageChosen = changed.language != prefs.language;
+    const bool paletteChosen = changed.palette != prefs.palette;
     prefs = changed;
     prefs.width = width;
     prefs.height = height;
@@ -537,6 +551,10 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
     ui::Strings::get().setLanguage(prefs.language);
+    // Another instance opened or made from now on reads the language and the palette from the
+    // file: they are written at once, not after a quiet second.
+    if (languageChosen || paletteChosen)
+        saveSettings();
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
 
     languageOrPaletteChanged();
@@ -611,6 +629,7 @@ ui::WindowPlan QuarnelEditor::plan() const
 
 void QuarnelEditor::relayout()
 {
+    ++relayouts;
     const auto planned = plan();
     decided = planned.decided;
     shownZoom = planned.zoom;
@@ -802,10 +821,8 @@ void QuarnelEditor::timerCallback()
 
     if (settingsDirty) {
         const int quiet = quietTicks++;
-        if (quiet >= 30) {
-            prefs.save();
-            settingsDirty = false;
-        }
+        if (quiet >= 30)
+            saveSettings();
     }
 }
 
@@ -878,16 +895,23 @@ void QuarnelEditor::updateNow()
 
 void QuarnelEditor::followProcessWideState()
 {
-    // The memory, the language and the palette are process-wide: another instance or the host
-    // may have changed them since the last tick.
-    const int memory = processorRef.liveMemory();
-    if (ui::currentMemory.load() != memory) {
-        ui::setCurrentMemory(memory > 0 ? 1 : 0);
+    // The memory is this instance's: the host or a snapshot may have changed it since the last
+    // tick. The language and the palette are process-wide: another instance may have changed them.
+    const int memory = processorRef.liveMemory() > 0 ? 1 : 0;
+    if (lookAndFeel.memory() != memory) {
+        lookAndFeel.setMemory(memory);
         languageOrPaletteChanged();
     }
     auto& texts = ui::Strings::get();
-    if (texts.revision() != seenRevision || ui::current.load() != seenPalette)
+    if (texts.revision() != seenRevision || ui::current.load() != seenPalette) {
+        // This editor's copy and its open panel show them as they are in force, so that a change of
+        // another setting here does not bring back the old ones.
+        prefs.language = texts.current();
+        prefs.palette = ui::current.load();
+        preferencesView.prefs.language = prefs.language;
+        preferencesView.prefs.palette = prefs.palette;
         languageOrPaletteChanged();
+    }
 }
 
 void QuarnelEditor::requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description,

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +75,9 @@ public:
 
     // Marks the settings changed: they are saved after a quiet second, or when the editor closes.
     void settingsChanged();
+    // Writes this editor's changes since its last save over what the file holds now: other
+    // instances share the file and keep their changes.
+    void saveSettings();
     // The settings' author, company and contact become the details the title blocks are offered.
     void takeUserDetails();
 
@@ -81,6 +85,9 @@ private:
     // The editor's state, which the tests read through view().
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
+    // The settings as this editor last read or wrote them: what differs from them in `prefs` is
+    // this editor's own change.
+    ui::Prefs savedPrefs;
     // The user's details as they were when the preferences panel last closed, offered to the title
     // blocks. The settings follow every keystroke; a title block, filled only once, must take
     // neither a name half typed nor the author alone while the company is still to be typed, so
@@ -197,6 +204,9 @@ public:
     juce::Component content;
 
     // ---- Main menu, project files and dossier export (editor_menu.cpp) ----
+    // Set by the Standalone, whose window holds the audio devices: the main menu then offers the
+    // audio settings, which this opens. Plug-in hosts keep their own.
+    std::function<void()> onAudioSettings;
     void fillMainMenu(juce::PopupMenu& menu);
     void mainMenuResult(int id);
     // Save: to the project file of this circuit and memory when it has one (and not save-as),
@@ -286,7 +296,13 @@ public:
     };
     View view() const;
 
+    // How many times the layout ran, for the tests: a tick with nothing of this instance changed
+    // must not run it.
+    int relayoutCount() const { return relayouts; }
+
 private:
+    int relayouts = 0;
+
     // The constructor's steps, in their order: the children's names, the logo and which of them
     // take the keyboard; the settings' palette, language (the processor's too), look and feel,
     // series and response layers; the children in their stacking order; every view's callbacks;

@@ -32,6 +32,7 @@ enum MenuId : int {
     kViewResponseId = 1202,
     kViewSchematicId = 1203,
     kPreferencesId = 1100,
+    kAudioSettingsId = 1110,
     kAboutId = 400,
 };
 
@@ -159,6 +160,8 @@ void QuarnelEditor::fillMainMenu(juce::PopupMenu& menu)
         menu.addItem(kViewControlsId + i, texts.lookup(viewKeys[i]), !(shown[i] && shownCount == 1), shown[i]);
     menu.addSeparator();
 
+    if (onAudioSettings)
+        menu.addItem(kAudioSettingsId, texts.lookup("menu.audioSettings"));
     menu.addItem(kPreferencesId, texts.lookup("menu.preferences"));
     menu.addItem(kAboutId, texts.lookup("about.windowTitle"));
 }
@@ -194,6 +197,10 @@ void QuarnelEditor::mainMenuResult(int id)
     case kViewResponseId:
     case kViewSchematicId: toggleView(id - kViewControlsId); break;
     case kPreferencesId: openPreferences(); break;
+    case kAudioSettingsId:
+        if (onAudioSettings)
+            onAudioSettings();
+        break;
     case kAboutId: openAbout(); break;
     default: break;
     }

@@ -101,7 +101,7 @@ void QuarnelProcessor::restoreState(const void* data, int size)
     for (auto* parameter : getParameters()) {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
         if (ranged != nullptr && !present.contains(ranged->getParameterID())) {
-            setNotifyingHost(*ranged, ranged->getDefaultValue(), 1e-7);
+            setNotifyingHost(*ranged, ranged->getDefaultValue(), plugin::kParameterTolerance);
         }
     }
     for (auto* parameter : getParameters()) {

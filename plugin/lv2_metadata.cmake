@@ -15,6 +15,8 @@
 #   nothing, the wrapper setting the bypass from the port at every block. It is taken out of both
 #   lists (the property stays declared and the port still drives it).
 # - It gives the output gain no unit: it is marked in dB.
+# - It classes the plug-in as a generic lv2:Plugin, so hosts list it among unsorted plug-ins while
+#   the VST3 is an equaliser (Fx|EQ): it is classed lv2:EQPlugin too, in both files hosts read.
 # Each change checks that JUCE's text is where it expects it and stops the build otherwise, so that
 # another JUCE version cannot leave the data half mended.
 
@@ -107,9 +109,28 @@ if(NOT gain)
 elseif(NOT gain MATCHES "units:db")
   string(REGEX REPLACE "(${head})" "\\1\tunits:unit units:db ;\n" dsp "${dsp}")
 endif()
+
+# The plug-in's own class, where the helper writes "a lv2:Plugin ;" once in each file.
+function(class_as_equaliser content_var file_name)
+  set(content "${${content_var}}")
+  if(content MATCHES "\ta lv2:Plugin , lv2:EQPlugin ;\n")
+    return()
+  endif()
+  string(REGEX MATCHALL "\ta lv2:Plugin[ ,]" classes "${content}")
+  list(LENGTH classes count)
+  if(NOT count EQUAL 1 OR NOT content MATCHES "\ta lv2:Plugin ;\n")
+    message(FATAL_ERROR "lv2_metadata: ${file_name} does not class the plug-in once as lv2:Plugin")
+  endif()
+  string(REPLACE "\ta lv2:Plugin ;\n" "\ta lv2:Plugin , lv2:EQPlugin ;\n" content "${content}")
+  set(${content_var} "${content}" PARENT_SCOPE)
+  message(STATUS "lv2_metadata: ${file_name} classes the plug-in as an equaliser")
+endfunction()
+
+class_as_equaliser(dsp dsp.ttl)
 file(WRITE "${bundle}/dsp.ttl" "${dsp}")
 
 file(READ "${bundle}/manifest.ttl" manifest)
 remove_if_present(manifest "<[^>\n]*preset[0-9]+>\n\ta pset:Preset ;\n[^\n]*\n\trdfs:label \"\" ;\n[^\n]*\n\n"
   "unnamed preset")
+class_as_equaliser(manifest manifest.ttl)
 file(WRITE "${bundle}/manifest.ttl" "${manifest}")

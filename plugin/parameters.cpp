@@ -6,6 +6,7 @@
 
 #include "core/setup.h"
 #include "plugin/processor.h"
+#include "texts/utf8.h"
 #include "ui/strings.h"
 
 namespace plugin {
@@ -50,27 +51,6 @@ char32_t lowerOf(char32_t c)
     return c;
 }
 
-std::string utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 }  // namespace
 
 juce::String knobId(int slot) { return "knob" + juce::String(slot + 1); }
@@ -91,7 +71,9 @@ std::string sectionName(const std::string& section)
             return section;
         c = (c << 6) | (next & 0x3F);
     }
-    return utf8Of(lowerOf(c)) + section.substr(length);
+    std::string lowered;
+    qrn::appendUtf8(lowered, lowerOf(c));
+    return lowered + section.substr(length);
 }
 
 ParameterNames parameterNamesFor(const qrn::Schematic& schematic, const ui::Strings& strings)

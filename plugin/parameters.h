@@ -48,6 +48,11 @@ float knobValueFromText(const juce::String& text);
 // (the framework writes "On" from 0.5) agree on this one rule.
 inline bool bypassOn(float raw) { return raw >= 0.5f; }
 
+// How near a parameter must already be to a value the processor sets: parameters are floats in
+// 0..1, so the same plain value may come back a float step away (about 6e-8 just below 1). 1e-7
+// takes that rounding for no change and lies far below any move of a knob or a switch.
+inline constexpr double kParameterTolerance = 1e-7;
+
 // The parameter holds `normalised` to within `tolerance`: setting it would tell the host of a
 // change that is none.
 inline bool holdsWithin(const juce::AudioProcessorParameter& parameter, float normalised, double tolerance)

@@ -68,6 +68,9 @@ void QuarnelProcessor::refreshParameterNames()
     auto names = plugin::parameterNamesFor(*current, ui::Strings::get());
     {
         const juce::SpinLock::ScopedLockType lock(nameLock);
+        // Hosts rescan every parameter when told: they are told only of names that changed.
+        if (names == parameterNames)
+            return;
         parameterNames.swap(names);
     }
     // The old map is freed here, outside the spin lock.
@@ -255,35 +258,18 @@ void QuarnelProcessor::timerCallback()
 {
     engine.collectRetired();
 
-    qrn::Setup copied;
-    std::shared_ptr<const qrn::Schematic> description;
+    // Linked switches the host moved apart: the workbench says which one leads since the last tick.
+    const std::array<int, qrn::kSwitchSlots> switches = parameterValues().switches;
+    std::array<int, qrn::kSwitchSlots> seen{};
+    for (int i = 0; i < qrn::kSwitchSlots; ++i) seen[std::size_t(i)] = lastSwitch[std::size_t(i)].load();
+    qrn::ParameterWrites follow;
     {
         const juce::ScopedLock lock(stateLock);
-        copied = bench.setup();
-        description = bench.description();
+        follow = bench.followWrites(switches, seen);
     }
-
-    // Linked switches: the one that moved since the last tick leads; the first of the pair wins
-    // when both moved (or neither, e.g. after a state change).
-    for (std::size_t i = 0; i < description->links.size(); ++i) {
-        if (i >= copied.links.size() || !copied.links[i])
-            continue;
-        const int a = description->links[i].slotA;
-        const int b = description->links[i].slotB;
-        if (a < 0 || a >= qrn::kSwitchSlots || b < 0 || b >= qrn::kSwitchSlots)
-            continue;
-        const int posA = switchParameter(a);
-        const int posB = switchParameter(b);
-        if (posA == posB)
-            continue;
-        const bool bMoved = posB != lastSwitch[std::size_t(b)].load();
-        const bool aMoved = posA != lastSwitch[std::size_t(a)].load();
-        const bool secondLeads = bMoved && !aMoved;
-        const int target = secondLeads ? a : b;
-        const int position = secondLeads ? posB : posA;
-        if (auto* parameter = parameters.getParameter(plugin::switchId(target))) {
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(float(position)));
-        }
+    for (const qrn::ParameterWrite& w : follow) {
+        if (auto* parameter = parameters.getParameter(plugin::switchId(w.slot)))
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(float(w.value)));
     }
     for (int i = 0; i < qrn::kSwitchSlots; ++i) lastSwitch[std::size_t(i)].store(switchParameter(i));
 

@@ -63,7 +63,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
     void timerCallback() override;
 
-    // Host parameter names.
+    // Host parameter names, from the current description in the interface language; the host is
+    // told only when they changed.
     void refreshParameterNames();
     juce::String parameterName(const juce::String& id) const;
 
@@ -187,7 +188,7 @@ public:
     void prefillTitleBlock(const std::string& author, const std::string& company, const std::string& site);
 
     // Sets a host parameter to a plain value inside a change gesture, unless its normalised value
-    // is already within 1e-7 of the target. Call without the state lock.
+    // is already within plugin::kParameterTolerance of the target. Call without the state lock.
     void setParameterInGesture(const juce::String& id, double value);
     // ---- end of the edit commands and session operations ----
 
@@ -252,6 +253,9 @@ private:
     qrn::ParameterValues parameterValues() const;
     // The workbench's writes, each in a change gesture. Call without the state lock.
     void setParameters(const qrn::ParameterWrites& writes);
+    // The workbench's switch writes for a linked pair, each in a change gesture and remembered as
+    // seen by the timer. Call without the state lock.
+    void setSwitchesAsSeen(const qrn::ParameterWrites& writes);
     // After host parameters were set from a memory or a snapshot: their switch positions are the
     // ones the timer has seen (so it takes none for the move of one switch of a linked pair), and
     // the engine hears the knobs, the gain and the bypass at once.

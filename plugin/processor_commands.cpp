@@ -13,7 +13,7 @@ void QuarnelProcessor::setParameterInGesture(const juce::String& id, double valu
     if (parameter == nullptr || std::isnan(value))
         return;
     const float normalised = parameter->convertTo0to1(float(value));
-    if (plugin::holdsWithin(*parameter, normalised, 1e-7))
+    if (plugin::holdsWithin(*parameter, normalised, plugin::kParameterTolerance))
         return;
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost(normalised);
@@ -111,39 +111,35 @@ void QuarnelProcessor::renumber()
     command([](qrn::Workbench& w) { return w.renumber(); });
 }
 
+// Seen by the timer, so that it takes none of them for a move of one switch of a linked pair.
+void QuarnelProcessor::setSwitchesAsSeen(const qrn::ParameterWrites& writes)
+{
+    for (const qrn::ParameterWrite& w : writes) {
+        setParameterInGesture(plugin::switchId(w.slot), w.value);
+        lastSwitch[std::size_t(w.slot)].store(int(w.value));
+    }
+}
+
 void QuarnelProcessor::setLinked(int link, bool on)
 {
-    qrn::LinkedSlots pair;
+    const qrn::ParameterValues live = parameterValues();
+    qrn::ParameterWrites writes;
     command([&](qrn::Workbench& w) {
-        pair = w.linkedSlots(link);
-        return w.setLinked(link, on);
+        const qrn::SetupChange change = w.setLinked(link, on);
+        writes = w.linkWrites(link, live.switches);
+        return change;
     });
-    if (!on || pair.leader < 0)
-        return;
-    // The second switch takes the first one's position now, and the timer sees neither as moved,
-    // so it does not undo this on its next tick.
-    const int position = switchParameter(pair.leader);
-    setParameterInGesture(plugin::switchId(pair.follower), double(position));
-    lastSwitch[std::size_t(pair.follower)].store(position);
-    lastSwitch[std::size_t(pair.leader)].store(position);
+    setSwitchesAsSeen(writes);
 }
 
 void QuarnelProcessor::setSwitchPosition(int switchSlot, int position)
 {
-    if (switchSlot < 0 || switchSlot >= qrn::kSwitchSlots)
-        return;
-    setParameterInGesture(plugin::switchId(switchSlot), double(position));
-    lastSwitch[std::size_t(switchSlot)].store(position);
-
-    int partner = -1;
+    qrn::ParameterWrites writes;
     {
         const juce::ScopedLock lock(stateLock);
-        partner = bench.linkedPartner(switchSlot);
+        writes = bench.switchWrites(switchSlot, position);
     }
-    if (partner < 0)
-        return;
-    setParameterInGesture(plugin::switchId(partner), double(position));
-    lastSwitch[std::size_t(partner)].store(position);
+    setSwitchesAsSeen(writes);
 }
 
 void QuarnelProcessor::setSeries(const qrn::SeriesSet& chosen)

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts/utf8.h"
+
 namespace plugin {
 
 namespace {
@@ -143,25 +145,6 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-void appendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xc0 | (code >> 6));
-        out += char(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-        out += char(0xe0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3f));
-        out += char(0x80 | (code & 0x3f));
-    } else {
-        out += char(0xf0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3f));
-        out += char(0x80 | ((code >> 6) & 0x3f));
-        out += char(0x80 | (code & 0x3f));
-    }
-}
-
 // An attribute's text with its entities replaced, as the framework's parser reads it without a
 // document type: the five named entities in any letter case, decimal (up to twelve digits) and
 // hexadecimal (up to eight) character references. Nothing when the text holds anything else
@@ -219,7 +202,7 @@ std::optional<std::string> unescaped(std::string_view text)
         }
         if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
             return std::nullopt;
-        appendUtf8(out, std::uint32_t(code));
+        qrn::appendUtf8(out, char32_t(code));
         i = amp + 1 + end + 1;
     }
     return out;

@@ -5,7 +5,8 @@
 #                included
 #   asan         the circuit core again under ASan+UBSan
 #   tsan         the threading tests without JUCE under TSan
-#   tsan-plugin  the processor's threading tests under TSan, JUCE included, in a tree of their own
+#   tsan-plugin  the interface's and the processor's threading tests under TSan, JUCE included, in a
+#                tree of their own
 #   fuzz         each fuzz target for a short bounded time on its seed corpus
 # With no argument every stage runs, in that order; `scripts/test.sh <stage>` runs that one alone.
 # Every tree is built with the project's warnings as errors (QRN_WERROR).
@@ -67,13 +68,14 @@ stage_tsan() {
 }
 
 stage_tsan_plugin() {
-  step "the processor's threaded tests under ThreadSanitizer (JUCE included)"
-  # The audio thread, the message thread and a host thread on one processor. Only the processor's
-  # threading programs are built in this tree.
+  step "the interface's and the processor's threaded tests under ThreadSanitizer (JUCE included)"
+  # The frequency worker's thread and the text service read while the language changes; the audio
+  # thread, the message thread and a host thread on one processor. Only the threading programs of
+  # the interface and the plug-in are built in this tree.
   cmake -S . -B build-tsan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
-  cmake --build build-tsan-plugin --target qrn_thread_tests_plugin
+  cmake --build build-tsan-plugin --target qrn_thread_tests_ui qrn_thread_tests_plugin
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build-tsan-plugin --output-on-failure --no-tests=error -L '^threads$' -L '^plugin$'
+    ctest --test-dir build-tsan-plugin --output-on-failure --no-tests=error -L '^threads$' -L '^(ui|plugin)$'
 }
 
 stage_fuzz() {

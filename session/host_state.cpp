@@ -90,16 +90,4 @@ RestoredSession sessionFromState(const StateTexts& texts, const ParameterValues&
     return restored;
 }
 
-Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live)
-{
-    const int active = clampedMemory(slot);
-    auto found = session.schematics.find(current.id);
-    if (found == session.schematics.end())
-        found = session.schematics.emplace(current.id, firstVisit(current)).first;
-    found->second.memories[std::size_t(active)] = live;
-    found->second.active = active;
-    session.current = current.id;
-    return session;
-}
-
 }  // namespace qrn

@@ -5,7 +5,6 @@
 // on the root (the "schematic", "session" and old "setup" texts) and the parameter values it
 // restored are read here, without the framework, so that this reading can be fuzzed on its own.
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "core/schematic.h"
 #include "core/session.h"
 #include "core/setup.h"
+#include "session/host_parameters.h"
 #include "session/session_json.h"
 
 namespace qrn {
@@ -29,14 +29,6 @@ struct StateTexts {
     std::string setup;      // "setup": the setup JSON text of states written before the session
 };
 
-// The host parameters' values: what the knobs, the switches and the gain hold (as a state's
-// parameter elements restored them, or as the audio hears them now).
-struct ParameterValues {
-    std::array<double, kKnobSlots> knobs{};
-    std::array<int, kSwitchSlots> switches{1, 1, 1, 1, 1};  // rounded
-    double gain = 0.0;                                      // dB
-};
-
 struct RestoredSession {
     Session session;
     // The description to make current: the session's current circuit when `list` holds it, else
@@ -51,10 +43,5 @@ struct RestoredSession {
 // restored parameter positions and gain. Never fails; `list` must not be empty.
 RestoredSession sessionFromState(const StateTexts& texts, const ParameterValues& parameters,
                                  const DescriptionList& list);
-
-// The session as saved: `session` (a copy) whose entry for the current description (made with the
-// circuit's defaults when missing) holds the live memory at `slot`, which becomes the entry's
-// active one, and whose `current` is that description's id. Slots other than 0 and 1 count as A.
-Session sessionForSaving(Session session, const Schematic& current, int slot, const Montage& live);
 
 }  // namespace qrn

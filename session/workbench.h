@@ -25,23 +25,10 @@
 #include "core/series.h"
 #include "core/session.h"
 #include "core/setup.h"
+#include "session/host_parameters.h"
 #include "session/host_state.h"
 
 namespace qrn {
-
-// One host parameter to set: a knob slot, a switch slot or the output gain, to a plain value
-// (a knob 0..1, a switch position, the gain in dB).
-struct ParameterWrite {
-    enum class Target { knob, switchPosition, gain };
-    Target target = Target::knob;
-    int slot = 0;  // unused for the gain
-    double value = 0.0;
-
-    bool operator==(const ParameterWrite&) const = default;
-};
-
-// In the order the host is to see them.
-using ParameterWrites = std::vector<ParameterWrite>;
 
 // What a change of memory, circuit or snapshot leaves its owner to do with the host and the
 // engine once the lock is released.
@@ -62,12 +49,6 @@ enum class SetupChange {
     circuit,      // the circuit changed: build again
 };
 
-// Two switch slots joined by a description link, each 0..4, or -1 and -1 for none.
-struct LinkedSlots {
-    int leader = -1;
-    int follower = -1;
-};
-
 class Workbench {
 public:
     // The first description becomes current, at its defaults in both memories; `list` must hold at
@@ -81,8 +62,11 @@ public:
     const DescriptionList& baseDescriptions() const { return base; }
     const std::string& languageCode() const { return language; }
     const SeriesSet& series() const { return chosenSeries; }
-    int memorySlot() const { return slot; }
-    const Session& session() const { return visited; }
+    // The live memory of the current circuit: its entry's active one (0 A, 1 B).
+    int memorySlot() const;
+    // The session as it stands: every visited circuit's entry (the live memory as last stored, not
+    // as heard now) and the current circuit's id.
+    Session session() const;
     const std::vector<StoredSetting>& storedSettings() const { return snapshots; }
     const std::map<std::string, std::array<EditHistory, 2>>& histories() const { return steps; }
     bool previewActive() const { return previewOn; }
@@ -99,10 +83,6 @@ public:
     Montage captureMontage(const ParameterValues& live) const;
     // The session as the host state saves it, with the live memory stored into it.
     Session sessionToSave(const ParameterValues& live) const;
-    // The switch that follows `switchSlot` through a link that is set, or -1.
-    int linkedPartner(int switchSlot) const;
-    // The slots a description link joins, or -1 and -1 for a link or a slot out of range.
-    LinkedSlots linkedSlots(int link) const;
 
     // ---- The setup gate and the edit commands ----
     // `edit` changes a copy of the setup and says whether it changed it. A copy that differs from
@@ -122,6 +102,23 @@ public:
     // The series the circuit is heard with; not part of the setup, so no undo step. False when it
     // was the one in use.
     bool setSeries(const SeriesSet& chosen);
+
+    // ---- Linked switches: which one leads ----
+    // The two switches of a set link stand together, so every move of one is answered with the
+    // writes that take the other along.
+    // The switch that follows `switchSlot` through a link that is set, or -1.
+    int linkedPartner(int switchSlot) const;
+    // The user sets a switch: it leads, its partner through a set link follows. Nothing for a slot
+    // outside 0..4.
+    ParameterWrites switchWrites(int switchSlot, int position) const;
+    // Link `link` has just been set: the second switch takes the first one's position in
+    // `switches`, and both are written, so that the owner sees both where they now stand. Nothing
+    // when the link is not set or joins a slot outside 0..4.
+    ParameterWrites linkWrites(int link, const std::array<int, kSwitchSlots>& switches) const;
+    // The host moved the switches of set links apart: the one that moved since `seen` leads, the
+    // link's first when both moved or neither, and the other is written to its position.
+    ParameterWrites followWrites(const std::array<int, kSwitchSlots>& switches,
+                                 const std::array<int, kSwitchSlots>& seen) const;
 
     // ---- Memories and circuits ----
     // Makes `montage` the live memory's setup and snapshots; the writes put the knobs, switches
@@ -192,14 +189,13 @@ private:
     DescriptionList base;        // as read, never changed
     std::string language = "fr";
     std::map<std::string, DescriptionList> copies;  // per language code
-    std::shared_ptr<const Schematic> schematic;
+    std::shared_ptr<const Schematic> schematic;     // the current circuit; its id names it in the session
     Setup edited;
-    Session visited;
+    std::map<std::string, SchematicMemories> visited;  // the session's entries; each `active` is its live memory
     std::map<std::string, std::array<EditHistory, 2>> steps;
     SeriesSet chosenSeries;
     std::vector<StoredSetting> snapshots;
     std::map<std::string, std::array<std::string, 2>> files;
-    int slot = 0;
     bool previewOn = false;
     Setup preview = [] {
         Setup s;
@@ -208,7 +204,10 @@ private:
     }();
 
     SchematicMemories& currentEntry();
-    SchematicMemories& storeLiveMemory(const ParameterValues& live);
+    // The one way the live memory is stored: into the current circuit's entry among `entries`
+    // (made at the circuit's defaults when missing), at the live slot, which stays the active one.
+    SchematicMemories& storeLiveMemory(std::map<std::string, SchematicMemories>& entries,
+                                       const ParameterValues& live) const;
     EditHistory& history();
     bool moveInHistory(bool back);
 };

@@ -429,7 +429,12 @@ void QuarnelEngine::retire(Structure* structure)
 
 void QuarnelEngine::takeIncoming()
 {
-    if (incoming.load() == nullptr)
+    // A structure that arrives while a crossfade runs waits in the slot until the crossfade ends,
+    // and a newer one replaces it there. Restarting the crossfade from the model that fades in
+    // would drop the older model while it still makes part of what is heard: a step as large as
+    // that part, an audible click. Waiting, a ramp through several positions crossfades from one
+    // whole model to another, 20 ms each, and skips what it passed by in between.
+    if (crossfading || incoming.load() == nullptr)
         return;
     auto hasFreeSlot = [this] {
         for (auto& slot : retired) {

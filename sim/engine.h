@@ -3,7 +3,9 @@
 // The real-time engine: runs the current network structure on the host's audio, oversampled
 // 1x, 2x or 4x through half-band stages. Structures arrive from other threads through one atomic
 // incoming slot and leave through eight atomic retire slots, so the audio thread never allocates,
-// frees or locks; models are fixed-size members assembled into preallocated scratch storage.
+// frees or locks; models are fixed-size members assembled into preallocated scratch storage. A
+// new structure crossfades in over 20 ms; one that arrives meanwhile waits for the crossfade's
+// end, the latest of them winning.
 
 #include <array>
 #include <atomic>
@@ -36,7 +38,8 @@ public:
     void reset();
     void reassemble();
 
-    // Any thread. Takes ownership; a null structure does nothing.
+    // Any thread. Takes ownership; a null structure does nothing. A structure still waiting in the
+    // incoming slot (the audio thread takes one only between crossfades) is freed by this call.
     void submit(std::unique_ptr<Structure> structure);
     std::array<int, kSwitchSlots> latestPositions() const;
     // Frees the retired structures. Each slot is emptied by an atomic exchange, so the message

@@ -223,8 +223,7 @@ private:
         UnionFind uf(s_.points.size());
         for (size_t w = 0; w < s_.wires.size(); ++w) {
             const Wire& wire = s_.wires[w];
-            const bool open = w < st_.openWires.size() && st_.openWires[w];
-            if (!open && validPoint(s_, wire.from) && validPoint(s_, wire.to))
+            if (!wireOpen(s_, st_, static_cast<int>(w)) && validPoint(s_, wire.from) && validPoint(s_, wire.to))
                 uf.join(wire.from, wire.to);
         }
         if (validPoint(s_, s_.ground))

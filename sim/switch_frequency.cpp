@@ -279,13 +279,6 @@ bool knobIsActive(const Schematic& schematic, const Setup& setup, const Structur
     return false;
 }
 
-bool wireClosed(const Schematic& schematic, const Setup& setup, std::size_t wire)
-{
-    if (wire < setup.openWires.size())
-        return !setup.openWires[wire];
-    return !schematic.wires[wire].initiallyOpen;
-}
-
 // Points that closed wires join to `start`; switch contacts and ground marks do not count, so a
 // contact that only reaches other contacts or nothing stays a dead end.
 std::vector<bool> reachedByWires(const Schematic& schematic, const Setup& setup, int start)
@@ -300,7 +293,7 @@ std::vector<bool> reachedByWires(const Schematic& schematic, const Setup& setup,
         stack.pop_back();
         for (std::size_t w = 0; w < schematic.wires.size(); ++w) {
             const Wire& wire = schematic.wires[w];
-            if (!wireClosed(schematic, setup, w))
+            if (wireOpen(schematic, setup, static_cast<int>(w)))
                 continue;
             int next = -1;
             if (wire.from == p)
@@ -325,8 +318,7 @@ bool switchIsActive(const Schematic& schematic, const Setup& setup, std::size_t 
     int disabledSlot = sw.slot;
     int partner = -1;
     const int link = schematic.linkOfSwitch(sw.slot);
-    if (link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
-        setup.links[static_cast<std::size_t>(link)]) {
+    if (linkIsSet(schematic, setup, link)) {
         const Schematic::Link& l = schematic.links[static_cast<std::size_t>(link)];
         if (l.slotB == sw.slot)
             disabledSlot = l.slotA;

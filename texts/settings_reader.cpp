@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "texts/utf8.h"
+
 namespace ui {
 namespace {
 
@@ -20,25 +22,6 @@ bool isOneOf(int value, std::initializer_list<int> allowed)
         if (value == a)
             return true;
     return false;
-}
-
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
 }
 
 // UTF-16 after its byte-order mark, as UTF-8; nothing when a surrogate stands unpaired. An odd last
@@ -66,7 +49,7 @@ std::optional<std::string> fromUtf16(std::string_view bytes, bool bigEndian)
             c = 0x10000 + ((c - 0xd800) << 10) + (low - 0xdc00);
             ++i;
         }
-        appendUtf8(out, c);
+        qrn::appendUtf8(out, c);
     }
     return out;
 }

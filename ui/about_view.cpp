@@ -19,13 +19,13 @@ constexpr const char* kRevision = qrn::kBuildVersion;
 constexpr float kNoticesTop = 56.0f;
 
 // A paragraph of the text column, wrapped between words.
-juce::TextLayout paragraph(const char* key)
+juce::TextLayout paragraph(const char* key, juce::Colour colour)
 {
     juce::AttributedString text;
     text.setWordWrap(juce::AttributedString::WordWrap::byWord);
     text.setJustification(juce::Justification::topLeft);
     text.setLineSpacing(2.0f);
-    text.append(Strings::get().lookup(key), fonts::sans(11.5f), currentPalette()[Slot::secondaryText]);
+    text.append(Strings::get().lookup(key), fonts::sans(11.5f), colour);
     juce::TextLayout layout;
     layout.createLayout(text, AboutView::kWidth - 52.0f);
     return layout;
@@ -88,7 +88,7 @@ juce::Rectangle<float> AboutView::noticesBounds() const
 void AboutView::showNotices(bool show)
 {
     if (show) {
-        const auto& p = currentPalette();
+        const auto& p = paletteOf(*this);
         noticesText.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
         noticesText.setColour(juce::TextEditor::textColourId, p[Slot::text]);
         noticesText.setColour(juce::TextEditor::outlineColourId, p[Slot::outline]);
@@ -108,13 +108,19 @@ void AboutView::resized()
                               .toNearestInt());
 }
 
-juce::TextLayout AboutView::licenceLayout() const { return paragraph("about.licence"); }
+juce::TextLayout AboutView::licenceLayout() const
+{
+    return paragraph("about.licence", paletteOf(*this)[Slot::secondaryText]);
+}
 
-juce::TextLayout AboutView::creditsLayout() const { return paragraph("about.credits"); }
+juce::TextLayout AboutView::creditsLayout() const
+{
+    return paragraph("about.credits", paletteOf(*this)[Slot::secondaryText]);
+}
 
 void AboutView::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const auto& texts = Strings::get();
     const auto card = cardBounds();
     const float cx = card.getX() + 26.0f, cy = card.getY();

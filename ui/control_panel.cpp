@@ -15,8 +15,6 @@ namespace {
 
 constexpr float kPi = juce::MathConstants<float>::pi;
 
-juce::Colour colour(Slot slot) { return table(current.load(), currentMemory.load())[slot]; }
-
 juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 // Knob angle in radians, clockwise from the top: value 0 at -135 degrees, 1 at +135 degrees.
@@ -73,6 +71,7 @@ Knob::Knob(juce::RangedAudioParameter& p, const qrn::Control& control)
 
 void Knob::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const float w = float(getWidth());
     const juce::Point<float> centre{w / 2.0f, 148.0f};
     const juce::PathStrokeType stroke(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
@@ -213,6 +212,7 @@ std::vector<Caption> FreqColumn::captions() const
 
 void FreqColumn::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     for (const auto& caption : captions())
         drawText(g, caption.text, caption.font, caption.box, juce::Justification::centred, colour(Slot::text),
                  Fit::ellipsis);
@@ -272,6 +272,7 @@ LinkButton::LinkButton(int index) : link(index) { setMouseCursor(juce::MouseCurs
 
 void LinkButton::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const auto area = getLocalBounds().toFloat().reduced(0.5f);
     g.setColour(colour(Slot::raised));
     g.fillRoundedRectangle(area, 9.0f);
@@ -367,6 +368,7 @@ std::vector<Caption> SectionView::captions() const
 
 void SectionView::paint(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     const auto area = getLocalBounds().toFloat();
     g.setColour(colour(Slot::panel));
     g.fillRoundedRectangle(area, 8.0f);
@@ -378,6 +380,7 @@ void SectionView::paint(juce::Graphics& g)
 
 void SectionView::paintOverChildren(juce::Graphics& g)
 {
+    const auto colour = inks(*this);
     for (std::size_t i = 0; i < linkButtons.size() && i < linkPairs.size(); ++i) {
         if (!linkButtons[i]->linked)
             continue;

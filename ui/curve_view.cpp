@@ -215,7 +215,7 @@ struct CurveView::Axes {
 
 void CurveView::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const Axes axes{plotBounds(), static_cast<double>(layers.scaleDb), phaseRange(data)};
     paintFrame(g, p);
     paintTitle(g, p);

@@ -64,15 +64,6 @@ juce::juce_wchar capital(juce::juce_wchar c)
     return c;
 }
 
-bool linkSet(const qrn::Schematic& schematic, const qrn::Setup& setup, int link)
-{
-    if (link < 0 || link >= static_cast<int>(schematic.links.size()))
-        return false;
-    if (link < static_cast<int>(setup.links.size()))
-        return setup.links[std::size_t(link)];
-    return schematic.links[std::size_t(link)].linked;
-}
-
 juce::String dash() { return juce::String::charToString(0x2014); }
 
 }  // namespace
@@ -95,7 +86,7 @@ std::vector<FacadeSection> facadeSections(const qrn::Schematic& schematic, const
                 // A linked follower shows the positions its leader leaves enabled.
                 int source = control.slot;
                 const int link = schematic.linkOfSwitch(control.slot);
-                if (linkSet(schematic, setup, link))
+                if (qrn::linkIsSet(schematic, setup, link))
                     source = schematic.links[std::size_t(link)].slotA;
                 const std::vector<bool>* bits = nullptr;
                 if (source >= 0 && source < qrn::kSwitchSlots)

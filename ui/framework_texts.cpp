@@ -38,6 +38,26 @@ constexpr FrameworkText kTexts[]{
     {"Music", "dialog.music"},
     {"Pictures", "dialog.pictures"},
     {"Hard Drive", "dialog.hardDrive"},
+    // The Standalone's audio settings (the device selector).
+    {"Audio device type:", "audio.deviceType"},
+    {"Device:", "audio.device"},
+    {"Output:", "audio.output"},
+    {"Input:", "audio.input"},
+    {"Sample rate:", "audio.sampleRate"},
+    {"Audio buffer size:", "audio.bufferSize"},
+    {"Active output channels:", "audio.activeOutputs"},
+    {"Active input channels:", "audio.activeInputs"},
+    {"(no audio output channels found)", "audio.noOutputs"},
+    {"(no audio input channels found)", "audio.noInputs"},
+    {"none", "audio.none"},
+    {"Test", "audio.test"},
+    {"Plays a test tone", "audio.testTip"},
+    {"Control Panel", "audio.controlPanel"},
+    {"Opens the device's own control panel", "audio.controlPanelTip"},
+    {"Reset Device", "audio.resetDevice"},
+    {"Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel",
+     "audio.resetDeviceTip"},
+    {"Error when trying to open audio device!", "audio.openError"},
 };
 
 // A text quoted the way JUCE's translation files are read back.

@@ -66,12 +66,22 @@ QuarnelLookAndFeel::~QuarnelLookAndFeel() = default;
 
 void QuarnelLookAndFeel::refresh()
 {
-    applyPalette(*this, currentPalette());
+    shownPalette = current.load() > 0 ? 1 : 0;
+    applyPalette(*this, palette());
     // Windows JUCE makes on the desktop without any owner (the file dialog's "New folder" box) are
-    // drawn with the default look and feel: it takes the palette too.
+    // drawn with the default look and feel: it takes the palette too, in the memory of the window
+    // that refreshed last (such a window opens from the one the user works in).
     if (auto* fallback = dynamic_cast<juce::LookAndFeel_V4*>(&juce::LookAndFeel::getDefaultLookAndFeel()))
-        applyPalette(*fallback, currentPalette());
+        applyPalette(*fallback, palette());
 }
+
+void QuarnelLookAndFeel::setMemory(int memory)
+{
+    shownMemory = memory > 0 ? 1 : 0;
+    refresh();
+}
+
+const Palette& QuarnelLookAndFeel::palette() const { return table(shownPalette, shownMemory); }
 
 juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& title, const juce::String& message,
                                                          const juce::String& button1, const juce::String& button2,
@@ -89,7 +99,7 @@ juce::AlertWindow* QuarnelLookAndFeel::createAlertWindow(const juce::String& tit
 void QuarnelLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                       juce::TextLayout& textLayout)
 {
-    const auto& p = currentPalette();
+    const auto& p = palette();
     const auto bounds = alert.getLocalBounds().toFloat();
     g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
     g.fillRoundedRectangle(bounds, 6.0f);
@@ -153,7 +163,7 @@ void QuarnelLookAndFeel::drawPopupMenuBackgroundWithOptions(juce::Graphics& g, i
 
 void QuarnelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
-    const auto& p = currentPalette();
+    const auto& p = palette();
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     g.setColour(p[Slot::raised]);
@@ -169,7 +179,7 @@ void QuarnelLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
                                            const juce::String& text, const juce::String&, const juce::Drawable*,
                                            const juce::Colour* textColour)
 {
-    const auto& p = currentPalette();
+    const auto& p = palette();
     const auto x = static_cast<float>(area.getX());
     const auto y = static_cast<float>(area.getY());
     const auto w = static_cast<float>(area.getWidth());

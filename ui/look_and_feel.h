@@ -6,20 +6,30 @@
 
 namespace ui {
 
+struct Palette;
+
 // The window's look and feel: wherever JUCE draws on its own (popup menus, alert windows, text
 // buttons, text editors, the window background) it takes the palette in force and the interface
-// fonts. The views paint themselves straight from the palette and never come through here.
+// fonts. The views paint themselves straight from its palette (paletteOf), never from JUCE's ids.
 //
-// The editor owns one, sets it on its window so that every child inherits it, and calls refresh()
-// whenever the palette or the active memory changes.
+// The editor owns one, sets it on its window so that every child inherits it, hands it its
+// instance's memory (setMemory) and calls refresh() whenever the process's palette changes. Each
+// editor has its own, so that two instances on different memories each paint their own.
 class QuarnelLookAndFeel : public juce::LookAndFeel_V4 {
 public:
     QuarnelLookAndFeel();
     ~QuarnelLookAndFeel() override;
 
-    // Copies the palette in force into JUCE's colour ids. Nothing is notified: menus, alert windows
-    // and fields take the new colours when they are next created or painted.
+    // Takes the process's palette in force and copies it, in this look and feel's memory, into
+    // JUCE's colour ids. Nothing is notified: menus, alert windows and fields take the new colours
+    // when they are next created or painted.
     void refresh();
+    // The memory this window paints with, 0 A or 1 B (any value above 0 is B); refreshes.
+    void setMemory(int memory);
+    int memory() const { return shownMemory; }
+    // The palette the window's views paint with: the process's palette as last refreshed, in this
+    // window's memory.
+    const Palette& palette() const;
 
     // An alert window drawn with this look and feel rather than the process's default one (the
     // framework builds alert windows on the desktop, outside the window that asked for them).
@@ -54,6 +64,10 @@ public:
     void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                    int& idealWidth, int& idealHeight) override;
     int getPopupMenuBorderSize() override;
+
+private:
+    int shownPalette = 0;
+    int shownMemory = 0;
 };
 
 }  // namespace ui

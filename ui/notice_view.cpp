@@ -29,7 +29,7 @@ juce::TextLayout NoticeView::layoutFor(float width) const
     juce::AttributedString text;
     text.setWordWrap(juce::AttributedString::WordWrap::byChar);
     text.setJustification(juce::Justification::centredLeft);
-    text.append(shownText, fonts::sans(12.5f), currentPalette()[Slot::text]);
+    text.append(shownText, fonts::sans(12.5f), paletteOf(*this)[Slot::text]);
     juce::TextLayout layout;
     layout.createLayout(text, width);
     return layout;
@@ -66,7 +66,7 @@ void NoticeView::timerCallback()
 
 void NoticeView::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const auto bounds = getLocalBounds().toFloat();
     g.setColour(p[Slot::raised]);
     g.fillRoundedRectangle(bounds, 8.0f);

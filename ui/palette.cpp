@@ -1,5 +1,7 @@
 #include "ui/palette.h"
 
+#include "ui/look_and_feel.h"
+
 namespace ui {
 namespace {
 
@@ -27,7 +29,6 @@ int zeroOrOne(int v) { return v > 0 ? 1 : 0; }
 }  // namespace
 
 std::atomic<int> current{0};
-std::atomic<int> currentMemory{0};
 
 const Palette& table(int palette, int memory)
 {
@@ -49,8 +50,11 @@ const Palette& table(int palette, int memory)
 
 void setCurrentPalette(int palette) { current.store(zeroOrOne(palette)); }
 
-void setCurrentMemory(int memory) { currentMemory.store(zeroOrOne(memory)); }
-
-const Palette& currentPalette() { return table(current.load(), currentMemory.load()); }
+const Palette& paletteOf(const juce::Component& component)
+{
+    if (const auto* lookAndFeel = dynamic_cast<const QuarnelLookAndFeel*>(&component.getLookAndFeel()))
+        return lookAndFeel->palette();
+    return table(current.load(), 0);
+}
 
 }  // namespace ui

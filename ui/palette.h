@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
@@ -42,16 +42,23 @@ struct Palette {
 // Built once on first use.
 const Palette& table(int palette, int memory);
 
-// The palette and memory in force, process-wide: every plug-in instance in a host paints with them.
-// The editor writes them (through setCurrentPalette / setCurrentMemory, which store 0 or 1 only);
-// every paint reads them.
+// The palette in force, process-wide: every plug-in instance in a host paints with it. The editor
+// writes it (through setCurrentPalette, which stores 0 or 1 only); an editor takes a change at its
+// next tick.
 extern std::atomic<int> current;
-extern std::atomic<int> currentMemory;
 
 void setCurrentPalette(int palette);
-void setCurrentMemory(int memory);
 
-// table(current, currentMemory).
-const Palette& currentPalette();
+// The memory is an instance's own: each editor's look and feel holds its instance's memory and
+// the process's palette as it last took them (QuarnelLookAndFeel::palette). A component paints
+// with the palette of the look and feel it inherits; outside any editor, table(current, 0).
+const Palette& paletteOf(const juce::Component& component);
+
+// paletteOf by slot, for paint code that names one colour at a time:
+// `const auto colour = inks(*this);` then `colour(Slot::text)`.
+inline auto inks(const juce::Component& component)
+{
+    return [&palette = paletteOf(component)](Slot slot) { return palette[slot]; };
+}
 
 }  // namespace ui

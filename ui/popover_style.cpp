@@ -43,7 +43,7 @@ juce::String readableValue(qrn::Kind kind, double x)
 
 void styleField(juce::TextEditor& field)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(field);
     field.setFont(fonts::mono(13.0f));
     field.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
     field.setColour(juce::TextEditor::textColourId, p[Slot::text]);
@@ -83,10 +83,10 @@ juce::String errorText(qrn::ParseError status, qrn::Kind kind, qrn::Limits limit
     return {};
 }
 
-void textButton(juce::Graphics& g, juce::Component&, juce::Rectangle<float> r, const juce::String& text, bool hovered,
-                bool enabled)
+void textButton(juce::Graphics& g, juce::Component& component, juce::Rectangle<float> r, const juce::String& text,
+                bool hovered, bool enabled)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(component);
     if (enabled) {
         g.setColour(hovered ? p[Slot::accent] : p[Slot::accentDark]);
         g.fillRoundedRectangle(r, 5.0f);
@@ -98,9 +98,8 @@ void textButton(juce::Graphics& g, juce::Component&, juce::Rectangle<float> r, c
              enabled ? p[Slot::textOnAccent] : p[Slot::faintText], Fit::ellipsis);
 }
 
-void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds)
+void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds, const Palette& p)
 {
-    const auto& p = currentPalette();
     const float w = bounds.getWidth(), h = bounds.getHeight();
     juce::Path panel;
     panel.addRoundedRectangle(0.5f, 0.5f, w - 1.0f, h - 1.0f, 8.0f);

@@ -11,6 +11,8 @@
 
 namespace ui {
 
+struct Palette;
+
 // A value as the user reads it: up to three significant figures, an SI prefix from p to M, a
 // no-break space and the unit of the kind ("4,7 kΩ", "2,2 nF", "100 mH"); the language's decimal
 // mark, trailing zeros dropped. Infinity reads as the text of "unit.infinite".
@@ -35,7 +37,7 @@ void textButton(juce::Graphics& g, juce::Component& component, juce::Rectangle<f
                 bool hovered, bool enabled);
 
 // The frame every pop-over draws first: a shadow, the panel and its outline, corner 8.
-void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds);
+void drawPopoverFrame(juce::Graphics& g, juce::Rectangle<float> bounds, const Palette& palette);
 
 // The Apply button of a pop-over of width w and height h: as wide as its text plus 28, 24 high,
 // its right edge 12 px from the panel's right edge and its top 36 px above the bottom edge.

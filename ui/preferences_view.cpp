@@ -246,7 +246,7 @@ bool PreferencesView::keyPressed(const juce::KeyPress& key)
 
 void PreferencesView::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const auto& texts = Strings::get();
     const auto origin = panelOrigin();
     const float px = origin.x, py = origin.y;

@@ -119,6 +119,42 @@ void Prefs::save() const
     f.replaceWithText(toJson(), false, false, "\n");
 }
 
+Prefs Prefs::merged(const Prefs& onFile, const Prefs& base, const Prefs& mine)
+{
+    Prefs out = onFile;
+    const auto take = [&](auto member) {
+        if (!(mine.*member == base.*member))
+            out.*member = mine.*member;
+    };
+    take(&Prefs::palette);
+    take(&Prefs::language);
+    take(&Prefs::curve);
+    take(&Prefs::reference);
+    take(&Prefs::phase);
+    take(&Prefs::other);
+    take(&Prefs::showStored);
+    take(&Prefs::author);
+    take(&Prefs::company);
+    take(&Prefs::contact);
+    take(&Prefs::zoom);
+    take(&Prefs::scaleDb);
+    take(&Prefs::resistors);
+    take(&Prefs::capacitors);
+    take(&Prefs::inductors);
+    if (mine.width != base.width || mine.height != base.height) {
+        out.width = mine.width;
+        out.height = mine.height;
+    }
+    if (mine.controls != base.controls || mine.response != base.response || mine.schematic != base.schematic ||
+        std::abs(mine.schematicShare - base.schematicShare) >= 0.0001f) {
+        out.controls = mine.controls;
+        out.response = mine.response;
+        out.schematic = mine.schematic;
+        out.schematicShare = mine.schematicShare;
+    }
+    return out;
+}
+
 bool Prefs::operator==(const Prefs& o) const
 {
     return palette == o.palette && language == o.language && curve == o.curve && reference == o.reference &&

@@ -40,6 +40,13 @@ struct Prefs {
     // so that a failed write leaves the old file as it was.
     void save() const;
 
+    // Several instances share the file, each with its own copy. What one writes is `onFile` (the
+    // file as it is now) with every field in which `mine` differs from `base` (the copy as that
+    // instance last read or wrote it) taken from `mine`: a field it did not change keeps what
+    // another instance wrote there. The width and the height go as one (a window's size), and so
+    // do the three views with the share (views taken from two instances could hide all three).
+    static Prefs merged(const Prefs& onFile, const Prefs& base, const Prefs& mine);
+
     bool operator==(const Prefs& other) const;
     bool operator!=(const Prefs& other) const { return !(*this == other); }
 };

@@ -12,7 +12,7 @@ ResizeGrip::ResizeGrip(juce::Component* window, juce::ComponentBoundsConstrainer
 
 void ResizeGrip::paint(juce::Graphics& g)
 {
-    const auto& palette = table(current.load(), currentMemory.load());
+    const auto& palette = paletteOf(*this);
     g.setColour(palette[isMouseOverOrDragging() ? Slot::secondaryText : Slot::faintText]);
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());

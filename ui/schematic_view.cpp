@@ -41,12 +41,12 @@ char decimalMark()
     return c > 0 && c < 128 ? static_cast<char>(c) : ',';
 }
 
-juce::TextLayout tooltipLayout(const juce::String& text)
+juce::TextLayout tooltipLayout(const juce::String& text, juce::Colour colour)
 {
     juce::AttributedString s;
     s.setWordWrap(juce::AttributedString::byWord);
     s.setJustification(juce::Justification::topLeft);
-    s.append(text, fonts::sans(12.0f), currentPalette()[Slot::text]);
+    s.append(text, fonts::sans(12.0f), colour);
     juce::TextLayout layout;
     layout.createLayout(s, kTooltipWidth);
     return layout;
@@ -313,8 +313,7 @@ void SchematicView::updateTooltip()
         if (hit.wire >= static_cast<int>(schematic->wires.size()))
             return;
         const auto& wire = schematic->wires[static_cast<size_t>(hit.wire)];
-        const auto w = static_cast<size_t>(hit.wire);
-        const bool open = w < setup.openWires.size() ? static_cast<bool>(setup.openWires[w]) : wire.initiallyOpen;
+        const bool open = qrn::wireOpen(*schematic, setup, hit.wire);
         tooltip = utf8(wire.label) + dash + strings.lookup(open ? "schematic.wire.open" : "schematic.wire.closed");
     } else if (isPositionRegion(hit)) {
         if (hit.component < 0 || hit.component >= static_cast<int>(components.size()))
@@ -347,7 +346,7 @@ void SchematicView::updateTooltip()
 
     if (tooltip.isEmpty())
         return;
-    const auto layout = tooltipLayout(tooltip);
+    const auto layout = tooltipLayout(tooltip, paletteOf(*this)[Slot::text]);
     const juce::Point<float> size{std::ceil(layout.getWidth()) + 20.0f, std::ceil(layout.getHeight()) + 12.0f};
     const auto area = drawingArea();
     const juce::Point<float> lo{5.0f, 34.0f};
@@ -556,7 +555,7 @@ void SchematicView::resized() { updateTooltip(); }
 
 void SchematicView::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
     g.setColour(p[Slot::panel]);
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
@@ -586,15 +585,16 @@ void SchematicView::paint(juce::Graphics& g)
         g.fillRoundedRectangle(tooltipBox, 6.0f);
         g.setColour(p[Slot::outline]);
         g.drawRoundedRectangle(tooltipBox.reduced(0.5f), 6.0f, 1.0f);
-        tooltipLayout(tooltip).draw(
-            g, tooltipBox.withTrimmedLeft(10.0f).withTrimmedRight(10.0f).withTrimmedTop(6.0f).withTrimmedBottom(6.0f));
+        const auto textArea =
+            tooltipBox.withTrimmedLeft(10.0f).withTrimmedRight(10.0f).withTrimmedTop(6.0f).withTrimmedBottom(6.0f);
+        tooltipLayout(tooltip, p[Slot::text]).draw(g, textArea);
     }
     g.restoreState();
 }
 
 void SchematicView::paintToolbar(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     auto& strings = Strings::get();
     const auto fit = fitButtonBounds();
 
@@ -637,7 +637,7 @@ void SchematicView::paintToolbar(juce::Graphics& g)
 void SchematicView::paintPicture(juce::Graphics& g) const
 {
     using qrn::Prim;
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const float s = static_cast<float>(10.0 * effectiveZoom());
     const float lineWidth = std::max(0.12f * s, 1.0f);
 

@@ -113,8 +113,8 @@ void SourceLoadBubble::mouseUp(const juce::MouseEvent& e)
 void SourceLoadBubble::paint(juce::Graphics& g)
 {
     auto& strings = Strings::get();
-    const auto& p = currentPalette();
-    drawPopoverFrame(g, getLocalBounds().toFloat());
+    const auto& p = paletteOf(*this);
+    drawPopoverFrame(g, getLocalBounds().toFloat(), p);
 
     drawText(g, strings.lookup("sl.title"), fonts::sans(12.5f, true), {12.0f, 12.0f, 306.0f, 18.0f},
              juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);

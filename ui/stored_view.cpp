@@ -156,7 +156,7 @@ void StoredView::startRenaming(int row)
     select(row);
     renamingRow = row;
 
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     renameField.setFont(fonts::sans(12.5f));
     renameField.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
     renameField.setColour(juce::TextEditor::textColourId, p[Slot::text]);
@@ -239,7 +239,7 @@ StoredView::HintPlace StoredView::hintPlace(const juce::String& hint) const
 
 void StoredView::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const auto& texts = Strings::get();
     const juce::String hint = hoverButton >= 0 && hoverButton < 5 ? texts.lookup(kButtonKeys[hoverButton])
                                                                   : juce::String();

@@ -74,9 +74,9 @@ void TextBubble::mouseUp(const juce::MouseEvent& e)
 void TextBubble::paint(juce::Graphics& g)
 {
     auto& strings = Strings::get();
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const float w = static_cast<float>(getWidth());
-    drawPopoverFrame(g, getLocalBounds().toFloat());
+    drawPopoverFrame(g, getLocalBounds().toFloat(), p);
 
     drawText(g, strings.tr("titleblock.bubble", label), fonts::sans(12.5f, true), {12.0f, 12.0f, w - 24.0f, 18.0f},
              juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);

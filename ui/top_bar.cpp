@@ -17,8 +17,6 @@ using Rect = juce::Rectangle<float>;
 constexpr float kMinGainDb = -24.0f;
 constexpr float kMaxGainDb = 48.0f;
 
-juce::Colour colour(Slot slot) { return table(current.load(), currentMemory.load())[slot]; }
-
 juce::String text(const char* key) { return Strings::get().lookup(key); }
 
 // Inside when x >= left, y >= top, x < right and y < bottom; a negative size counts as 0.
@@ -32,7 +30,8 @@ bool inside(Rect r, juce::Point<float> p)
 bool hasArea(Rect r) { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
 
 // A box: rounded corners of 5, filled with slot 2, outlined with slot 3 half a pixel inside.
-void box(juce::Graphics& g, Rect r)
+template <typename Inks>
+void box(juce::Graphics& g, Rect r, const Inks& colour)
 {
     g.setColour(colour(Slot::raised));
     g.fillRoundedRectangle(r.reduced(0.5f), 5.0f);
@@ -40,7 +39,8 @@ void box(juce::Graphics& g, Rect r)
     g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
 }
 
-void buttonOutline(juce::Graphics& g, Rect r)
+template <typename Inks>
+void buttonOutline(juce::Graphics& g, Rect r, const Inks& colour)
 {
     g.setColour(colour(Slot::accentDark));
     g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
@@ -135,6 +135,7 @@ void TopBar::paint(juce::Graphics& g)
 
 void TopBar::paintBackground(juce::Graphics& g) const
 {
+    const auto colour = inks(*this);
     const Rect bar = layout.bar;
     g.setColour(colour(Slot::panel));
     g.fillRect(bar);
@@ -146,6 +147,7 @@ void TopBar::paintBackground(juce::Graphics& g) const
 
 void TopBar::paintMaker(juce::Graphics& g) const
 {
+    const auto colour = inks(*this);
     if (logo != nullptr && !layout.logo.isEmpty())
         logo->drawWithin(g, layout.logo, juce::RectanglePlacement::centred, 1.0f);
 
@@ -157,6 +159,7 @@ void TopBar::paintMaker(juce::Graphics& g) const
 
 void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
 {
+    const auto colour = inks(*this);
     const Rect circuit = layout.schematic;
     if (circuit.getWidth() > 20.0f && state.circuitName) {
         const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
@@ -169,9 +172,10 @@ void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
 // Source and load: the preset's name with the values when there is room, else one of them.
 void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
 {
+    const auto colour = inks(*this);
     const int preset = qrn::matchingPreset(state.source, state.load);
     const Rect pr = layout.preset;
-    box(g, pr);
+    box(g, pr, colour);
     const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key)
                                           : text("preset.custom");
     const juce::String values = presetValues(state.source, state.load);
@@ -197,11 +201,12 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
 
 void TopBar::paintGain(juce::Graphics& g) const
 {
+    const auto colour = inks(*this);
     drawText(g, text("top.gain"), fonts::sans(10.0f, false, 1.5f), layout.gainLabel, juce::Justification::centredRight,
              colour(Slot::faintText));
 
     if (layout.compact) {
-        box(g, layout.gainValue);
+        box(g, layout.gainValue, colour);
         drawText(g, gainText(gainDb, 1), fonts::mono(12.0f), insetSides(layout.gainValue, 6.0f),
                  juce::Justification::centred, colour(Slot::text));
     } else {
@@ -221,17 +226,18 @@ void TopBar::paintGain(juce::Graphics& g) const
 // The snapshots button (filled while the panel is shown) and Compensate.
 void TopBar::paintButtons(juce::Graphics& g) const
 {
+    const auto colour = inks(*this);
     if (hasArea(layout.stored)) {
         if (storedShown) {
             g.setColour(colour(Slot::accentDark));
             g.fillRoundedRectangle(layout.stored.reduced(0.5f), 5.0f);
         }
-        buttonOutline(g, layout.stored);
+        buttonOutline(g, layout.stored, colour);
         drawText(g, text("top.stored"), fonts::sans(12.0f), insetSides(layout.stored, 6.0f),
                  juce::Justification::centred, colour(storedShown ? Slot::textOnAccent : Slot::accent));
     }
 
-    buttonOutline(g, layout.compensate);
+    buttonOutline(g, layout.compensate, colour);
     drawText(g, text("top.compensate"), fonts::sans(12.0f), insetSides(layout.compensate, 6.0f),
              juce::Justification::centred, colour(Slot::accent));
 }
@@ -239,8 +245,9 @@ void TopBar::paintButtons(juce::Graphics& g) const
 // The memories: the active one's segment filled, its letter in the medium weight.
 void TopBar::paintMemories(juce::Graphics& g, int memory) const
 {
+    const auto colour = inks(*this);
     const Rect m = layout.memories;
-    box(g, m);
+    box(g, m, colour);
     const int active = memory > 0 ? 1 : 0;
     const Rect segments[2] = {{m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f},
                               {m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}};
@@ -259,6 +266,7 @@ void TopBar::paintMemories(juce::Graphics& g, int memory) const
 // light.
 void TopBar::paintMeters(juce::Graphics& g) const
 {
+    const auto colour = inks(*this);
     const Rect meter = layout.meter;
     const float levels[2] = {meterDb[0], stereo ? meterDb[1] : meterDb[0]};
     for (int i = 0; i < 2; ++i) {
@@ -278,6 +286,7 @@ void TopBar::paintMeters(juce::Graphics& g) const
 
 void TopBar::paintMenuButton(juce::Graphics& g) const
 {
+    const auto colour = inks(*this);
     const auto c = layout.menu.getCentre();
     g.setColour(colour(Slot::secondaryText));
     for (const float dy : {-6.0f, 0.0f, 6.0f}) g.drawLine(c.x - 8.0f, c.y + dy, c.x + 8.0f, c.y + dy, 1.8f);
@@ -494,7 +503,7 @@ void TopBar::editGain()
         gainEditor->onFocusLost = nullptr;
         gainEditor.reset();
     }
-    const Palette& colours = table(current.load(), currentMemory.load());
+    const Palette& colours = paletteOf(*this);
     gainEditor = std::make_unique<juce::TextEditor>();
     auto& field = *gainEditor;
     field.setFont(fonts::mono(12.0f));

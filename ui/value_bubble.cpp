@@ -311,9 +311,9 @@ void ValueBubble::paint(juce::Graphics& g)
     if (schematic == nullptr || component < 0 || component >= static_cast<int>(schematic->components.size()))
         return;
 
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const auto& record = schematic->components[static_cast<size_t>(component)];
-    drawPopoverFrame(g, getLocalBounds().toFloat());
+    drawPopoverFrame(g, getLocalBounds().toFloat(), p);
     paintHeading(g, p);
     if (status.isNotEmpty())
         drawText(g, status, fonts::sans(11.0f), {12.0f, 68.0f, 306.0f, 16.0f}, juce::Justification::centredLeft,

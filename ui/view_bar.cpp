@@ -33,7 +33,7 @@ juce::Rectangle<float> ViewBar::toggleBounds(int i) const
 
 void ViewBar::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     g.fillAll(p[Slot::panel]);
     if (getWidth() > 0) {
         g.setColour(p[Slot::outline]);
@@ -96,7 +96,7 @@ Splitter::~Splitter() = default;
 
 void Splitter::paint(juce::Graphics& g)
 {
-    const auto& p = currentPalette();
+    const auto& p = paletteOf(*this);
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     g.setColour(isMouseOverOrDragging() ? p[Slot::secondaryText] : p[Slot::outline]);

@@ -109,6 +109,33 @@ TEST(SetupDesignators, EmptyOrMissingEntriesShowTheDescriptions)
     EXPECT_EQ(refOf(s, setup, kL1), "L1");
 }
 
+// W3 starts open: a setup whose list stops before it must still read it open, as the contract
+// says, not closed.
+TEST(SetupWires, AWireBeyondTheSetupsListTakesItsInitialState)
+{
+    const Schematic s = band();
+    struct Case {
+        const char* name;
+        std::vector<bool> openWires;
+        int wire;
+        bool open;
+    };
+    const Case cases[] = {
+        {"listed open", {true, false, false}, kW1, true},
+        {"listed closed although it starts open", {false, false, false}, kW3, false},
+        {"beyond an empty list, starting closed", {}, kW1, false},
+        {"beyond an empty list, starting open", {}, kW3, true},
+        {"beyond a short list, starting open", {true}, kW3, true},
+        {"no such wire", {true, true, true}, 3, false},
+        {"a negative index", {true, true, true}, -1, false},
+    };
+    for (const Case& c : cases) {
+        qrn::Setup setup = defaultSetup(s);
+        setup.openWires = c.openWires;
+        EXPECT_EQ(wireOpen(s, setup, c.wire), c.open) << c.name;
+    }
+}
+
 TEST(SetupWires, OnlyOpenableWiresToggle)
 {
     const Schematic s = band();

@@ -1,4 +1,4 @@
-// The graph box's axes, level lines, hues and the 1 kHz reading of a response, and curves that
+// The graph box's axes, hues and the 1 kHz reading of a response, and curves that
 // never draw outside their box or leave libharu in error.
 
 #include <algorithm>
@@ -17,60 +17,9 @@ namespace {
 
 using qrn::Graph;
 
-TEST(GraphPlot, LevelLinesEvery3DbUpTo6DbThenEvery6ThenEvery12)
-{
-    struct Case {
-        double halfRange;
-        std::vector<double> steps;
-    };
-    const Case cases[] = {
-        {3, {-3, 0, 3}},
-        {6, {-6, -3, 0, 3, 6}},
-        {9, {-9, -3, 3, 9}},  // no middle line
-        {12, {-12, -6, 0, 6, 12}},
-        {24, {-24, -18, -12, -6, 0, 6, 12, 18, 24}},
-        {36, {-36, -24, -12, 0, 12, 24, 36}},  // a widened graph keeps its labels apart
-    };
-    for (const Case& c : cases) EXPECT_EQ(qrn::levelSteps(c.halfRange), c.steps) << "half range " << c.halfRange;
-}
-
-// A curve that would leave its box (the kit's own boosts pass +12 dB, deep cuts go far below)
-// widens the graph to the next step of the scale; the chosen scale stays the smallest.
-TEST(GraphPlot, RangeWidensToShowEveryCurveWhole)
-{
-    const auto response = [](std::vector<double> hz, std::vector<double> db) {
-        qrn::Curve c;
-        c.ok = true;
-        c.frequencies = std::move(hz);
-        c.magnitudes = std::move(db);
-        return c;
-    };
-    const qrn::Curve failed;  // not computed: draws nothing, asks for nothing
-    struct Case {
-        const char* name;
-        double chosen;
-        double centre;
-        std::vector<qrn::Curve> curves;
-        double expected;
-    };
-    const Case cases[] = {
-        {"inside", 12, -14.5, {response({100, 1000}, {-26.5, -2.5})}, 12},
-        {"a boost of 13.2 dB", 12, 0, {response({100, 1000}, {0, 13.2})}, 18},
-        {"a cut of 25 dB", 12, 0, {response({100, 1000}, {-25, 0})}, 36},
-        {"the smallest scale", 3, 0, {response({1000}, {4})}, 6},
-        {"a chosen 9 dB", 9, 0, {response({1000}, {10})}, 12},
-        {"a zero response", 12, 0, {response({1000}, {-400})}, qrn::kWidestHalfRangeDb},
-        {"no zoom in", 24, 0, {response({1000}, {1})}, 24},
-        {"points outside the band", 12, 0, {response({10, 1000, 30000}, {-60, 0, 60})}, 12},
-        {"a failed curve", 12, 0, {failed, response({1000}, {-1})}, 12},
-        {"the worst of several", 6, -3, {response({1000}, {2}), response({1000}, {-21})}, 18},
-    };
-    for (const Case& c : cases) EXPECT_EQ(qrn::fittedHalfRangeDb(c.chosen, c.centre, c.curves), c.expected) << c.name;
-}
-
 TEST(GraphPlot, AxesRunFrom20HzTo20kHzAndAroundTheCentre)
 {
-    const Graph g{90, 100, 400, 150, -6.5, 12};
+    const Graph g{90, 100, 400, 150, {-6.5, 12, {}, 1}};
     EXPECT_DOUBLE_EQ(g.xOf(20), 90);
     EXPECT_NEAR(g.xOf(20000), 490, 1e-9);
     EXPECT_NEAR(g.xOf(632.455532), 290, 1e-6);  // the geometric middle
@@ -178,7 +127,7 @@ protected:
 
 TEST_F(Plot, CurvesOutsideTheBandOrFailedDrawNothingAndRaiseNoError)
 {
-    const Graph g{90, 100, 400, 150, 0, 12};
+    const Graph g{90, 100, 400, 150, {0, 12, {}, 0}};
     qrn::Curve failed;
     failed.frequencies = {100, 1000};
     failed.magnitudes = {0, 0};
@@ -198,7 +147,7 @@ TEST_F(Plot, CurvesOutsideTheBandOrFailedDrawNothingAndRaiseNoError)
 
 TEST_F(Plot, LevelsFarOutsideAreHeldJustBeyondTheClippedBox)
 {
-    const Graph g{90, 100, 400, 150, 0, 12};
+    const Graph g{90, 100, 400, 150, {0, 12, {}, 0}};
     qrn::Curve curve;
     curve.ok = true;
     curve.frequencies = {19, 20, 632.455532, 20000, 21000};

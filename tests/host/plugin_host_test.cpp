@@ -477,6 +477,31 @@ TEST(Lv2Data, TheGainIsInDecibelsAndTheBypassIsLeftToTheHostsPort)
     lilv_world_free(world);
 }
 
+// Hosts sort their lists by the class the data gives (an equaliser, as the VST3's Fx|EQ says): the
+// manifest, which hosts read when they scan, and the data file both class it.
+TEST(Lv2Data, ThePluginIsClassedAsAnEqualiser)
+{
+    const auto bundle = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".lv2/Quarnel.lv2");
+    for (const bool withData : {false, true}) {
+        SCOPED_TRACE(withData ? "manifest and data file" : "manifest alone");
+        LilvWorld* world = lilv_world_new();
+        LilvNode* bundleUri = lilv_new_file_uri(world, nullptr, (bundle.getFullPathName() + "/").toRawUTF8());
+        lilv_world_load_bundle(world, bundleUri);
+        const auto uri = [world](const char* text) { return lilv_new_uri(world, text); };
+        LilvNode* plugin = uri("urn:orvell:quarnel");
+        LilvNode* type = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+        LilvNode* equaliser = uri("http://lv2plug.in/ns/lv2core#EQPlugin");
+        LilvNode* generic = uri("http://lv2plug.in/ns/lv2core#Plugin");
+        if (withData) {
+            ASSERT_GT(lilv_world_load_resource(world, plugin), 0);
+        }
+        EXPECT_TRUE(lilv_world_ask(world, plugin, type, equaliser));
+        EXPECT_TRUE(lilv_world_ask(world, plugin, type, generic)) << "hosts find plug-ins by lv2:Plugin";
+        for (auto* node : {bundleUri, plugin, type, equaliser, generic}) lilv_node_free(node);
+        lilv_world_free(world);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHost,
                          ::testing::Values(Format{"VST3", ".vst3/Quarnel.vst3", "Contents/x86_64-linux/Quarnel.so"},
                                            Format{"LV2", ".lv2/Quarnel.lv2", "libQuarnel.so"}),

@@ -386,9 +386,11 @@ TEST(ControlPanel, PaintedPanel)
     const auto image = qrn_test::render(panel.content, "control_panel");
     EXPECT_EQ(image.getWidth(), 1280);
 
-    ui::currentMemory.store(1);
+    ui::QuarnelLookAndFeel onB;
+    onB.setMemory(1);
+    panel.content.setLookAndFeel(&onB);
     qrn_test::render(panel.content, "control_panel_b");
-    ui::currentMemory.store(0);
+    panel.content.setLookAndFeel(nullptr);
 }
 
 }  // namespace

@@ -12,16 +12,6 @@ namespace {
 
 using qrn_test::kitProcessor;
 
-struct LatencyCounter : juce::AudioProcessorListener {
-    int changes = 0;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.latencyChanged)
-            ++changes;
-    }
-};
-
 // Runs `seconds` of a sine through the processor in blocks of 512 and returns the output's
 // amplitude at that frequency over the last tenth of a second (a whole number of periods).
 double sineGainDb(QuarnelProcessor& p, double rate, double frequency, double seconds)
@@ -56,8 +46,7 @@ double sineGainDb(QuarnelProcessor& p, double rate, double frequency, double sec
 TEST(ProcessorAudio, ReportsTheEngineLatencyAfterPrepare)
 {
     auto p = kitProcessor();
-    LatencyCounter counter;
-    p->addListener(&counter);
+    qrn_test::HostNotices notices(*p);
     int expectedChanges = 0;
     int previous = 0;
     for (double rate : {44100.0, 48000.0, 96000.0, 96000.0}) {
@@ -69,9 +58,8 @@ TEST(ProcessorAudio, ReportsTheEngineLatencyAfterPrepare)
         if (reference.latency != previous)
             ++expectedChanges;
         previous = reference.latency;
-        EXPECT_EQ(counter.changes, expectedChanges) << "the host hears of a latency change only: " << rate;
+        EXPECT_EQ(notices.latencies, expectedChanges) << "the host hears of a latency change only: " << rate;
     }
-    p->removeListener(&counter);
 }
 
 TEST(ProcessorAudio, KitAtItsDefaultsSoundsAsItsCurvePlusTheGain)

@@ -288,20 +288,15 @@ TEST(ProcessorNames, EnglishSettingsGiveEnglishServiceTextsAndTellTheHost)
     // Labels and sections still come from the (French) description.
     EXPECT_EQ(p->hostParameter("knob1")->getName(100), "LEVEL aigu");
 
-    struct Listener : juce::AudioProcessorListener {
-        int infoChanges = 0;
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.parameterInfoChanged)
-                ++infoChanges;
-        }
-    } listener;
-    p->addListener(&listener);
-    ui::Strings::get().setLanguage("fr");
-    p->refreshParameterNames();
-    p->removeListener(&listener);
-    EXPECT_EQ(listener.infoChanges, 1);
+    {
+        qrn_test::HostNotices notices(*p);
+        ui::Strings::get().setLanguage("fr");
+        p->refreshParameterNames();
+        // Names that stay the same are not news: a host rescans every parameter when told.
+        p->refreshParameterNames();
+        p->useLanguage("fr");
+        EXPECT_EQ(notices.names, 1);
+    }
     EXPECT_EQ(p->hostParameter("knob6")->getName(100), "Bouton 6 (libre)");
 }
 

@@ -69,11 +69,42 @@ inline std::unique_ptr<QuarnelProcessor> benchProcessor()
     return std::make_unique<QuarnelProcessor>(qrn::DescriptionList{bench()}, plugin::takeStartSettings());
 }
 
+// Counts what a processor tells its host of itself while listened to: new parameter names, a new
+// latency.
+struct HostNotices : juce::AudioProcessorListener {
+    QuarnelProcessor& p;
+    int names = 0, latencies = 0;
+
+    explicit HostNotices(QuarnelProcessor& processor) : p(processor) { p.addListener(this); }
+    ~HostNotices() override { p.removeListener(this); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        names += details.parameterInfoChanged ? 1 : 0;
+        latencies += details.latencyChanged ? 1 : 0;
+    }
+};
+
 // Sets a host parameter to a plain value (not normalised), as a host would.
 inline void setParameter(QuarnelProcessor& p, const juce::String& id, float value)
 {
     auto* parameter = p.hostParameter(id);
     parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+// Plays silent blocks of the buffer's length until the audio thread has taken the structure
+// waiting in the engine's incoming slot, if any, and the crossfade to it has ended: a structure
+// handed over while a crossfade runs waits for its end, so one block may not take it. Gives up
+// after a hundred blocks (full retire slots hold a structure back until a tick collects them).
+inline void playUntilTaken(QuarnelProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (int i = 0; i < 100; ++i) {
+        buffer.clear();
+        p.processBlock(buffer, midi);
+        const auto engine = p.view().engine().view();
+        if (engine.incoming() == nullptr && !engine.crossfading())
+            return;
+    }
 }
 
 // Plays two blocks of constant levels (left, right) through the processor, bypassed from the

@@ -4,6 +4,8 @@
 
 #include "tests/plugin/processor_fixture.h"
 
+#include <cmath>
+
 namespace {
 
 using qrn_test::benchProcessor;
@@ -21,11 +23,8 @@ struct Ticking {
         p->prepareToPlay(48000.0, 64);
         block();
     }
-    void block()
-    {
-        buffer.clear();
-        p->processBlock(buffer, midi);
-    }
+    // Blocks until the audio thread has taken whatever structure waits and faded it in.
+    void block() { qrn_test::playUntilTaken(*p, buffer, midi); }
     // One tick; true when it handed a structure over. The block after it takes the structure.
     bool tickBuilds()
     {
@@ -124,7 +123,8 @@ TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
     });
     setParameter(*shortList.p, "switch2", 1.0f);
     shortList.p->timerCallback();
-    EXPECT_EQ(shortList.switchPosition(0), 2) << "a link the setup has no flag for is not followed";
+    // As the sound hears it: a link the setup has no flag for keeps the description's state, linked.
+    EXPECT_EQ(shortList.switchPosition(0), 1) << "a link the setup has no flag for is followed";
 }
 
 TEST(ProcessorTimer, FollowingTellsTheHostWithoutAGesture)
@@ -179,14 +179,37 @@ TEST(ProcessorTimer, PreviewOfTheCurrentCircuitIsHeard)
 
 TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
 {
-    // No tick runs during the whole render: nothing empties the retire slots but the render.
+    // No tick runs during the whole render: nothing empties the retire slots but the render. The
+    // switches change every three blocks of 128 samples (8.7 ms), faster than the 20 ms crossfade:
+    // what the render hands over is always the live circuit, and a structure that arrives during
+    // a crossfade waits no longer than the crossfade lasts.
     auto p = benchProcessor();
     p->setNonRealtime(true);
     p->prepareToPlay(44100.0, 128);
     juce::AudioBuffer<float> buffer(2, 128);
     juce::MidiBuffer midi;
     juce::Random random(3);
+    const int longestWait = int(std::ceil((0.02 * 44100.0 + qrn::QuarnelEngine::kSubBlock) / 128.0));
     int changes = 0;
+    int waited = 0;
+    auto render = [&](int b) {
+        for (int i = 0; i < 128; ++i) buffer.setSample(0, i, random.nextFloat() - 0.5f);
+        buffer.copyFrom(1, 0, buffer, 0, 0, 128);
+        p->processBlock(buffer, midi);
+        ASSERT_TRUE(std::isfinite(buffer.getSample(0, 127)));
+
+        const auto engine = p->view().engine().view();
+        const qrn::Structure* handed = engine.incoming() != nullptr ? engine.incoming() : engine.current();
+        ASSERT_NE(handed, nullptr);
+        const qrn::Setup live = p->setupWithParameters();
+        for (int slot = 0; slot < 2; ++slot) {
+            ASSERT_EQ(handed->switchPositions[std::size_t(slot)],
+                      qrn::effectivePosition(*p->currentDescription(), live, slot))
+                << "block " << b << ", switch " << slot + 1;
+        }
+        waited = engine.incoming() != nullptr ? waited + 1 : 0;
+        ASSERT_LE(waited, longestWait) << "block " << b;
+    };
     for (int b = 0; b < 1000; ++b) {
         if (b % 3 == 0) {
             setParameter(*p, "switch1", float(1 + random.nextInt(3)));
@@ -195,20 +218,14 @@ TEST(ProcessorOffline, RenderNeverPlaysAStaleCircuit)
         }
         if (b % 17 == 0)
             setParameter(*p, "knob2", random.nextFloat());
-        for (int i = 0; i < 128; ++i) buffer.setSample(0, i, random.nextFloat() - 0.5f);
-        buffer.copyFrom(1, 0, buffer, 0, 0, 128);
-        p->processBlock(buffer, midi);
-
-        const qrn::Setup live = p->setupWithParameters();
-        ASSERT_NE(p->view().engine().view().current(), nullptr);
-        for (int slot = 0; slot < 2; ++slot) {
-            ASSERT_EQ(p->view().engine().view().current()->switchPositions[std::size_t(slot)],
-                      qrn::effectivePosition(*p->currentDescription(), live, slot))
-                << "block " << b << ", switch " << slot + 1;
-        }
-        ASSERT_TRUE(std::isfinite(buffer.getSample(0, 127)));
+        render(b);
+        if (HasFatalFailure())
+            return;
     }
     EXPECT_GT(changes, 300);
+    for (int b = 0; b < longestWait; ++b) render(1000 + b);
+    const auto engine = p->view().engine().view();
+    EXPECT_EQ(engine.incoming(), nullptr) << "the last change plays once the changes stop";
 
     // The same render in real time does go stale without a tick: the check above can fail.
     auto realtime = benchProcessor();

@@ -23,12 +23,8 @@ struct Prepared {
         p->prepareToPlay(48000.0, 64);
         block();
     }
-    // One block: the audio thread takes whatever structure waits.
-    void block()
-    {
-        buffer.clear();
-        p->processBlock(buffer, midi);
-    }
+    // Blocks until the audio thread has taken whatever structure waits and faded it in.
+    void block() { playUntilTaken(*p, buffer, midi); }
     // True when a structure was handed over since the last block; the block takes it.
     bool built()
     {

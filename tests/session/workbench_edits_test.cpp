@@ -1,8 +1,9 @@
 // The workbench's setup gate and edit commands, snapshots, undo and redo, the audio preview, the
-// series choice, linked switches and the descriptions' language, without the plug-in.
+// series choice, which linked switch leads, and the descriptions' language, without the plug-in.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -121,9 +122,7 @@ TEST(WorkbenchCommands, LinksJoinTwoSwitchesOnlyWhileSet)
     EXPECT_EQ(w.linkedPartner(0), 1);
     EXPECT_EQ(w.linkedPartner(1), 0);
     EXPECT_EQ(w.linkedPartner(3), -1) << "a switch of no link";
-    EXPECT_EQ(w.linkedSlots(0).leader, 0);
-    EXPECT_EQ(w.linkedSlots(0).follower, 1);
-    EXPECT_EQ(w.linkedSlots(1).leader, -1) << "no second link";
+    EXPECT_EQ(w.linkedPartner(-1), -1);
 
     EXPECT_EQ(w.setLinked(0, false), SetupChange::circuit);
     EXPECT_EQ(w.linkedPartner(0), -1);
@@ -131,6 +130,92 @@ TEST(WorkbenchCommands, LinksJoinTwoSwitchesOnlyWhileSet)
     EXPECT_EQ(w.setLinked(-1, true), SetupChange::none);
     EXPECT_EQ(w.setLinked(0, true), SetupChange::circuit);
     EXPECT_EQ(w.linkedPartner(1), 0);
+}
+
+// The bench links switch slots 0 (first) and 1 (second); slot 3 belongs to no link.
+enum class LinkState { set, unset, unlisted };
+
+Workbench withLink(LinkState state)
+{
+    Workbench w = twoCircuits();
+    w.editSetup([state](const Schematic&, qrn::Setup& s) {
+        if (state == LinkState::unset)
+            s.links[0] = false;
+        if (state == LinkState::unlisted)
+            s.links.clear();  // saved before the link existed: the description's default, linked
+        return true;
+    });
+    return w;
+}
+
+ParameterWrite switchTo(int slot, int position)
+{
+    return {ParameterWrite::Target::switchPosition, slot, double(position)};
+}
+
+TEST(WorkbenchLinks, TheSwitchTheUserSetsLeadsItsPartner)
+{
+    const struct {
+        const char* what;
+        LinkState link;
+        int slot, position;
+        ParameterWrites expected;
+    } cases[] = {
+        {"the first", LinkState::set, 0, 3, {switchTo(0, 3), switchTo(1, 3)}},
+        {"the second", LinkState::set, 1, 2, {switchTo(1, 2), switchTo(0, 2)}},
+        {"unlinked", LinkState::unset, 1, 2, {switchTo(1, 2)}},
+        {"a link the setup has no entry for", LinkState::unlisted, 0, 3, {switchTo(0, 3), switchTo(1, 3)}},
+        {"a switch of no link", LinkState::set, 3, 2, {switchTo(3, 2)}},
+        {"no such slot", LinkState::set, 5, 2, {}},
+        {"a negative slot", LinkState::set, -1, 2, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withLink(c.link).switchWrites(c.slot, c.position), c.expected) << c.what;
+}
+
+TEST(WorkbenchLinks, LinkingMovesTheSecondSwitchToTheFirst)
+{
+    const std::array<int, kSwitchSlots> switches{3, 1, 1, 2, 1};
+    const struct {
+        const char* what;
+        LinkState link;
+        int index;
+        ParameterWrites expected;
+    } cases[] = {
+        // Both are written: the owner then sees both where they stand.
+        {"set", LinkState::set, 0, {switchTo(1, 3), switchTo(0, 3)}},
+        {"unlisted, linked by default", LinkState::unlisted, 0, {switchTo(1, 3), switchTo(0, 3)}},
+        {"unset", LinkState::unset, 0, {}},
+        {"no such link", LinkState::set, 1, {}},
+        {"a negative index", LinkState::set, -1, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withLink(c.link).linkWrites(c.index, switches), c.expected) << c.what;
+}
+
+TEST(WorkbenchLinks, AfterAHostMoveTheSwitchThatMovedLeads)
+{
+    // Both were seen at 2.
+    const std::array<int, kSwitchSlots> seen{2, 2, 1, 2, 1};
+    const struct {
+        const char* what;
+        LinkState link;
+        int first, second;  // where the host has them now
+        ParameterWrites expected;
+    } cases[] = {
+        {"only the second moved", LinkState::set, 2, 3, {switchTo(0, 3)}},
+        {"only the first moved", LinkState::set, 1, 2, {switchTo(1, 1)}},
+        {"both moved: the first leads", LinkState::set, 3, 1, {switchTo(1, 3)}},
+        {"both moved to the same position", LinkState::set, 3, 3, {}},
+        {"unlinked: no follower", LinkState::unset, 2, 3, {}},
+        {"a link the setup has no entry for is followed", LinkState::unlisted, 2, 1, {switchTo(0, 1)}},
+    };
+    for (const auto& c : cases) {
+        std::array<int, kSwitchSlots> switches = seen;
+        switches[0] = c.first;
+        switches[1] = c.second;
+        EXPECT_EQ(withLink(c.link).followWrites(switches, seen), c.expected) << c.what;
+    }
+    // Apart after a state change that neither tick saw: the first leads.
+    EXPECT_EQ(withLink(LinkState::set).followWrites({1, 3, 1, 2, 1}, {1, 3, 1, 2, 1}), ParameterWrites{switchTo(1, 1)});
 }
 
 TEST(WorkbenchCommands, SeriesChoiceIsNoEditOfTheSetup)

@@ -30,7 +30,7 @@ TEST(WorkbenchStart, FirstCircuitAtItsDefaultsInBothMemories)
     EXPECT_EQ(w.memorySlot(), 0);
     EXPECT_EQ(w.session().current, "bench");
     ASSERT_EQ(w.session().schematics.size(), 1u);
-    const auto& entry = w.session().schematics.at("bench");
+    const SchematicMemories entry = w.session().schematics.at("bench");
     EXPECT_EQ(entry.memories[0], defaultMontage(*w.description()));
     EXPECT_EQ(entry.memories[1], entry.memories[0]);
     EXPECT_FALSE(w.canUndo());
@@ -76,7 +76,7 @@ TEST(WorkbenchMemories, EachMemoryKeepsItsStateAndItsHistory)
     EXPECT_EQ(w.memorySlot(), 1);
     EXPECT_EQ(w.setup(), defaults) << "B starts at the circuit's defaults";
     EXPECT_FALSE(w.canUndo()) << "A's history is not B's";
-    const auto& entry = w.session().schematics.at("bench");
+    const SchematicMemories entry = w.session().schematics.at("bench");
     EXPECT_EQ(entry.active, 1);
     EXPECT_EQ(entry.memories[0].setup.values, editedA.values);
     EXPECT_EQ(entry.memories[0].setup.knobs[0], 0.9) << "A kept with the host's positions";
@@ -120,7 +120,7 @@ TEST(WorkbenchMemories, CopyingAMemory)
     const WorkbenchChange ontoB = w.copyMemory(0, 1, live);
     EXPECT_FALSE(ontoB.applied);
     EXPECT_TRUE(ontoB.edited);
-    const auto& entry = w.session().schematics.at("bench");
+    const SchematicMemories entry = w.session().schematics.at("bench");
     EXPECT_EQ(entry.memories[1], entry.memories[0]);
     EXPECT_EQ(entry.memories[1].setup.knobs[2], 0.75);
     EXPECT_TRUE(w.canUndo()) << "the source keeps its history";

@@ -309,7 +309,7 @@ TEST(EngineBlock, StereoChannelsComeOutExactlyAsFromTwoMonoEngines)
         feed(300);
         for (QuarnelEngine* e : all) e->submit(circuits::ladder(7, true));
         for (QuarnelEngine* e : all) e->setKnobTarget(0, 0.1);
-        feed(3000);
+        feed(4500);  // the ladder waits for the band-pass's crossfade: 3840 samples at 192 kHz
         EXPECT_EQ(stereo.view().model().n, 7);
         for (QuarnelEngine* e : all) e->collectRetired();
     }

@@ -106,7 +106,7 @@ TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself)
         auto next = (round % 2 == 0) ? circuits::rcLowPass() : circuits::rlcBandPass();
         const qrn::Structure* raw = next.get();
         engine.submit(std::move(next));
-        run(engine, 32);
+        run(engine, 960);  // a whole crossfade (20 ms), so that the next structure is taken at once
         ASSERT_EQ(engine.view().current(), raw) << "round " << round;
     }
     EXPECT_LE(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
@@ -159,7 +159,7 @@ TEST(EngineHandover, StatesCarryOverByElementId)
     EXPECT_EQ(engine.view().previousModel().ids[0], 0);
 }
 
-TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel)
+TEST(EngineHandover, StructureDuringACrossfadeWaitsForItsEndAndTheLatestWins)
 {
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
@@ -169,16 +169,34 @@ TEST(EngineHandover, StructureDuringACrossfadeRestartsItFromThePlayingModel)
     run(engine, 64, 0.25f);
     ASSERT_TRUE(engine.view().crossfading());
     ASSERT_EQ(engine.view().xfadePos(), 64 * 4);
-    const int playingStates = engine.view().model().n;
-    const double playingA = engine.view().model().A[0];
+    const qrn::Structure* fadingIn = engine.view().current();
+    const int fadingInStates = engine.view().model().n;
 
+    // Two structures during the crossfade: the first waits, the second replaces it (and frees it).
     engine.submit(circuits::ladder(3));
+    run(engine, 32, 0.25f);
+    auto latest = circuits::ladder(5);
+    const qrn::Structure* latestRaw = latest.get();
+    engine.submit(std::move(latest));
+    run(engine, 32, 0.25f);
+    EXPECT_EQ(engine.view().current(), fadingIn);
+    EXPECT_EQ(engine.view().incoming(), latestRaw);
+    EXPECT_EQ(engine.view().xfadePos(), 128 * 4) << "the running crossfade goes on undisturbed";
+    EXPECT_EQ(engine.view().previousModel().n, 1);
+
+    // 960 samples (20 ms) after it began, the crossfade has ended; the next sub-block takes the
+    // latest structure and crossfades to it from the model that has just faded in, whole.
+    run(engine, 960 - 128, 0.25f);
+    EXPECT_FALSE(engine.view().crossfading());
+    EXPECT_EQ(engine.view().current(), fadingIn);
     run(engine, 1, 0.25f);
+    EXPECT_EQ(engine.view().current(), latestRaw);
+    EXPECT_EQ(engine.view().incoming(), nullptr);
     EXPECT_TRUE(engine.view().crossfading());
     EXPECT_EQ(engine.view().xfadePos(), 4);
-    EXPECT_EQ(engine.view().previousModel().n, playingStates);
-    EXPECT_EQ(engine.view().previousModel().A[0], playingA);
-    EXPECT_EQ(engine.view().model().n, 3);
+    EXPECT_EQ(engine.view().previousModel().n, fadingInStates);
+    EXPECT_EQ(engine.view().model().n, 5);
+    EXPECT_EQ(occupiedRetireSlots(engine), 2);  // the low-pass, then the band-pass
     engine.collectRetired();
 }
 
@@ -190,7 +208,7 @@ TEST(EngineHandover, DestructorFreesWaitingCurrentAndRetiredStructures)
     engine.submit(circuits::rcLowPass());
     run(engine, 32);
     engine.submit(circuits::rlcBandPass());
-    run(engine, 32);
+    run(engine, 896);  // its crossfade (882 samples at 44.1 kHz) ends, so the next is taken
     engine.submit(circuits::failed({}));
     run(engine, 32);
     engine.submit(circuits::ladder(4));

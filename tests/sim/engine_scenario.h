@@ -2,9 +2,9 @@
 
 // Everything the audio thread may meet, as one scenario: blocks of 0, 1, 31, 33 and 4096 samples,
 // a first structure fading in, knob sweeps with re-assembly and interpolation, hand-overs with
-// crossfades (one during a crossfade), a failed structure, one that fails to assemble, bypass and
-// gain changes, non-finite input and full retire slots. `watched` runs one `process` call; the
-// caller brackets it with whatever checks the audio thread (allocation counters, RTSan).
+// crossfades (one arriving during a crossfade, which waits for its end), a failed structure, one
+// that fails to assemble, bypass and gain changes, non-finite input and full retire slots. `watched` runs one `process`
+// call; the caller brackets it with whatever checks the audio thread (allocation counters, RTSan).
 
 #include <cmath>
 #include <limits>
@@ -42,7 +42,7 @@ void runAudioScenario(QuarnelEngine& engine, int channels, Watched watched)
 
     engine.submit(ladder(5));
     block(33);
-    engine.submit(rlcBandPass());  // arrives during the crossfade
+    engine.submit(rlcBandPass());  // arrives during the crossfade and waits
     block(31);
     engine.submit(failed({1, 1, 0, 0, 0}));
     block(4096);

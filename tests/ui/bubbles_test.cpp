@@ -41,7 +41,7 @@ bool near(juce::Colour a, juce::Colour b, int tolerance)
 // the fill and `ink` (antialiased edges), and some pixel reaches `ink`.
 ::testing::AssertionResult paintedIn(const juce::Image& image, juce::Rectangle<int> area, juce::Colour ink)
 {
-    const auto fill = ui::currentPalette()[Slot::raised];
+    const auto fill = ui::table(ui::current.load(), 0)[Slot::raised];
     const auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; };
     bool reached = false;
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -62,7 +62,7 @@ bool near(juce::Colour a, juce::Colour b, int tolerance)
 // Nothing is painted in the area: it is the panel's fill throughout.
 ::testing::AssertionResult blank(const juce::Image& image, juce::Rectangle<int> area)
 {
-    const auto fill = ui::currentPalette()[Slot::raised];
+    const auto fill = ui::table(ui::current.load(), 0)[Slot::raised];
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
             if (!near(image.getPixelAt(x, y), fill, 2))
@@ -216,7 +216,7 @@ TEST(SourceLoadBubble, EscapeEndsThePreviewAndApplyButtonApplies)
 TEST(SourceLoadBubble, PaintsTitleRowsErrorAndApplyInTheirPaletteColours)
 {
     SourceLoad b;
-    const auto& p = ui::currentPalette();
+    const auto& p = ui::table(ui::current.load(), 0);
     b.open(600.0, kInf);
     qrn_test::renderScaled(b.bubble, "source_load_2x", 2.0f);
     auto image = qrn_test::render(b.bubble, "source_load");
@@ -351,7 +351,7 @@ TEST(TextBubble, DatesAreTypedInTheLanguagesPatternAndAppliedAsIsoDates)
 TEST(TextBubble, PaintsTitleHintAndApplyInTheirPaletteColours)
 {
     Text b;
-    const auto& p = ui::currentPalette();
+    const auto& p = ui::table(ui::current.load(), 0);
     const auto apply = b.bubble.applyBounds();
     const juce::Rectangle<int> title{12, 12, 396, 18};
     const auto hint =

@@ -3,6 +3,7 @@
 
 #include "ui/fonts.h"
 #include "ui/palette.h"
+#include "ui/look_and_feel.h"
 #include "ui/curve_view.h"
 #include "ui/strings.h"
 
@@ -313,10 +314,13 @@ TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
     view.hasOther = true;
     view.layers.phase = true;
     view.cursorHz = 2500.0;
+    // The memory is the window's: its look and feel's.
+    ui::QuarnelLookAndFeel window;
+    view.setLookAndFeel(&window);
     for (int palette = 0; palette < 2; ++palette)
         for (int memory = 0; memory < 2; ++memory) {
             ui::setCurrentPalette(palette);
-            ui::setCurrentMemory(memory);
+            window.setMemory(memory);
             const auto image = qrn_test::render(view, "response_" + juce::String(palette) + juce::String(memory));
             const auto& p = ui::table(palette, memory);
             EXPECT_EQ(image.getPixelAt(450, 300).getARGB(), p[Slot::panel].getARGB());
@@ -326,8 +330,8 @@ TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
                      p[Slot::accent], 40))
                 << "the curve's peak at 1 kHz";
         }
+    view.setLookAndFeel(nullptr);
     ui::setCurrentPalette(0);
-    ui::setCurrentMemory(0);
 }
 
 }  // namespace

@@ -16,16 +16,8 @@ namespace {
 using ui::Slot;
 
 struct PaletteGuard {
-    PaletteGuard(int palette, int memory)
-    {
-        ui::setCurrentPalette(palette);
-        ui::setCurrentMemory(memory);
-    }
-    ~PaletteGuard()
-    {
-        ui::setCurrentPalette(0);
-        ui::setCurrentMemory(0);
-    }
+    explicit PaletteGuard(int palette) { ui::setCurrentPalette(palette); }
+    ~PaletteGuard() { ui::setCurrentPalette(0); }
 };
 
 TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
@@ -52,8 +44,9 @@ TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
     };
     for (int palette = 0; palette < 2; ++palette)
         for (int memory = 0; memory < 2; ++memory) {
-            PaletteGuard guard(palette, memory);
+            PaletteGuard guard(palette);
             ui::QuarnelLookAndFeel laf;
+            laf.setMemory(memory);
             const auto& p = ui::table(palette, memory);
             for (const auto& c : ids)
                 EXPECT_EQ(laf.findColour(c.id).getARGB(), p[c.slot].getARGB())
@@ -63,18 +56,32 @@ TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
         }
 }
 
-TEST(LookAndFeel, SwitchingToMemoryBNeedsARefreshAndChangesOnlyTheAccents)
+TEST(LookAndFeel, MemoryBChangesOnlyTheAccentsOfItsOwnWindow)
 {
-    ui::QuarnelLookAndFeel laf;
-    const auto background = laf.findColour(juce::ResizableWindow::backgroundColourId);
-    {
-        PaletteGuard guard(0, 1);
-        EXPECT_EQ(laf.findColour(juce::CaretComponent::caretColourId).getARGB(), 0xff5cc2c9u) << "no refresh yet";
-        laf.refresh();
-        EXPECT_EQ(laf.findColour(juce::CaretComponent::caretColourId).getARGB(), 0xff6fa8e4u);
-        EXPECT_EQ(laf.findColour(juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xff47739fu);
-        EXPECT_EQ(laf.findColour(juce::ResizableWindow::backgroundColourId), background);
-    }
+    // Two windows of one process, one per instance.
+    ui::QuarnelLookAndFeel onA, onB;
+    const auto background = onB.findColour(juce::ResizableWindow::backgroundColourId);
+    onB.setMemory(1);
+    EXPECT_EQ(onB.findColour(juce::CaretComponent::caretColourId).getARGB(), 0xff6fa8e4u);
+    EXPECT_EQ(onB.findColour(juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xff47739fu);
+    EXPECT_EQ(onB.findColour(juce::ResizableWindow::backgroundColourId), background);
+    EXPECT_EQ(onA.findColour(juce::CaretComponent::caretColourId).getARGB(), 0xff5cc2c9u) << "the other window";
+    EXPECT_EQ(&onA.palette(), &ui::table(0, 0));
+    EXPECT_EQ(&onB.palette(), &ui::table(0, 1));
+
+    // A view paints with the palette of the window it lies in; outside any, memory A.
+    juce::Component window, view, loose;
+    window.setLookAndFeel(&onB);
+    window.addChildComponent(view);
+    EXPECT_EQ(&ui::paletteOf(view), &ui::table(0, 1));
+    EXPECT_EQ(&ui::paletteOf(loose), &ui::table(0, 0));
+    window.setLookAndFeel(nullptr);
+
+    // The process's palette reaches a window when it refreshes, in the window's memory.
+    PaletteGuard guard(1);
+    EXPECT_EQ(&onB.palette(), &ui::table(0, 1)) << "no refresh yet";
+    onB.refresh();
+    EXPECT_EQ(&onB.palette(), &ui::table(1, 1));
 }
 
 TEST(LookAndFeel, UsesTheInterfaceFontsAndMenuSizes)
@@ -116,7 +123,7 @@ juce::Image menuItem(ui::QuarnelLookAndFeel& laf, bool separator, bool active, b
 {
     juce::Image image(juce::Image::ARGB, 200, height, true);
     juce::Graphics g(image);
-    g.fillAll(ui::currentPalette()[Slot::raised]);
+    g.fillAll(laf.palette()[Slot::raised]);
     laf.drawPopupMenuItem(g, {0, 0, 200, height}, separator, active, highlighted, ticked, subMenu, "Graphite", "",
                           nullptr, textColour);
     return image;
@@ -166,7 +173,7 @@ TEST(LookAndFeel, AMenuInsideAZoomedWindowGoesIntoItsZoomedPart)
 TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
 {
     ui::QuarnelLookAndFeel laf;
-    const auto& p = ui::currentPalette();
+    const auto& p = laf.palette();
     const auto inactive = menuItem(laf, false, false, true, false, false);
     EXPECT_TRUE(near(inactive.getPixelAt(8, 14), p[Slot::raised])) << "a highlighted inactive item gets no highlight";
     expectTextIn(inactive, p[Slot::raised], p[Slot::faintText], "inactive text");
@@ -186,7 +193,7 @@ TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
 TEST(LookAndFeel, MenuItemMarksAndSeparator)
 {
     ui::QuarnelLookAndFeel laf;
-    const auto& p = ui::currentPalette();
+    const auto& p = laf.palette();
     // Whether some pixel of the area is (nearly) the colour.
     auto anyIn = [](const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) {
         for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -217,10 +224,10 @@ TEST(LookAndFeel, MenuBackgroundIsRoundedWhereWindowsCanBeTransparentAndOpaqueTo
 {
     // Without a compositing window manager the framework makes the menu window opaque and fills
     // it white before the look and feel paints it: rounded corners left it white triangles.
-    const auto& p = ui::currentPalette();
     for (bool transparent : {true, false}) {
         SCOPED_TRACE(transparent ? "transparent windows" : "opaque windows");
         ui::QuarnelLookAndFeel laf;
+        const auto& p = laf.palette();
         laf.transparentWindows = transparent;
         juce::Image image(juce::Image::ARGB, 120, 80, true);
         {
@@ -244,7 +251,7 @@ TEST(LookAndFeel, MenuBackgroundIsRoundedWhereWindowsCanBeTransparentAndOpaqueTo
 
 TEST(LookAndFeel, DrawsAWholeMenu)
 {
-    PaletteGuard guard(1, 0);
+    PaletteGuard guard(1);
     ui::QuarnelLookAndFeel laf;
     struct Item {
         const char* text;

@@ -46,14 +46,9 @@ TEST(Palettes, HoldTheirEighteenColoursAndMemoryBChangesOnlyTheAccentPair)
 TEST(Palettes, InForceHoldOnlyZeroOrOne)
 {
     ui::setCurrentPalette(7);
-    ui::setCurrentMemory(-3);
     EXPECT_EQ(ui::current.load(), 1);
-    EXPECT_EQ(ui::currentMemory.load(), 0);
-    EXPECT_EQ(&ui::currentPalette(), &ui::table(1, 0));
-    ui::setCurrentMemory(2);
-    EXPECT_EQ(ui::currentPalette()[Slot::accent].getARGB(), 0xffd8c45au);
-    ui::setCurrentPalette(0);
-    ui::setCurrentMemory(0);
+    ui::setCurrentPalette(-3);
+    EXPECT_EQ(ui::current.load(), 0);
 }
 
 TEST(Fonts, AreTheEmbeddedFacesAtTheirPointHeight)

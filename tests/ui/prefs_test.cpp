@@ -287,4 +287,88 @@ TEST_F(PrefsFile, ComparesShareWithinATolerance)
     EXPECT_FALSE(a == b);
 }
 
+// Two instances share the file: what one writes keeps what the other wrote since it last read it.
+TEST_F(PrefsFile, AMergedSaveKeepsWhatAnotherInstanceChanged)
+{
+    using Change = void (*)(ui::Prefs&);
+    struct Case {
+        const char* name;
+        Change other;  // written to the file by another instance
+        Change mine;   // this instance's change
+        Change expected;
+    };
+    const Case cases[] = {
+        {"different fields: both", [](ui::Prefs& p) { p.language = "en"; }, [](ui::Prefs& p) { p.zoom = 125; },
+         [](ui::Prefs& p) {
+             p.language = "en";
+             p.zoom = 125;
+         }},
+        {"the same field: mine, written last", [](ui::Prefs& p) { p.author = "Ada"; },
+         [](ui::Prefs& p) { p.author = "Grace"; }, [](ui::Prefs& p) { p.author = "Grace"; }},
+        {"nothing of mine: the file as it is",
+         [](ui::Prefs& p) {
+             p.phase = true;
+             p.resistors = 96;
+         },
+         [](ui::Prefs&) {},
+         [](ui::Prefs& p) {
+             p.phase = true;
+             p.resistors = 96;
+         }},
+        {"a change undone before the save is no change", [](ui::Prefs& p) { p.scaleDb = 24; },
+         [](ui::Prefs& p) { p.scaleDb = 12; }, [](ui::Prefs& p) { p.scaleDb = 24; }},
+        {"a window's size goes whole",
+         [](ui::Prefs& p) {
+             p.width = 1500;
+             p.height = 900;
+         },
+         [](ui::Prefs& p) { p.height = 700; },
+         [](ui::Prefs& p) {
+             p.width = 1280;
+             p.height = 700;
+         }},
+        {"the views go whole: never all three hidden",
+         [](ui::Prefs& p) {
+             p.controls = false;
+             p.schematic = true;
+         },
+         [](ui::Prefs& p) {
+             p.response = false;
+             p.schematicShare = 0.6f;
+         },
+         [](ui::Prefs& p) {
+             p.response = false;
+             p.schematicShare = 0.6f;
+         }},
+        {"the other's views and size, my zoom",
+         [](ui::Prefs& p) {
+             p.schematic = true;
+             p.schematicShare = 0.3f;
+             p.width = 1500;
+         },
+         [](ui::Prefs& p) { p.zoom = 150; },
+         [](ui::Prefs& p) {
+             p.schematic = true;
+             p.schematicShare = 0.3f;
+             p.width = 1500;
+             p.zoom = 150;
+         }},
+        {"a view of mine, a layer of the other's", [](ui::Prefs& p) { p.other = false; },
+         [](ui::Prefs& p) { p.showStored = true; },
+         [](ui::Prefs& p) {
+             p.other = false;
+             p.showStored = true;
+         }},
+    };
+    for (const auto& c : cases) {
+        const ui::Prefs base;  // both read the defaults
+        ui::Prefs onFile = base, mine = base, expected = base;
+        c.other(onFile);
+        c.mine(mine);
+        c.expected(expected);
+        const auto merged = ui::Prefs::merged(onFile, base, mine);
+        EXPECT_TRUE(merged == expected) << c.name << ":\n" << merged.toJson() << "\nnot\n" << expected.toJson();
+    }
+}
+
 }  // namespace

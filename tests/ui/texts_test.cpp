@@ -142,6 +142,33 @@ const char* const kAllKeys[] = {
     "dialog.music",
     "dialog.pictures",
     "dialog.hardDrive",
+    "menu.audioSettings",
+    "audio.title",
+    "audio.close",
+    "audio.muteInput",
+    "audio.muted",
+    "audio.unmute",
+    "audio.bufferSamples",
+    "audio.deviceType",
+    "audio.device",
+    "audio.output",
+    "audio.input",
+    "audio.sampleRate",
+    "audio.bufferSize",
+    "audio.activeOutputs",
+    "audio.activeInputs",
+    "audio.noOutputs",
+    "audio.noInputs",
+    "audio.none",
+    "audio.test",
+    "audio.testTip",
+    "audio.controlPanel",
+    "audio.controlPanelTip",
+    "audio.resetDevice",
+    "audio.resetDeviceTip",
+    "audio.openError",
+    "frame.minimise",
+    "frame.close",
     "project.openTitle",
     "project.saveTitle",
     "project.errorTitle",
@@ -282,8 +309,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 234u);
-    EXPECT_EQ(french.size(), 234u);
+    EXPECT_EQ(std::size(kAllKeys), 261u);
+    EXPECT_EQ(french.size(), 261u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 

@@ -59,7 +59,7 @@ TEST(Dialogs, TheDossierDialogAndItsErrorAreThemedAndInFrench)
     qrn_test::removeSettings();
     OnScreen screen(qrn_test::benchProcessor());
     auto& editor = *screen.editor;
-    const auto& palette = ui::table(ui::current.load(), ui::currentMemory.load());
+    const auto& palette = editor.lookAndFeel.palette();
 
     editor.chooseDossierFile();
     juce::FileChooserDialogBox* dialog = nullptr;

@@ -1,6 +1,7 @@
 #include "x_input.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
@@ -57,6 +58,28 @@ std::vector<long> cardinals(Window window, const char* name)
 }
 
 }  // namespace
+
+TextProperty textProperty(unsigned long window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    TextProperty result;
+    const Atom atom = XInternAtom(display(), name, False);
+    if (XGetWindowProperty(display(), window, atom, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8) {
+        result.bytes.assign(reinterpret_cast<const char*>(data), count);
+        if (char* typeName = XGetAtomName(display(), type)) {
+            result.type = typeName;
+            XFree(typeName);
+        }
+    }
+    if (data != nullptr)
+        XFree(data);
+    return result;
+}
 
 bool windowManagerRunning() { return !cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK").empty(); }
 
@@ -132,6 +155,22 @@ void wheel(int clicks)
         XTestFakeButtonEvent(display(), button, False, CurrentTime);
     }
     XSync(display(), False);
+}
+
+std::vector<std::uint32_t> grab(int x, int y, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    XSync(display(), False);
+    XImage* image = XGetImage(display(), DefaultRootWindow(display()), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(0xff000000u | static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xffffff));
+    XDestroyImage(image);
+    return pixels;
 }
 
 }  // namespace qrn_test::x

@@ -2,9 +2,13 @@
 
 // A person's keyboard and mouse on the X display the test runs under, through XTest: the events
 // reach the windows as real ones do, through the X server and its focus, not by calling a view's
-// handler. Kept apart from JUCE's headers, which X's macros (KeyPress, None) would break.
+// handler. And the person's eyes: what the screen shows. Kept apart from JUCE's headers, which
+// X's macros (KeyPress, None) would break.
 
+#include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace qrn_test::x {
 
@@ -25,6 +29,14 @@ struct Framed {
 // `window` is the X window id (a JUCE peer's native handle).
 Framed framed(unsigned long window);
 
+// A window's text property as the window manager reads it: its bytes and the name of its type
+// ("UTF8_STRING", "STRING"); both empty when the window has no such property.
+struct TextProperty {
+    std::string bytes;
+    std::string type;
+};
+TextProperty textProperty(unsigned long window, const char* name);
+
 // Presses the keys in order, then releases them in reverse: {"Control_L", "Shift_L", "z"}. Names
 // are X keysym names.
 void chord(std::initializer_list<const char*> keys);
@@ -38,5 +50,9 @@ void drag(int x0, int y0, int x1, int y1);
 // Turns the mouse wheel where the pointer is: clicks above 0 towards the user (the page goes
 // down), below 0 away.
 void wheel(int clicks);
+
+// What the screen shows in a rectangle, as the X server holds it (every window's last paint):
+// opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.
+std::vector<std::uint32_t> grab(int x, int y, int width, int height);
 
 }  // namespace qrn_test::x

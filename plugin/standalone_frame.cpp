@@ -1,0 +1,40 @@
+#include "plugin/standalone_frame.h"
+
+#include "ui/strings.h"
+
+#include <algorithm>
+
+namespace plugin::standalone {
+
+juce::Point<int> startPosition(std::optional<juce::Point<int>> saved, juce::Point<int> size,
+                               juce::Rectangle<int> userArea)
+{
+    if (!saved)
+        return {userArea.getCentreX() - size.x / 2, userArea.getCentreY() - size.y / 2};
+    // The top-left corner last: a window larger than the area keeps its title bar on the screen.
+    const int x = std::max(userArea.getX(), std::min(saved->x, userArea.getRight() - size.x));
+    const int y = std::max(userArea.getY(), std::min(saved->y, userArea.getBottom() - size.y));
+    return {x, y};
+}
+
+std::optional<juce::String> bufferSizeText(const juce::String& frameworkText)
+{
+    // "<samples> samples (<milliseconds, one decimal> ms)"
+    const auto text = frameworkText.trim();
+    const auto samples = text.upToFirstOccurrenceOf(" samples (", false, false);
+    const auto rest = text.fromFirstOccurrenceOf(" samples (", false, false);
+    if (samples.isEmpty() || !samples.containsOnly("0123456789") || !rest.endsWith(" ms)"))
+        return std::nullopt;
+    const auto ms = rest.dropLastCharacters(4);
+    if (ms.isEmpty() || !ms.containsOnly("0123456789.") || ms.startsWithChar('.') || ms.endsWithChar('.') ||
+        ms.indexOfChar('.') != ms.lastIndexOfChar('.'))
+        return std::nullopt;
+    const auto& texts = ui::Strings::get();
+    auto msText = ms;
+    const auto mark = texts.lookup("number.decimal");
+    if (mark.isNotEmpty())
+        msText = ms.replace(".", mark);
+    return ui::Strings::replaceArgs(texts.lookup("audio.bufferSamples"), samples, msText);
+}
+
+}  // namespace plugin::standalone

@@ -1,0 +1,34 @@
+// The window's name for window managers, as UTF-8, through JUCE's own connection to the X server
+// (JUCE loads Xlib at run time: nothing more is linked). X's headers come in only here.
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "plugin/standalone_x11.h"
+
+#include <cstring>
+
+namespace plugin::standalone {
+
+void setUtf8WindowName(juce::ComponentPeer& peer, const juce::String& name)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    if (display == nullptr || window == 0)
+        return;
+    auto& x = *juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const ::Atom utf8 = x.xInternAtom(display, "UTF8_STRING", False);
+    const char* bytes = name.toRawUTF8();
+    const int length = static_cast<int>(std::strlen(bytes));
+    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        x.xChangeProperty(display, window, x.xInternAtom(display, property, False), utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(bytes), length);
+    x.xFlush(display);
+#else
+    juce::ignoreUnused(peer, name);
+#endif
+}
+
+}  // namespace plugin::standalone

@@ -1,0 +1,253 @@
+// Two instances of the plug-in in one process, as a host loads them, each with its editor open
+// side by side on the display: one on memory A, the other on memory B. What the screen shows of
+// each window must be its own memory's colours at every moment; neither editor may lay itself out
+// again or tell its host of new parameter names while nothing of its own changes; and the settings
+// file must keep what each of them changed.
+
+#include "on_screen.h"
+
+#include "ui/palette.h"
+#include "ui/strings.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using qrn_test::OnScreen;
+using qrn_test::pump;
+using ui::Slot;
+
+// Side by side on the test's 2200-pixel-wide screen (the layout's minimum width is 1024).
+constexpr int kSecondWindowX = 1100;
+
+// Two instances, the editors open side by side; `notices` counts what each processor tells its host.
+struct TwoInstances {
+    TwoInstances()
+    {
+        qrn_test::writeSettings(R"({"format": 1, "width": 1060, "height": 720})");
+        first = std::make_unique<OnScreen>(qrn_test::benchProcessor());
+        second = std::make_unique<OnScreen>(qrn_test::benchProcessor());
+        second->window->setTopLeftPosition(kSecondWindowX, 0);
+        pump(300);
+        for (int i = 0; i < 2; ++i) notices[i] = std::make_unique<qrn_test::HostNotices>(*screen(i).processor);
+    }
+    ~TwoInstances()
+    {
+        closeSecond();
+        notices[0].reset();
+        first.reset();
+        ui::Strings::get().setLanguage("fr");
+        ui::setCurrentPalette(0);
+        qrn_test::removeSettings();
+    }
+    OnScreen& screen(int i) { return i == 0 ? *first : *second; }
+    QuarnelEditor& editor(int i) { return *screen(i).editor; }
+    void closeSecond()
+    {
+        notices[1].reset();
+        second.reset();
+    }
+
+    std::unique_ptr<OnScreen> first, second;
+    std::unique_ptr<qrn_test::HostNotices> notices[2];
+};
+
+// How many pixels of the editor's window, as the screen shows it, are exactly `colour`.
+int pixelsOf(QuarnelEditor& editor, juce::Colour colour)
+{
+    const auto area = editor.getScreenBounds();
+    const auto pixels = qrn_test::x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    int count = 0;
+    for (const auto p : pixels) count += p == colour.getARGB() ? 1 : 0;
+    return count;
+}
+
+// The colour the screen shows inside the top bar's segment of memory `memory` (0 A, 1 B), away
+// from its letter.
+juce::Colour memorySegment(QuarnelEditor& editor, int memory)
+{
+    const auto m = editor.topBar.layout.memories;
+    const auto local = juce::Point<float>(m.getX() + (memory == 0 ? 5.0f : 35.0f), m.getCentreY()).toInt();
+    const auto at = editor.topBar.localPointToGlobal(local);
+    const auto pixels = qrn_test::x::grab(at.x, at.y, 1, 1);
+    return pixels.empty() ? juce::Colour() : juce::Colour(pixels[0]);
+}
+
+// What the screen shows, both windows, written to QRN_VIEW_PNG_DIR/<name>.png when that folder is
+// set: to look at what the two instances showed side by side.
+void keepScreen(const juce::String& name)
+{
+    const char* dir = std::getenv("QRN_VIEW_PNG_DIR");
+    if (dir == nullptr)
+        return;
+    const int width = kSecondWindowX + 1100, height = 800;
+    const auto pixels = qrn_test::x::grab(0, 0, width, height);
+    if (pixels.empty())
+        return;
+    juce::Image image(juce::Image::RGB, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt(x, y, juce::Colour(pixels[static_cast<std::size_t>(y * width + x)]));
+    const auto file = juce::File(dir).getChildFile(name.replaceCharacter(' ', '-') + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+// What the screen shows of each window for about `ms` milliseconds: its own memory's accent pair
+// in the active memory's segment, and nowhere the other memory's accents.
+void expectEachPaintsItsOwnMemory(TwoInstances& two, int ms, const char* when)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
+    int looks = 0;
+    while (juce::Time::getMillisecondCounter() < end) {
+        pump(90);
+        ++looks;
+        keepScreen(juce::String("instances-") + when + "-" + juce::String(looks));
+        for (int i = 0; i < 2; ++i) {
+            const int memory = i;  // the first on A, the second on B
+            const auto& own = ui::table(0, memory);
+            const auto& other = ui::table(0, 1 - memory);
+            auto& editor = two.editor(i);
+            ASSERT_EQ(memorySegment(editor, memory).getARGB(), own[Slot::accentDark].getARGB())
+                << when << ": window " << i + 1 << "'s memory button, look " << looks;
+            EXPECT_EQ(pixelsOf(editor, other[Slot::accent]) + pixelsOf(editor, other[Slot::accentDark]), 0)
+                << when << ": window " << i + 1 << " shows the other memory's accents, look " << looks;
+            EXPECT_GT(pixelsOf(editor, own[Slot::accent]), 0) << when << ": window " << i + 1 << ", look " << looks;
+        }
+    }
+}
+
+// The editors lay themselves out and the processors rename their parameters only for a change of
+// their own: counted over `ms` milliseconds of nothing happening.
+void expectBothIdle(TwoInstances& two, int ms, const char* when)
+{
+    const int layouts[2] = {two.editor(0).relayoutCount(), two.editor(1).relayoutCount()};
+    const int names[2] = {two.notices[0]->names, two.notices[1]->names};
+    pump(ms);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(two.editor(i).relayoutCount(), layouts[i]) << when << ": window " << i + 1 << " laid out again";
+        EXPECT_EQ(two.notices[i]->names, names[i]) << when << ": instance " << i + 1 << " renamed its parameters";
+    }
+}
+
+int languageOption(const char* code)
+{
+    const auto languages = ui::Strings::get().availableLanguages();
+    for (std::size_t i = 0; i < languages.size(); ++i)
+        if (languages[i].code == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The user opens the preferences panel, chooses an option of a row and closes it.
+void choosePreference(QuarnelEditor& editor, int row, int option)
+{
+    editor.openPreferences();
+    editor.preferencesView.choose(row, option);
+    editor.preferencesView.fieldChanged();
+    editor.preferencesView.onClose();
+}
+
+TEST(Instances, EachWindowPaintsItsOwnMemoryAndStaysStillWhileNothingOfItsOwnChanges)
+{
+    TwoInstances two;
+    two.screen(1).processor->selectMemory(1);
+    pump(400);
+
+    expectEachPaintsItsOwnMemory(two, 1500, "A beside B");
+    expectBothIdle(two, 1000, "A beside B");
+
+    // The language is every instance's: chosen in the first window, it reaches the second at its
+    // next tick, once; then both are still again, each on its own memory.
+    const int secondLayouts = two.editor(1).relayoutCount();
+    choosePreference(two.editor(0), 0, languageOption("en"));
+    pump(300);
+    EXPECT_EQ(ui::Strings::get().current(), "en");
+    EXPECT_GT(two.editor(1).relayoutCount(), secondLayouts) << "the second window follows the language";
+    expectBothIdle(two, 1000, "after the language");
+    expectEachPaintsItsOwnMemory(two, 600, "after the language");
+
+    // The first instance's own change of memory recolours it alone.
+    two.screen(0).processor->selectMemory(1);
+    two.screen(1).processor->selectMemory(0);
+    pump(300);
+    const auto& a = ui::table(0, 0);
+    const auto& b = ui::table(0, 1);
+    EXPECT_EQ(memorySegment(two.editor(0), 1).getARGB(), b[Slot::accentDark].getARGB());
+    EXPECT_EQ(memorySegment(two.editor(1), 0).getARGB(), a[Slot::accentDark].getARGB());
+}
+
+TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFile)
+{
+    TwoInstances two;
+    auto& first = two.editor(0);
+    auto& second = two.editor(1);
+
+    // The second opens its preferences panel while the interface is still French.
+    second.openPreferences();
+    pump(100);
+
+    // The first: English, the palette ambre, and the phase curve shown. An instance the host adds
+    // meanwhile reads the language from the file, and an editor opened then reads the palette there,
+    // and each sets it for all.
+    choosePreference(first, 0, languageOption("en"));
+    const auto third = qrn_test::benchProcessor();
+    EXPECT_EQ(ui::Strings::get().current(), "en") << "a new instance brought the file's old language back";
+    choosePreference(first, 1, 1);
+    {
+        const QuarnelEditor thirdEditor(*third);
+        EXPECT_EQ(ui::current.load(), 1) << "a new editor brought the file's old palette back";
+    }
+    auto layers = first.curveView.layers;
+    layers.phase = true;
+    first.curveView.onLayersChanged(layers);
+    pump(100);
+
+    // The second, after it: a narrower window and an author typed in the panel it opened before
+    // the change, then closed; then the snapshot panel.
+    second.setSize(1040, 700);
+    second.preferencesView.authorField.setText("Ada", juce::dontSendNotification);
+    second.preferencesView.fieldChanged();
+    second.preferencesView.onClose();
+    EXPECT_EQ(ui::Strings::get().current(), "en") << "closing the second's panel brought its old language back";
+    EXPECT_EQ(ui::current.load(), 1) << "closing the second's panel brought its old palette back";
+    second.toggleSnapshots();
+    const auto chosen = ui::Prefs::load();
+    EXPECT_EQ(chosen.language, "en");
+    EXPECT_EQ(chosen.palette, 1);
+
+    // The first goes back to French and graphite; the second then opens its panel anew and
+    // chooses another series only.
+    choosePreference(first, 0, languageOption("fr"));
+    choosePreference(first, 1, 0);
+    pump(100);
+    choosePreference(second, 3, 2);
+    EXPECT_EQ(ui::Strings::get().current(), "fr") << "the second's panel brought its old language back";
+    EXPECT_EQ(ui::current.load(), 0) << "the second's panel brought its old palette back";
+
+    // Both save after a quiet second.
+    pump(1600);
+    const auto file = ui::Prefs::load();
+    EXPECT_EQ(file.language, "fr");
+    EXPECT_EQ(file.palette, 0);
+    EXPECT_TRUE(file.phase);
+    EXPECT_TRUE(file.showStored);
+    EXPECT_EQ(file.author, "Ada");
+    EXPECT_EQ(file.resistors, 48);
+    EXPECT_EQ(file.width, second.getWidth());
+    EXPECT_EQ(file.height, second.getHeight());
+
+    // Closing either window writes nothing of what the other changed away.
+    two.closeSecond();
+    pump(100);
+    const auto afterClosing = ui::Prefs::load();
+    EXPECT_EQ(afterClosing.resistors, 48);
+    EXPECT_TRUE(afterClosing.phase);
+    EXPECT_EQ(afterClosing.author, "Ada");
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The Standalone's own window, as the application makes it, on a display with a window manager
+// (openbox): its frame, the notice of the muted input and the audio settings speak the interface
+// language with none of the framework's English frame texts; the audio settings open from the
+// editor's main menu; the plug-in's state, the window's place and the input's muting come back
+// after a restart; the window manager reads the title, em dash included, as UTF-8.
+
+#include "on_screen.h"
+
+#include "plugin/standalone_frame.h"
+#include "plugin/standalone_window.h"
+#include "ui/strings.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using plugin::standalone::StandaloneWindow;
+using qrn_test::pump;
+using qrn_test::pumpUntil;
+namespace x = qrn_test::x;
+
+struct WindowManager {
+    WindowManager() { started = process.start("openbox --sm-disable", 0); }
+    ~WindowManager() { process.kill(); }
+    juce::ChildProcess process;
+    bool started = false;
+};
+
+// The Standalone's settings file, as the application opens it.
+std::unique_ptr<juce::PropertiesFile> standaloneSettings()
+{
+    return std::make_unique<juce::PropertiesFile>(plugin::standalone::settingsOptions());
+}
+
+void removeStandaloneSettings() { plugin::standalone::settingsOptions().getDefaultFile().deleteFile(); }
+
+struct Shown {
+    explicit Shown(juce::PropertiesFile& settings)
+    {
+        x::tolerateErrors();
+        window = std::make_unique<StandaloneWindow>(&settings);
+        window->onClose = [this] { closed = true; };
+        window->setVisible(true);
+        window->toFront(true);
+        pumpUntil([this] { return window->isShowing() && window->getPeer() != nullptr; });
+        pump(400);
+    }
+    ~Shown()
+    {
+        window.reset();
+        pump(50);
+    }
+    std::unique_ptr<StandaloneWindow> window;
+    bool closed = false;
+};
+
+// Every text the window shows or says: its name, buttons, labels, lists' items and tooltips.
+std::vector<juce::String> textsIn(juce::Component& c)
+{
+    std::vector<juce::String> texts;
+    if (auto* button = dynamic_cast<juce::Button*>(&c)) {
+        texts.push_back(button->getButtonText());
+        texts.push_back(button->getTooltip());
+    }
+    if (auto* label = dynamic_cast<juce::Label*>(&c))
+        texts.push_back(label->getText());
+    if (auto* box = dynamic_cast<juce::ComboBox*>(&c)) {
+        texts.push_back(box->getText());
+        for (int i = 0; i < box->getNumItems(); ++i) texts.push_back(box->getItemText(i));
+    }
+    if (auto* banner = dynamic_cast<plugin::standalone::MuteBanner*>(&c))
+        texts.push_back(banner->text());
+    for (auto* child : c.getChildren())
+        for (auto& text : textsIn(*child)) texts.push_back(text);
+    return texts;
+}
+
+// The framework's own Standalone frame and audio settings, in its English.
+const char* const kFrameworkTexts[] = {
+    "Options",
+    "Audio/MIDI Settings...",
+    "Save current state...",
+    "Load a saved state...",
+    "Reset to default state",
+    "Audio input is muted to avoid feedback loop",
+    "Settings...",
+    "Feedback Loop:",
+    "Mute audio input",
+    "Audio/MIDI Settings",
+};
+// The device selector's texts in the framework's English; a French interface shows none of them.
+const char* const kSelectorTexts[] = {
+    "Audio device type:",
+    "Device:",
+    "Output:",
+    "Input:",
+    "Sample rate:",
+    "Audio buffer size:",
+    "Test",
+    "Active output channels:",
+    "Active input channels:",
+    "Control Panel",
+    "Reset Device",
+};
+
+template <std::size_t N>
+void expectNone(const std::vector<juce::String>& texts, const char* const (&bad)[N])
+{
+    for (const auto& text : texts)
+        for (const char* b : bad) EXPECT_NE(text, juce::String(b)) << "the framework's English text";
+}
+
+// The main menu's item of that text, or 0.
+int menuItem(QuarnelEditor& editor, const juce::String& text)
+{
+    juce::PopupMenu menu;
+    editor.fillMainMenu(menu);
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem().itemID;
+    return 0;
+}
+
+struct Language {
+    const char* code;
+    const char* menuText;
+    const char* notice;
+    const char* unmute;
+    const char* close;
+};
+
+TEST(StandaloneWindow, FrameNoticeAndAudioSettingsSpeakTheInterfaceLanguage)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.started) << "openbox is needed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000)) << "openbox did not start";
+
+    const Language languages[] = {
+        {"fr", "Réglages audio…", "L'entrée audio est coupée, pour éviter un larsen entre micro et haut-parleurs.",
+         "Rétablir l'entrée", "Fermer"},
+        {"en", "Audio settings…", "The audio input is muted, to avoid feedback between microphone and speakers.",
+         "Unmute the input", "Close"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.code);
+        removeStandaloneSettings();
+        qrn_test::writeSettings(juce::String(R"({"format": 1, "language": ")") + language.code + "\"}");
+        auto settings = standaloneSettings();
+        Shown shown(*settings);
+        auto& window = *shown.window;
+        auto* editor = window.editor();
+        ASSERT_NE(editor, nullptr);
+
+        // The frame: its own title bar and buttons, the notice of the muted input (muted at the
+        // first start), all in the language.
+        EXPECT_EQ(window.getTitleBarHeight(), plugin::standalone::kTitleBarHeight);
+        EXPECT_TRUE(window.banner().isShowing());
+        EXPECT_EQ(window.banner().text(), juce::String::fromUTF8(language.notice));
+        EXPECT_EQ(window.banner().unmute.getButtonText(), juce::String::fromUTF8(language.unmute));
+        expectNone(textsIn(window), kFrameworkTexts);
+
+        // The audio settings from the editor's main menu, on a card over the window.
+        const int id = menuItem(*editor, juce::String::fromUTF8(language.menuText));
+        ASSERT_NE(id, 0) << "no audio settings in the main menu";
+        editor->mainMenuResult(id);
+        pump(300);
+        auto* panel = window.audioSettings();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->selector.isShowing());
+        EXPECT_EQ(panel->close.getButtonText(), juce::String::fromUTF8(language.close));
+        const auto texts = textsIn(window);
+        expectNone(texts, kFrameworkTexts);
+        if (juce::String(language.code) == "fr") {
+            expectNone(texts, kSelectorTexts);
+            for (const auto& text : texts) EXPECT_FALSE(text.contains(" samples (")) << text;
+        }
+        // Escape closes it.
+        x::chord({"Escape"});
+        EXPECT_TRUE(pumpUntil([&] { return window.audioSettings() == nullptr; })) << "Escape left it open";
+    }
+    qrn_test::removeSettings();
+    removeStandaloneSettings();
+    ui::Strings::get().setLanguage("fr");
+}
+
+// Inside a host the devices are the host's: the editor's menu has no audio settings.
+TEST(StandaloneWindow, APlugInsEditorOffersNoAudioSettings)
+{
+    qrn_test::removeSettings();
+    qrn_test::OnScreen screen(qrn_test::kitProcessor());
+    EXPECT_EQ(menuItem(*screen.editor, juce::String::fromUTF8("Réglages audio…")), 0);
+}
+
+TEST(StandaloneWindow, TheStateComesBackAfterARestart)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.started);
+    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000));
+    qrn_test::removeSettings();
+    removeStandaloneSettings();
+
+    juce::Point<int> place;
+    {
+        auto settings = standaloneSettings();
+        Shown shown(*settings);
+        auto& window = *shown.window;
+        auto& processor = dynamic_cast<QuarnelProcessor&>(*window.holder().processor);
+        // Unmuted by its own button, as a person does: the notice goes and the window shrinks.
+        const int heightMuted = window.getHeight();
+        auto& unmute = window.banner().unmute;
+        const auto at = unmute.localPointToGlobal(unmute.getLocalBounds().getCentre());
+        x::click(at.x, at.y);
+        ASSERT_TRUE(pumpUntil([&] { return !window.banner().isVisible(); })) << "the input is still muted";
+        EXPECT_EQ(window.getHeight(), heightMuted - plugin::standalone::kMuteBannerHeight);
+
+        processor.selectMemory(1);
+        processor.addStoredSetting("essai");
+        window.setTopLeftPosition(60, 20);
+        pump(300);
+        place = window.getPosition();
+        window.closeButtonPressed();
+        EXPECT_TRUE(shown.closed);
+    }
+    {
+        auto settings = standaloneSettings();
+        Shown shown(*settings);
+        auto& window = *shown.window;
+        auto& processor = dynamic_cast<QuarnelProcessor&>(*window.holder().processor);
+        EXPECT_EQ(processor.liveMemory(), 1);
+        const auto stored = processor.storedSettings();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].name, "essai");
+        EXPECT_EQ(window.getPosition(), place);
+        EXPECT_FALSE(window.banner().isVisible()) << "the input's muting was not kept";
+        window.closeButtonPressed();
+    }
+    removeStandaloneSettings();
+}
+
+TEST(StandaloneWindow, TheWindowManagerReadsTheTitleAsUtf8)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.started);
+    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000));
+    qrn_test::removeSettings();
+    removeStandaloneSettings();
+    auto settings = standaloneSettings();
+    Shown shown(*settings);
+    auto& window = *shown.window;
+    const auto handle = reinterpret_cast<unsigned long>(window.getPeer()->getNativeHandle());
+    EXPECT_EQ(x::textProperty(handle, "_NET_WM_NAME").bytes, "Quarnel");
+
+    const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getChildFile(juce::String::fromUTF8("Kit égaliseur trois bandes.quarnel"));
+    juce::String error;
+    ASSERT_TRUE(window.editor()->saveProjectTo(file, error)) << error;
+    const std::string expected = "Kit \xc3\xa9galiseur trois bandes.quarnel \xe2\x80\x94 Quarnel";
+    EXPECT_TRUE(pumpUntil([&] { return x::textProperty(handle, "_NET_WM_NAME").bytes == expected; }))
+        << x::textProperty(handle, "_NET_WM_NAME").bytes;
+    EXPECT_EQ(x::textProperty(handle, "_NET_WM_NAME").type, "UTF8_STRING");
+    EXPECT_EQ(window.getName(), juce::String::fromUTF8(expected.c_str()));
+    file.deleteFile();
+    removeStandaloneSettings();
+}
+
+// The buffer sizes of the device selector, in the interface language; other texts are left alone.
+TEST(StandaloneFrame, BufferSizesAreWrittenInTheLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* framework;
+        const char* shown;  // empty: not a buffer size
+    };
+    const Case cases[] = {
+        {"fr", "512 samples (10.7 ms)", "512 échantillons (10,7 ms)"},
+        {"en", "512 samples (10.7 ms)", "512 samples (10.7 ms)"},
+        {"fr", "64 samples (1.3 ms)", "64 échantillons (1,3 ms)"},
+        {"fr", "48000 Hz", ""},
+        {"fr", "samples (10.7 ms)", ""},
+        {"fr", "512 samples (10..7 ms)", ""},
+        {"fr", "512 samples (ms)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.framework);
+        ui::Strings::get().setLanguage(c.language);
+        const auto shown = plugin::standalone::bufferSizeText(c.framework);
+        if (*c.shown == 0)
+            EXPECT_FALSE(shown.has_value());
+        else {
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(*shown, juce::String::fromUTF8(c.shown));
+        }
+    }
+    ui::Strings::get().setLanguage("fr");
+}
+
+// Where the window opens: where it was left, moved onto the user area; centred the first time.
+TEST(StandaloneFrame, TheWindowOpensWhereItWasLeftAndOnTheScreen)
+{
+    struct Case {
+        std::optional<juce::Point<int>> saved;
+        juce::Point<int> size;
+        juce::Point<int> expected;
+    };
+    const juce::Rectangle<int> area(0, 0, 1366, 740);
+    const Case cases[] = {
+        {std::nullopt, {1000, 600}, {183, 70}},
+        {juce::Point<int>(60, 40), {1000, 600}, {60, 40}},
+        {juce::Point<int>(900, 500), {1000, 600}, {366, 140}},
+        {juce::Point<int>(-50, -20), {1000, 600}, {0, 0}},
+        // Larger than the area: the top-left corner, and with it the title bar, stays on it.
+        {juce::Point<int>(200, 100), {1400, 800}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved ? c.saved->toString().toStdString() : "none");
+        EXPECT_EQ(plugin::standalone::startPosition(c.saved, c.size, area), c.expected);
+    }
+}
+
+}  // namespace
