@@ -809,10 +809,20 @@ void QuarnelEditor::timerCallback()
         if (countdown > 0 && --countdown == 0)
             repaint();
 
-    // The window manager frames the window, and the editor learns its room, after it opens; a
-    // window moved to another display has another room.
-    if (screenRoom() != decided.room)
+    // The room changed under the window: the window manager framed it after it opened, the
+    // Standalone's banner came or went, or it moved to another display. The window keeps its size
+    // where that still fits rather than growing back, and the settings keep the size it has, so
+    // that the next start opens the window as it is now.
+    if (screenRoom() != decided.room) {
+        chosenWidth = std::min(chosenWidth, static_cast<double>(getWidth()));
+        chosenHeight = std::min(chosenHeight, static_cast<double>(getHeight()));
         relayout();
+        if (getWidth() != prefs.width || getHeight() != prefs.height) {
+            prefs.width = getWidth();
+            prefs.height = getHeight();
+            settingsChanged();
+        }
+    }
     if (placePending)
         keepWindowOnScreen();
 

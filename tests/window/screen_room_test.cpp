@@ -8,8 +8,7 @@ namespace {
 
 using qrn_test::OnScreen;
 using qrn_test::pump;
-
-juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
+using qrn_test::userArea;
 
 // The window, the main menu button and the view bar all lie on the display.
 void expectOnScreen(OnScreen& screen, const char* what)

@@ -13,9 +13,8 @@ namespace {
 using qrn_test::OnScreen;
 using qrn_test::pump;
 using qrn_test::pumpUntil;
+using qrn_test::userArea;
 namespace x = qrn_test::x;
-
-juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
 
 struct WindowManager : ::testing::Environment {
     void SetUp() override
@@ -132,12 +131,19 @@ TEST(SmallScreen, HidingAndShowingAViewKeepsTheZoomAndTheWindow)
     qrn_test::removeSettings();
 }
 
-TEST(SmallScreen, TheSplitterMovesWithinTheRoomAndEachViewKeepsItsMinimumOrTheContentScrolls)
+// The kit with its three views at 100 %, once the window manager has framed the window.
+std::unique_ptr<OnScreen> threeViews()
 {
     settings(100, R"("controls": true, "response": true, "schematic": true)");
-    OnScreen screen(qrn_test::kitProcessor(), true);
-    auto& editor = *screen.editor;
-    framedWindow(screen);
+    auto screen = std::make_unique<OnScreen>(qrn_test::kitProcessor(), true);
+    framedWindow(*screen);
+    return screen;
+}
+
+TEST(SmallScreen, TheSplitterMovesWithinTheRoomAndEachViewKeepsItsMinimumOrTheContentScrolls)
+{
+    const auto screen = threeViews();
+    auto& editor = *screen->editor;
     const auto& scroller = editor.view().scroller;
     const auto window = editor.getScreenBounds();
     int schematic[2] = {0, 0};
@@ -175,10 +181,8 @@ TEST(SmallScreen, TheTitleBarLiesOnTheScreenAtEveryStart)
 
 TEST(SmallScreen, TheWheelScrollsThePageAndLeavesTheKnobsThatPassUnderThePointer)
 {
-    settings(100, R"("controls": true, "response": true, "schematic": true)");
-    OnScreen screen(qrn_test::kitProcessor(), true);
-    auto& editor = *screen.editor;
-    framedWindow(screen);
+    const auto screen = threeViews();
+    auto& editor = *screen->editor;
     const auto& scroller = editor.view().scroller;
     if (!scroller.canScrollVertically())
         GTEST_SKIP() << "the content fits this screen: nothing to scroll";

@@ -11,8 +11,7 @@ namespace {
 
 using qrn_test::OnScreen;
 using qrn_test::pump;
-
-juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
+using qrn_test::userArea;
 
 // What the user sees holds the layout: the content at its minimum size or more, each shown view
 // at least as tall as the layout keeps it, the front panel and the top bar within the content,
