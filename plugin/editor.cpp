@@ -364,6 +364,7 @@ void QuarnelEditor::parentHierarchyChanged()
     if (!constructing)
         relayout();
 
+    placePending = true;
     auto* top = getTopLevelComponent();
     if (top == this)
         top = nullptr;  // on its own on the desktop, the editor hears its keys itself
@@ -429,7 +430,11 @@ void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.compa
 void QuarnelEditor::keepWindowOnScreen()
 {
     auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
-    if (window == nullptr || !window->isOnDesktop() || !window->isShowing())
+    if (window == nullptr) {
+        placePending = false;  // a host's window: the host places it
+        return;
+    }
+    if (!window->isOnDesktop() || !window->isShowing())
         return;
     auto* peer = window->getPeer();
     if (peer == nullptr)
