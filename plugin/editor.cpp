@@ -17,15 +17,10 @@ namespace {
 
 constexpr float kInactiveAlpha = 0.38f;
 
-int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 juce::String fromUtf8(const std::string& text)
 {
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
-
-// A window length kept within the room the screen gives it; no room known (no display) keeps it.
-int fitted(int length, int room) { return room > 0 ? std::min(length, room) : length; }
 
 bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -146,6 +141,7 @@ void QuarnelEditor::addChildren()
     content.addAndMakeVisible(viewBar);
     content.addChildComponent(notice);
     addMouseListener(&outsideClicks, true);
+    addMouseListener(&wheelWatch, true);
 }
 
 void QuarnelEditor::wireSchematicView()
@@ -243,6 +239,7 @@ void QuarnelEditor::wireFrontPanel()
     panelCalls.knobParameter = [this](const juce::String& id) { return processorRef.hostParameter(id); };
     panelCalls.onPositionChosen = [this](int slot, int position) { processorRef.setSwitchPosition(slot, position); };
     panelCalls.onLinkToggled = [this](int link, bool on) { processorRef.setLinked(link, on); };
+    panelCalls.wheel = &wheelGesture;
 }
 
 void QuarnelEditor::wirePanels()
@@ -305,30 +302,15 @@ void QuarnelEditor::wireResponseAndViewBar()
 void QuarnelEditor::openAtStoredSize()
 {
     setResizable(true, false);
-    // Taken before the first layout, which may resize the window.
-    const int storedWidth = prefs.width;
-    const int storedHeight = prefs.height;
-    relayout();
-
     resizeGrip = std::make_unique<ui::ResizeGrip>(this, getConstrainer());
     addAndMakeVisible(*resizeGrip);
     resizeGrip->setAlwaysOnTop(true);
 
+    // The stored size is the window's, whatever the zoom; the plan sizes the window from it.
+    chosenWidth = prefs.width;
+    chosenHeight = prefs.height;
+    relayout();
     constructing = false;
-
-    // The stored size is the window's at the zoom the settings ask for; a smaller zoom in force
-    // (a small screen) opens the window at that size's content.
-    const float asked = static_cast<float>(std::clamp(prefs.zoom, 100, 150)) / 100.0f;
-    chosenWidth = static_cast<float>(storedWidth) / asked;
-    chosenHeight = static_cast<float>(storedHeight) / asked;
-    const float scale = zoomScale();
-    const auto room = screenRoom();
-    ++sizingItself;
-    setSize(fitted(std::max(roundHalfEven(chosenWidth * scale), static_cast<int>(std::ceil(layout.minWidth * scale))),
-                   room.getWidth()),
-            fitted(std::max(roundHalfEven(chosenHeight * scale), static_cast<int>(std::ceil(layout.minHeight * scale))),
-                   room.getHeight()));
-    --sizingItself;
 }
 
 QuarnelEditor::~QuarnelEditor()
@@ -337,6 +319,7 @@ QuarnelEditor::~QuarnelEditor()
     if (keysWindow != nullptr)
         keysWindow->removeKeyListener(&windowKeys);
     removeMouseListener(&outsideClicks);
+    removeMouseListener(&wheelWatch);
     if (settingsDirty)
         saveSettings();
     setLookAndFeel(nullptr);
@@ -368,12 +351,20 @@ bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
     return true;
 }
 
+void QuarnelEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // The gaps between the views lie on the editor itself, not in the scrolled content.
+    if (!scroller.useMouseWheelMoveIfNeeded(e.getEventRelativeTo(&scroller), wheel))
+        juce::AudioProcessorEditor::mouseWheelMove(e, wheel);
+}
+
 void QuarnelEditor::parentHierarchyChanged()
 {
     // A new window around the editor leaves it a different room on the screen.
     if (!constructing)
         relayout();
 
+    placePending = true;
     auto* top = getTopLevelComponent();
     if (top == this)
         top = nullptr;  // on its own on the desktop, the editor hears its keys itself
@@ -406,71 +397,60 @@ const juce::Displays::Display* QuarnelEditor::windowDisplay() const
     return best;
 }
 
-juce::Rectangle<int> QuarnelEditor::screenRoom() const
+ui::ScreenPlace QuarnelEditor::screenPlace() const
 {
+    ui::ScreenPlace place;
     const auto* display = windowDisplay();
     if (display == nullptr)
-        return {};
-    // What lies around the editor in its window (the Standalone's title and bar, a host's
-    // wrapper) and the window's own frame take their share of the room. Read from the editor's
-    // place in its window, not from their sizes: while the editor resizes, the window still has
-    // its old size. The border right and below is taken as wide as the one on the left.
-    int aroundWidth = 0;
-    int aroundHeight = 0;
-    if (const auto* top = getTopLevelComponent(); top != nullptr && top != this) {
+        return place;
+    place.userArea = display->userArea;
+    // What lies around the editor in its window (the Standalone's title and banner, a host's
+    // wrapper), read from the editor's place in its window, not from their sizes: while the editor
+    // resizes, the window still has its old size. The border right and below is taken as wide as
+    // the one on the left.
+    const auto* top = getTopLevelComponent();
+    if (top != nullptr && top != this) {
         const auto inset = top->getLocalPoint(this, juce::Point<int>());
-        aroundWidth = std::max(0, 2 * inset.x);
-        aroundHeight = std::max(0, inset.y + inset.x);
+        place.banner = {std::max(0, inset.y), std::max(0, inset.x), std::max(0, inset.x), std::max(0, inset.x)};
     }
-    if (auto* peer = getPeer()) {
-        // Unknown until the window system has framed the window.
-        if (const auto frame = peer->getFrameSizeIfPresent()) {
-            aroundWidth += frame->getLeftAndRight();
-            aroundHeight += frame->getTopAndBottom();
-        }
-    }
-    const auto area = display->userArea;
-    auto room = area.withSize(std::max(0, area.getWidth() - aroundWidth), std::max(0, area.getHeight() - aroundHeight));
-    // A host's window is the host's to place, with its own bars above the editor: the editor can
-    // only take the room right of and below where it lies. The Standalone's window is moved back
-    // onto the screen instead (keepWindowOnScreen).
-    if (isShowing() && dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) == nullptr) {
-        const auto at = getScreenPosition();
-        room.setWidth(std::max(0, std::min(room.getWidth(), area.getRight() - std::max(at.x, area.getX()))));
-        room.setHeight(std::max(0, std::min(room.getHeight(), area.getBottom() - std::max(at.y, area.getY()))));
-    }
-    return room;
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())  // unknown until the window is framed
+            place.frame = *frame;
+    // A host's window is the host's to place, with its own bars above the editor; the
+    // Standalone's window is moved onto the screen instead (keepWindowOnScreen).
+    place.movable = !isShowing() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr;
+    place.editorAt = isShowing() ? getScreenPosition() : juce::Point<int>();
+    return place;
 }
+
+juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(screenPlace()); }
 
 void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }
 
 void QuarnelEditor::keepWindowOnScreen()
 {
     auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
-    if (window == nullptr || !window->isOnDesktop() || !window->isShowing())
+    if (window == nullptr) {
+        placePending = false;  // a host's window: the host places it
+        return;
+    }
+    if (!window->isOnDesktop() || !window->isShowing())
+        return;
+    auto* peer = window->getPeer();
+    if (peer == nullptr)
+        return;
+    // Until the window manager has framed the window, its title bar's height is unknown: the
+    // window is placed at a later tick.
+    const auto frame = peer->getFrameSizeIfPresent();
+    if (!frame)
         return;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
     if (display == nullptr)
         return;
-    juce::BorderSize<int> frame;
-    if (auto* peer = window->getPeer())
-        if (const auto size = peer->getFrameSizeIfPresent())
-            frame = *size;
-    const auto area = display->userArea;
-    const auto outer = frame.addedTo(window->getBounds());
-    auto inside = outer.constrainedWithin(area);
-    if (inside == outer)
-        return;
-    // A move by exactly the frame's size is what a window manager (openbox) takes for a client
-    // making up for its frame, and ignores: such a move goes one pixel further where there is room.
-    const auto by = inside.getPosition() - outer.getPosition();
-    if (by == juce::Point<int>(frame.getLeft(), frame.getTop())) {
-        if (inside.getBottom() < area.getBottom())
-            inside.translate(0, 1);
-        else if (inside.getRight() < area.getRight())
-            inside.translate(1, 0);
-    }
-    window->setTopLeftPosition(window->getPosition() + (inside.getPosition() - outer.getPosition()));
+    placePending = false;
+    const auto at = ui::placeOnScreen(window->getBounds(), *frame, display->userArea);
+    if (at != window->getPosition())
+        window->setTopLeftPosition(at);
 }
 
 void QuarnelEditor::settingsChanged()
@@ -564,7 +544,14 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     prefs.width = width;
     prefs.height = height;
 
-    // A new zoom resizes the window when the layout finds it in force (relayout).
+    // A zoom the user chooses scales the window by as much as the zoom in force changes; the
+    // size is kept unrounded, so that a zoom there and back gives the window back to the pixel.
+    if (const int before = shownZoom, after = plan().zoom; after != before) {
+        chosenWidth = chosenWidth * after / before;
+        chosenHeight = chosenHeight * after / before;
+        prefs.width = static_cast<int>(std::nearbyint(chosenWidth));
+        prefs.height = static_cast<int>(std::nearbyint(chosenHeight));
+    }
     settingsChanged();
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
@@ -597,41 +584,27 @@ void QuarnelEditor::toggleSnapshots()
 
 // ---- Layout ----
 
+QuarnelEditor::View QuarnelEditor::view() const
+{
+    return {shownZoom,      prefs,     layout,   scroller,      topBar,      sectionViews,
+            facadeSections, facadeKey, curveKey, settingsDirty, meterLevels, constructing};
+}
+
+const ui::Knob* QuarnelEditor::View::knob(int index) const
+{
+    for (const auto& section : sections)
+        for (const auto* k : section->knobs)
+            if (index-- == 0)
+                return k;
+    return nullptr;
+}
+
 float QuarnelEditor::zoomScale() const { return static_cast<float>(shownZoom) / 100.0f; }
 
-int QuarnelEditor::fittingZoom(const ui::LayoutResult& minimum, juce::Rectangle<int> room) const
-{
-    const int asked = std::clamp(prefs.zoom, 100, 150);
-    if (room.isEmpty())
-        return asked;
-    const auto fits = [&](int zoom) {
-        const float scale = static_cast<float>(zoom) / 100.0f;
-        return static_cast<int>(std::ceil(minimum.minWidth * scale)) <= room.getWidth() &&
-               static_cast<int>(std::ceil(minimum.minHeight * scale)) <= room.getHeight();
-    };
-    if (fits(asked))
-        return asked;
-    for (int zoom : {150, 125})
-        if (zoom < asked && fits(zoom))
-            return zoom;
-    return 100;
-}
-
-void QuarnelEditor::sizeForZoom(int minWidth, int minHeight, int maxWidth, int maxHeight)
-{
-    const float scale = zoomScale();
-    ++sizingItself;
-    setSize(std::clamp(roundHalfEven(chosenWidth * scale), minWidth, maxWidth),
-            std::clamp(roundHalfEven(chosenHeight * scale), minHeight, maxHeight));
-    --sizingItself;
-}
-
-ui::LayoutInput QuarnelEditor::layoutInput(float width, float height) const
+ui::LayoutInput QuarnelEditor::layoutInput() const
 {
     ui::LayoutInput in;
     in.sections = facadeSections;
-    in.width = width;
-    in.height = height;
     in.showControls = prefs.controls;
     in.showResponse = prefs.response;
     in.showSchematic = prefs.schematic;
@@ -646,93 +619,71 @@ ui::LayoutInput QuarnelEditor::layoutInput(float width, float height) const
     return in;
 }
 
+ui::WindowPlan QuarnelEditor::plan() const
+{
+    ui::WindowInput in;
+    in.screen = screenPlace();
+    in.layout = layoutInput();
+    in.askedZoom = prefs.zoom;
+    in.previous = decided;
+    in.chosenWidth = static_cast<int>(std::nearbyint(chosenWidth));
+    in.chosenHeight = static_cast<int>(std::nearbyint(chosenHeight));
+    in.scrollBar = scroller.getScrollBarThickness();
+    return ui::planWindow(in);
+}
+
 void QuarnelEditor::relayout()
 {
     ++relayouts;
-    // The layout's minimum does not depend on the content's size: it tells which zoom fits.
-    const auto room = screenRoom();
-    const auto minimum = ui::computeLayout(layoutInput(1280.0f, 800.0f));
-    layout = minimum;
-    const int zoom = fittingZoom(minimum, room);
-    const bool zoomChanged = zoom != shownZoom;
-    shownZoom = zoom;
-    const float scale = zoomScale();
+    const auto planned = plan();
+    decided = planned.decided;
+    shownZoom = planned.zoom;
 
-    const int limited = zoom < std::clamp(prefs.zoom, 100, 150) ? zoom : 0;
+    const int limited = planned.limited ? planned.zoom : 0;
     if (preferencesView.limitedZoom != limited) {
         preferencesView.limitedZoom = limited;
         preferencesView.repaint();
     }
 
-    // The window never outgrows the screen: the room it has there caps its size, and caps the
-    // minimum too where the screen is smaller than the scaled content's minimum (the content then
-    // scrolls).
-    const int maxW = room.getWidth() > 0 ? room.getWidth() : 10000;
-    const int maxH = room.getHeight() > 0 ? room.getHeight() : 10000;
-    const int fullW = static_cast<int>(std::ceil(minimum.minWidth * scale));
-    const int fullH = static_cast<int>(std::ceil(minimum.minHeight * scale));
-    const int mw = std::min(fullW, maxW);
-    const int mh = std::min(fullH, maxH);
-    const std::array<int, 4> limits{mw, mh, maxW, maxH};
-    if (zoomChanged && !constructing && getWidth() > 0 && chosenWidth > 0.0f) {
-        const auto before = getBounds();
-        if (lastLimits != limits) {
-            lastLimits = limits;
-            ++sizingItself;
-            setResizeLimits(mw, mh, maxW, maxH);
-            --sizingItself;
-        }
-        // The window takes the size the user chose at the zoom now in force; resizing lays it
-        // out again through resized.
-        sizeForZoom(mw, mh, maxW, maxH);
-        if (getBounds() != before)
-            return;
+    const std::array<int, 4> limits{planned.minWidth, planned.minHeight, planned.maxWidth, planned.maxHeight};
+    if (lastLimits != limits) {
+        lastLimits = limits;
+        // The framework fits the window into the new limits at once; that is the editor's own
+        // sizing, not the user's.
+        ++sizingItself;
+        setResizeLimits(limits[0], limits[1], limits[2], limits[3]);
+        --sizingItself;
     }
-    const bool outside = getWidth() > 0 &&
-                         (getWidth() < mw || getHeight() < mh || getWidth() > maxW || getHeight() > maxH);
-    if (outside && !resizingItself) {
+    if ((getWidth() != planned.width || getHeight() != planned.height) && !resizingItself) {
         // Resizing calls resized, and so relayout, again with the new size.
         resizingItself = true;
-        setSize(std::clamp(getWidth(), mw, maxW), std::clamp(getHeight(), mh, maxH));
-        resizingItself = false;
-        if (lastLimits != limits) {
-            lastLimits = limits;
-            ++sizingItself;
-            setResizeLimits(mw, mh, maxW, maxH);
-            --sizingItself;
-        }
-        return;
-    }
-    if (!outside && lastLimits != limits) {
-        lastLimits = limits;
-        const auto before = getBounds();
-        // The framework fits the window into the new limits at once; a window it resized has been
-        // laid out again through resized, so this older result must not be applied over it.
         ++sizingItself;
-        setResizeLimits(mw, mh, maxW, maxH);
+        setSize(planned.width, planned.height);
         --sizingItself;
-        if (getBounds() != before)
+        resizingItself = false;
+        placePending = true;
+        if (getWidth() == planned.width && getHeight() == planned.height)
             return;
     }
 
-    // The content is laid out at the window's size but never below its minimum: a window smaller
-    // than that scrolls it, its scroll bars taking their room from the window.
-    int visibleW = getWidth() > 0 ? getWidth() : roundHalfEven(1280.0f * scale);
-    int visibleH = getHeight() > 0 ? getHeight() : roundHalfEven(800.0f * scale);
-    const int bar = scroller.getScrollBarThickness();
-    bool across = false, down = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        across = visibleW - (down ? bar : 0) < fullW;
-        down = visibleH - (across ? bar : 0) < fullH;
+    // The window may not have taken the planned size (a host that refuses it): the content is laid
+    // out in the window it has.
+    auto shown = planned;
+    if (getWidth() != planned.width || getHeight() != planned.height) {
+        ui::WindowInput in;
+        in.screen = screenPlace();
+        in.layout = layoutInput();
+        in.askedZoom = prefs.zoom;
+        in.previous = decided;
+        in.chosenWidth = getWidth();
+        in.chosenHeight = getHeight();
+        in.scrollBar = scroller.getScrollBarThickness();
+        shown = ui::planWindow(in);
     }
-    visibleW -= down ? bar : 0;
-    visibleH -= across ? bar : 0;
-    const auto input = layoutInput(std::max(static_cast<float>(visibleW) / scale, minimum.minWidth),
-                                   std::max(static_cast<float>(visibleH) / scale, minimum.minHeight));
-    layout = ui::computeLayout(input);
+    layout = shown.layout;
     scroller.setBounds(getLocalBounds());
-    scrolled.setSize(across ? fullW : visibleW, down ? fullH : visibleH);
-    applyLayout(input, layout, scale);
+    scrolled.setSize(shown.scrolledWidth, shown.scrolledHeight);
+    applyLayout(shown.layoutInput, layout, zoomScale());
 }
 
 void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale)
@@ -784,31 +735,36 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
 
 void QuarnelEditor::resized()
 {
-    // A size the user or the host gave is the one a change of zoom starts from.
-    if (sizingItself == 0 && !resizingItself && !constructing) {
-        chosenWidth = static_cast<float>(getWidth()) / zoomScale();
-        chosenHeight = static_cast<float>(getHeight()) / zoomScale();
+    // A size the user or the host gave is the one the plan starts from from now on.
+    const bool chosen = sizingItself == 0 && !resizingItself && !constructing;
+    if (chosen) {
+        chosenWidth = getWidth();
+        chosenHeight = getHeight();
     }
     relayout();
     repaintCountdown = {3, 9, 18};
-    // The window around the editor takes the new size after this call returns.
-    if (!constructing)
+    if (!constructing) {
+        placePending = true;
+        // The window around the editor takes the new size after this call returns.
         juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
             if (editor != nullptr)
                 editor->keepWindowOnScreen();
         });
+    }
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
 
-    // A window the screen keeps below the minimum (lastLimits holds the minimum in force, capped
-    // by the screen) is still the user's size to keep.
-    if (!constructing && getWidth() >= std::min(static_cast<int>(layout.minWidth), lastLimits[0]) &&
-        getHeight() >= std::min(static_cast<int>(layout.minHeight), lastLimits[1]) &&
-        (getWidth() != prefs.width || getHeight() != prefs.height)) {
-        prefs.width = getWidth();
-        prefs.height = getHeight();
-        settingsChanged();
+    // The settings keep the window that size gave, within the screen's limits, so that reading it
+    // back gives that window again.
+    if (chosen) {
+        chosenWidth = getWidth();
+        chosenHeight = getHeight();
+        if (getWidth() != prefs.width || getHeight() != prefs.height) {
+            prefs.width = getWidth();
+            prefs.height = getHeight();
+            settingsChanged();
+        }
     }
 }
 
@@ -825,54 +781,29 @@ void QuarnelEditor::toggleView(int index)
 
     const float heights[View::kCount] = {layout.controlsHeight, layout.responseArea.getHeight(),
                                          layout.schematicArea.getHeight()};
+    // A view shown again asks for the height it had when it was hidden (300 the first time).
     const auto i = static_cast<std::size_t>(index);
-    float d = 0.0f;
-    if (was) {
+    if (was)
         lastHeights[i] = heights[i];
-        d = -(heights[i] + 12.0f);
-    } else {
-        const float height = lastHeights[i] > 0.0f ? lastHeights[i]
-                                                   : (index == View::controls ? layout.controlsHeight : 300.0f);
-        d = height + 12.0f;
-    }
+    const float asked = lastHeights[i] > 0.0f ? lastHeights[i] : 300.0f;
 
     prefs.controls = shown[View::controls];
     prefs.response = shown[View::response];
     prefs.schematic = shown[View::schematic];
 
     if (!was && index != View::controls && shown[View::response] && shown[View::schematic]) {
-        const float hr = index == View::response ? d - 12.0f : heights[View::response];
-        const float hs = index == View::schematic ? d - 12.0f : heights[View::schematic];
-        if (hr + hs > 0.0f)
-            prefs.schematicShare = std::clamp(hs / (hr + hs), 0.05f, 0.95f);
+        // The view shown takes its height from the band the other one had alone, less the splitter.
+        const float band = layout.viewsHeight - ui::kSplitterHeight;
+        const float hs = index == View::schematic ? asked : band - asked;
+        if (band > 0.0f)
+            prefs.schematicShare = std::clamp(hs / band, 0.05f, 0.95f);
     }
     settingsChanged();
     curveKey.clear();
 
-    resizingItself = true;
-    const int rememberedHeight = getHeight();
-    const int zoomBefore = shownZoom;
+    // The window keeps its size and its zoom: the views that remain take the room, a view shown
+    // takes its share of it, and the window grows only as far as the new minimum needs.
     relayout();
-    resizingItself = false;
-    // A view that changes the zoom in force (the minimum no longer fits the screen at it) has had
-    // the window sized for that zoom already.
-    if (shownZoom != zoomBefore)
-        return;
-
-    const float scale = zoomScale();
-    const int target = roundHalfEven(scale * d + static_cast<float>(rememberedHeight));
-    const int minimum = static_cast<int>(std::ceil(layout.minHeight * scale));
-    int h = std::max(target, minimum);
-    const auto* display = windowDisplay();
-    if (d > 0.0f && isShowing() && display != nullptr) {
-        // Growing stops at the bottom of the display that holds most of the window.
-        const int room = display->userArea.getBottom() - getScreenBounds().getY() - 8;
-        if (room > 0 && room < h)
-            h = std::max(room, minimum);
-    }
-    h = fitted(h, screenRoom().getHeight());
-    if (h != getHeight())
-        setSize(getWidth(), h);
 }
 
 // ---- Timer ----
@@ -882,6 +813,23 @@ void QuarnelEditor::timerCallback()
     for (auto& countdown : repaintCountdown)
         if (countdown > 0 && --countdown == 0)
             repaint();
+
+    // The room changed under the window: the window manager framed it after it opened, the
+    // Standalone's banner came or went, or it moved to another display. The window keeps its size
+    // where that still fits rather than growing back, and the settings keep the size it has, so
+    // that the next start opens the window as it is now.
+    if (screenRoom() != decided.room) {
+        chosenWidth = std::min(chosenWidth, static_cast<double>(getWidth()));
+        chosenHeight = std::min(chosenHeight, static_cast<double>(getHeight()));
+        relayout();
+        if (getWidth() != prefs.width || getHeight() != prefs.height) {
+            prefs.width = getWidth();
+            prefs.height = getHeight();
+            settingsChanged();
+        }
+    }
+    if (placePending)
+        keepWindowOnScreen();
 
     updateNow();
     updateMeters();
@@ -942,8 +890,11 @@ void QuarnelEditor::updateNow()
     if (description == nullptr)
         return;
     updateSectionViews(*description, setup);
-    updateCurve(setup);
-    requestFrequencies(description, setup);
+    // The curve and the switches' frequencies show the circuit as heard (a previewed candidate in
+    // place of the applied values); the drawing and the panel show the circuit as applied.
+    const qrn::Setup heard = processorRef.setupToHear();
+    updateCurve(heard);
+    requestFrequencies(description, heard);
     takeWorkerResult(*description);
 
     takeStoredZoom(*description);
@@ -979,19 +930,15 @@ void QuarnelEditor::followProcessWideState()
 }
 
 void QuarnelEditor::requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description,
-                                       const qrn::Setup& setup)
+                                       const qrn::Setup& heard)
 {
-    // The circuit as heard, with a previewed candidate in place of the applied values.
-    const auto key = ui::requestKey(*description, processorRef.editCount(), setup, prefs.resistors, prefs.capacitors,
-                                    prefs.inductors, audioPreview ? previewCounter : -1);
+    const auto key = ui::requestKey(*description, processorRef.editCount(), heard, prefs.resistors, prefs.capacitors,
+                                    prefs.inductors);
     if (key == requestKey)
         return;
-    qrn::Setup working = setup;
-    if (audioPreview)
-        qrn::copyStructure(*audioPreview, working);
     requestKey = key;
     ++generation;
-    worker.post(description, qrn::heardSetup(*description, working, processorRef.currentSeries()), generation);
+    worker.post(description, qrn::heardSetup(*description, heard, processorRef.currentSeries()), generation);
 }
 
 void QuarnelEditor::takeStoredZoom(const qrn::Schematic& schematic)
@@ -1182,7 +1129,7 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
     relayout();
 }
 
-void QuarnelEditor::updateCurve(const qrn::Setup& setup)
+void QuarnelEditor::updateCurve(const qrn::Setup& heard)
 {
     if (!prefs.response)
         return;
@@ -1192,15 +1139,13 @@ void QuarnelEditor::updateCurve(const qrn::Setup& setup)
         return;
     const double gainDb = processorRef.outputGainDb();
     const bool withReference = curveView.layers.reference;
-    const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, setup,
-                                  audioPreview ? previewCounter : -1, prefs.resistors, prefs.capacitors,
-                                  prefs.inductors);
+    const auto key = ui::curveKey(description.get(), processorRef.editCount(), gainDb, withReference, heard,
+                                  prefs.resistors, prefs.capacitors, prefs.inductors);
     if (key == curveKey)
         return;
     curveKey = key;
 
-    auto curves = ui::computeResponseCurves(*description, setup, audioPreview ? &*audioPreview : nullptr,
-                                            processorRef.currentSeries(), gainDb, withReference);
+    auto curves = ui::computeResponseCurves(*description, heard, processorRef.currentSeries(), gainDb, withReference);
     curveView.data.frequencies = std::move(curves.frequencies);
     curveView.data.curve = std::move(curves.curve);
     curveView.data.phase = std::move(curves.phase);

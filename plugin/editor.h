@@ -37,6 +37,8 @@
 #include "ui/top_bar.h"
 #include "ui/value_bubble.h"
 #include "ui/view_bar.h"
+#include "ui/wheel_gesture.h"
+#include "ui/window_plan.h"
 
 class QuarnelEditor : public juce::AudioProcessorEditor, public juce::Timer {
 public:
@@ -47,6 +49,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    // The wheel over the window's background scrolls the page where the content scrolls.
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void timerCallback() override;
 
     // Brings every view up to date from the processor's state; run by every tick and right after
@@ -56,8 +60,8 @@ public:
     void languageOrPaletteChanged();
     // Builds the front panel again when the description or what the panel shows of it changed.
     void rebuildFacadeIfNeeded();
-    // The response view's curves, when their key changed.
-    void updateCurve(const qrn::Setup& setup);
+    // The response view's curves of the circuit as heard, when their key changed.
+    void updateCurve(const qrn::Setup& heard);
 
     void relayout();
     void toggleView(int index);  // a ui::View index
@@ -77,6 +81,8 @@ public:
     // The settings' author, company and contact become the details the title blocks are offered.
     void takeUserDetails();
 
+private:
+    // The editor's state, which the tests read through view().
     QuarnelProcessor& processorRef;
     ui::Prefs prefs;
     // The settings as this editor last read or wrote them: what differs from them in `prefs` is
@@ -90,18 +96,27 @@ public:
         juce::String author, company, contact;
     };
     UserDetails userDetails;
+
+public:
+    // The editor's parts: the views a person acts on, as the constructor wires them.
     ui::QuarnelLookAndFeel lookAndFeel;
     ui::TopBar topBar;
     // What the front panel's views call, wired to the processor; every section view takes a copy.
     ui::PanelCalls panelCalls;
     std::vector<std::unique_ptr<ui::SectionView>> sectionViews;
+
+private:
     std::array<int, 3> repaintCountdown{0, 0, 0};
     // The resize limits last given: minimum width and height, then maximum width and height.
     std::array<int, 4> lastLimits{-1, -1, -1, -1};
+
+public:
     ui::CurveView curveView;
     ui::Splitter splitter;
     ui::SchematicView schematicView;
     ui::ViewBar viewBar;
+
+private:
     ui::LayoutResult layout;
     std::vector<ui::FacadeSection> facadeSections;
     std::shared_ptr<const qrn::Schematic> facadeSchematic;
@@ -111,6 +126,8 @@ public:
     // The description whose stored zoom and centre the schematic view last took; compared by
     // address only, never followed.
     const qrn::Schematic* viewSchematic = nullptr;
+
+public:
     ui::StoredView storedView;
     ui::PreferencesView preferencesView;
     ui::AboutView aboutView;
@@ -119,8 +136,6 @@ public:
     ui::SourceLoadBubble sourceLoadBubble;
     ui::TextBubble textBubble;
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
-    std::optional<qrn::Setup> audioPreview;
-    int previewCounter = 0;
 
     // Closes an open pop-over on a press anywhere else in the window (ending its preview).
     struct OutsideClicks : juce::MouseListener {
@@ -129,6 +144,20 @@ public:
         QuarnelEditor* editor;
     };
     OutsideClicks outsideClicks{*this};
+
+private:
+    // The window's wheel gesture, noted from every wheel event over the editor and its children
+    // (a knob asks it whether the wheel is its own).
+    ui::WheelGesture wheelGesture;
+    struct WheelWatch : juce::MouseListener {
+        explicit WheelWatch(QuarnelEditor& owner) : editor(&owner) {}
+        void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails&) override
+        {
+            editor->wheelGesture.note(double(e.eventTime.toMilliseconds()));
+        }
+        QuarnelEditor* editor;
+    };
+    WheelWatch wheelWatch{*this};
 
     // The undo keys, heard on the window that holds the editor. A window the window system has just
     // focused gives the keys to its own top component, not to the editor inside it, and a key no
@@ -151,17 +180,23 @@ public:
     bool resizingItself = false;
     bool constructing = true;
     std::array<float, ui::View::kCount> lastHeights{0.0f, 0.0f, 0.0f};
-    // The zoom in force, in per cent: the settings' zoom, or where its minimum layout does not fit
-    // the room on the screen (screenRoom), the largest of 100, 125 and 150 % below it that fits, or
-    // 100 %. The settings keep the user's choice, so that a larger screen gives it back.
+    // The zoom in force, in per cent, as the window's plan decided it (ui::planWindow): the
+    // settings' zoom, or a smaller one where the screen has no room for it. The settings keep the
+    // user's choice, so that a larger screen gives it back.
     int shownZoom = 100;
-    // The window's size in content units as the user or the host last chose it. A change of zoom
-    // sizes the window from it, so that a zoom there and back brings back the window's size even
-    // where the screen cut the larger one.
-    float chosenWidth = 0.0f;
-    float chosenHeight = 0.0f;
+    // What the last plan decided, kept while the room and the zoom asked stay the same.
+    ui::WindowInput::Decided decided;
+    // The window's size as the user or the host last chose it, in window pixels whatever the zoom:
+    // the plan sizes the window from it, so that a zoom there and back, a view hidden and shown or
+    // a zoom the screen forces all give the window that size gives.
+    double chosenWidth = 0.0;
+    double chosenHeight = 0.0;
     // Above 0 while the editor sizes its own window: that size is not the user's choice.
     int sizingItself = 0;
+    // The window is to be placed on the screen once its frame is known (after it opens or grows).
+    bool placePending = true;
+
+public:
     // Where even 100 % does not fit the screen, the content keeps its minimum size and scrolls in
     // the window: the scroller shows `scrolled`, which holds the scaled content.
     juce::Viewport scroller;
@@ -226,18 +261,40 @@ public:
     void chooseCircuit(int index);
     // ---- end of the pop-overs, preview and snapshots ----
 
-    // The room the window may take on the screen, in window pixels: the user area of the display
-    // that holds most of the window (the main display before it is shown), less what the host's or
-    // the Standalone's frame adds around the editor; in a host's window, only what lies right of
-    // and below the editor. Empty without any display.
+    // Where the editor lies on the desktop, as the window's plan takes it: the user area of the
+    // display that holds most of the window (the main display before it is shown), the window
+    // manager's frame, what the window puts around the editor (its title bar or banner), and
+    // whether the window is the editor's own to move.
+    ui::ScreenPlace screenPlace() const;
+    // The room the window may take on the screen, in window pixels (ui::editorRoom); empty
+    // without any display.
     juce::Rectangle<int> screenRoom() const;
     // The display that holds most of the window (the main display before it is shown); null
     // without any display.
     const juce::Displays::Display* windowDisplay() const;
 
-    // Moves the Standalone's window back onto its display when a larger size made it stick out;
-    // a host's window is the host's to place.
+    // Moves the Standalone's window onto its display, frame and title bar included, once the
+    // window manager has framed it; a host's window is the host's to place.
     void keepWindowOnScreen();
+
+    // The editor's state, read-only, for the tests.
+    struct View {
+        int zoom;  // in force, per cent
+        const ui::Prefs& prefs;
+        const ui::LayoutResult& layout;
+        const juce::Viewport& scroller;
+        const ui::TopBar& topBar;
+        const std::vector<std::unique_ptr<ui::SectionView>>& sections;
+        const std::vector<ui::FacadeSection>& facadeSections;
+        const juce::String& facadeKey;
+        const juce::String& curveKey;
+        bool settingsDirty;
+        std::array<float, 2> meterLevels;
+        bool constructing;
+        // The front panel's knobs in order, across its sections; null past the last.
+        const ui::Knob* knob(int index) const;
+    };
+    View view() const;
 
     // How many times the layout ran, for the tests: a tick with nothing of this instance changed
     // must not run it.
@@ -262,13 +319,10 @@ private:
     void openAtStoredSize();
 
     float zoomScale() const;  // shownZoom as a factor
-    // The zoom that fits a layout whose minimum is `minimum`'s into the room (any zoom fits where
-    // no room is known).
-    int fittingZoom(const ui::LayoutResult& minimum, juce::Rectangle<int> room) const;
-    // The window's size for the zoom in force, from the size the user chose, within the limits.
-    void sizeForZoom(int minWidth, int minHeight, int maxWidth, int maxHeight);
-    // The layout's input for a content of width x height content units.
-    ui::LayoutInput layoutInput(float width, float height) const;
+    // The layout's input from the settings and the measured texts (its size is the plan's).
+    ui::LayoutInput layoutInput() const;
+    // The plan for the window with the size the user chose.
+    ui::WindowPlan plan() const;
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
 
     // updateNow's steps: the process-wide memory, language and palette; positions and links of the
@@ -276,7 +330,7 @@ private:
     // undo buttons, series, title block and picture.
     void followProcessWideState();
     void updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup);
-    void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& setup);
+    void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& heard);
     void takeWorkerResult(const qrn::Schematic& schematic);
     void takeStoredZoom(const qrn::Schematic& schematic);
     void updateUndoButtons();

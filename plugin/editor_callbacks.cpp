@@ -196,9 +196,9 @@ void QuarnelEditor::previewValue(const qrn::Setup* setup)
     if (setup != nullptr && !valueBubble.isVisible())
         return;
     if (setup != nullptr)
-        audioPreview = *setup;
+        processorRef.setAudioPreview(*setup);
     else
-        audioPreview.reset();
+        processorRef.clearAudioPreview();
     previewChanged();
 }
 
@@ -211,20 +211,16 @@ void QuarnelEditor::previewSourceLoad(const double* source, const double* load)
         auto setup = processorRef.currentSetup();
         setup.source = *source;
         setup.load = *load;
-        audioPreview = setup;
+        processorRef.setAudioPreview(setup);
     } else
-        audioPreview.reset();
+        processorRef.clearAudioPreview();
     previewChanged();
 }
 
 void QuarnelEditor::previewChanged()
 {
-    ++previewCounter;
-    updateCurve(processorRef.setupWithParameters());
-    if (audioPreview)
-        processorRef.setAudioPreview(*audioPreview);
-    else
-        processorRef.clearAudioPreview();
+    // The curve shows what is heard at once, not at the next tick.
+    updateCurve(processorRef.setupToHear());
 }
 
 // ---- Snapshots ----

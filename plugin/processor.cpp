@@ -172,6 +172,13 @@ qrn::Setup QuarnelProcessor::setupWithParameters() const
     return bench.setupWith(values);
 }
 
+qrn::Setup QuarnelProcessor::setupToHear() const
+{
+    const qrn::ParameterValues values = parameterValues();
+    const juce::ScopedLock lock(stateLock);
+    return bench.setupToHear(values);
+}
+
 // ---- Reads for the views ------------------------------------------------------------------------
 
 std::shared_ptr<const qrn::Schematic> QuarnelProcessor::currentDescription() const

@@ -79,6 +79,10 @@ public:
     bool structureIsStale() const;
     qrn::Setup currentSetup() const;
     qrn::Setup setupWithParameters() const;
+    // The circuit as heard: the setup with the host parameters' positions, and the structure of
+    // an audio preview of this circuit when one is set. The response curve and the switches'
+    // frequencies show this one, as the engine plays it.
+    qrn::Setup setupToHear() const;
 
     // ---- Reads for the views. Each takes the state lock inside (or reads an atomic) for a copy,
     // so that no view ever holds it. ----

@@ -32,6 +32,18 @@ bool sameFloat(float a, float b)
     return d <= FLT_MIN || d <= FLT_EPSILON * std::max(std::abs(a), std::abs(b));
 }
 
+// A caption fitted into [left, right] of an item, centred on `centre` where it can be: set tighter
+// and narrower when it is too wide, and shortened only when even that is too wide.
+Caption captionAt(const juce::String& text, const juce::Font& font, float centre, float left, float right, float y,
+                  float height)
+{
+    const float room = std::max(0.0f, right - left);
+    const auto fitted = fontToFit(text, font, room);
+    const float width = std::min(textWidth(text, fitted), room);
+    const float x = std::clamp(centre - width / 2.0f, left, std::max(left, right - width));
+    return {text, fitted, {x, y, width, height}};
+}
+
 }  // namespace
 
 // ---- Knob ----
@@ -64,8 +76,11 @@ void Knob::paint(juce::Graphics& g)
     const juce::Point<float> centre{w / 2.0f, 148.0f};
     const juce::PathStrokeType stroke(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    drawText(g, label, fonts::sans(12.0f, true, 1.2f), {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred,
-             colour(Slot::text));
+    const auto texts = captions();
+    const Slot slots[] = {Slot::text, Slot::faintText, Slot::faintText, Slot::secondaryText};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        drawText(g, texts[i].text, texts[i].font, texts[i].box, juce::Justification::centred, colour(slots[i]),
+                 Fit::ellipsis);
 
     juce::Path track;
     track.addCentredArc(centre.x, centre.y, 37.0f, 37.0f, 0.0f, angleOf(0.0f), angleOf(1.0f), true);
@@ -93,19 +108,23 @@ void Knob::paint(juce::Graphics& g)
 
     g.setColour(colour(Slot::text));
     g.drawLine(juce::Line<float>(polar(centre, 10.5f, angleOf(value)), polar(centre, 22.0f, angleOf(value))), 2.4f);
+}
 
+std::vector<Caption> Knob::captions() const
+{
+    // The scale ends sit under the arc's ends, each kept on its own half of the knob.
+    const float w = float(getWidth());
+    const float m = kCaptionMargin;
     const float left = w / 2.0f - 31.8198f;
     const float right = w / 2.0f + 31.8198f;
-    const float lowWidth = std::min(48.0f, 2.0f * left);
-    const float highWidth = std::min(48.0f, 2.0f * (w - right));
     const auto scaleFont = fonts::sans(10.0f);
-    drawText(g, scaleLow, scaleFont, {left - lowWidth / 2.0f, 182.8198f, std::max(lowWidth, 0.0f), 13.0f},
-             juce::Justification::centred, colour(Slot::faintText));
-    drawText(g, scaleHigh, scaleFont, {right - highWidth / 2.0f, 182.8198f, std::max(highWidth, 0.0f), 13.0f},
-             juce::Justification::centred, colour(Slot::faintText));
-
-    drawText(g, Strings::get().number(double(value) * 10.0, 1), fonts::mono(12.0f), {0.0f, 199.0f, w, 16.0f},
-             juce::Justification::centred, colour(Slot::secondaryText));
+    return {
+        captionAt(label, fonts::sans(12.0f, true, 1.2f), w / 2.0f, m, w - m, 44.0f, 16.0f),
+        captionAt(scaleLow, scaleFont, left, m, w / 2.0f - m, 182.8198f, 13.0f),
+        captionAt(scaleHigh, scaleFont, right, w / 2.0f + m, w - m, 182.8198f, 13.0f),
+        captionAt(Strings::get().number(double(value) * 10.0, 1), fonts::mono(12.0f), w / 2.0f, m, w - m, 199.0f,
+                  16.0f),
+    };
 }
 
 void Knob::setDuringGesture(float newValue)
@@ -145,8 +164,14 @@ void Knob::mouseDoubleClick(const juce::MouseEvent&)
     attachment.setValueAsCompleteGesture(juce::jlimit(0.0f, 1.0f, defaultValue));
 }
 
+void Knob::mouseEnter(const juce::MouseEvent& e) { enteredMs = double(e.eventTime.toMilliseconds()); }
+
 void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (wheelGesture != nullptr && !wheelGesture->controlTakes(enteredMs, double(e.eventTime.toMilliseconds()))) {
+        Component::mouseWheelMove(e, wheel);  // to the page
+        return;
+    }
     if (wheel.deltaY == 0.0f)
         return;
     const float step = e.mods.isShiftDown() ? 0.002f : 0.02f;
@@ -176,14 +201,21 @@ int FreqColumn::positionAt(juce::Point<float> point) const
     return -1;
 }
 
+std::vector<Caption> FreqColumn::captions() const
+{
+    // A column is narrower than a knob: a long label ("FREQ BOOST") is set tighter and narrower to
+    // fit, and shortened only when even that is too wide, rather than cut at both edges.
+    const float w = float(getWidth());
+    return {
+        captionAt(label, fonts::sans(12.0f, true, 1.2f), w / 2.0f, kCaptionMargin, w - kCaptionMargin, 44.0f, 16.0f)};
+}
+
 void FreqColumn::paint(juce::Graphics& g)
 {
     const auto colour = inks(*this);
-    const float w = float(getWidth());
-    // A column is narrower than a knob: a long label ("FREQ BOOST") is set tighter and narrower to
-    // fit, and shortened only when even that is too wide, rather than cut at both edges.
-    const auto font = fontToFit(label, fonts::sans(12.0f, true, 1.2f), w - 4.0f);
-    drawText(g, label, font, {0.0f, 44.0f, w, 16.0f}, juce::Justification::centred, colour(Slot::text), Fit::ellipsis);
+    for (const auto& caption : captions())
+        drawText(g, caption.text, caption.font, caption.box, juce::Justification::centred, colour(Slot::text),
+                 Fit::ellipsis);
 
     const juce::String none = juce::String::charToString(0x2014);
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -283,6 +315,7 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
             if (parameter == nullptr)
                 continue;
             auto knob = std::make_unique<Knob>(*parameter, control);
+            knob->wheelGesture = calls.wheel;
             knobs.push_back(knob.get());
             child = std::move(knob);
         }
@@ -317,6 +350,20 @@ void SectionView::place(const LayoutResult::Section& area)
         items[i]->setBounds(roundedForChild(area.items[i] - origin));
     for (std::size_t i = 0; i < linkButtons.size() && i < area.links.size(); ++i)
         linkButtons[i]->setBounds(roundedForChild(area.links[i] - origin));
+}
+
+std::vector<Caption> SectionView::captions() const
+{
+    std::vector<Caption> all;
+    const auto add = [&all](const juce::Component& item, std::vector<Caption> texts) {
+        for (auto& caption : texts) {
+            caption.box += item.getPosition().toFloat();
+            all.push_back(std::move(caption));
+        }
+    };
+    for (const auto* knob : knobs) add(*knob, knob->captions());
+    for (const auto* column : columns) add(*column, column->captions());
+    return all;
 }
 
 void SectionView::paint(juce::Graphics& g)

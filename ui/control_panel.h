@@ -18,6 +18,7 @@
 
 #include "core/schematic.h"
 #include "ui/layout.h"
+#include "ui/wheel_gesture.h"
 
 namespace ui {
 
@@ -30,7 +31,22 @@ struct PanelCalls {
     std::function<void(int switchSlot, int position)> onPositionChosen;
     // A link button released on itself: the link index and the state asked for.
     std::function<void(int link, bool on)> onLinkToggled;
+    // The window's wheel gesture, which tells a knob whether the wheel is its own; null: every
+    // wheel event over a knob turns it.
+    WheelGesture* wheel = nullptr;
 };
+
+// A text an item of the front panel draws (its name, a scale end, its value), in the item's own
+// coordinates: the box the text takes as drawn, and the font it is drawn in.
+struct Caption {
+    juce::String text;
+    juce::Font font;
+    juce::Rectangle<float> box;
+};
+
+// The room an item leaves on each side of its captions: two neighbours' captions keep twice that
+// apart, so that two names never read as one ("FREQ BOOST" beside "FREQ CUT").
+inline constexpr float kCaptionMargin = 4.0f;
 
 class Knob : public juce::Component {
 public:
@@ -42,9 +58,17 @@ public:
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    // Turns the knob, unless the pointer came onto it while the page was being scrolled by the
+    // same wheel gesture: then the page goes on scrolling.
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
+    // The name above the knob, the two scale ends and the value, as painted.
+    std::vector<Caption> captions() const;
+
     juce::ParameterAttachment attachment;
+    WheelGesture* wheelGesture = nullptr;
+    double enteredMs = 0.0;  // when the pointer last came onto the knob
     juce::String label;
     juce::String scaleLow, scaleHigh;  // drawn at the two ends of the arc
     float value = 0.0f;                // the host parameter's, changed only by the attachment
@@ -68,6 +92,9 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+
+    // The name above the column, as painted.
+    std::vector<Caption> captions() const;
 
     // The cell of a shown position in the column's coordinates (empty when it is not shown), and
     // the shown position under a point (-1 for none).
@@ -109,6 +136,9 @@ public:
     // The section's rectangle and its children's, from the layout (content coordinates; each
     // rounded as every child of the window is).
     void place(const LayoutResult::Section& area);
+
+    // Every caption of the section's items, in the section's coordinates.
+    std::vector<Caption> captions() const;
 
     std::vector<Knob*> knobs;
     std::vector<FreqColumn*> columns;

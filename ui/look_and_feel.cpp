@@ -155,12 +155,20 @@ juce::Font QuarnelLookAndFeel::getAlertWindowMessageFont() { return fonts::sans(
 
 juce::Font QuarnelLookAndFeel::getAlertWindowFont() { return fonts::sans(13.0f); }
 
+void QuarnelLookAndFeel::drawPopupMenuBackgroundWithOptions(juce::Graphics& g, int width, int height,
+                                                            const juce::PopupMenu::Options&)
+{
+    drawPopupMenuBackground(g, width, height);
+}
+
 void QuarnelLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
     const auto& p = palette();
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     g.setColour(p[Slot::raised]);
+    if (!transparentWindows.value_or(juce::Desktop::canUseSemiTransparentWindows()))
+        g.fillAll();
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 8.0f);
     g.setColour(p[Slot::outline]);
     g.drawRoundedRectangle(0.5f, 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f), 8.0f, 1.0f);

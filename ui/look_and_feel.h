@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace ui {
 
 struct Palette;
@@ -46,7 +48,14 @@ public:
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
+    // A menu's rounded background. Where windows cannot be transparent (no compositing window
+    // manager), the framework makes the menu opaque and whitens it first: the background is then
+    // painted to the corners, which would otherwise show white.
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuBackgroundWithOptions(juce::Graphics& g, int width, int height,
+                                            const juce::PopupMenu::Options& options) override;
+    // Whether windows can be transparent; unset asks the desktop (set by tests).
+    std::optional<bool> transparentWindows;
     void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                            const juce::String& shortcutKeyText, const juce::Drawable* icon,

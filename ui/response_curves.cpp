@@ -18,16 +18,21 @@ qrn::Curve heardCurve(const qrn::Schematic& schematic, const qrn::Setup& setup, 
     return qrn::curve(schematic, qrn::heardSetup(schematic, setup, series), qrn::curveFrequencies());
 }
 
+// What a preview may change of the circuit heard: its values, terminals and series mode (a double
+// in the framework's full-precision text).
+juce::String structureKey(const qrn::Setup& heard)
+{
+    juce::String key;
+    for (double value : heard.values) key << juce::String(value) << ",";
+    key << juce::String(heard.source) << "," << juce::String(heard.load) << "," << (heard.seriesMode ? "1" : "0");
+    return key;
+}
+
 }  // namespace
 
-ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& setup,
-                                     const qrn::Setup* preview, const qrn::SeriesSet& series, double gainDb,
-                                     bool withReference)
+ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& working,
+                                     const qrn::SeriesSet& series, double gainDb, bool withReference)
 {
-    qrn::Setup working = setup;
-    if (preview != nullptr)
-        qrn::copyStructure(*preview, working);
-
     ResponseCurves out;
     const auto heard = heardCurve(schematic, working, series);
     if (heard.ok) {
@@ -51,9 +56,9 @@ ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn:
     if (withReference) {
         // The description's own values, heard with the same knobs, switches, links and terminals.
         qrn::Setup reference = qrn::defaultSetup(schematic);
-        reference.knobs = setup.knobs;
-        reference.switches = setup.switches;
-        reference.links = setup.links;
+        reference.knobs = working.knobs;
+        reference.switches = working.switches;
+        reference.links = working.links;
         reference.source = working.source;
         reference.load = working.load;
         reference.seriesMode = working.seriesMode;
@@ -72,26 +77,26 @@ juce::String addressKey(const void* address)
 }
 
 juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
-                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors, int inductors)
+                      const qrn::Setup& heard, int resistors, int capacitors, int inductors)
 {
     juce::String key = addressKey(schematic) + "|" + juce::String(editCounter) + "|" + juce::String(gainDb) + "|" +
                        (withReference ? "1" : "0") + "|";
-    for (double knob : setup.knobs) key << juce::String(knob) << ",";
-    for (int position : setup.switches) key << juce::String(position) << ",";
-    key << "|" << juce::String(previewCounter) << "|" << juce::String(resistors) << juce::String(capacitors)
+    for (double knob : heard.knobs) key << juce::String(knob) << ",";
+    for (int position : heard.switches) key << juce::String(position) << ",";
+    key << "|" << structureKey(heard) << "|" << juce::String(resistors) << juce::String(capacitors)
         << juce::String(inductors);
     return key;
 }
 
-juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup, int resistors,
-                        int capacitors, int inductors, int previewCounter)
+juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& heard, int resistors,
+                        int capacitors, int inductors)
 {
     juce::String key = addressKey(&schematic) + "|" + juce::String(editCounter) + "|";
     for (const auto& control : schematic.controls)
         if (control.isSwitch)
-            key << juce::String(qrn::effectivePosition(schematic, setup, control.slot)) << ",";
+            key << juce::String(qrn::effectivePosition(schematic, heard, control.slot)) << ",";
     key << "|" << juce::String(resistors) << juce::String(capacitors) << juce::String(inductors) << "|"
-        << juce::String(previewCounter);
+        << structureKey(heard);
     return key;
 }
 

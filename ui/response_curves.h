@@ -28,11 +28,10 @@ struct ResponseCurves {
     bool otherIsExact = false;  // the other curve is the exact-values one
 };
 
-// `setup` is the edited setup with the host's knob and switch positions; `preview`, when not null,
-// replaces everything but those positions (a pop-over's candidate being heard).
-ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& setup,
-                                     const qrn::Setup* preview, const qrn::SeriesSet& series, double gainDb,
-                                     bool withReference);
+// `heard` is the circuit as the processor plays it (its setupToHear: the host's knob and switch
+// positions, a previewed candidate's values).
+ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& heard,
+                                     const qrn::SeriesSet& series, double gainDb, bool withReference);
 
 // The texts that tell the editor whether a costly result is still up to date: built from
 // everything the result depends on, compared whole, never parsed or shown.
@@ -40,14 +39,15 @@ ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn:
 // An address in lower-case hexadecimal without prefix or leading zeros.
 juce::String addressKey(const void* address);
 
-// `previewCounter` is -1 when no preview is engaged; the three series numbers are the settings'.
+// `heard` is the circuit as heard: its values, source, load and series mode are part of the key,
+// so that a preview starting or ending is a change; the three series numbers are the settings'.
 juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
-                      const qrn::Setup& setup, int previewCounter, int resistors, int capacitors, int inductors);
+                      const qrn::Setup& heard, int resistors, int capacitors, int inductors);
 
 // The worker's request: the switches' effective positions (a host move of a linked leader moves
-// its follower too) rather than the stored ones.
-juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& setup, int resistors,
-                        int capacitors, int inductors, int previewCounter);
+// its follower too) rather than the stored ones, and the heard circuit's values.
+juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& heard, int resistors,
+                        int capacitors, int inductors);
 
 // The schematic picture: the stored switch positions draw the blades.
 juce::String pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup);

@@ -307,6 +307,15 @@ void TopBar::mouseMove(const juce::MouseEvent& e)
     }
 }
 
+float draggedGainDb(float startDb, int dx, int dy, bool compact, bool fine)
+{
+    // The slider's whole travel used to span the 72 dB range, some 0.7 dB a pixel: a gain could not
+    // be set to a tenth of a decibel by hand. The vertical move counts only on the compact value.
+    const float perPixel = (compact ? 0.1f : 0.2f) * (fine ? 0.1f : 1.0f);
+    const float moved = float(compact ? dx - dy : dx);
+    return juce::jlimit(kMinGainDb, kMaxGainDb, startDb + perPixel * moved);
+}
+
 void TopBar::setGainDuringGesture(float db)
 {
     db = juce::jlimit(kMinGainDb, kMaxGainDb, db);
@@ -325,23 +334,14 @@ void TopBar::mouseDown(const juce::MouseEvent& e)
     dragging = true;
     dragStartDb = gainDb;
     gainAttachment.beginGesture();
-    if (zone == Zone::slider) {
-        const Rect s = layout.gainSlider;
-        const float t = juce::jlimit(0.0f, 1.0f, (e.position.x - s.getX() - 4.0f) / (s.getWidth() - 8.0f));
-        dragStartDb = t * (kMaxGainDb - kMinGainDb) + kMinGainDb;
-        setGainDuringGesture(dragStartDb);
-    }
 }
 
 void TopBar::mouseDrag(const juce::MouseEvent& e)
 {
     if (!dragging)
         return;
-    const float perPixel = layout.compact ? 0.1f : (kMaxGainDb - kMinGainDb) / (layout.gainSlider.getWidth() - 8.0f);
-    const float factor = e.mods.isShiftDown() ? 0.1f : 1.0f;
-    const int dx = e.getDistanceFromDragStartX();
-    const int dy = layout.compact ? e.getDistanceFromDragStartY() : 0;
-    setGainDuringGesture(dragStartDb + factor * perPixel * float(dx - dy));
+    setGainDuringGesture(draggedGainDb(dragStartDb, e.getDistanceFromDragStartX(), e.getDistanceFromDragStartY(),
+                                       layout.compact, e.mods.isShiftDown()));
 }
 
 void TopBar::mouseUp(const juce::MouseEvent& e)

@@ -20,6 +20,12 @@
 
 namespace ui {
 
+// The output gain after a drag of dx, dy whole pixels from the press (dy down), from `startDb`.
+// The drag is relative, never a jump to where the press was, at the resolution of a gain control:
+// 0.2 dB a pixel along the slider, 0.1 dB a pixel each way on the compact bar's value (up raises),
+// a tenth of that with `fine` (shift). Kept within -24..48 dB.
+float draggedGainDb(float startDb, int dx, int dy, bool compact, bool fine);
+
 class TopBar : public juce::Component {
 public:
     enum class Zone {

@@ -327,6 +327,48 @@ TEST(ControlPanel, ColumnsOfAnyShapeIgnoreClicksOutsideTheirSlots)
     EXPECT_EQ(count.changes, 0);
 }
 
+// Every caption of a description's front panel, laid out as the editor lays it, in content units
+// (the zoom scales them all alike); none may come within 6 units of another on its line (the line
+// boxes themselves keep room above and below the letters).
+void expectNoCaptionsTouch(const ui::PanelCalls& calls, const qrn::Schematic& schematic, const std::string& what)
+{
+    const auto sections = ui::facadeSections(schematic, qrn::defaultSetup(schematic));
+    ui::LayoutInput input;
+    input.sections = sections;
+    const auto layout = ui::computeLayout(input);
+    std::vector<ui::Caption> all;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        ui::SectionView view(calls, schematic, sections[i]);
+        view.place(layout.sections[i]);
+        for (auto caption : view.captions()) {
+            caption.box += view.getPosition().toFloat();
+            all.push_back(caption);
+        }
+    }
+    ASSERT_FALSE(all.empty()) << what;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE(all[i].box.expanded(3.0f, 0.0f).intersects(all[j].box.expanded(3.0f, 0.0f)))
+                << what << ": \"" << all[i].text << "\" at " << all[i].box.toString() << " touches \"" << all[j].text
+                << "\" at " << all[j].box.toString();
+}
+
+TEST(ControlPanel, NoTwoCaptionsTouch)
+{
+    Panel panel;
+    for (const auto& description : panel.p->descriptionList())
+        expectNoCaptionsTouch(panel.editor->panelCalls, *description, description->name);
+
+    // A description with long names and scale ends: they are set tighter or shortened, never run
+    // into their neighbours'.
+    auto longNames = *panel.kit;
+    for (auto& control : longNames.controls) {
+        control.label = "FRÉQUENCE " + control.label + " ÉTENDUE";
+        for (auto& end : control.scale) end = "très " + end + " encore";
+    }
+    expectNoCaptionsTouch(panel.editor->panelCalls, longNames, "long names");
+}
+
 TEST(ControlPanel, PaintedPanel)
 {
     Panel panel;

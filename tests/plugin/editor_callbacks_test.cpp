@@ -8,6 +8,7 @@
 
 #include "core/values.h"
 #include "plugin/editor.h"
+#include "ui/response_curves.h"
 #include "ui/strings.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ struct Window {
         ui::Prefs::file().deleteFile();
         ui::Strings::get().setLanguage("fr");
         editor = std::make_unique<QuarnelEditor>(*p);
-        editor->prefs.inductors = inductors;
+        auto settings = editor->view().prefs;
+        settings.inductors = inductors;
+        editor->applySettings(settings);
     }
     ~Window()
     {
@@ -112,24 +115,26 @@ TEST(ValueEditor, TypingIsHeardAndApplyingEndsThePreviewFirst)
     Window w;
     const int resistor = w.componentOf(qrn::Kind::Resistor);
     auto& bubble = w.editor->valueBubble;
-    const int counter = w.editor->previewCounter;
+    const auto applied = w.editor->curveView.data.curve;
     w.editor->openValueEditor(resistor, w.schematicBox(100, 100, 20, 10));
-    EXPECT_EQ(w.editor->previewCounter, counter);
-    EXPECT_FALSE(w.editor->audioPreview.has_value());
+    EXPECT_FALSE(w.previewing());
 
     bubble.valueField.setText("3k3", false);
     bubble.textChanged();
     ASSERT_TRUE(w.previewing());
-    ASSERT_TRUE(w.editor->audioPreview.has_value());
-    EXPECT_DOUBLE_EQ(w.editor->audioPreview->values[std::size_t(resistor)], 3300.0);
-    EXPECT_GT(w.editor->previewCounter, counter);
+    EXPECT_DOUBLE_EQ(w.p->setupToHear().values[std::size_t(resistor)], 3300.0);
     EXPECT_NE(w.p->currentSetup().values[std::size_t(resistor)], 3300.0) << "not applied yet";
+    // The curve shows the circuit as heard at once: the processor's, the editor keeps no copy.
+    const auto previewed = ui::computeResponseCurves(*w.p->currentDescription(), w.p->setupToHear(),
+                                                     w.p->currentSeries(), w.p->outputGainDb(), true);
+    EXPECT_EQ(w.editor->curveView.data.curve, previewed.curve);
+    EXPECT_NE(w.editor->curveView.data.curve, applied);
 
     bool previewAtApply = true;
     const auto apply = bubble.onApply;
     ASSERT_TRUE(apply);
     bubble.onApply = [&](int component, double value, qrn::Taper taper, double dcr) {
-        previewAtApply = w.previewing() || w.editor->audioPreview.has_value();
+        previewAtApply = w.previewing();
         apply(component, value, taper, dcr);
     };
     const auto button = bubble.applyBounds().getCentre();
@@ -139,14 +144,19 @@ TEST(ValueEditor, TypingIsHeardAndApplyingEndsThePreviewFirst)
     EXPECT_DOUBLE_EQ(w.p->currentSetup().values[std::size_t(resistor)], 3300.0);
     EXPECT_FALSE(w.previewing());
 
+    EXPECT_EQ(w.editor->curveView.data.curve, ui::computeResponseCurves(*w.p->currentDescription(), w.p->setupToHear(),
+                                                                        w.p->currentSeries(), w.p->outputGainDb(), true)
+                                                  .curve)
+        << "the applied value heard";
+
     // A preview asked for by a hidden bubble is ignored; an end of preview never is.
-    const int before = w.editor->previewCounter;
-    const auto setup = w.p->currentSetup();
+    auto setup = w.p->currentSetup();
+    setup.values[std::size_t(resistor)] = 1000.0;
     w.editor->previewValue(&setup);
-    EXPECT_EQ(w.editor->previewCounter, before);
     EXPECT_FALSE(w.previewing());
+    w.p->setAudioPreview(setup);
     w.editor->previewValue(nullptr);
-    EXPECT_EQ(w.editor->previewCounter, before + 1);
+    EXPECT_FALSE(w.previewing());
 }
 
 TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueEditor)
@@ -183,10 +193,9 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
     // Typing is heard with the setup's circuit and the typed source and load.
     bubble.sourceField.setText("1k", false);
     bubble.textChanged();
-    ASSERT_TRUE(w.editor->audioPreview.has_value());
-    EXPECT_DOUBLE_EQ(w.editor->audioPreview->source, 1000.0);
-    EXPECT_TRUE(std::isinf(w.editor->audioPreview->load));
     EXPECT_TRUE(w.previewing());
+    EXPECT_DOUBLE_EQ(w.p->setupToHear().source, 1000.0);
+    EXPECT_TRUE(std::isinf(w.p->setupToHear().load));
     w.editor->previewSourceLoad(nullptr, nullptr);
     EXPECT_FALSE(w.previewing());
 }
@@ -232,7 +241,6 @@ TEST(Popovers, APressElsewhereClosesThemAndEndsThePreviewAPressInsideKeepsThem)
     editor.outsideClicks.mouseDown(qrn_test::mouseAt(editor.curveView, 50, 50));
     EXPECT_FALSE(bubble.isVisible());
     EXPECT_FALSE(w.previewing());
-    EXPECT_FALSE(editor.audioPreview.has_value());
 
     // The title-block editor is only hidden; the about panel closes every pop-over.
     editor.openTitleEditor(0, w.schematicBox(100, 100, 80, 16));

@@ -179,14 +179,14 @@ TEST(MainMenu, TheOnlyViewShownIsTickedAndCannotBeHidden)
     }
 
     w.editor->mainMenuResult(1201);  // hide the controls: the response alone remains
-    EXPECT_FALSE(w.editor->prefs.controls);
+    EXPECT_FALSE(w.editor->view().prefs.controls);
     items = menuOf(*w.editor);
     for (const auto e : {Expect{1201, true, false}, Expect{1202, false, true}, Expect{1203, true, false}}) {
         EXPECT_EQ(find(items, e.id)->enabled, e.enabled) << e.id;
         EXPECT_EQ(find(items, e.id)->ticked, e.ticked) << e.id;
     }
     w.editor->mainMenuResult(1203);
-    EXPECT_TRUE(w.editor->prefs.schematic);
+    EXPECT_TRUE(w.editor->view().prefs.schematic);
 }
 
 TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)

@@ -63,15 +63,15 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
             SCOPED_TRACE("row " + std::to_string(step.row) + " option " + std::to_string(step.option));
             EXPECT_EQ(editor.getWidth(), step.width);
             EXPECT_EQ(editor.getHeight(), step.height);
-            EXPECT_EQ(editor.prefs.width, step.width);
-            EXPECT_EQ(editor.prefs.height, step.height);
+            EXPECT_EQ(editor.view().prefs.width, step.width);
+            EXPECT_EQ(editor.view().prefs.height, step.height);
         }
         // Left at 125 % after one more setting: the file must keep the 125 % size.
         panel.choose(2, 1);
-        EXPECT_EQ(editor.prefs.width, 1608);
+        EXPECT_EQ(editor.view().prefs.width, 1608);
         panel.choose(1, 1);
-        EXPECT_EQ(editor.prefs.width, 1608);
-        EXPECT_EQ(editor.prefs.zoom, 125);
+        EXPECT_EQ(editor.view().prefs.width, 1608);
+        EXPECT_EQ(editor.view().prefs.zoom, 125);
     }
     const auto saved = ui::Prefs::load();
     EXPECT_EQ(saved.zoom, 125);
@@ -131,7 +131,7 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         panel.contactField.onReturnKey();
         settle();
         editor.timerCallback();
-        EXPECT_EQ(editor.prefs.company, "Orvell");  // the settings follow every keystroke
+        EXPECT_EQ(editor.view().prefs.company, "Orvell");  // the settings follow every keystroke
         EXPECT_FALSE(processor->titleBlock().prefilled) << "offered while the panel was still open";
         EXPECT_EQ(processor->titleBlock().author, "");
 

@@ -58,12 +58,14 @@ TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
         QuarnelEditor editor(*processor);
         const float scale = static_cast<float>(c.zoom) / 100.0f;
         SCOPED_TRACE("zoom " + std::to_string(c.zoom));
-        EXPECT_EQ(editor.getWidth(), std::max(c.width, static_cast<int>(std::ceil(editor.layout.minWidth * scale))));
-        EXPECT_EQ(editor.getHeight(), std::max(c.height, static_cast<int>(std::ceil(editor.layout.minHeight * scale))));
+        EXPECT_EQ(editor.getWidth(),
+                  std::max(c.width, static_cast<int>(std::ceil(editor.view().layout.minWidth * scale))));
+        EXPECT_EQ(editor.getHeight(),
+                  std::max(c.height, static_cast<int>(std::ceil(editor.view().layout.minHeight * scale))));
         // The content is the window in content units.
         EXPECT_EQ(editor.content.getWidth(), static_cast<int>(std::ceil(editor.getWidth() / scale)));
-        EXPECT_FLOAT_EQ(editor.layout.bar.getWidth(), editor.getWidth() / scale);
-        EXPECT_FALSE(editor.constructing);
+        EXPECT_FLOAT_EQ(editor.view().layout.bar.getWidth(), editor.getWidth() / scale);
+        EXPECT_FALSE(editor.view().constructing);
     }
     removeSettings();
 }
@@ -121,16 +123,16 @@ TEST(EditorTick, MetersJumpUpAndFall1Point5DbPerTick)
     QuarnelEditor editor(*processor);
     qrn_test::playBypassed(*processor, 1.0f, 0.5e-6f);
     editor.timerCallback();
-    EXPECT_FLOAT_EQ(editor.meterLevels[0], 0.0f);
-    EXPECT_FLOAT_EQ(editor.meterLevels[1], -101.5f);  // 1e-6 or less reads -120: the meter falls
+    EXPECT_FLOAT_EQ(editor.view().meterLevels[0], 0.0f);
+    EXPECT_FLOAT_EQ(editor.view().meterLevels[1], -101.5f);  // 1e-6 or less reads -120: the meter falls
     EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], 0.0f);
     for (const float expected : {-1.5f, -3.0f, -4.5f}) {
         editor.timerCallback();
-        EXPECT_FLOAT_EQ(editor.meterLevels[0], expected);
+        EXPECT_FLOAT_EQ(editor.view().meterLevels[0], expected);
         EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], expected);
     }
     for (int i = 0; i < 100; ++i) editor.timerCallback();
-    EXPECT_FLOAT_EQ(editor.meterLevels[0], -120.0f);
+    EXPECT_FLOAT_EQ(editor.view().meterLevels[0], -120.0f);
     EXPECT_TRUE(editor.topBar.stereo);
 
     // The full-scale block lit the clip flag; cleared, it goes dark at the next tick, and lit
@@ -154,8 +156,9 @@ TEST(EditorTick, SettingsAreSavedOnce31TicksAfterTheLastChange)
     ASSERT_FALSE(file.exists());
 
     for (int change = 0; change < 3; ++change) {
-        editor.prefs.scaleDb = 6 * (change + 2);
-        editor.settingsChanged();
+        auto settings = editor.view().prefs;
+        settings.scaleDb = 6 * (change + 2);
+        editor.applySettings(settings);
         for (int i = 0; i < 10; ++i) editor.timerCallback();
         EXPECT_FALSE(file.exists()) << change;
     }
@@ -164,7 +167,7 @@ TEST(EditorTick, SettingsAreSavedOnce31TicksAfterTheLastChange)
     editor.timerCallback();  // the 31st after the third change
     ASSERT_TRUE(file.exists());
     EXPECT_EQ(ui::Prefs::load().scaleDb, 24);
-    EXPECT_FALSE(editor.settingsDirty);
+    EXPECT_FALSE(editor.view().settingsDirty);
     removeSettings();
 }
 
@@ -178,45 +181,48 @@ TEST(EditorTick, ClosingSavesOnlyChangedSettings)
     EXPECT_FALSE(ui::Prefs::file().exists());
     {
         QuarnelEditor editor(*processor);
-        editor.prefs.phase = true;
-        editor.settingsChanged();
+        auto settings = editor.view().prefs;
+        settings.phase = true;
+        editor.applySettings(settings);
     }
     ASSERT_TRUE(ui::Prefs::file().exists());
     EXPECT_TRUE(ui::Prefs::load().phase);
     removeSettings();
 }
 
-TEST(EditorViews, HidingAViewShrinksTheWindowAndShowingItRestoresIt)
+TEST(EditorViews, HidingAViewGivesItsRoomToTheOthersAndShowingItTakesItsHeightBack)
 {
     removeSettings();
     writeSettings(
         "{\"format\": 1, \"zoom\": 125, \"width\": 1600, \"height\": 1200, \"views\": {\"schematic\": true}}");
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
-    const int height = editor.getHeight();
-    const float response = editor.layout.responseArea.getHeight();
+    const auto size = editor.getBounds();
+    const float response = editor.view().layout.responseArea.getHeight();
+    const float schematic = editor.view().layout.schematicArea.getHeight();
     ASSERT_GT(response, 0.0f);
 
     editor.toggleView(ui::View::response);
-    EXPECT_FALSE(editor.prefs.response);
-    EXPECT_NEAR(editor.getHeight(), height - 1.25f * (response + 12.0f), 1.0);
-    EXPECT_TRUE(editor.layout.responseArea.isEmpty());
+    EXPECT_FALSE(editor.view().prefs.response);
+    EXPECT_EQ(editor.getBounds(), size) << "the window keeps its size";
+    EXPECT_NEAR(editor.view().layout.schematicArea.getHeight(), schematic + response + 12.0f, 1.0f);
+    EXPECT_TRUE(editor.view().layout.responseArea.isEmpty());
     EXPECT_FALSE(editor.curveView.isVisible());
     EXPECT_FALSE(editor.splitter.isVisible());
     EXPECT_FALSE(editor.viewBar.shown[ui::View::response]);
 
     editor.toggleView(ui::View::response);
-    EXPECT_TRUE(editor.prefs.response);
-    EXPECT_NEAR(editor.getHeight(), height, 1);
-    EXPECT_NEAR(editor.layout.responseArea.getHeight(), response, 1.0f);
-    EXPECT_TRUE(editor.settingsDirty);
+    EXPECT_TRUE(editor.view().prefs.response);
+    EXPECT_EQ(editor.getBounds(), size);
+    EXPECT_NEAR(editor.view().layout.responseArea.getHeight(), response, 1.0f);
+    EXPECT_TRUE(editor.view().settingsDirty);
 
     // Hiding the last shown view does nothing.
     editor.toggleView(ui::View::controls);
     editor.toggleView(ui::View::schematic);
     const int before = editor.getHeight();
     editor.toggleView(ui::View::response);
-    EXPECT_TRUE(editor.prefs.response);
+    EXPECT_TRUE(editor.view().prefs.response);
     EXPECT_EQ(editor.getHeight(), before);
     removeSettings();
 }
@@ -227,8 +233,8 @@ TEST(EditorViews, WindowMadeTooSmallGrowsBackToTheMinimum)
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
     editor.setSize(600, 300);
-    EXPECT_EQ(editor.getWidth(), static_cast<int>(std::ceil(editor.layout.minWidth)));
-    EXPECT_EQ(editor.getHeight(), static_cast<int>(std::ceil(editor.layout.minHeight)));
+    EXPECT_EQ(editor.getWidth(), static_cast<int>(std::ceil(editor.view().layout.minWidth)));
+    EXPECT_EQ(editor.getHeight(), static_cast<int>(std::ceil(editor.view().layout.minHeight)));
     removeSettings();
 }
 
@@ -239,10 +245,10 @@ TEST(EditorUpdate, FrontPanelFollowsTheDescriptionAndTakesTheWorkersFrequencies)
     QuarnelEditor editor(*processor);
     // Sections of the bench: "Aigu" (a knob and two linked columns), "Élevé" (two knobs), and the
     // unsectioned knob that joins the first.
-    ASSERT_EQ(editor.sectionViews.size(), editor.facadeSections.size());
+    ASSERT_EQ(editor.sectionViews.size(), editor.view().facadeSections.size());
     ASSERT_FALSE(editor.sectionViews.empty());
     EXPECT_TRUE(editor.sectionViews[0]->isVisible());
-    EXPECT_EQ(editor.sectionViews[0]->getBounds(), ui::roundedForChild(editor.layout.sections[0].bounds));
+    EXPECT_EQ(editor.sectionViews[0]->getBounds(), ui::roundedForChild(editor.view().layout.sections[0].bounds));
     ASSERT_TRUE(tickUntilFrequencies(editor));
     for (auto& view : editor.sectionViews)
         for (auto* column : view->columns) {
@@ -252,10 +258,10 @@ TEST(EditorUpdate, FrontPanelFollowsTheDescriptionAndTakesTheWorkersFrequencies)
 
     // Disabling a position rebuilds the panel: the column shows two positions and waits for the
     // worker again.
-    const auto oldKey = editor.facadeKey;
+    const auto oldKey = editor.view().facadeKey;
     ASSERT_EQ(processor->togglePosition(0, 3), qrn::kToggleDone);
     editor.updateNow();
-    EXPECT_NE(editor.facadeKey, oldKey);
+    EXPECT_NE(editor.view().facadeKey, oldKey);
     ASSERT_FALSE(editor.sectionViews[0]->columns.empty());
     EXPECT_EQ(editor.sectionViews[0]->columns[0]->positions, (std::vector<int>{1, 2}));
     ASSERT_TRUE(tickUntilFrequencies(editor));
@@ -282,13 +288,13 @@ TEST(EditorUpdate, CurvesFollowTheGainAndStopWhileTheResponseIsHidden)
     EXPECT_NEAR(editor.curveView.data.curve[100] - before[100], 6.0, 1e-4);
 
     editor.toggleView(ui::View::response);
-    const auto key = editor.curveKey;
+    const auto key = editor.view().curveKey;
     qrn_test::setParameter(*processor, "gain", 0.0f);
     editor.updateNow();
-    EXPECT_EQ(editor.curveKey, key);  // nothing computed while hidden
+    EXPECT_EQ(editor.view().curveKey, key);  // nothing computed while hidden
     editor.toggleView(ui::View::response);
     editor.updateNow();
-    EXPECT_NE(editor.curveKey, key);
+    EXPECT_NE(editor.view().curveKey, key);
     removeSettings();
 }
 
@@ -304,7 +310,7 @@ TEST(EditorUpdate, SchematicViewDrawsTheCircuitOnlyWhileShownAndKeepsTheUsersZoo
     editor.toggleView(ui::View::schematic);
     editor.updateNow();
     ASSERT_TRUE(view.isVisible());
-    EXPECT_EQ(view.getBounds(), ui::roundedForChild(editor.layout.schematicArea));
+    EXPECT_EQ(view.getBounds(), ui::roundedForChild(editor.view().layout.schematicArea));
     EXPECT_EQ(view.schematic, processor->currentDescription().get());
     EXPECT_FALSE(view.picture.prims.empty());
     EXPECT_EQ(view.productText, "Quarnel 1.0 (5.9.7)");

@@ -142,37 +142,53 @@ TEST(TopBar, Zones)
     EXPECT_NE(b.bar->hitAt({640.0f, 26.0f}), Zone::slider);
 }
 
-TEST(TopBar, SliderSetsAndDragsTheGain)
+TEST(TopBar, TheGainDragsAtTheResolutionOfAGainControl)
+{
+    struct Case {
+        float start;
+        int dx, dy;
+        bool compact, fine;
+        float expected;
+    };
+    const Case cases[] = {
+        {14.54f, -46, 0, false, false, 5.34f},  // a 46-px drag moved it 31.75 dB
+        {14.54f, -10, 0, false, false, 12.54f},  {0.0f, 1, 0, false, false, 0.2f},
+        {0.0f, 1, 0, false, true, 0.02f},        {0.0f, 10, -40, false, false, 2.0f},   // along the slider only
+        {1.0f, 10, -10, true, false, 3.0f},                                             // the compact value both ways
+        {1.0f, 10, -10, true, true, 1.2f},       {47.0f, 100, 0, false, false, 48.0f},  // the range's ends hold
+        {-23.0f, -100, 0, false, false, -24.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ui::draggedGainDb(c.start, c.dx, c.dy, c.compact, c.fine), c.expected, 1e-4f)
+            << c.start << " " << c.dx << " " << c.dy << " compact " << c.compact << " fine " << c.fine;
+}
+
+TEST(TopBar, ThePressOnTheSliderKeepsTheGainAndTheDragMovesItFromThere)
 {
     Bar b;
-    b.bar->layout.gainSlider = {600.0f, 16.0f, 80.0f, 20.0f};  // 72 px of travel: 1 dB per pixel
-    b.bar->layout.gainValue = {690.0f, 12.0f, 76.0f, 28.0f};
+    b.setGain(14.54f);
+    b.bar->layout.gainSlider = {600.0f, 16.0f, 112.0f, 20.0f};
+    b.bar->layout.gainValue = {722.0f, 12.0f, 76.0f, 28.0f};
     GestureCount count(*b.p->hostParameter(plugin::kGainId));
 
-    b.bar->mouseDown(mouseAt(*b.bar, 604.0f, 26.0f));
+    b.bar->mouseDown(mouseAt(*b.bar, 604.0f, 26.0f));  // the slider's left end
     EXPECT_TRUE(b.bar->dragging);
-    EXPECT_NEAR(b.gain(), -24.0f, 0.005f);
-    b.bar->mouseDrag(mouseAt(*b.bar, 614.0f, 0.0f, 604.0f, 26.0f));  // vertical movement ignored
-    EXPECT_NEAR(b.gain(), -14.0f, 0.005f);
+    EXPECT_NEAR(b.gain(), 14.54f, 0.005f) << "a press does not jump to where it is";
+    b.bar->mouseDrag(mouseAt(*b.bar, 614.0f, 0.0f, 604.0f, 26.0f));
+    EXPECT_NEAR(b.gain(), 16.54f, 0.005f);
     b.bar->mouseDrag(mouseAt(*b.bar, 614.0f, 26.0f, 604.0f, 26.0f, juce::ModifierKeys::shiftModifier));
-    EXPECT_NEAR(b.gain(), -23.0f, 0.005f);
+    EXPECT_NEAR(b.gain(), 14.74f, 0.005f);
     b.bar->mouseUp(mouseAt(*b.bar, 614.0f, 26.0f, 604.0f, 26.0f));
     EXPECT_FALSE(b.bar->dragging);
     EXPECT_EQ(count.begins, 1);
     EXPECT_EQ(count.ends, 1);
 
-    b.bar->mouseDown(mouseAt(*b.bar, 676.0f, 26.0f));
-    EXPECT_NEAR(b.gain(), 48.0f, 0.005f);
-    b.bar->mouseDrag(mouseAt(*b.bar, 900.0f, 26.0f, 676.0f, 26.0f));
-    EXPECT_NEAR(b.gain(), 48.0f, 0.005f);  // clamped
-    b.bar->mouseUp(mouseAt(*b.bar, 900.0f, 26.0f, 676.0f, 26.0f));
-
     // The value box of a wide bar takes no drag.
     const float before = b.gain();
-    b.bar->mouseDown(mouseAt(*b.bar, 700.0f, 26.0f));
+    b.bar->mouseDown(mouseAt(*b.bar, 730.0f, 26.0f));
     EXPECT_FALSE(b.bar->dragging);
-    b.bar->mouseDrag(mouseAt(*b.bar, 750.0f, 26.0f, 700.0f, 26.0f));
-    b.bar->mouseUp(mouseAt(*b.bar, 750.0f, 26.0f, 700.0f, 26.0f));
+    b.bar->mouseDrag(mouseAt(*b.bar, 780.0f, 26.0f, 730.0f, 26.0f));
+    b.bar->mouseUp(mouseAt(*b.bar, 780.0f, 26.0f, 730.0f, 26.0f));
     EXPECT_FLOAT_EQ(b.gain(), before);
 }
 

@@ -220,18 +220,33 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
         }
 }
 
-TEST(LookAndFeel, MenuBackgroundIsRoundedAndOutlined)
+TEST(LookAndFeel, MenuBackgroundIsRoundedWhereWindowsCanBeTransparentAndOpaqueToItsCornersElse)
 {
-    ui::QuarnelLookAndFeel laf;
-    const auto& p = laf.palette();
-    juce::Image image(juce::Image::ARGB, 120, 80, true);
-    {
-        juce::Graphics g(image);
-        laf.drawPopupMenuBackground(g, 120, 80);
+    // Without a compositing window manager the framework makes the menu window opaque and fills
+    // it white before the look and feel paints it: rounded corners left it white triangles.
+    for (bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent ? "transparent windows" : "opaque windows");
+        ui::QuarnelLookAndFeel laf;
+        const auto& p = laf.palette();
+        laf.transparentWindows = transparent;
+        juce::Image image(juce::Image::ARGB, 120, 80, true);
+        {
+            juce::Graphics g(image);
+            if (!transparent)
+                g.fillAll(juce::Colours::white);
+            laf.drawPopupMenuBackgroundWithOptions(g, 120, 80, juce::PopupMenu::Options());
+        }
+        for (const auto corner : {juce::Point<int>{0, 0}, {119, 0}, {0, 79}, {119, 79}}) {
+            const auto pixel = image.getPixelAt(corner.x, corner.y);
+            if (transparent) {
+                EXPECT_EQ(pixel.getAlpha(), 0) << "rounded corner at " << corner.toString();
+            } else {
+                EXPECT_EQ(pixel.getARGB(), p[Slot::raised].getARGB()) << "corner at " << corner.toString();
+            }
+        }
+        EXPECT_EQ(image.getPixelAt(60, 40).getARGB(), p[Slot::raised].getARGB()) << "opaque, not the id's 0xfe alpha";
+        EXPECT_TRUE(near(image.getPixelAt(60, 0), p[Slot::outline], 30)) << "outline";
     }
-    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "rounded corner";
-    EXPECT_EQ(image.getPixelAt(60, 40).getARGB(), p[Slot::raised].getARGB()) << "opaque, not the id's 0xfe alpha";
-    EXPECT_TRUE(near(image.getPixelAt(60, 0), p[Slot::outline], 30)) << "outline";
 }
 
 TEST(LookAndFeel, DrawsAWholeMenu)

@@ -59,7 +59,7 @@ TEST(ResponseCurves, KitAtItsDefaultsHasCurveAndReferenceButNoOther)
     const auto s = kit();
     const auto setup = qrn::defaultSetup(*s);
     ASSERT_FALSE(qrn::anyOutOfSeries(*s, setup, kSeries));
-    const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    const auto r = ui::computeResponseCurves(*s, setup, kSeries, 0.0, true);
     ASSERT_TRUE(r.curveValid);
     EXPECT_EQ(r.frequencies.size(), 512u);
     EXPECT_EQ(r.curve.size(), 512u);
@@ -82,7 +82,7 @@ TEST(ResponseCurves, OtherCurveIsTheValuesTakenTheOtherWay)
         SCOPED_TRACE(c.seriesMode ? "series mode on" : "series mode off");
         const auto setup = offSeries(*s, c.seriesMode);
         ASSERT_TRUE(qrn::anyOutOfSeries(*s, setup, kSeries));
-        const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, false);
+        const auto r = ui::computeResponseCurves(*s, setup, kSeries, 0.0, false);
         ASSERT_TRUE(r.curveValid);
         ASSERT_TRUE(r.hasOther);
         EXPECT_EQ(r.otherIsExact, c.otherIsExact);
@@ -91,29 +91,29 @@ TEST(ResponseCurves, OtherCurveIsTheValuesTakenTheOtherWay)
         // The same setup with the series mode inverted swaps the two curves.
         auto flipped = setup;
         flipped.seriesMode = !setup.seriesMode;
-        const auto f = ui::computeResponseCurves(*s, flipped, nullptr, kSeries, 0.0, false);
+        const auto f = ui::computeResponseCurves(*s, flipped, kSeries, 0.0, false);
         ASSERT_TRUE(f.hasOther);
         EXPECT_LT(largestDifference(r.curve, f.other), 1e-9);
         EXPECT_LT(largestDifference(r.other, f.curve), 1e-9);
     }
 
     // Snapped, the heard curve is that of the default kit (the value snaps back to its own).
-    const auto snapped = ui::computeResponseCurves(*s, offSeries(*s, true), nullptr, kSeries, 0.0, false);
-    const auto defaults = ui::computeResponseCurves(*s, qrn::defaultSetup(*s), nullptr, kSeries, 0.0, false);
+    const auto snapped = ui::computeResponseCurves(*s, offSeries(*s, true), kSeries, 0.0, false);
+    const auto defaults = ui::computeResponseCurves(*s, qrn::defaultSetup(*s), kSeries, 0.0, false);
     EXPECT_LT(largestDifference(snapped.curve, defaults.curve), 1e-9);
 
     // With the resistors free, the same value is in its series: no other curve.
     qrn::SeriesSet free = kSeries;
     free.resistors = qrn::Series::libre;
-    EXPECT_FALSE(ui::computeResponseCurves(*s, offSeries(*s, true), nullptr, free, 0.0, false).hasOther);
+    EXPECT_FALSE(ui::computeResponseCurves(*s, offSeries(*s, true), free, 0.0, false).hasOther);
 }
 
 TEST(ResponseCurves, GainShiftsEveryLevelButNotThePhase)
 {
     const auto s = kit();
     const auto setup = offSeries(*s, false);
-    const auto flat = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
-    const auto raised = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 6.0, true);
+    const auto flat = ui::computeResponseCurves(*s, setup, kSeries, 0.0, true);
+    const auto raised = ui::computeResponseCurves(*s, setup, kSeries, 6.0, true);
     ASSERT_TRUE(raised.curveValid && raised.referenceValid && raised.hasOther);
     for (std::size_t i = 0; i < flat.curve.size(); ++i) {
         EXPECT_DOUBLE_EQ(raised.curve[i], flat.curve[i] + 6.0) << i;
@@ -129,37 +129,19 @@ TEST(ResponseCurves, ReferenceKeepsTheDefaultValuesWithTheSetupsPositions)
     auto setup = qrn::defaultSetup(*s);
     setup.values[static_cast<std::size_t>(firstOf(*s, qrn::Kind::Resistor))] *= 3.3;
     setup.knobs[0] = 0.1;
-    const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    const auto r = ui::computeResponseCurves(*s, setup, kSeries, 0.0, true);
     ASSERT_TRUE(r.referenceValid);
     EXPECT_GT(largestDifference(r.curve, r.reference), 1e-3);
 
     auto positionsOnly = qrn::defaultSetup(*s);
     positionsOnly.knobs[0] = 0.1;
-    const auto expected = ui::computeResponseCurves(*s, positionsOnly, nullptr, kSeries, 0.0, false);
+    const auto expected = ui::computeResponseCurves(*s, positionsOnly, kSeries, 0.0, false);
     EXPECT_LT(largestDifference(r.reference, expected.curve), 1e-9);
 
     // Off, nothing is computed or shown.
-    const auto off = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, false);
+    const auto off = ui::computeResponseCurves(*s, setup, kSeries, 0.0, false);
     EXPECT_FALSE(off.referenceValid);
     EXPECT_TRUE(off.reference.empty());
-}
-
-TEST(ResponseCurves, PreviewIsHeardWithTheSetupsPositions)
-{
-    const auto s = kit();
-    const auto applied = qrn::defaultSetup(*s);
-    auto candidate = applied;
-    candidate.values[static_cast<std::size_t>(firstOf(*s, qrn::Kind::Resistor))] *= 2.2;
-    auto candidateWithOtherKnobs = candidate;
-    candidateWithOtherKnobs.knobs[0] = 0.9;
-
-    const auto previewed = ui::computeResponseCurves(*s, applied, &candidateWithOtherKnobs, kSeries, 0.0, true);
-    const auto direct = ui::computeResponseCurves(*s, candidate, nullptr, kSeries, 0.0, true);
-    ASSERT_TRUE(previewed.curveValid);
-    EXPECT_LT(largestDifference(previewed.curve, direct.curve), 1e-9);
-    EXPECT_LT(largestDifference(previewed.reference, direct.reference), 1e-9);
-    const auto plain = ui::computeResponseCurves(*s, applied, nullptr, kSeries, 0.0, true);
-    EXPECT_GT(largestDifference(previewed.curve, plain.curve), 1e-3);
 }
 
 TEST(ResponseCurves, CircuitThatDoesNotBuildGivesEmptyData)
@@ -167,7 +149,7 @@ TEST(ResponseCurves, CircuitThatDoesNotBuildGivesEmptyData)
     const auto s = kit();
     auto setup = qrn::defaultSetup(*s);
     for (auto& v : setup.values) v = std::nan("");
-    const auto r = ui::computeResponseCurves(*s, setup, nullptr, kSeries, 0.0, true);
+    const auto r = ui::computeResponseCurves(*s, setup, kSeries, 0.0, true);
     EXPECT_FALSE(r.curveValid);
     EXPECT_FALSE(r.referenceValid);  // never without the heard curve
     EXPECT_FALSE(r.hasOther);
@@ -178,43 +160,57 @@ TEST(UpdateKeys, EveryInputOfACurveChangesItsKey)
 {
     const auto s = kit();
     const auto setup = qrn::defaultSetup(*s);
-    const auto base = ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 12, 0);
-    EXPECT_EQ(base, ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 12, 0));
+    const auto base = ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 0);
+    EXPECT_EQ(base, ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 0));
     EXPECT_TRUE(base.startsWith(ui::addressKey(s.get()) + "|3|1.5|1|"));
-    EXPECT_TRUE(base.endsWith("|-1|24120"));
+    EXPECT_TRUE(base.endsWith("|24120"));
 
+    // A preview changes the heard circuit's values, terminals or series mode.
     auto knob = setup;
     knob.knobs[2] += 0.001;
     auto position = setup;
     position.switches[1] += 1;
+    auto value = setup;
+    value.values[0] *= 1.0001;
+    auto source = setup;
+    source.source += 1.0;
+    auto load = setup;
+    load.load *= 2.0;
+    auto series = setup;
+    series.seriesMode = !series.seriesMode;
     const juce::String changed[] = {
-        ui::curveKey(nullptr, 3, 1.5, true, setup, -1, 24, 12, 0),
-        ui::curveKey(s.get(), 4, 1.5, true, setup, -1, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.51, true, setup, -1, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, false, setup, -1, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, knob, -1, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, position, -1, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, 0, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 48, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 6, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, -1, 24, 12, 12),
+        ui::curveKey(nullptr, 3, 1.5, true, setup, 24, 12, 0),
+        ui::curveKey(s.get(), 4, 1.5, true, setup, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.51, true, setup, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, false, setup, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, knob, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, position, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, value, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, source, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, load, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, series, 24, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, 48, 12, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 6, 0),
+        ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 12),
     };
     for (const auto& key : changed) EXPECT_NE(key, base) << key;
 }
 
-TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndPictureKeyStoredOnes)
+TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndTheHeardValuesAndPictureKeyStoredOnes)
 {
     const auto s = kit();
     const auto setup = qrn::defaultSetup(*s);
-    const auto request = ui::requestKey(*s, 0, setup, 24, 12, 0, -1);
-    EXPECT_EQ(request, ui::addressKey(s.get()) + "|0|3,3,3,3,|24120|-1");
+    const auto request = ui::requestKey(*s, 0, setup, 24, 12, 0);
+    EXPECT_TRUE(request.startsWith(ui::addressKey(s.get()) + "|0|3,3,3,3,|24120|")) << request;
     EXPECT_EQ(ui::pictureKey(s.get(), 0, setup), ui::addressKey(s.get()) + "|0|3,3,3,3,1,");
 
     auto moved = setup;
     moved.switches[0] = 1;
-    EXPECT_NE(ui::requestKey(*s, 0, moved, 24, 12, 0, -1), request);
-    EXPECT_NE(ui::requestKey(*s, 0, setup, 24, 12, 0, 2), request);
-    EXPECT_NE(ui::requestKey(*s, 1, setup, 24, 12, 0, -1), request);
+    auto previewed = setup;
+    previewed.values[1] *= 2.2;
+    EXPECT_NE(ui::requestKey(*s, 0, moved, 24, 12, 0), request);
+    EXPECT_NE(ui::requestKey(*s, 0, previewed, 24, 12, 0), request);
+    EXPECT_NE(ui::requestKey(*s, 1, setup, 24, 12, 0), request);
 
     // A stored position beyond the switch's range is heard clamped: the worker's inputs do not
     // change, the picture's do.
@@ -222,7 +218,7 @@ TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndPictureKeyStoredOnes)
     beyond.switches[0] = 12;
     auto last = setup;
     last.switches[0] = s->controls[static_cast<std::size_t>(s->switchControl(0))].positionCount;
-    EXPECT_EQ(ui::requestKey(*s, 0, beyond, 24, 12, 0, -1), ui::requestKey(*s, 0, last, 24, 12, 0, -1));
+    EXPECT_EQ(ui::requestKey(*s, 0, beyond, 24, 12, 0), ui::requestKey(*s, 0, last, 24, 12, 0));
     EXPECT_NE(ui::pictureKey(s.get(), 0, beyond), ui::pictureKey(s.get(), 0, last));
 }
 

@@ -10,9 +10,8 @@ namespace {
 using qrn_test::OnScreen;
 using qrn_test::pump;
 using qrn_test::pumpUntil;
+using qrn_test::userArea;
 namespace x = qrn_test::x;
-
-juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
 
 // The window with the frame the window manager drew around it, as the X server places them.
 juce::Rectangle<int> frameOnScreen(const juce::DocumentWindow& window, x::Framed& f)

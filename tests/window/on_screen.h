@@ -43,6 +43,12 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000)
     return true;
 }
 
+// The main display's user area: the screen the test runs in, less any panel.
+inline juce::Rectangle<int> userArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
 inline void writeSettings(const juce::String& json)
 {
     const auto file = ui::Prefs::file();

@@ -8,8 +8,7 @@ namespace {
 
 using qrn_test::OnScreen;
 using qrn_test::pump;
-
-juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
+using qrn_test::userArea;
 
 // The window, the main menu button and the view bar all lie on the display.
 void expectOnScreen(OnScreen& screen, const char* what)
@@ -46,7 +45,7 @@ TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
     for (const auto& [option, zoom] : {std::pair{2, 150}, std::pair{0, 100}, std::pair{1, 125}}) {
         editor.preferencesView.choose(2, option);
         pump(200);
-        EXPECT_EQ(editor.prefs.zoom, zoom);
+        EXPECT_EQ(editor.view().prefs.zoom, zoom);
         expectOnScreen(screen, ("zoom " + std::to_string(zoom)).c_str());
     }
     editor.preferencesView.onClose();
@@ -76,8 +75,8 @@ TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
     qrn_test::writeSettings(R"({"format": 1, "zoom": 100, "width": 600, "height": 300})");
     OnScreen screen(qrn_test::benchProcessor());
     auto& editor = *screen.editor;
-    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.layout.minWidth)));
-    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.layout.minHeight)));
+    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.view().layout.minWidth)));
+    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.view().layout.minHeight)));
     expectOnScreen(screen, "small stored size");
     qrn_test::removeSettings();
 }

@@ -134,6 +134,29 @@ void click(int x, int y)
     XSync(display(), False);
 }
 
+void drag(int x0, int y0, int x1, int y1)
+{
+    moveTo(x0, y0);
+    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+    XSync(display(), False);
+    // In steps, as a hand moves: a single jump may reach the window as one motion event only.
+    for (int step = 1; step <= 8; ++step)
+        XTestFakeMotionEvent(display(), -1, x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8, CurrentTime);
+    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+    XSync(display(), False);
+}
+
+void wheel(int clicks)
+{
+    // X reports the wheel as buttons 4 (up) and 5 (down), one press and release a click.
+    const unsigned button = clicks < 0 ? 4 : 5;
+    for (int i = 0; i < (clicks < 0 ? -clicks : clicks); ++i) {
+        XTestFakeButtonEvent(display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(display(), button, False, CurrentTime);
+    }
+    XSync(display(), False);
+}
+
 std::vector<std::uint32_t> grab(int x, int y, int width, int height)
 {
     std::vector<std::uint32_t> pixels;

@@ -45,6 +45,11 @@ void type(const char* letters);
 void moveTo(int x, int y);
 // A left click at a screen point.
 void click(int x, int y);
+// A left-button drag from one screen point to another.
+void drag(int x0, int y0, int x1, int y1);
+// Turns the mouse wheel where the pointer is: clicks above 0 towards the user (the page goes
+// down), below 0 away.
+void wheel(int clicks);
 
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
 // opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.

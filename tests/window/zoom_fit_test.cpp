@@ -11,22 +11,21 @@ namespace {
 
 using qrn_test::OnScreen;
 using qrn_test::pump;
-
-juce::Rectangle<int> userArea() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea; }
+using qrn_test::userArea;
 
 // What the user sees holds the layout: the content at its minimum size or more, each shown view
 // at least as tall as the layout keeps it, the front panel and the top bar within the content,
 // no scale label of the response graph over another, the 0 dB label shown.
 void expectWholeLayout(const QuarnelEditor& editor)
 {
-    const auto& layout = editor.layout;
+    const auto& layout = editor.view().layout;
     EXPECT_GE(editor.content.getWidth(), static_cast<int>(layout.minWidth));
     EXPECT_GE(editor.content.getHeight(), static_cast<int>(layout.minHeight));
     const float W = static_cast<float>(editor.content.getWidth());
-    if (editor.prefs.response) {
+    if (editor.view().prefs.response) {
         EXPECT_GE(editor.curveView.getHeight(), 160) << "response view " << editor.curveView.getBounds().toString();
     }
-    if (editor.prefs.schematic) {
+    if (editor.view().prefs.schematic) {
         EXPECT_GE(editor.schematicView.getHeight(), 160) << "schematic view";
     }
     for (const auto& section : layout.sections) {
@@ -37,7 +36,7 @@ void expectWholeLayout(const QuarnelEditor& editor)
         EXPECT_GE(zone.getX(), 0.0f);
         EXPECT_LE(zone.getRight(), W) << "top bar zone " << zone.toString();
     }
-    if (editor.prefs.response) {
+    if (editor.view().prefs.response) {
         const auto labels = editor.curveView.scaleLabels();
         bool zero = false;
         for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -55,15 +54,15 @@ void expectFittingZoom(const QuarnelEditor& editor, int asked)
 {
     const auto room = editor.screenRoom();
     const auto fits = [&](int zoom) {
-        return std::ceil(editor.layout.minWidth * zoom / 100.0f) <= static_cast<float>(room.getWidth()) &&
-               std::ceil(editor.layout.minHeight * zoom / 100.0f) <= static_cast<float>(room.getHeight());
+        return std::ceil(editor.view().layout.minWidth * zoom / 100.0f) <= static_cast<float>(room.getWidth()) &&
+               std::ceil(editor.view().layout.minHeight * zoom / 100.0f) <= static_cast<float>(room.getHeight());
     };
     int expected = 100;
     for (int zoom : {100, 125, 150})
         if (zoom <= asked && fits(zoom))
             expected = zoom;
-    EXPECT_EQ(editor.shownZoom, expected);
-    EXPECT_EQ(editor.prefs.zoom, asked) << "the settings keep the user's choice";
+    EXPECT_EQ(editor.view().zoom, expected);
+    EXPECT_EQ(editor.view().prefs.zoom, asked) << "the settings keep the user's choice";
     EXPECT_EQ(editor.preferencesView.limitedZoom, expected < asked ? expected : 0);
     EXPECT_EQ(editor.preferencesView.zoomNote().isEmpty(), expected == asked);
     // Where even 100 % does not fit, the content scrolls in the window instead.
@@ -94,7 +93,7 @@ TEST(ZoomFit, EveryZoomAndViewSetKeepsTheWholeLayout)
             EXPECT_TRUE(area.contains(screen.window->getBounds())) << screen.window->getBounds().toString();
 
             // The splitter dragged to the top, then to the bottom, leaves both views their height.
-            if (editor.prefs.response && editor.prefs.schematic) {
+            if (editor.view().prefs.response && editor.view().prefs.schematic) {
                 for (float y : {0.0f, 5000.0f}) {
                     editor.splitter.onDrag(y);
                     pump(50);

@@ -1,0 +1,382 @@
+// The window's plan on the screens people have (1024 x 600 to 2560 x 1440), at each zoom, with
+// each set of views and the splitter at both ends, and through the sequences that used to move the
+// window: starts in a row, views hidden and shown, a zoom there and back, a larger screen. The
+// window lies on the screen, no view is laid out below its minimum, the content scrolls only where
+// it does not fit, the same stored size gives the same window, and a zoom the screen forces gives
+// the window that zoom gets when asked.
+
+#include "headless.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/description_reader.h"
+#include "core/setup.h"
+#include "ui/facade.h"
+#include "ui/window_plan.h"
+
+namespace {
+
+using ui::WindowInput;
+using ui::WindowPlan;
+
+std::vector<ui::FacadeSection> sectionsOf(const std::string& file)
+{
+    std::ifstream in(std::string(QRN_SOURCE_DIR) + "/resources/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto read = qrn::loadSchematic(text.str());
+    EXPECT_TRUE(read.ok) << file << ": " << read.error;
+    return ui::facadeSections(read.schematic, qrn::defaultSetup(read.schematic));
+}
+
+// The kit has the widest and tallest front panel of the built-ins; a brick a narrow one, whose
+// minimum width is the window's own.
+const std::vector<ui::FacadeSection>& kit()
+{
+    static const auto sections = sectionsOf("quarnelkit.json");
+    return sections;
+}
+const std::vector<ui::FacadeSection>& brick()
+{
+    static const auto sections = sectionsOf("briquecloche.json");
+    return sections;
+}
+
+struct Screen {
+    int width, height;
+};
+const Screen kScreens[] = {{1024, 600}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}};
+
+struct Views {
+    bool controls, response, schematic;
+    const char* name;
+};
+const Views kViewSets[] = {
+    {true, true, false, "controls and response"},
+    {true, true, true, "all three"},
+    {false, true, true, "response and schematic"},
+    {true, false, false, "controls"},
+    {false, false, true, "schematic"},
+    {true, false, true, "controls and schematic"},
+};
+
+// The Standalone's window under a window manager: a title bar of 24 px with 1-px borders drawn by
+// the window manager, the window's own 30-px title bar above the editor; a panel of 28 px at the
+// top of the screen.
+ui::ScreenPlace standalone(Screen screen)
+{
+    ui::ScreenPlace place;
+    place.userArea = {0, 28, screen.width, screen.height - 28};
+    place.frame = {24, 1, 1, 1};
+    place.banner = {30, 0, 0, 0};
+    return place;
+}
+
+WindowInput inputFor(Screen screen, int zoom, const std::vector<ui::FacadeSection>& sections, Views views,
+                     float share = 0.45f)
+{
+    WindowInput in;
+    in.screen = standalone(screen);
+    in.layout.sections = sections;
+    in.layout.showControls = views.controls;
+    in.layout.showResponse = views.response;
+    in.layout.showSchematic = views.schematic;
+    in.layout.schematicShare = share;
+    in.askedZoom = zoom;
+    return in;
+}
+
+std::string describe(Screen screen, int zoom, const Views& views)
+{
+    return std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at " + std::to_string(zoom) + " %, " +
+           views.name;
+}
+
+// What every plan must hold, whatever led to it.
+void expectSound(const WindowInput& in, const WindowPlan& plan)
+{
+    const auto& area = in.screen.userArea;
+    const auto around = [&](bool across) {
+        return across ? in.screen.frame.getLeftAndRight() + in.screen.banner.getLeftAndRight()
+                      : in.screen.frame.getTopAndBottom() + in.screen.banner.getTopAndBottom();
+    };
+    // The window, its frame and banner included, fits the screen; the limits never let the user
+    // drag it larger, nor keep it above the room.
+    EXPECT_LE(plan.width + around(true), area.getWidth());
+    EXPECT_LE(plan.height + around(false), area.getHeight());
+    EXPECT_LE(plan.maxWidth, plan.room.getWidth());
+    EXPECT_LE(plan.maxHeight, plan.room.getHeight());
+    EXPECT_LE(plan.minWidth, plan.width);
+    EXPECT_LE(plan.minHeight, plan.height);
+    EXPECT_LE(plan.width, plan.maxWidth);
+    EXPECT_LE(plan.height, plan.maxHeight);
+
+    // The zoom is one offered, not above the one asked.
+    EXPECT_LE(plan.zoom, in.askedZoom);
+    EXPECT_TRUE(plan.zoom == 100 || plan.zoom == 125 || plan.zoom == 150) << plan.zoom;
+    EXPECT_EQ(plan.limited, plan.zoom < in.askedZoom);
+
+    // The content is laid out at its minimum or more: every view keeps its minimum height.
+    const auto& l = plan.layout;
+    EXPECT_GE(plan.layoutInput.width, l.minWidth);
+    EXPECT_GE(plan.layoutInput.height, l.minHeight);
+    const bool both = in.layout.showResponse && in.layout.showSchematic;
+    if (in.layout.showResponse) {
+        EXPECT_GE(l.responseArea.getHeight(), both ? 160.0f : 200.0f) << l.responseArea.toString();
+    }
+    if (in.layout.showSchematic) {
+        EXPECT_GE(l.schematicArea.getHeight(), 160.0f) << l.schematicArea.toString();
+    }
+    for (const auto& section : l.sections) {
+        EXPECT_GE(section.bounds.getX(), 0.0f);
+        EXPECT_LE(section.bounds.getRight(), plan.layoutInput.width);
+    }
+    EXPECT_LE(l.viewBarArea.getBottom(), plan.layoutInput.height);
+
+    // The content scrolls exactly where the window is smaller than the scaled minimum, and the
+    // scrolled area covers what the window shows.
+    const float scale = static_cast<float>(plan.zoom) / 100.0f;
+    const int fullWidth = static_cast<int>(std::ceil(l.minWidth * scale));
+    const int fullHeight = static_cast<int>(std::ceil(l.minHeight * scale));
+    const int bar = in.scrollBar;
+    EXPECT_EQ(plan.scrollsAcross, plan.width - (plan.scrollsDown ? bar : 0) < fullWidth);
+    EXPECT_EQ(plan.scrollsDown, plan.height - (plan.scrollsAcross ? bar : 0) < fullHeight);
+    EXPECT_GE(plan.scrolledWidth, plan.width - (plan.scrollsDown ? bar : 0));
+    EXPECT_GE(plan.scrolledHeight, plan.height - (plan.scrollsAcross ? bar : 0));
+    if (!plan.scrollsAcross && !plan.scrollsDown) {
+        EXPECT_EQ(plan.scrolledWidth, plan.width);
+        EXPECT_EQ(plan.scrolledHeight, plan.height);
+    }
+
+    // A zoom decided afresh is below the one asked only where the one above it does not fit.
+    if (plan.limited && in.previous.zoom == 0) {
+        const float next = static_cast<float>(plan.zoom + 25) / 100.0f;
+        EXPECT_TRUE(std::ceil(l.minWidth * next) > plan.room.getWidth() ||
+                    std::ceil(l.minHeight * next) > plan.room.getHeight());
+    }
+}
+
+TEST(WindowPlan, EveryScreenZoomViewSetAndSplitterEndGivesASoundWindow)
+{
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms)
+            for (const auto& views : kViewSets)
+                for (float share : {0.05f, 0.95f})
+                    for (const auto* sections : {&kit(), &brick()}) {
+                        SCOPED_TRACE(describe(screen, zoom, views) + ", share " + std::to_string(share) +
+                                     (sections == &kit() ? ", kit" : ", brick"));
+                        const auto in = inputFor(screen, zoom, *sections, views, share);
+                        expectSound(in, ui::planWindow(in));
+                    }
+}
+
+TEST(WindowPlan, TheSplitterMovesWithinTheRoomThereIsAndKeepsBothViews)
+{
+    // Dragged to the top, then to the bottom, as the splitter reports it; then laid out again.
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms) {
+            const Views views{true, true, true, "all three"};
+            SCOPED_TRACE(describe(screen, zoom, views));
+            auto in = inputFor(screen, zoom, kit(), views);
+            const auto first = ui::planWindow(in);
+            float schematic[2] = {0.0f, 0.0f};
+            for (int end = 0; end < 2; ++end) {
+                const auto share = ui::splitterShare(first.layout, end == 0 ? -5000.0f : 5000.0f);
+                ASSERT_TRUE(share.has_value());
+                in.layout.schematicShare = *share;
+                in.previous = first.decided;
+                const auto plan = ui::planWindow(in);
+                expectSound(in, plan);
+                EXPECT_EQ(plan.zoom, first.zoom);
+                schematic[end] = plan.layout.schematicArea.getHeight();
+            }
+            // Where the two views have more than their minimums, the splitter moves the line.
+            const float band = first.layout.viewsHeight - ui::kSplitterHeight;
+            if (band > 330.0f) {
+                EXPECT_GT(schematic[0], schematic[1] + 10.0f) << "the splitter does nothing";
+            }
+        }
+}
+
+TEST(WindowPlan, AZoomTheScreenForcesGivesTheWindowThatZoomGetsWhenAsked)
+{
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms)
+            for (const auto& views : kViewSets)
+                for (const auto& stored : {juce::Point<int>{1280, 800}, juce::Point<int>{1100, 640}}) {
+                    SCOPED_TRACE(describe(screen, zoom, views) + ", stored " + stored.toString().toStdString());
+                    auto in = inputFor(screen, zoom, kit(), views);
+                    in.chosenWidth = stored.x;
+                    in.chosenHeight = stored.y;
+                    const auto forced = ui::planWindow(in);
+                    in.askedZoom = forced.zoom;
+                    const auto asked = ui::planWindow(in);
+                    EXPECT_EQ(asked.zoom, forced.zoom);
+                    EXPECT_EQ(juce::Point<int>(forced.width, forced.height),
+                              juce::Point<int>(asked.width, asked.height));
+                    EXPECT_EQ(forced.scrollsDown, asked.scrollsDown);
+                }
+}
+
+TEST(WindowPlan, TheSameStoredSizeGivesTheSameWindowStartAfterStart)
+{
+    // Each start reads the size the last one left (the window's own) and opens from nothing
+    // decided; three starts in a row give one window, at every zoom, forced or not.
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms)
+            for (const auto& views : kViewSets)
+                for (const auto& stored :
+                     {juce::Point<int>{1280, 800}, juce::Point<int>{600, 300}, juce::Point<int>{3000, 2000}}) {
+                    SCOPED_TRACE(describe(screen, zoom, views) + ", stored " + stored.toString().toStdString());
+                    auto in = inputFor(screen, zoom, kit(), views);
+                    in.chosenWidth = stored.x;
+                    in.chosenHeight = stored.y;
+                    const auto first = ui::planWindow(in);
+                    for (int start = 0; start < 3; ++start) {
+                        in.chosenWidth = first.width;
+                        in.chosenHeight = first.height;
+                        const auto again = ui::planWindow(in);
+                        EXPECT_EQ(again.zoom, first.zoom) << "start " << start;
+                        EXPECT_EQ(juce::Point<int>(again.width, again.height),
+                                  juce::Point<int>(first.width, first.height))
+                            << "start " << start;
+                    }
+                }
+}
+
+TEST(WindowPlan, HidingAndShowingAViewKeepsTheZoomAndTheWindow)
+{
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms)
+            for (const auto* sections : {&kit(), &brick()})
+                for (int hidden = 0; hidden < 3; ++hidden) {
+                    const Views views{true, true, true, "all three"};
+                    SCOPED_TRACE(describe(screen, zoom, views) + (sections == &kit() ? ", kit" : ", brick") +
+                                 ", view " + std::to_string(hidden) + " hidden");
+                    auto in = inputFor(screen, zoom, *sections, views);
+                    const auto before = ui::planWindow(in);
+                    bool* shown[] = {&in.layout.showControls, &in.layout.showResponse, &in.layout.showSchematic};
+                    for (int step = 0; step < 2; ++step) {
+                        *shown[hidden] = !*shown[hidden];
+                        in.previous = before.decided;
+                        in.chosenWidth = before.width;
+                        in.chosenHeight = before.height;
+                        const auto plan = ui::planWindow(in);
+                        expectSound(in, plan);
+                        EXPECT_EQ(plan.zoom, before.zoom) << "step " << step;
+                        // Hiding gives the room to the views that remain: the window keeps its size.
+                        if (step == 0) {
+                            EXPECT_EQ(plan.width, before.width);
+                            EXPECT_EQ(plan.height, before.height);
+                        }
+                        if (step == 1) {
+                            EXPECT_EQ(juce::Point<int>(plan.width, plan.height),
+                                      juce::Point<int>(before.width, before.height));
+                            EXPECT_EQ(plan.scrollsDown, before.scrollsDown);
+                            EXPECT_EQ(plan.scrollsAcross, before.scrollsAcross);
+                        }
+                    }
+                }
+}
+
+TEST(WindowPlan, AZoomThereAndBackAndALargerScreen)
+{
+    for (const auto& screen : kScreens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        auto in = inputFor(screen, 100, kit(), {true, true, false, "controls and response"});
+        in.chosenWidth = 1100;
+        in.chosenHeight = 640;
+        const auto at100 = ui::planWindow(in);
+        auto previous = at100.decided;
+        for (int zoom : {150, 125, 100}) {
+            in.askedZoom = zoom;
+            in.previous = previous;
+            const auto plan = ui::planWindow(in);
+            expectSound(in, plan);
+            previous = plan.decided;
+            if (zoom == 100) {
+                EXPECT_EQ(juce::Point<int>(plan.width, plan.height), juce::Point<int>(at100.width, at100.height));
+            }
+        }
+
+        // Moved to a large screen, the zoom asked comes back.
+        in.askedZoom = 150;
+        in.previous = previous;
+        const auto here = ui::planWindow(in);
+        in.screen = standalone({2560, 1440});
+        in.previous = here.decided;
+        const auto there = ui::planWindow(in);
+        expectSound(in, there);
+        EXPECT_EQ(there.zoom, 150);
+    }
+}
+
+TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRight)
+{
+    struct Case {
+        ui::ScreenPlace place;
+        juce::Rectangle<int> room;
+    };
+    const auto place = [](juce::BorderSize<int> frame, juce::BorderSize<int> banner, bool movable,
+                          juce::Point<int> at) {
+        ui::ScreenPlace p;
+        p.userArea = {0, 0, 1366, 768};
+        p.frame = frame;
+        p.banner = banner;
+        p.movable = movable;
+        p.editorAt = at;
+        return p;
+    };
+    const Case cases[] = {
+        {place({}, {}, true, {}), {0, 0, 1366, 768}},
+        {place({24, 1, 1, 1}, {30, 0, 0, 0}, true, {500, 500}), {0, 0, 1364, 712}},  // one pixel spare,
+        {place({}, {}, false, {300, 200}), {0, 0, 1066, 568}},
+        {place({}, {}, false, {-50, -20}), {0, 0, 1366, 768}},
+        {ui::ScreenPlace{}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::editorRoom(c.place), c.room) << c.place.editorAt.toString();
+
+    // No display known: nothing caps the window, and the zoom asked holds.
+    WindowInput in;
+    in.askedZoom = 150;
+    in.chosenWidth = 3000;
+    in.chosenHeight = 2000;
+    in.layout.sections = kit();
+    const auto plan = ui::planWindow(in);
+    EXPECT_EQ(plan.zoom, 150);
+    EXPECT_EQ(plan.width, 3000);
+    EXPECT_FALSE(plan.scrollsAcross || plan.scrollsDown);
+}
+
+TEST(WindowPlan, TheWindowIsPlacedWithItsTitleBarOnTheScreen)
+{
+    const juce::Rectangle<int> area{0, 0, 1024, 600};
+    const juce::BorderSize<int> openbox{21, 1, 1, 1};
+    struct Case {
+        juce::Rectangle<int> window;
+        juce::BorderSize<int> frame;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1000, 500}, openbox, {1, 22}},  // one past the frame's offset, which openbox ignores
+        {{-1, -14, 1022, 578}, openbox, {1, 21}},
+        {{100, 50, 800, 500}, openbox, {100, 50}},   // on the screen: left alone
+        {{300, 300, 800, 500}, openbox, {223, 99}},  // pushed back from the bottom right
+        {{0, 0, 1000, 578}, openbox, {2, 21}},       // no room below: one to the right
+        {{-40, -40, 800, 500}, {}, {0, 0}},          // without a frame
+        {{50, 50, 1200, 700}, openbox, {1, 21}},     // larger than the screen: top left kept on
+    };
+    for (const auto& c : cases) {
+        const auto at = ui::placeOnScreen(c.window, c.frame, area);
+        EXPECT_EQ(at, c.expected) << c.window.toString();
+        const auto outer = c.frame.addedTo(c.window.withPosition(at));
+        if (outer.getWidth() <= area.getWidth() && outer.getHeight() <= area.getHeight())
+            EXPECT_TRUE(area.contains(outer)) << c.window.toString();
+        else
+            EXPECT_EQ(outer.getPosition(), area.getPosition()) << c.window.toString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The Standalone's window on small screens under a window manager (CTest runs this at 1366 x 768
+// and at 1024 x 600, with openbox started here): a zoom the screen forces gives the window that
+// zoom gets when asked, starts in a row give one window, hiding and showing a view keeps the zoom
+// and the window, the title bar lies on the screen at every start, and the wheel scrolls the page
+// without turning a knob that passes under the pointer.
+
+#include "on_screen.h"
+
+#include <string>
+
+namespace {
+
+using qrn_test::OnScreen;
+using qrn_test::pump;
+using qrn_test::pumpUntil;
+using qrn_test::userArea;
+namespace x = qrn_test::x;
+
+struct WindowManager : ::testing::Environment {
+    void SetUp() override
+    {
+        ASSERT_TRUE(process.start("openbox --sm-disable", 0)) << "openbox is needed (scripts/setup.sh installs it)";
+        ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000)) << "openbox did not start";
+    }
+    void TearDown() override { process.kill(); }
+    juce::ChildProcess process;
+};
+const auto* const manager = ::testing::AddGlobalTestEnvironment(new WindowManager);
+
+void settings(int zoom, const char* views = R"("controls": true, "response": true, "schematic": false)")
+{
+    qrn_test::writeSettings(juce::String(R"({"format": 1, "width": 1280, "height": 800, "zoom": )") +
+                            juce::String(zoom) + R"(, "views": {)" + views + "}}");
+}
+
+// The window framed by the window manager, once it is.
+juce::Rectangle<int> framedWindow(const OnScreen& screen)
+{
+    x::Framed f;
+    pumpUntil([&] {
+        f = x::framed(reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle()));
+        return f.top > 0;
+    });
+    pump(300);
+    f = x::framed(reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle()));
+    return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
+}
+
+struct Opened {
+    int zoom = 0;
+    juce::Rectangle<int> size;
+};
+
+Opened openAndClose()
+{
+    OnScreen screen(qrn_test::kitProcessor(), true);
+    framedWindow(screen);
+    return {screen.editor->view().zoom, screen.editor->getLocalBounds()};
+}
+
+TEST(SmallScreen, AZoomTheScreenForcesGivesTheWindowThatZoomGetsWhenAsked)
+{
+    for (int asked : {125, 150}) {
+        SCOPED_TRACE("zoom asked " + std::to_string(asked));
+        settings(asked);
+        const auto forced = openAndClose();
+        if (forced.zoom == asked)
+            continue;
+        settings(forced.zoom);
+        const auto direct = openAndClose();
+        EXPECT_EQ(direct.zoom, forced.zoom);
+        EXPECT_EQ(forced.size.toString(), direct.size.toString());
+    }
+    qrn_test::removeSettings();
+}
+
+TEST(SmallScreen, StartsInARowGiveOneWindow)
+{
+    for (int zoom : {100, 125}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        settings(zoom);
+        const auto first = openAndClose();
+        for (int start = 2; start <= 4; ++start) {
+            const auto again = openAndClose();
+            EXPECT_EQ(again.size.toString(), first.size.toString()) << "start " << start;
+            EXPECT_EQ(again.zoom, first.zoom) << "start " << start;
+        }
+    }
+    qrn_test::removeSettings();
+}
+
+// No scroll bar where the window holds the content's minimum at the zoom in force.
+void expectScrollBarsOnlyWhereNeeded(const QuarnelEditor& editor)
+{
+    const auto v = editor.view();
+    const float scale = static_cast<float>(v.zoom) / 100.0f;
+    const bool wide = editor.getWidth() >= static_cast<int>(std::ceil(v.layout.minWidth * scale));
+    const bool tall = editor.getHeight() >= static_cast<int>(std::ceil(v.layout.minHeight * scale));
+    if (wide && tall) {
+        EXPECT_FALSE(v.scroller.canScrollVertically()) << "a scroll bar down with the content in the window";
+        EXPECT_FALSE(v.scroller.canScrollHorizontally()) << "a scroll bar across with the content in the window";
+    }
+    // The top bar is whole in the content, never cut.
+    EXPECT_GE(v.topBar.getHeight(), 52);
+}
+
+TEST(SmallScreen, HidingAndShowingAViewKeepsTheZoomAndTheWindow)
+{
+    for (int zoom : {100, 125}) {
+        settings(zoom);
+        OnScreen screen(qrn_test::kitProcessor(), true);
+        auto& editor = *screen.editor;
+        framedWindow(screen);
+        const int inForce = editor.view().zoom;
+        const auto opened = editor.getLocalBounds();
+        for (int view : {ui::View::controls, ui::View::response, ui::View::schematic}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + ", view " + std::to_string(view));
+            editor.toggleView(view);
+            pump(300);
+            EXPECT_EQ(editor.view().zoom, inForce);
+            expectScrollBarsOnlyWhereNeeded(editor);
+            editor.toggleView(view);
+            pump(300);
+            EXPECT_EQ(editor.view().zoom, inForce);
+            if (view != ui::View::schematic) {
+                EXPECT_EQ(editor.getLocalBounds().toString(), opened.toString());
+            }
+            expectScrollBarsOnlyWhereNeeded(editor);
+        }
+    }
+    qrn_test::removeSettings();
+}
+
+// The kit with its three views at 100 %, once the window manager has framed the window.
+std::unique_ptr<OnScreen> threeViews()
+{
+    settings(100, R"("controls": true, "response": true, "schematic": true)");
+    auto screen = std::make_unique<OnScreen>(qrn_test::kitProcessor(), true);
+    framedWindow(*screen);
+    return screen;
+}
+
+TEST(SmallScreen, TheSplitterMovesWithinTheRoomAndEachViewKeepsItsMinimumOrTheContentScrolls)
+{
+    const auto screen = threeViews();
+    auto& editor = *screen->editor;
+    const auto& scroller = editor.view().scroller;
+    const auto window = editor.getScreenBounds();
+    int schematic[2] = {0, 0};
+    for (int end = 0; end < 2; ++end) {
+        SCOPED_TRACE(end == 0 ? "splitter dragged up" : "splitter dragged down");
+        const auto grip = editor.splitter.getScreenBounds().getCentre();
+        x::drag(grip.x, grip.y, grip.x, end == 0 ? window.getY() : window.getBottom() - 1);
+        pump(300);
+        schematic[end] = editor.schematicView.getHeight();
+        EXPECT_GE(editor.curveView.getHeight(), 160);
+        EXPECT_GE(editor.schematicView.getHeight(), 160);
+        // Unless the content scrolls, the whole schematic (its title block at the bottom) is in view.
+        if (!scroller.canScrollVertically()) {
+            EXPECT_LE(editor.schematicView.getScreenBounds().getBottom(), window.getBottom());
+        }
+    }
+    const float band = editor.view().layout.viewsHeight - ui::kSplitterHeight;
+    if (band > 330.0f) {
+        EXPECT_GT(schematic[0], schematic[1] + 10) << "the splitter did not move";
+    }
+    qrn_test::removeSettings();
+}
+
+TEST(SmallScreen, TheTitleBarLiesOnTheScreenAtEveryStart)
+{
+    settings(100);
+    const auto area = userArea();
+    for (int start = 1; start <= 7; ++start) {
+        OnScreen screen(qrn_test::kitProcessor(), true);
+        const auto outer = framedWindow(screen);
+        EXPECT_TRUE(area.contains(outer)) << "start " << start << ": window and frame at " << outer.toString();
+    }
+    qrn_test::removeSettings();
+}
+
+TEST(SmallScreen, TheWheelScrollsThePageAndLeavesTheKnobsThatPassUnderThePointer)
+{
+    const auto screen = threeViews();
+    auto& editor = *screen->editor;
+    const auto& scroller = editor.view().scroller;
+    if (!scroller.canScrollVertically())
+        GTEST_SKIP() << "the content fits this screen: nothing to scroll";
+    const auto* knob = editor.view().knob(0);
+    ASSERT_NE(knob, nullptr);
+
+    // The pointer in the gap between the top bar and the front panel, above the first knob.
+    const auto knobArea = knob->getScreenBounds();
+    const auto bar = editor.view().topBar.getScreenBounds();
+    const juce::Point<int> gap{knobArea.getCentreX(), (bar.getBottom() + knobArea.getY()) / 2};
+    ASSERT_LT(gap.y, knobArea.getY());
+    x::moveTo(gap.x, gap.y);
+    pump(400);
+    const float value = knob->value;
+    for (int click = 0; click < 12; ++click) {
+        x::wheel(1);
+        pump(60);
+    }
+    pump(200);
+    EXPECT_GT(scroller.getViewPositionY(), 0) << "the page did not scroll under the pointer";
+    EXPECT_FLOAT_EQ(knob->value, value) << "a knob that passed under the pointer took the wheel";
+
+    // A knob the pointer rests on before the wheel begins takes it.
+    const auto on = knob->getScreenBounds().getCentre();
+    x::moveTo(on.x, on.y);
+    pump(500);
+    x::wheel(-1);
+    pump(200);
+    EXPECT_NE(knob->value, value) << "the knob under the resting pointer did not turn";
+    qrn_test::removeSettings();
+}
+
+}  // namespace
