@@ -636,6 +636,7 @@ void QuarnelEditor::relayout()
 {
     ++relayouts;
     const auto planned = plan();
+    inForce = planned;
     decided = planned.decided;
     shownZoom = planned.zoom;
 
@@ -736,7 +737,8 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
 void QuarnelEditor::resized()
 {
     // A size the user or the host gave is the one the plan starts from from now on.
-    const bool chosen = sizingItself == 0 && !resizingItself && !constructing;
+    const bool chosen = sizingItself == 0 && !resizingItself && !constructing &&
+                        ui::isChosenSize(inForce, getWidth(), getHeight());
     if (chosen) {
         chosenWidth = getWidth();
         chosenHeight = getHeight();

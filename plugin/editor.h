@@ -109,6 +109,8 @@ private:
     std::array<int, 3> repaintCountdown{0, 0, 0};
     // The resize limits last given: minimum width and height, then maximum width and height.
     std::array<int, 4> lastLimits{-1, -1, -1, -1};
+    // The plan the window was last sized by: a size from outside its limits is no one's choice.
+    ui::WindowPlan inForce;
 
 public:
     ui::CurveView curveView;

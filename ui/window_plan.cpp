@@ -109,6 +109,11 @@ WindowPlan planWindow(const WindowInput& in)
     return plan;
 }
 
+bool isChosenSize(const WindowPlan& plan, int width, int height)
+{
+    return width >= plan.minWidth && width <= plan.maxWidth && height >= plan.minHeight && height <= plan.maxHeight;
+}
+
 juce::Point<int> placeOnScreen(juce::Rectangle<int> window, juce::BorderSize<int> frame, juce::Rectangle<int> userArea)
 {
     if (userArea.isEmpty())

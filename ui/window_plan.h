@@ -86,6 +86,13 @@ int fittingZoom(int askedZoom, juce::Point<float> minimum, juce::Rectangle<int> 
 // for the layout's minimum; the window is the chosen size within the limits, whatever the zoom.
 WindowPlan planWindow(const WindowInput& input);
 
+// Whether a size the editor did not set itself is the user's (a drag) or the host's choice: only
+// within the resize limits of the plan in force. A window manager passes transient sizes through
+// while it maps the window (seen under openbox, under load: 128 x 128 between the window's showing
+// and its first configure), which no drag can reach; taken as chosen, such a size would shrink the
+// window to its minimum and be stored for every start after.
+bool isChosenSize(const WindowPlan& plan, int width, int height);
+
 // Where the editor's own window goes so that, with its frame, it lies on the screen: `window` is
 // its bounds on the screen without the frame, `frame` the window manager's. The window is moved
 // only when it sticks out, and then by the least that brings it in (its top left kept on the

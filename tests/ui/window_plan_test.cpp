@@ -246,6 +246,29 @@ TEST(WindowPlan, TheSameStoredSizeGivesTheSameWindowStartAfterStart)
                 }
 }
 
+TEST(WindowPlan, OnlyASizeWithinTheLimitsIsTheUsersChoice)
+{
+    // A window manager passes a transient size through while it maps the window (128 x 128 under
+    // openbox); taken as chosen, it shrank the window to its minimum at every start after.
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms) {
+            SCOPED_TRACE(describe(screen, zoom, kViewSets[0]));
+            const auto plan = ui::planWindow(inputFor(screen, zoom, kit(), kViewSets[0]));
+            struct Case {
+                int width, height;
+                bool chosen;
+            };
+            const Case cases[] = {
+                {plan.width, plan.height, true},         {plan.minWidth, plan.minHeight, true},
+                {plan.maxWidth, plan.maxHeight, true},   {128, 128, false},
+                {plan.minWidth - 1, plan.height, false}, {plan.width, plan.minHeight - 1, false},
+                {plan.maxWidth + 1, plan.height, false}, {plan.width, plan.maxHeight + 1, false},
+            };
+            for (const auto& c : cases)
+                EXPECT_EQ(ui::isChosenSize(plan, c.width, c.height), c.chosen) << c.width << " x " << c.height;
+        }
+}
+
 TEST(WindowPlan, HidingAndShowingAViewKeepsTheZoomAndTheWindow)
 {
     for (const auto& screen : kScreens)
