@@ -20,18 +20,10 @@ juce::Rectangle<int> frameOnScreen(const juce::DocumentWindow& window, x::Framed
     return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
 }
 
-struct WindowManager {
-    WindowManager() { started = process.start("openbox --sm-disable", 0); }
-    ~WindowManager() { process.kill(); }
-    juce::ChildProcess process;
-    bool started = false;
-};
-
 TEST(WindowFrame, TheTitleBarStaysOnTheScreenWhenTheWindowGrows)
 {
-    WindowManager manager;
-    ASSERT_TRUE(manager.started) << "openbox is needed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000)) << "openbox did not start";
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
 
     qrn_test::writeSettings(R"({"format": 1, "zoom": 100, "width": 1100, "height": 640})");
     OnScreen screen(qrn_test::kitProcessor(), true);

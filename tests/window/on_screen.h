@@ -58,6 +58,20 @@ inline void writeSettings(const juce::String& json)
 
 inline void removeSettings() { ui::Prefs::file().deleteFile(); }
 
+// A window manager (openbox) on the test's display, for the tests that need a frame around the
+// window: on a bare display a window has none. `running` once it has taken the display.
+struct WindowManager {
+    WindowManager()
+    {
+        running = process.start("openbox --sm-disable", 0) &&
+                  pumpUntil([] { return x::windowManagerRunning(); }, 10000);
+    }
+    ~WindowManager() { process.kill(); }
+    juce::ChildProcess process;
+    bool running = false;
+};
+inline constexpr const char* kNoWindowManager = "openbox did not start (scripts/setup.sh installs it)";
+
 // A processor and its editor in a window as the Standalone makes one: a document window with a
 // title bar of its own drawing above the editor, that owns the editor as its content and follows
 // its size. With `nativeTitleBar` the window manager draws the title bar and the frame instead.

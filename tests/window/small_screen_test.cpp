@@ -6,6 +6,7 @@
 
 #include "on_screen.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -16,16 +17,16 @@ using qrn_test::pumpUntil;
 using qrn_test::userArea;
 namespace x = qrn_test::x;
 
-struct WindowManager : ::testing::Environment {
+struct WithWindowManager : ::testing::Environment {
     void SetUp() override
     {
-        ASSERT_TRUE(process.start("openbox --sm-disable", 0)) << "openbox is needed (scripts/setup.sh installs it)";
-        ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000)) << "openbox did not start";
+        manager = std::make_unique<qrn_test::WindowManager>();
+        ASSERT_TRUE(manager->running) << qrn_test::kNoWindowManager;
     }
-    void TearDown() override { process.kill(); }
-    juce::ChildProcess process;
+    void TearDown() override { manager.reset(); }
+    std::unique_ptr<qrn_test::WindowManager> manager;
 };
-const auto* const manager = ::testing::AddGlobalTestEnvironment(new WindowManager);
+const auto* const manager = ::testing::AddGlobalTestEnvironment(new WithWindowManager);
 
 void settings(int zoom, const char* views = R"("controls": true, "response": true, "schematic": false)")
 {

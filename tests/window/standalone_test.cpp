@@ -20,13 +20,6 @@ using qrn_test::pump;
 using qrn_test::pumpUntil;
 namespace x = qrn_test::x;
 
-struct WindowManager {
-    WindowManager() { started = process.start("openbox --sm-disable", 0); }
-    ~WindowManager() { process.kill(); }
-    juce::ChildProcess process;
-    bool started = false;
-};
-
 // The Standalone's settings file, as the application opens it.
 std::unique_ptr<juce::PropertiesFile> standaloneSettings()
 {
@@ -132,9 +125,8 @@ struct Language {
 
 TEST(StandaloneWindow, FrameNoticeAndAudioSettingsSpeakTheInterfaceLanguage)
 {
-    WindowManager manager;
-    ASSERT_TRUE(manager.started) << "openbox is needed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000)) << "openbox did not start";
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
 
     const Language languages[] = {
         {"fr", "Réglages audio…", "L'entrée audio est coupée, pour éviter un larsen entre micro et haut-parleurs.",
@@ -194,9 +186,8 @@ TEST(StandaloneWindow, APlugInsEditorOffersNoAudioSettings)
 
 TEST(StandaloneWindow, TheStateComesBackAfterARestart)
 {
-    WindowManager manager;
-    ASSERT_TRUE(manager.started);
-    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000));
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
     qrn_test::removeSettings();
     removeStandaloneSettings();
 
@@ -240,9 +231,8 @@ TEST(StandaloneWindow, TheStateComesBackAfterARestart)
 
 TEST(StandaloneWindow, TheWindowManagerReadsTheTitleAsUtf8)
 {
-    WindowManager manager;
-    ASSERT_TRUE(manager.started);
-    ASSERT_TRUE(pumpUntil([] { return x::windowManagerRunning(); }, 10000));
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
     qrn_test::removeSettings();
     removeStandaloneSettings();
     auto settings = standaloneSettings();
