@@ -621,13 +621,18 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
 
 ui::WindowPlan QuarnelEditor::plan() const
 {
+    return plan(static_cast<int>(std::nearbyint(chosenWidth)), static_cast<int>(std::nearbyint(chosenHeight)));
+}
+
+ui::WindowPlan QuarnelEditor::plan(int width, int height) const
+{
     ui::WindowInput in;
     in.screen = screenPlace();
     in.layout = layoutInput();
     in.askedZoom = prefs.zoom;
     in.previous = decided;
-    in.chosenWidth = static_cast<int>(std::nearbyint(chosenWidth));
-    in.chosenHeight = static_cast<int>(std::nearbyint(chosenHeight));
+    in.chosenWidth = width;
+    in.chosenHeight = height;
     in.scrollBar = scroller.getScrollBarThickness();
     return ui::planWindow(in);
 }
@@ -670,17 +675,8 @@ void QuarnelEditor::relayout()
     // The window may not have taken the planned size (a host that refuses it): the content is laid
     // out in the window it has.
     auto shown = planned;
-    if (getWidth() != planned.width || getHeight() != planned.height) {
-        ui::WindowInput in;
-        in.screen = screenPlace();
-        in.layout = layoutInput();
-        in.askedZoom = prefs.zoom;
-        in.previous = decided;
-        in.chosenWidth = getWidth();
-        in.chosenHeight = getHeight();
-        in.scrollBar = scroller.getScrollBarThickness();
-        shown = ui::planWindow(in);
-    }
+    if (getWidth() != planned.width || getHeight() != planned.height)
+        shown = plan(getWidth(), getHeight());
     layout = shown.layout;
     scroller.setBounds(getLocalBounds());
     scrolled.setSize(shown.scrolledWidth, shown.scrolledHeight);

@@ -323,13 +323,15 @@ private:
     float zoomScale() const;  // shownZoom as a factor
     // The layout's input from the settings and the measured texts (its size is the plan's).
     ui::LayoutInput layoutInput() const;
-    // The plan for the window with the size the user chose.
+    // The plan for the window with the size the user chose, or with a size it already has (a host
+    // that refused the planned one).
     ui::WindowPlan plan() const;
+    ui::WindowPlan plan(int chosenWidth, int chosenHeight) const;
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
 
-    // updateNow's steps: the process-wide memory, language and palette; positions and links of the
-    // front panel; the frequency worker's request and answer; the schematic view's stored zoom,
-    // undo buttons, series, title block and picture.
+    // updateNow's steps: the instance's memory and the process-wide language and palette;
+    // positions and links of the front panel; the frequency worker's request and answer; the
+    // schematic view's stored zoom, undo buttons, series, title block and picture.
     void followProcessWideState();
     void updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& heard);
