@@ -82,8 +82,9 @@ void QuarnelProcessor::restoreState(const void* data, int size)
     const auto xml = plugin::readStateXml(data, size);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(kStateType.toString()))
         return;
-    // A value that is not a finite number counts as missing: the parameter takes its default.
-    plugin::dropNonFiniteValues(*xml);
+    // A value that is not a finite number counts as missing: the parameter takes its default. The
+    // others are plain numbers afterwards, for the framework's conversion of the tree.
+    plugin::settleParameterValues(*xml);
     const juce::ValueTree read = juce::ValueTree::fromXml(*xml);
     if (!read.isValid())
         return;

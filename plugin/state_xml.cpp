@@ -1,15 +1,19 @@
 #include "plugin/state_xml.h"
 
+#include <pugixml.hpp>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include "texts/utf8.h"
 
 namespace plugin {
 
@@ -18,17 +22,10 @@ namespace {
 // "VC2!", the framework's magic for an XML state.
 constexpr std::uint32_t kXmlMagic = 0x21324356;
 
-// The framework's XML reader, value tree and element destructor all recurse once per level of
-// nesting: a damaged or hostile state nested deeply enough would overflow the stack of the host's
-// thread. A state of ours is two levels deep.
+// The parser below keeps no stack of its own, but the framework's element destructor and its
+// value tree recurse once per level of nesting: a damaged or hostile state nested deeply enough
+// would overflow the stack of the host's thread. A state of ours is two levels deep.
 constexpr int kMaxNesting = 64;
-
-// The framework's reader appends an attribute or text piece by piece, one piece per entity, and
-// every append copies what was read so far: a text it reads costs up to (entities x length) byte
-// copies. The root's attributes, where the session text sits, are read here instead; the rest of
-// a state of ours (the parameter elements) is a few hundred bytes. Anything costing more than
-// this is no state of ours.
-constexpr double kMaxParserCopies = 5.0e7;
 
 bool validUtf8(std::string_view text)
 {
@@ -72,29 +69,9 @@ bool validUtf8(std::string_view text)
     return true;
 }
 
-// An upper bound of the element nesting: every "<" that may open an element counts one level
-// down, every "</" and "/>" one level up. Comments and attribute texts can only make it larger.
-bool nestedTooDeeply(std::string_view text)
-{
-    int depth = 0;
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const bool pair = i + 1 < size;
-        if (text[i] == '<' && pair && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!') {
-            if (++depth > kMaxNesting)
-                return true;
-        } else if ((text[i] == '<' && pair && text[i + 1] == '/') || (text[i] == '/' && pair && text[i + 1] == '>')) {
-            if (depth > 0)
-                --depth;
-        }
-    }
-    return false;
-}
-
-// A document type declaration (and with it any entity declaration) is refused outright: the
-// framework's parser expands entities recursively and without limit, so a few bytes of
-// declarations overflow the stack or never return. Only comments and character data may follow
-// "<!" in a state.
+// A document type declaration (and with it any entity declaration) is refused outright: this
+// plug-in never writes one, and the parser would skip its internal subset by recursing into
+// every nested section. Only comments and character data may follow "<!" in a state.
 bool holdsDeclaration(std::string_view text)
 {
     for (std::size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
@@ -105,198 +82,70 @@ bool holdsDeclaration(std::string_view text)
     return false;
 }
 
-// The framework's parser steps past the end of a text that stops inside a hexadecimal character
-// reference ("&#x1F" and nothing after it) and reads on through whatever memory follows. Such a
-// text is unfinished (the reference sits in an attribute or a text never closed) and is refused.
-bool endsInsideHexReference(std::string_view text)
-{
-    const std::size_t at = text.rfind("&#");
-    if (at == std::string_view::npos || at + 2 >= text.size() || (text[at + 2] != 'x' && text[at + 2] != 'X'))
-        return false;
-    for (std::size_t i = at + 3; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    }
-    return true;
-}
-
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The framework's identifier characters, ASCII only: a name with other characters is left to
-// the framework's parser.
-bool isNameChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == ':' || c == '.';
-}
+juce::String fromUtf8(std::string_view text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+// The parsed document as the framework's elements, level by level (no recursion), or nothing when
+// it nests too deeply, repeats an attribute, or holds a name or a text the framework cannot take:
+// a character reference may name a surrogate or a code point beyond Unicode, which the parser
+// writes out as bytes that are no UTF-8.
+std::unique_ptr<juce::XmlElement> frameworkElements(const pugi::xml_node& root)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
+    const auto name = [](const char* text) -> std::optional<juce::String> {
+        const std::string_view utf8(text);
+        if (!validUtf8(utf8))
+            return std::nullopt;
+        juce::String converted = fromUtf8(utf8);
+        if (!juce::XmlElement::isValidXmlName(converted))
+            return std::nullopt;
+        return converted;
+    };
+    const auto text = [](const char* value) -> std::optional<juce::String> {
+        const std::string_view utf8(value);
+        if (!validUtf8(utf8))
+            return std::nullopt;
+        return fromUtf8(utf8);
+    };
 
-// An attribute's text with its entities replaced, as the framework's parser reads it without a
-// document type: the five named entities in any letter case, decimal (up to twelve digits) and
-// hexadecimal (up to eight) character references. Nothing when the text holds anything else
-// after a "&" (an unknown name, a reference to no character): the framework's reading of those
-// is left to the framework.
-std::optional<std::string> unescaped(std::string_view text)
-{
-    static constexpr struct {
-        std::string_view name;
-        char character;
-    } kNamed[] = {{"amp;", '&'}, {"quot;", '"'}, {"apos;", '\''}, {"lt;", '<'}, {"gt;", '>'}};
-
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t amp = text.find('&', i);
-        out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
-        if (amp == std::string_view::npos)
-            break;
-        const std::string_view rest = text.substr(amp + 1);
-        bool named = false;
-        for (const auto& entity : kNamed) {
-            if (startsWithIgnoringCase(rest, entity.name)) {
-                out += entity.character;
-                i = amp + 1 + entity.name.size();
-                named = true;
-                break;
+    const auto rootName = name(root.name());
+    if (!rootName)
+        return {};
+    auto top = std::make_unique<juce::XmlElement>(*rootName);
+    struct Pending {
+        pugi::xml_node node;
+        juce::XmlElement* element;
+        int depth;
+    };
+    std::deque<Pending> pending{{root, top.get(), 1}};
+    while (!pending.empty()) {
+        const Pending at = pending.front();
+        pending.pop_front();
+        std::set<std::string_view> seen;
+        for (const pugi::xml_attribute& attribute : at.node.attributes()) {
+            const auto attributeName = name(attribute.name());
+            const auto value = text(attribute.value());
+            if (!attributeName || !value || !seen.insert(attribute.name()).second)
+                return {};
+            at.element->setAttribute(juce::Identifier(*attributeName), *value);
+        }
+        for (const pugi::xml_node& child : at.node.children()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                const auto content = text(child.value());
+                if (!content)
+                    return {};
+                at.element->addChildElement(juce::XmlElement::createTextElement(*content));
+            } else if (child.type() == pugi::node_element) {
+                const auto childName = name(child.name());
+                if (!childName || at.depth + 1 > kMaxNesting)
+                    return {};
+                auto* element = at.element->createNewChildElement(*childName);
+                pending.push_back({child, element, at.depth + 1});
             }
         }
-        if (named)
-            continue;
-
-        if (rest.empty() || rest[0] != '#')
-            return std::nullopt;
-        const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
-        const std::size_t first = hex ? 2 : 1;
-        const std::size_t end = rest.find(';', first);
-        const std::size_t digits = end == std::string_view::npos ? 0 : end - first;
-        if (digits == 0 || digits > (hex ? 8u : 12u))
-            return std::nullopt;
-        std::uint64_t code = 0;
-        for (std::size_t k = first; k < end; ++k) {
-            const char c = rest[k];
-            int digit = -1;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            if (digit < 0)
-                return std::nullopt;
-            code = code * (hex ? 16u : 10u) + std::uint64_t(digit);
-        }
-        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return std::nullopt;
-        qrn::appendUtf8(out, char32_t(code));
-        i = amp + 1 + end + 1;
     }
-    return out;
+    return top;
 }
-
-struct LiftedAttribute {
-    std::string name;
-    std::size_t valueStart = 0;  // after the opening quote
-    std::size_t valueEnd = 0;    // at the closing quote
-    std::string value;           // unescaped
-};
-
-// The root element's attributes, found the way the framework's parser walks to them (blanks,
-// an XML header, comments and processing instructions before the root; blanks and comments
-// between attributes). Nothing when the text takes any turn that this walk does not follow the
-// framework on exactly: the framework's parser then reads the whole text as it is.
-std::optional<std::vector<LiftedAttribute>> rootAttributes(std::string_view text)
-{
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < text.size() && isBlank(text[i])) ++i;
-    };
-    // Blanks, comments and processing instructions, as the framework skips them.
-    const auto skipSpace = [&]() -> bool {
-        for (;;) {
-            skipBlanks();
-            const std::string_view rest = text.substr(i);
-            std::string_view close;
-            if (rest.substr(0, 4) == "<!--")
-                close = "-->";
-            else if (rest.substr(0, 2) == "<?")
-                close = "?>";
-            else
-                return i < text.size();
-            const std::size_t end = text.find(close, i + (close.size() == 3 ? 4 : 2));
-            if (end == std::string_view::npos)
-                return false;
-            i = end + close.size();
-        }
-    };
-
-    // The header first: "<?xml" up to "?>". Processing instructions are skipped the same way.
-    if (!skipSpace() || text[i] != '<')
-        return std::nullopt;
-    ++i;
-    const std::size_t nameStart = i;
-    while (i < text.size() && isNameChar(text[i])) ++i;
-    if (i == nameStart)
-        return std::nullopt;
-
-    std::vector<LiftedAttribute> found;
-    for (;;) {
-        if (!skipSpace())
-            return std::nullopt;
-        const char c = text[i];
-        if (c == '>' || (c == '/' && i + 1 < text.size() && text[i + 1] == '>'))
-            return found;
-        if (!isNameChar(c))
-            return std::nullopt;
-        LiftedAttribute attribute;
-        const std::size_t start = i;
-        while (i < text.size() && isNameChar(text[i])) ++i;
-        attribute.name = std::string(text.substr(start, i - start));
-        if (!skipSpace() || text[i] != '=')
-            return std::nullopt;
-        ++i;
-        if (!skipSpace() || (text[i] != '"' && text[i] != '\''))
-            return std::nullopt;
-        const char quote = text[i];
-        attribute.valueStart = i + 1;
-        attribute.valueEnd = text.find(quote, attribute.valueStart);
-        if (attribute.valueEnd == std::string_view::npos)
-            return std::nullopt;
-        auto value = unescaped(text.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
-        if (!value)
-            return std::nullopt;
-        // The framework keeps both of two attributes of one name and answers with the first:
-        // putting lifted texts back by name could not tell them apart.
-        for (const auto& other : found) {
-            if (other.name == attribute.name)
-                return std::nullopt;
-        }
-        attribute.value = std::move(*value);
-        i = attribute.valueEnd + 1;
-        found.push_back(std::move(attribute));
-    }
-}
-
-double parserCopies(std::string_view text)
-{
-    return double(std::count(text.begin(), text.end(), '&')) * double(text.size());
-}
-
-juce::String fromUtf8(std::string_view text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 }  // namespace
 
@@ -313,31 +162,19 @@ std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size)
     const char* start = reinterpret_cast<const char*>(bytes + 8);
     const std::size_t available = std::min(std::size_t(size - 8), std::size_t(length));
     const std::string_view text(start, strnlen(start, available));
-    if (text.empty() || !validUtf8(text) || nestedTooDeeply(text) || holdsDeclaration(text) ||
-        endsInsideHexReference(text)) {
-        return {};
-    }
-
-    // The root's attributes come out of the text, read here; the framework parses what is left
-    // and gets them back whole.
-    std::vector<LiftedAttribute> lifted = rootAttributes(text).value_or(std::vector<LiftedAttribute>{});
-    std::string rest;
-    rest.reserve(text.size());
-    std::size_t copied = 0;
-    for (const auto& attribute : lifted) {
-        rest.append(text.substr(copied, attribute.valueStart - copied));
-        copied = attribute.valueEnd;
-    }
-    rest.append(text.substr(copied));
-    if (parserCopies(rest) > kMaxParserCopies)
+    if (text.empty() || !validUtf8(text) || holdsDeclaration(text))
         return {};
 
-    auto xml = juce::parseXML(fromUtf8(rest));
-    if (xml == nullptr)
+    // Texts are taken as they stand, as the framework's own writer and reader keep them: no
+    // line-end or blank normalisation, the five named entities and character references replaced.
+    pugi::xml_document document;
+    const unsigned options = pugi::parse_cdata | pugi::parse_escapes;
+    if (!document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8))
         return {};
-    for (const auto& attribute : lifted)
-        xml->setAttribute(juce::Identifier(fromUtf8(attribute.name)), fromUtf8(attribute.value));
-    return xml;
+    const pugi::xml_node root = document.document_element();
+    if (root.empty())
+        return {};
+    return frameworkElements(root);
 }
 
 void writeStateXml(const juce::XmlElement& xml, juce::MemoryBlock& destination)
@@ -357,17 +194,35 @@ void writeStateXml(const juce::XmlElement& xml, juce::MemoryBlock& destination)
     for (int k = 0; k < 4; ++k) field[k] = static_cast<unsigned char>((length >> (8 * k)) & 0xffu);
 }
 
-void dropNonFiniteValues(juce::XmlElement& root)
+std::optional<double> parameterValue(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double number = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (result.ec == std::errc::invalid_argument)
+        return 0.0;
+    if (result.ec != std::errc() || !std::isfinite(number) || !std::isfinite(float(number)))
+        return std::nullopt;
+    return number;
+}
+
+void settleParameterValues(juce::XmlElement& root)
 {
     const juce::Identifier value("value");
     std::vector<juce::XmlElement*> dropped;
     for (auto* child : root.getChildIterator()) {
         if (!child->hasAttribute(value.toString()))
             continue;
-        // As the framework converts it: the text's number, then narrowed to the parameter's float.
-        const double number = child->getDoubleAttribute(value);
-        if (!std::isfinite(number) || !std::isfinite(float(number)))
+        const auto number = parameterValue(child->getStringAttribute(value).toStdString());
+        if (!number) {
             dropped.push_back(child);
+            continue;
+        }
+        // As the parameter tree writes a value (its own formatting, whatever the locale), so that
+        // a state reads and saves back byte for byte.
+        child->setAttribute(value, juce::var(*number).toString());
     }
     for (auto* child : dropped) root.removeChildElement(child, true);
 }

@@ -1,6 +1,6 @@
 // The whole reading of a host state, as the processor does it: the framework's binary wrapper,
-// the XML (the root's attributes read outside the framework's parser, declarations refused), the
-// parameter elements (values that are no finite number dropped), the root's texts and the session
+// the XML (parsed by pugixml into the framework's elements, declarations refused), the parameter
+// elements (values that are no finite number dropped, the others written back plain), the root's texts and the session
 // they bring back. Any bytes end in no state or in a session of known circuits; the state saved
 // from it, read through the same layers again, gives back its session text byte for byte.
 //
@@ -58,9 +58,11 @@ qrn::ParameterValues parametersOf(const juce::XmlElement& root)
         const juce::String id = child->getStringAttribute("id");
         if (!child->hasAttribute("value"))
             continue;
-        const double v = child->getDoubleAttribute("value");
-        if (!std::isfinite(v))
-            std::abort();  // dropped before anything reads them
+        // Settled before anything reads them: a finite number whose text reads back as itself.
+        const auto settled = plugin::parameterValue(child->getStringAttribute("value").toStdString());
+        if (!settled || !std::isfinite(*settled))
+            std::abort();
+        const double v = *settled;
         for (int k = 0; k < qrn::kKnobSlots; ++k)
             if (id == "knob" + juce::String(k + 1))
                 p.knobs[std::size_t(k)] = juce::jlimit(0.0, 1.0, v);
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto xml = plugin::readStateXml(block.getData(), int(block.getSize()));
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase("Quarnel"))
         return 0;
-    plugin::dropNonFiniteValues(*xml);
+    plugin::settleParameterValues(*xml);
 
     const qrn::DescriptionList& list = descriptions();
     const qrn::RestoredSession restored = qrn::sessionFromState(plugin::stateTexts(*xml), parametersOf(*xml), list);

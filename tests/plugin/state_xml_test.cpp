@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <clocale>
 #include <string>
 
 #include "plugin/state_xml.h"
@@ -33,37 +34,95 @@ std::unique_ptr<juce::XmlElement> read(const std::string& text)
     return plugin::readStateXml(block.getData(), int(block.getSize()));
 }
 
-TEST(StateXml, RootAttributesReadAsTheFrameworksParserReadsThem)
+// Well-formed texts, as the framework writes them and in the other shapes XML allows: read as the
+// framework's own parser reads them (which reads these correctly).
+TEST(StateXml, WellFormedTextsReadAsTheFrameworksParserReadsThem)
 {
     const char* const cases[] = {
         R"(<Quarnel session="{&quot;a&quot;:&quot;&lt;b&gt; &amp; c&quot;}" schematic="kit"/>)",
-        R"(<Quarnel session="&QUOT;&Amp;&aPoS;&LT;&gT;"/>)",
-        R"(<Quarnel session="caf&#233; &#xE9;&#X1F600; &#10;&#13;&#9;"/>)",
+        R"(<Quarnel session="caf&#233; &#xE9;&#x1F600; &#10;&#13;&#9;"/>)",
         R"(<?xml version="1.0" encoding="UTF-8"?> <!-- a comment --> <?pi x?>)"
-        R"(<Quarnel   schematic = 'kit'  <!-- between -->  session='it&apos;s "quoted"'><PARAM id="knob1" value="0.5"/></Quarnel>)",
+        R"(<Quarnel   schematic = 'kit'    session='it&apos;s "quoted"'><PARAM id="knob1" value="0.5"/></Quarnel>)",
         "<Quarnel session=\"caf\xC3\xA9 \xE2\x82\xAC\"\n\tsetup=\"{}\"></Quarnel>",
+        "<Quarnel session=\"line\r\nend\ttab  two\"/>",
         R"(<Quarnel session="" setup="x"/>)",
-        // Odd shapes, left to the framework's parser as a whole.
-        R"(<Quarnel session="&nbsp;unknown"/>)",
-        R"(<Quarnel session="&#0;zero &#xD800; surrogate"/>)",
-        R"(<Quarnel session="&#;empty &#x;"/>)",
-        R"(<Quarnel session="a&b" schematic="c;"/>)",
-        R"(<Quarnel session="one" session="two"/>)",
-        R"(<Quarnel session=unquoted/>)",
-        R"(<Quarnel session="unterminated/>)",
-        "<Quarnel s\xC3\xA9ssion=\"x\"/>",
-        R"(< Quarnel session="gap"/>)",
+        R"(<Quarnel><PARAM id="knob1" value="0.5">text &amp; more<![CDATA[<raw>]]></PARAM></Quarnel>)",
+        R"(<Quarnel schematic="kit"/>&#x1F)",
+        R"(<Quarnel schematic="kit"/><Other/>)",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         const auto expected = juce::parseXML(juce::String::fromUTF8(text));
+        ASSERT_NE(expected, nullptr);
         const auto actual = read(text);
-        ASSERT_EQ(actual == nullptr, expected == nullptr);
-        if (expected != nullptr) {
-            EXPECT_TRUE(actual->isEquivalentTo(expected.get(), false));
-            EXPECT_EQ(actual->getStringAttribute("session"), expected->getStringAttribute("session"));
+        ASSERT_NE(actual, nullptr);
+        EXPECT_TRUE(actual->isEquivalentTo(expected.get(), false));
+        EXPECT_EQ(actual->getStringAttribute("session"), expected->getStringAttribute("session"));
+    }
+}
+
+// Texts that are no well-formed XML, or that the framework's elements cannot hold, give no XML,
+// the framework parser's own faults among them (inputs its fuzzing found: a read past the text's
+// buffer after an entity).
+TEST(StateXml, MalformedTextsGiveNoXml)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"entity after an element", "<Quix>&<Quix>&#x1;1F"},
+        {"entity after an element, hex reference inside", "<ux>Qi&<Quix>&#x2;x#F1F"},
+        {"reference to a surrogate", R"(<Quarnel session="&#xD800;"/>)"},
+        {"reference beyond Unicode", R"(<Quarnel session="&#x110000;"/>)"},
+        {"attribute twice", R"(<Quarnel session="one" session="two"/>)"},
+        {"unquoted attribute", R"(<Quarnel session=unquoted/>)"},
+        {"unterminated attribute", R"(<Quarnel session="unterminated/>)"},
+        {"comment between attributes", R"(<Quarnel a="1" <!-- c --> b="2"/>)"},
+        {"blank before the name", R"(< Quarnel session="gap"/>)"},
+        {"unclosed root", R"(<Quarnel session="x">)"},
+        {"mismatched end", R"(<Quarnel><PARAM></Quarnel>)"},
+        {"no element", "just text"},
+        {"name the framework refuses", "<Quarnel><a\xC3\x97/></Quarnel>"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read(text), nullptr);
+    }
+}
+
+// What is no reference the parser keeps as it stands, where the framework's parser read some of it
+// (its named entities in any letter case, a capital X) and refused names that are not ASCII.
+TEST(StateXml, AmpersandsThatAreNoReferenceAreKeptAsText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<Quarnel session="&QUOT;&Amp;"/>)", "&QUOT;&Amp;"},
+        {R"(<Quarnel session="&nbsp;unknown"/>)", "&nbsp;unknown"},
+        {R"(<Quarnel session="a&b"/>)", "a&b"},
+        {R"(<Quarnel session="&#;empty &#x;"/>)", "&#;empty &#x;"},
+        {R"(<Quarnel session="&#X1F600;"/>)", "&#X1F600;"},
+        {"<Quarnel s\xC3\xA9ssion=\"x\"/>", nullptr},
+    };
+    for (const auto& [text, session] : cases) {
+        SCOPED_TRACE(text);
+        const auto xml = read(text);
+        ASSERT_NE(xml, nullptr);
+        if (session != nullptr) {
+            EXPECT_EQ(xml->getStringAttribute("session"), juce::String::fromUTF8(session));
+        } else {
+            EXPECT_EQ(xml->getStringAttribute(juce::String::fromUTF8("s\xC3\xA9ssion")), "x");
         }
     }
+}
+
+// The parser keeps no stack; the framework's elements and value tree recurse per level.
+TEST(StateXml, NestingBeyondSixtyFourLevelsGivesNoXml)
+{
+    const auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "<a>";
+        for (int i = 0; i < levels; ++i) text += "</a>";
+        return text;
+    };
+    EXPECT_NE(read(nested(64)), nullptr);
+    EXPECT_EQ(read(nested(65)), nullptr);
+    EXPECT_EQ(read(nested(1000000)), nullptr);
 }
 
 // What the framework writes for any text, read back unchanged: every character it escapes.
@@ -89,12 +148,8 @@ TEST(StateXml, EveryTextTheFrameworkWritesComesBackUnchanged)
     EXPECT_EQ(plugin::stateTexts(*back).session, session.toStdString());
 }
 
-TEST(StateXml, DeclarationsAndParserCostlyTextsAreRefused)
+TEST(StateXml, DeclarationsAndCutTextsAreRefused)
 {
-    std::string entities = "<Quarnel><PARAM id=\"knob1\" value=\"";
-    for (int i = 0; i < 400000; ++i) entities += "&amp;";
-    entities += "\"/></Quarnel>";
-
     const std::pair<const char*, std::string> cases[] = {
         {"entity expanding itself", R"(<!DOCTYPE Quarnel [<!ENTITY a "&&a;">]><Quarnel schematic="&a;"/>)"},
         {"entities of entities",
@@ -103,16 +158,11 @@ TEST(StateXml, DeclarationsAndParserCostlyTextsAreRefused)
         {"document type in lower case", R"(<!doctype Quarnel><Quarnel schematic="kit"/>)"},
         {"entity declaration after the header", R"(<?xml version="1.0"?><!ENTITY a "x"><Quarnel/>)"},
         {"declaration inside the root", R"(<Quarnel><!ENTITY a "x"></Quarnel>)"},
-        {"an entity on every byte of a child", entities},
         // The framework's parser would read on past the end of the text, whichever case the x.
         {"cut inside a hexadecimal reference", R"(<Quarnel schematic="kit"><PARAM id="knob1">&#x1F)"},
         {"cut inside a capital-X reference", R"(<Quarnel schematic="kit"><PARAM id="knob1">&#X1F)"},
         {"cut after its x", R"(<Quarnel schematic="&#x)"},
         {"cut after its capital X", R"(<Quarnel schematic="&#X)"},
-        // After a whole root the framework's parser stops and would give the root back: the
-        // refusal is the reader's own.
-        {"cut reference after the root", R"(<Quarnel schematic="kit"/>&#x1F)"},
-        {"cut capital-X reference after the root", R"(<Quarnel schematic="kit"/>&#X1F)"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -122,6 +172,23 @@ TEST(StateXml, DeclarationsAndParserCostlyTextsAreRefused)
     EXPECT_NE(read("<!-- c --><Quarnel schematic=\"kit\"><![CDATA[x]]></Quarnel>"), nullptr);
 }
 
+// A text of many entities is read in one pass (the framework's parser copied what it had read at
+// every entity, and took hours over this one).
+TEST(StateXml, TextOfManyEntitiesIsReadWhole)
+{
+    std::string text = "<Quarnel><PARAM id=\"knob1\" value=\"";
+    for (int i = 0; i < 400000; ++i) text += "&amp;";
+    text += "\">";
+    for (int i = 0; i < 400000; ++i) text += "&lt;";
+    text += "</PARAM></Quarnel>";
+    const auto xml = read(text);
+    ASSERT_NE(xml, nullptr);
+    const auto* child = xml->getChildElement(0);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->getStringAttribute("value"), juce::String::repeatedString("&", 400000));
+    EXPECT_EQ(child->getAllSubText(), juce::String::repeatedString("<", 400000));
+}
+
 TEST(StateXml, ValuesThatAreNoFiniteNumberAreDroppedAsIfMissing)
 {
     const auto xml = read(
@@ -129,11 +196,64 @@ TEST(StateXml, ValuesThatAreNoFiniteNumberAreDroppedAsIfMissing)
         R"(<PARAM id="knob1" value="1e999"/><PARAM id="knob2" value="1e39"/>)"
         R"(<PARAM id="knob3" value="0.25"/><PARAM id="knob4" value="abc"/><PARAM id="knob5"/></Quarnel>)");
     ASSERT_NE(xml, nullptr);
-    plugin::dropNonFiniteValues(*xml);
+    plugin::settleParameterValues(*xml);
     juce::StringArray kept;
     for (auto* child : xml->getChildIterator()) kept.add(child->getStringAttribute("id"));
     // A text that is no number at all reads as 0, which the parameter's range takes.
     EXPECT_EQ(kept.joinIntoString(","), "knob3,knob4,knob5");
+    // What is kept is written back as the parameter tree writes a number.
+    EXPECT_EQ(xml->getChildElement(0)->getStringAttribute("value"), "0.25");
+    EXPECT_EQ(xml->getChildElement(1)->getStringAttribute("value"), "0.0");
+}
+
+struct ValueCase {
+    const char* text;
+    bool finite;
+    double number;  // when finite
+};
+
+// The values as the state's parameter elements hold them, under a locale whose decimal mark is a
+// comma when the machine has one.
+TEST(StateXml, ParameterValuesAreReadWhateverTheLocale)
+{
+    const ValueCase cases[] = {
+        {"0.5", true, 0.5},
+        {"-6.25", true, -6.25},
+        {"1", true, 1.0},
+        {"1e-05", true, 1e-5},
+        {"3.0e38", true, 3.0e38},
+        {" \t+0.25", true, 0.25},
+        {"0.5abc", true, 0.5},
+        {"0,5", true, 0.0},
+        {"abc", true, 0.0},
+        {"", true, 0.0},
+        {"nan", false, 0.0},
+        {"-inf", false, 0.0},
+        {"infinity", false, 0.0},
+        {"1e999", false, 0.0},
+        {"1e39", false, 0.0},
+        {"-1e39", false, 0.0},
+        // An exponent of many digits overflowed the framework's number reading.
+        {"1e9222222222222222222222", false, 0.0},
+        {"-0.5e-9222222222222222222", false, 0.0},
+        {"0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+         false, 0.0},
+    };
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr)
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto number = plugin::parameterValue(c.text);
+        ASSERT_EQ(number.has_value(), c.finite);
+        if (c.finite) {
+            EXPECT_EQ(*number, c.number);
+        }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 }  // namespace
