@@ -32,6 +32,10 @@ fi
 scripts/setup.sh
 
 fuzz_seconds=${QRN_FUZZ_SECONDS:-20}
+# The host state comes from any project file a user is handed: its two targets run longer, and a
+# single input that takes more than a few seconds is a hang that fails the stage.
+state_fuzz_seconds=${QRN_STATE_FUZZ_SECONDS:-240}
+state_fuzz_targets=(plugin_state_fuzz host_state_fuzz)
 step() { echo; echo "=== $* ==="; }
 
 stage_format() {
@@ -79,24 +83,37 @@ stage_tsan_plugin() {
 }
 
 stage_fuzz() {
-  step "fuzz targets (${fuzz_seconds} s each, $(nproc) at a time)"
+  step "fuzz targets (${state_fuzz_targets[*]} ${state_fuzz_seconds} s, the others ${fuzz_seconds} s; $(nproc) at a time)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_FUZZ=ON -DQRN_WITH_JUCE=OFF -DQRN_WERROR=ON >/dev/null
   cmake --build build-fuzz
   # Each target works on a copy of its seed corpus, so that a run never grows the committed one,
   # and leaves its exit status beside its log.
   fuzz() {
-    local name=$1 work status=0
+    local name=$1 work status=0 seconds=$fuzz_seconds timeout=10 options=()
+    if [[ " ${state_fuzz_targets[*]} " == *" $name "* ]]; then
+      seconds=$state_fuzz_seconds
+      timeout=5
+    fi
+    # A target's dictionary (tests/fuzz/<name>.dict) lets mutations build its tokens whole.
+    [ -f "tests/fuzz/${name%_fuzz}.dict" ] && options+=(-dict="tests/fuzz/${name%_fuzz}.dict")
     work=$(mktemp -d)
     cp -r "tests/fuzz/corpus/${name%_fuzz}"/. "$work"/ 2>/dev/null || true
-    ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$fuzz_seconds" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>build-fuzz/"$name".log || status=$?
+    ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$seconds" \
+      -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=0 "${options[@]}" "$work" \
+      2>build-fuzz/"$name".log || status=$?
     rm -rf "$work"
     echo "$status" >build-fuzz/"$name".status
   }
-  local fuzz_names=() src name
+  # The long runs start first, so that the short ones fill the other cores meanwhile.
+  local fuzz_names=() name src all=()
+  all=("${state_fuzz_targets[@]}")
   for src in tests/fuzz/*_fuzz.cpp; do
     [ -e "$src" ] || continue
     name=$(basename "$src" .cpp)
+    [[ " ${state_fuzz_targets[*]} " == *" $name "* ]] || all+=("$name")
+  done
+  for name in "${all[@]}"; do
+    [ -e "tests/fuzz/$name.cpp" ] || continue
     rm -f build-fuzz/"$name".status
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
     echo "fuzz: $name"

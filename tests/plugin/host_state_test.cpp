@@ -10,11 +10,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/translation.h"
+#include "plugin/state_xml.h"
 #include "session/host_state.h"
 #include "session/session_json.h"
 #include "session/setup_json.h"
@@ -293,7 +296,8 @@ TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
     auto defaults = kitProcessor();
     const float gainDefault = plain(*defaults, "gain");
     const float knob1Default = plain(*defaults, "knob1");
-    for (const char* bad : {"nan", "-nan", "inf", "-inf", "1e999", "1e39"}) {
+    // An exponent of many digits overflowed the framework's number reading.
+    for (const char* bad : {"nan", "-nan", "inf", "-inf", "1e999", "1e39", "1e9222222222222222222222", "0.5e-92222222222"}) {
         for (const bool oldForm : {false, true}) {
             SCOPED_TRACE(std::string(bad) + (oldForm ? ", old form" : ", with session"));
             auto source = kitProcessor();
@@ -338,6 +342,100 @@ TEST(HostState, LargeSessionWithEscapedCharactersComesBackWhole)
     ASSERT_EQ(q->storedSettings().size(), 3000u);
     EXPECT_EQ(q->storedSettings()[2999].name, "<&\"'> caf\xC3\xA9\t2999");
     EXPECT_EQ(save(*q), saved);
+}
+
+// Every kind of state this version writes: read through the state's reader it gives the elements
+// the framework's own parser gives for it (which reads what the framework wrote correctly), and
+// restored into a fresh instance it saves the same bytes again.
+struct SavedKind {
+    const char* name;
+    bool english;
+    std::function<void(QuarnelProcessor&)> make;
+};
+
+TEST(HostState, EveryKindOfSavedStateReadsAsWrittenAndSavesTheSameBytes)
+{
+    const auto englishList = [] {
+        qrn::DescriptionList english;
+        for (const auto& d : plugin::builtInDescriptions())
+            english.push_back(std::make_shared<const qrn::Schematic>(qrn::localizedSchematic(*d, "en")));
+        return english;
+    };
+    const auto everyCircuit = [](QuarnelProcessor& p) {
+        std::vector<std::string> ids;
+        for (const auto& d : p.descriptionList()) ids.push_back(d->id);
+        ASSERT_EQ(ids.size(), 7u);
+        float knob = 0.1f;
+        for (const auto& id : ids) {
+            p.selectSchematic(id);
+            if (const int r = firstResistor(*p.currentDescription()); r >= 0)
+                p.setComponent(r, 3900.0, qrn::Taper::lin, 0.0);
+            setParameter(p, "knob1", knob += 0.1f);
+            p.addStoredSetting(id);
+        }
+        p.selectSchematic(ids[2]);
+    };
+    const SavedKind cases[] = {
+        {"a fresh instance", false, [](QuarnelProcessor&) {}},
+        {"every built-in circuit visited and edited", false, everyCircuit},
+        {"every built-in circuit, English texts", true, everyCircuit},
+        {"both memories with snapshots, gain and bypass", false,
+         [](QuarnelProcessor& p) {
+             p.addStoredSetting("Voix");
+             p.addStoredSetting("Basse");
+             p.selectMemory(1);
+             setParameter(p, "knob3", 0.75f);
+             setParameter(p, "switch1", 2.0f);
+             setParameter(p, "gain", -7.25f);
+             setParameter(p, "bypass", 1.0f);
+             p.addStoredSetting("Guitare");
+         }},
+        {"French texts", false,
+         [](QuarnelProcessor& p) {
+             p.setTitleField(0, "\xC3\x89galiseur \xC2\xAB passif \xC2\xBB \xE2\x80\x94 \xC2\xBD dB");
+             p.setTitleField(1, "Pr\xC3\xA9" "ampli \xC5\x93uvre n\xC2\xB0" "3");
+             p.addStoredSetting("Prise n\xC2\xB0" "1 : voix \xC3\xA0 l'\xC3\xA9t\xC3\xA9");
+         }},
+        {"English texts", true,
+         [](QuarnelProcessor& p) {
+             p.setTitleField(0, "Passive EQ \xE2\x80\x93 take #2");
+             p.addStoredSetting("Lead vocal, 10\xE2\x80\xAF" "dB cut");
+         }},
+        {"characters the writers escape", false,
+         [](QuarnelProcessor& p) {
+             p.setTitleField(0, "<&\"'> ]]> \t\r\n end");
+             p.addStoredSetting(std::string("\x01 \x1F \x7F &amp; &#x1F; \\\" \\u0041"));
+             p.addStoredSetting("\xF0\x9F\x8E\x9B \xE2\x82\xAC \xEF\xBF\xBF");
+         }},
+        {"the worked instance", false, [](QuarnelProcessor& p) {
+             auto worked = workedInstance();
+             restore(p, save(*worked));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = [&] {
+            return c.english ? std::make_unique<QuarnelProcessor>(englishList(), plugin::takeStartSettings())
+                             : kitProcessor();
+        };
+        auto p = fresh();
+        c.make(*p);
+        const juce::MemoryBlock saved = save(*p);
+
+        const auto read = plugin::readStateXml(saved.getData(), int(saved.getSize()));
+        const auto framework = xmlOf(saved);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(framework, nullptr);
+        EXPECT_TRUE(read->isEquivalentTo(framework.get(), false));
+        EXPECT_EQ(plugin::stateTexts(*read).session, plugin::stateTexts(*framework).session);
+
+        auto q = fresh();
+        restore(*q, saved);
+        EXPECT_EQ(q->currentDescription()->id, p->currentDescription()->id);
+        EXPECT_EQ(q->captureMontage(), p->captureMontage());
+        EXPECT_EQ(q->titleBlock(), p->titleBlock());
+        EXPECT_EQ(save(*q), saved);
+    }
 }
 
 struct ParameterChanges : juce::AudioProcessorListener {
