@@ -297,7 +297,8 @@ TEST(HostState, ParameterValuesThatAreNoFiniteNumberTakeTheirDefaults)
     const float gainDefault = plain(*defaults, "gain");
     const float knob1Default = plain(*defaults, "knob1");
     // An exponent of many digits overflowed the framework's number reading.
-    for (const char* bad : {"nan", "-nan", "inf", "-inf", "1e999", "1e39", "1e9222222222222222222222", "0.5e-92222222222"}) {
+    for (const char* bad :
+         {"nan", "-nan", "inf", "-inf", "1e999", "1e39", "1e9222222222222222222222", "0.5e-92222222222"}) {
         for (const bool oldForm : {false, true}) {
             SCOPED_TRACE(std::string(bad) + (oldForm ? ", old form" : ", with session"));
             auto source = kitProcessor();
@@ -393,13 +394,20 @@ TEST(HostState, EveryKindOfSavedStateReadsAsWrittenAndSavesTheSameBytes)
         {"French texts", false,
          [](QuarnelProcessor& p) {
              p.setTitleField(0, "\xC3\x89galiseur \xC2\xAB passif \xC2\xBB \xE2\x80\x94 \xC2\xBD dB");
-             p.setTitleField(1, "Pr\xC3\xA9" "ampli \xC5\x93uvre n\xC2\xB0" "3");
-             p.addStoredSetting("Prise n\xC2\xB0" "1 : voix \xC3\xA0 l'\xC3\xA9t\xC3\xA9");
+             p.setTitleField(1,
+                             "Pr\xC3\xA9"
+                             "ampli \xC5\x93uvre n\xC2\xB0"
+                             "3");
+             p.addStoredSetting(
+                 "Prise n\xC2\xB0"
+                 "1 : voix \xC3\xA0 l'\xC3\xA9t\xC3\xA9");
          }},
         {"English texts", true,
          [](QuarnelProcessor& p) {
              p.setTitleField(0, "Passive EQ \xE2\x80\x93 take #2");
-             p.addStoredSetting("Lead vocal, 10\xE2\x80\xAF" "dB cut");
+             p.addStoredSetting(
+                 "Lead vocal, 10\xE2\x80\xAF"
+                 "dB cut");
          }},
         {"characters the writers escape", false,
          [](QuarnelProcessor& p) {
@@ -407,7 +415,8 @@ TEST(HostState, EveryKindOfSavedStateReadsAsWrittenAndSavesTheSameBytes)
              p.addStoredSetting(std::string("\x01 \x1F \x7F &amp; &#x1F; \\\" \\u0041"));
              p.addStoredSetting("\xF0\x9F\x8E\x9B \xE2\x82\xAC \xEF\xBF\xBF");
          }},
-        {"the worked instance", false, [](QuarnelProcessor& p) {
+        {"the worked instance", false,
+         [](QuarnelProcessor& p) {
              auto worked = workedInstance();
              restore(p, save(*worked));
          }},
