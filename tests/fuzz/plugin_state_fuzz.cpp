@@ -1,8 +1,9 @@
 // The whole reading of a host state, as the processor does it: the framework's binary wrapper,
 // the XML (parsed by pugixml into the framework's elements, declarations refused), the parameter
 // elements (values that are no finite number dropped, the others written back as the parameter
-// tree writes them), the root's texts and the session they bring back. Any bytes end in no state or in a session of known circuits; the state saved
-// from it, read through the same layers again, gives back its session text byte for byte.
+// tree writes them), the root's texts and the session they bring back. Any bytes end in no state
+// or in a session of known circuits; the state saved from it, read through the same layers again,
+// gives back its session text byte for byte.
 //
 // Input: the state's bytes; an input that does not start with the wrapper's magic is taken as
 // the XML text and wrapped, so that the fuzzer reaches the XML without having to find the header.
