@@ -63,12 +63,22 @@ TEST(StateXml, WellFormedTextsReadAsTheFrameworksParserReadsThem)
 
 // Texts that are no well-formed XML, or that the framework's elements cannot hold, give no XML,
 // the framework parser's own faults among them (inputs its fuzzing found: a read past the text's
-// buffer after an entity).
+// buffer after an entity, texts it never came back from).
 TEST(StateXml, MalformedTextsGiveNoXml)
 {
     const std::pair<const char*, std::string> cases[] = {
         {"entity after an element", "<Quix>&<Quix>&#x1;1F"},
         {"entity after an element, hex reference inside", "<ux>Qi&<Quix>&#x2;x#F1F"},
+        // Texts the framework's parser never came back from.
+        {"references and a declaration inside an unclosed element",
+         R"(<Quarnel sch1matic="bench" session="&nbsp;&#1;&#xD815;&#;"><PARAM id="knob1" value="1e999<Quarnel )"
+         R"(schematic="be{&quot;switch1&quot;:false},&quot;openWires&quo"/><t;:[&quot;w2&quot;,<?xml )"
+         R"(version="1.0" encoding="UTF-8"?>ot;C1&quot;:&quot&quot;,&quotQuarn;P2&quot;:&quot;P2&nch">nch"e>)"
+         R"(<PAR<PARatic="belnch"><P>AX1F)"},
+        {"declaration inside the text of an unclosed element",
+         R"(<Quar-nel schematicd="knob0">&gt;************************************t;*******************)"
+         R"(*************************************aticd="knob0">&gt;<?xml version="1.0" encoding="UTF-8"?>)"
+         R"(el schematic="&a;"/>)"},
         {"reference to a surrogate", R"(<Quarnel session="&#xD800;"/>)"},
         {"reference beyond Unicode", R"(<Quarnel session="&#x110000;"/>)"},
         {"attribute twice", R"(<Quarnel session="one" session="two"/>)"},
