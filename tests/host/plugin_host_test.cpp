@@ -321,8 +321,9 @@ TEST_P(PluginHost, InstalledBundleCarriesTheLicenceTexts)
     ASSERT_TRUE(licence.existsAsFile()) << licence.getFullPathName();
     EXPECT_EQ(licence.loadFileAsString(), juce::File(QRN_SOURCE_DIR "/LICENSE").loadFileAsString());
     const auto notices = library.getSiblingFile("THIRD-PARTY-NOTICES.txt").loadFileAsString();
-    for (const char* part : {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt",
-                             "licences/juce.txt", "licences/libharu.txt", "licences/nlohmann-json.txt"}) {
+    for (const char* part :
+         {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt", "licences/juce.txt",
+          "licences/libharu.txt", "licences/nlohmann-json.txt", "licences/pugixml.txt"}) {
         const auto text =
             juce::File(QRN_SOURCE_DIR "/resources").getChildFile(part).loadFileAsString().replace("\r\n", "\n");
         ASSERT_TRUE(text.isNotEmpty()) << part;

@@ -136,8 +136,9 @@ TEST(AboutView, TheNoticesButtonShowsEveryThirdPartyLicenceAndTurnsBack)
     // Every font's licence with its copyright notice, and every library's copyright file, whole.
     const auto notices = about.view.noticesText.getText();
     const auto resources = juce::File(QRN_SOURCE_DIR).getChildFile("resources");
-    for (const char* part : {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt",
-                             "licences/juce.txt", "licences/libharu.txt", "licences/nlohmann-json.txt"}) {
+    for (const char* part :
+         {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt", "licences/juce.txt",
+          "licences/libharu.txt", "licences/nlohmann-json.txt", "licences/pugixml.txt"}) {
         const auto text = resources.getChildFile(part).loadFileAsString().replace("\r\n", "\n");
         ASSERT_TRUE(text.isNotEmpty()) << part;
         EXPECT_TRUE(notices.contains(text)) << part;
