@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace plugin {
@@ -70,8 +69,9 @@ bool validUtf8(std::string_view text)
 }
 
 // A document type declaration (and with it any entity declaration) is refused outright: this
-// plug-in never writes one, and the parser would skip its internal subset by recursing into
-// every nested section. Only comments and character data may follow "<!" in a state.
+// plug-in never writes one, and the parser would skip the declarations and leave their
+// references as text, a reading no writer of such a state meant. Only comments and character
+// data may follow "<!" in a state.
 bool holdsDeclaration(std::string_view text)
 {
     for (std::size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
