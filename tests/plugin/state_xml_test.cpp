@@ -1,7 +1,7 @@
-// The state's XML reading: the root's attributes read outside the framework's parser must come
-// out exactly as that parser reads them, for every shape the framework writes and for the odd
-// shapes it accepts; declarations and parser-costly texts are refused; the wrapper written is the
-// framework's own.
+// The state's XML reading: what the framework writes reads as the framework's own parser reads
+// it; malformed texts, the ones that broke that parser among them, declarations and deep nesting
+// give no XML; texts of many entities read whole; parameter values read whatever the locale, those
+// that are no finite number dropped; the wrapper written is the framework's own.
 
 #include "tests/ui/headless.h"
 
