@@ -112,6 +112,13 @@ TEST(ScreenRoom, InAHostsWindowTheEditorAsksOnlyTheRoomBelowAndRightOfItAndFills
     EXPECT_EQ(editor->view().scroller.getBounds(), given);
     EXPECT_EQ(editor->view().zoom, zoom);
     EXPECT_EQ(juce::Point<int>(editor->view().prefs.width, editor->view().prefs.height), juce::Point<int>(1280, 800));
+
+    // The host moves its window nearer the screen's corner: the room shrinks, but the window the
+    // host gave stays the editor's, and the stored size stays the user's.
+    wrapper.setTopLeftPosition(300, 200);
+    pump(300);
+    EXPECT_EQ(editor->getLocalBounds(), given);
+    EXPECT_EQ(juce::Point<int>(editor->view().prefs.width, editor->view().prefs.height), juce::Point<int>(1280, 800));
     wrapper.removeChildComponent(editor.get());
     editor.reset();
     qrn_test::removeSettings();
