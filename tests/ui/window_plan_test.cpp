@@ -375,12 +375,14 @@ TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRig
     EXPECT_FALSE(plan.scrollsAcross || plan.scrollsDown);
 }
 
-// A host's window at the top left of a 1920 x 1080 screen: the host places and frames it.
-WindowInput inHost(int zoom, int chosenWidth, int chosenHeight)
+// A host's window on a 1920 x 1080 screen, at its top left unless said: the host places and
+// frames it.
+WindowInput inHost(int zoom, int chosenWidth, int chosenHeight, juce::Point<int> at = {})
 {
     WindowInput in;
     in.screen.userArea = {0, 0, 1920, 1080};
     in.screen.movable = false;
+    in.screen.editorAt = at;
     in.layout.sections = kit();
     in.layout.showControls = true;
     in.layout.showResponse = true;
@@ -404,6 +406,7 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
         juce::Point<int> asked, got;
         int drawn;  // the zoom the content is drawn at
         bool scrolls;
+        juce::Point<int> at = {};  // where the host put the window
     };
     const Case cases[] = {
         {"given what was asked", 125, {1325, 900}, {1325, 900}, 125, false},
@@ -413,11 +416,14 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
         {"no room for 150, room for 125", 150, {1590, 1080}, scaled(125, 10), 125, false},
         {"below the minimum at 100", 125, {1325, 900}, scaled(100, -40), 100, true},
         {"a host that kept 1060 x 720 at 100", 100, {1325, 900}, {1060, 720}, 100, false},
+        // The host put the window 641 px from the screen's left and gave it more than the 1279 px
+        // the room holds there: the editor takes the window whole, at the zoom in force.
+        {"a window larger than the room", 125, {1279, 900}, {1599, 980}, 100, false, {641, 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": asked " + c.asked.toString().toStdString() + ", got " +
                      c.got.toString().toStdString());
-        const auto in = inHost(c.zoom, c.asked.x, c.asked.y);
+        const auto in = inHost(c.zoom, c.asked.x, c.asked.y, c.at);
         const auto asked = ui::planWindow(in);
         ASSERT_EQ(juce::Point<int>(asked.width, asked.height), c.asked);
         const auto plan = ui::planInSize(in, c.got.x, c.got.y);
@@ -433,10 +439,11 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
                   c.got.y);
         EXPECT_GE(plan.layoutInput.width, plan.layout.minWidth);
         EXPECT_GE(plan.layoutInput.height, plan.layout.minHeight);
-        // The window the host gave is within the limits: a host's window larger than the room is
-        // taken whole, never held at the room's size.
+        // The window the host gave is within the limits (a host's wrapper holds the editor within
+        // them): a host's window larger than the room is taken whole, never held at the room's size.
         EXPECT_TRUE(c.got.x < plan.minWidth || c.got.y < plan.minHeight ||
-                    (c.got.x <= plan.maxWidth && c.got.y <= plan.maxHeight));
+                    (c.got.x <= plan.maxWidth && c.got.y <= plan.maxHeight))
+            << "limits " << plan.maxWidth << " x " << plan.maxHeight;
         // What is decided stays the zoom asked where the room allows it, for a larger window later.
         EXPECT_EQ(plan.decided.zoom, asked.zoom);
     }
