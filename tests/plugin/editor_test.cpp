@@ -380,10 +380,13 @@ TEST(EditorPicture, KitWindowWithEveryViewShown)
         SCOPED_TRACE(view->getName().toStdString());
         EXPECT_TRUE(view->isVisible());
         EXPECT_FALSE(view->getBounds().isEmpty());
-        EXPECT_TRUE(editor.content.getLocalBounds().contains(view->getBounds()));
-        placed.push_back(view->getBounds());
+        // In the window: the bars are the editor's own children, the views lie in the scrolled content.
+        const auto inWindow = editor.getLocalArea(view, view->getLocalBounds());
+        EXPECT_TRUE(editor.getLocalBounds().contains(inWindow)) << inWindow.toString();
+        placed.push_back(inWindow);
     }
-    for (const auto& section : editor.sectionViews) placed.push_back(section->getBounds());
+    for (const auto& section : editor.sectionViews)
+        placed.push_back(editor.getLocalArea(section.get(), section->getLocalBounds()));
     for (std::size_t a = 0; a < placed.size(); ++a)
         for (std::size_t b = a + 1; b < placed.size(); ++b)
             EXPECT_FALSE(placed[a].intersects(placed[b])) << placed[a].toString() << " and " << placed[b].toString();
@@ -415,14 +418,17 @@ TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
 
     editor.openPreferences();
     EXPECT_TRUE(editor.preferencesView.isVisible());
-    EXPECT_EQ(editor.preferencesView.getBounds(), editor.content.getLocalBounds());
+    // Over the part of the window the screen shows (the whole window here), the card fitting it.
+    EXPECT_EQ(editor.preferencesScroller.getBounds(), editor.visiblePart());
+    EXPECT_EQ(editor.preferencesView.getBounds(), editor.visiblePart().withZeroOrigin());
     qrn_test::render(editor, "editor-kit-preferences");
     editor.preferencesView.onClose();
     EXPECT_FALSE(editor.preferencesView.isVisible());
 
     editor.openAbout();
     EXPECT_TRUE(editor.aboutView.isVisible());
-    EXPECT_EQ(editor.aboutView.getBounds(), editor.content.getLocalBounds());
+    EXPECT_EQ(editor.aboutScroller.getBounds(), editor.visiblePart());
+    EXPECT_EQ(editor.aboutView.getBounds(), editor.visiblePart().withZeroOrigin());
     qrn_test::render(editor, "editor-kit-about");
     editor.aboutView.onClose();
     ui::Strings::get().setLanguage("fr");
