@@ -444,9 +444,8 @@ TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
 TEST(EditorPicture, APanelTallerThanTheWindowScrollsWithinItself)
 {
     removeSettings();
-    writeSettings(
-        R"({"format": 1, "width": 1100, "height": 360, )"
-        R"("views": {"controls": false, "response": true, "schematic": false}})");
+    writeSettings(R"({"format": 1, "width": 1100, "height": 360, )"
+                  R"("views": {"controls": false, "response": true, "schematic": false}})");
     auto processor = kitProcessor();
     QuarnelEditor editor(*processor);
     ASSERT_LT(editor.getHeight(), static_cast<int>(ui::PreferencesView::kHeight));
