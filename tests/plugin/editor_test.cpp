@@ -420,6 +420,7 @@ TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
     editor.openPreferences();
     EXPECT_TRUE(editor.preferencesView.isVisible());
     // Over the part of the window the screen shows (the whole window here), the card fitting it.
+    EXPECT_TRUE(editor.preferencesScroller.isVisible());
     EXPECT_EQ(editor.preferencesScroller.getBounds(), editor.visiblePart());
     EXPECT_EQ(editor.preferencesView.getBounds(), editor.visiblePart().withZeroOrigin());
     qrn_test::render(editor, "editor-kit-preferences");
@@ -429,6 +430,7 @@ TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
 
     editor.openAbout();
     EXPECT_TRUE(editor.aboutView.isVisible());
+    EXPECT_TRUE(editor.aboutScroller.isVisible());
     EXPECT_EQ(editor.aboutScroller.getBounds(), editor.visiblePart());
     EXPECT_EQ(editor.aboutView.getBounds(), editor.visiblePart().withZeroOrigin());
     qrn_test::render(editor, "editor-kit-about");
