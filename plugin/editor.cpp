@@ -7,6 +7,7 @@
 #include "ui/fonts.h"
 #include "ui/framework_texts.h"
 #include "ui/palette.h"
+#include "ui/placement.h"
 #include "ui/response_curves.h"
 #include "ui/strings.h"
 
@@ -120,7 +121,7 @@ void QuarnelEditor::takeInterfaceSettings()
 void QuarnelEditor::addChildren()
 {
     // Later ones above earlier ones; the front panel's sections go behind them all as they are
-    // built. The content takes no click itself.
+    // built. The content and the overlay take no click themselves.
     content.setInterceptsMouseClicks(false, true);
     scrolled.setInterceptsMouseClicks(false, true);
     scrolled.addAndMakeVisible(content);
@@ -130,20 +131,40 @@ void QuarnelEditor::addChildren()
     // The keyboard focus stays with the editor and its views (the undo keys).
     scroller.setWantsKeyboardFocus(false);
     addAndMakeVisible(scroller);
-    content.addAndMakeVisible(topBar);
     content.addAndMakeVisible(curveView);
     content.addChildComponent(splitter);
     content.addChildComponent(schematicView);
-    content.addChildComponent(valueBubble);
-    content.addChildComponent(sourceLoadBubble);
-    content.addChildComponent(textBubble);
-    content.addChildComponent(aboutView);
-    content.addChildComponent(preferencesView);
     content.addChildComponent(storedView);
-    content.addAndMakeVisible(viewBar);
-    content.addChildComponent(notice);
+    addAndMakeVisible(topBar);
+    addAndMakeVisible(viewBar);
+
+    overlay.setName("Overlay");
+    overlay.setInterceptsMouseClicks(false, true);
+    addAndMakeVisible(overlay);
+    overlay.addChildComponent(valueBubble);
+    overlay.addChildComponent(sourceLoadBubble);
+    overlay.addChildComponent(textBubble);
+    const std::pair<juce::Viewport*, juce::Component*> panels[] = {{&aboutScroller, &aboutView},
+                                                                   {&preferencesScroller, &preferencesView}};
+    for (const auto& [holder, panel] : panels) {
+        holder->setViewedComponent(panel, false);
+        panel->setVisible(false);  // the scroller shows what it is given
+        holder->setWantsKeyboardFocus(false);
+        overlay.addChildComponent(*holder);
+        panel->addComponentListener(&panelShown);
+    }
+    overlay.addChildComponent(notice);
+    lookAndFeel.menuLayer = &overlay;
     addMouseListener(&outsideClicks, true);
     addMouseListener(&wheelWatch, true);
+}
+
+void QuarnelEditor::PanelShown::componentVisibilityChanged(juce::Component& panel)
+{
+    // A hidden panel's scroller would still take the clicks meant for the views under it.
+    for (auto* holder : {&editor->aboutScroller, &editor->preferencesScroller})
+        if (holder->getViewedComponent() == &panel)
+            holder->setVisible(panel.isVisible());
 }
 
 void QuarnelEditor::wireSchematicView()
@@ -322,6 +343,9 @@ QuarnelEditor::~QuarnelEditor()
         keysWindow->removeKeyListener(&windowKeys);
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
+    aboutView.removeComponentListener(&panelShown);
+    preferencesView.removeComponentListener(&panelShown);
+    lookAndFeel.menuLayer = nullptr;
     if (settingsDirty)
         saveSettings();
     setLookAndFeel(nullptr);
@@ -505,24 +529,64 @@ void QuarnelEditor::closePopovers()
     textBubble.setVisible(false);
 }
 
+juce::Rectangle<int> QuarnelEditor::visiblePart() const
+{
+    auto shown = getLocalBounds();
+    if (isShowing())
+        if (const auto* display = windowDisplay())
+            shown = shown.getIntersection(getLocalArea(nullptr, display->userArea));
+    // In content units, whole units inside the part shown.
+    const float s = zoomScale();
+    const int x = static_cast<int>(std::ceil(static_cast<float>(shown.getX()) / s));
+    const int y = static_cast<int>(std::ceil(static_cast<float>(shown.getY()) / s));
+    const int right = static_cast<int>(std::floor(static_cast<float>(shown.getRight()) / s));
+    const int bottom = static_cast<int>(std::floor(static_cast<float>(shown.getBottom()) / s));
+    return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
+}
+
+void QuarnelEditor::placePanel(juce::Component& panel, juce::Viewport& holder, juce::Point<int> card)
+{
+    const auto visible = visiblePart();
+    const auto placed = ui::placePopover(visible.toFloat(), card, ui::Anchoring::centred, visible);
+    holder.setBounds(visible);
+    // The panel dims the whole part shown and centres its card there; where the card does not fit
+    // it, the panel is as large as the card with its margins, and scrolls in its scroller.
+    const int margins = 2 * ui::kPopoverMargin;
+    const int width = placed.bounds.getWidth() < card.x ? card.x + margins : visible.getWidth();
+    const int height = placed.bounds.getHeight() < card.y ? card.y + margins : visible.getHeight();
+    holder.setScrollBarsShown(height > visible.getHeight(), width > visible.getWidth());
+    const int bar = holder.getScrollBarThickness();
+    panel.setSize(std::max(width, visible.getWidth() - (height > visible.getHeight() ? bar : 0)),
+                  std::max(height, visible.getHeight() - (width > visible.getWidth() ? bar : 0)));
+    holder.setVisible(panel.isVisible());
+}
+
 void QuarnelEditor::openAbout()
 {
     closePopovers();
-    aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    placePanel(
+        aboutView, aboutScroller,
+        {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
     aboutView.open();
+    aboutScroller.setViewPosition(0, 0);
+    aboutScroller.toFront(false);
     aboutView.grabKeyboardFocus();
 }
 
 void QuarnelEditor::openPreferences()
 {
     closePopovers();
-    preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
+    placePanel(preferencesView, preferencesScroller,
+               {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
+                static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
     preferencesView.prefs = prefs;
     preferencesView.authorField.setText(prefs.author, juce::dontSendNotification);
     preferencesView.companyField.setText(prefs.company, juce::dontSendNotification);
     preferencesView.contactField.setText(prefs.contact, juce::dontSendNotification);
     preferencesView.colourFields(lookAndFeel.palette());
     preferencesView.setVisible(true);
+    preferencesScroller.setViewPosition(0, 0);
+    preferencesScroller.toFront(false);
     preferencesView.toFront(true);
     preferencesView.resized();
     preferencesView.repaint();
@@ -540,6 +604,9 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     const bool languageChosen = changed.language != prefs.language;
     const bool paletteChosen = changed.palette != prefs.palette;
     const bool zoomChosen = changed.zoom != prefs.zoom;
+    // The Standalone's window, where it lies before a zoom resizes it.
+    auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
+    const auto before = window != nullptr ? window->getBounds() : juce::Rectangle<int>();
     prefs = changed;
     prefs.width = width;
     prefs.height = height;
@@ -562,6 +629,20 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     languageOrPaletteChanged();
     updateNow();
     preferencesView.repaint();
+
+    // A zoom that resized the window leaves it where it was centred, on the screen.
+    if (window != nullptr && window->isOnDesktop() &&
+        (window->getWidth() != before.getWidth() || window->getHeight() != before.getHeight())) {
+        const auto* display = windowDisplay();
+        juce::BorderSize<int> frame;
+        if (auto* peer = window->getPeer())
+            if (const auto known = peer->getFrameSizeIfPresent())
+                frame = *known;
+        if (display != nullptr) {
+            window->setTopLeftPosition(
+                ui::placeAfterResize(before, {window->getWidth(), window->getHeight()}, frame, display->userArea));
+        }
+    }
 }
 
 void QuarnelEditor::toggleSnapshots()
@@ -575,7 +656,13 @@ void QuarnelEditor::toggleSnapshots()
         prefs.controls = true;
     }
     settingsChanged();
+    // The panel takes its room from the views: the window keeps the size it has, which the
+    // panel's minimum (the controls it shows counted out) always allows.
+    windowState.chosenWidth = getWidth();
+    windowState.chosenHeight = getHeight();
     relayout();
+    // The panel opens at the views' top left, in view; closed, it leaves no sideways offset.
+    scroller.setViewPosition(0, prefs.showStored ? 0 : scroller.getViewPositionY());
     repaint();
 }
 
@@ -676,19 +763,31 @@ void QuarnelEditor::relayout()
         preferencesView.repaint();
     }
     layout = shown.layout;
-    scroller.setBounds(getLocalBounds());
+    scroller.setBounds(shown.viewsArea);
     scrolled.setSize(shown.scrolledWidth, shown.scrolledHeight);
-    applyLayout(shown.layoutInput, layout, zoomScale());
+    applyLayout(shown, zoomScale());
 }
 
-void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale)
+void QuarnelEditor::applyLayout(const ui::WindowPlan& shown, float scale)
 {
-    content.setTransform(juce::AffineTransform::scale(scale));
+    const auto& input = shown.layoutInput;
+    const auto& result = shown.layout;
+    // The views scroll with the content, the top bar's room above them out of view.
+    content.setTransform(juce::AffineTransform::scale(scale).translated(0.0f, static_cast<float>(-shown.barHeight)));
     content.setBounds(0, 0, static_cast<int>(std::ceil(input.width)), static_cast<int>(std::ceil(input.height)));
 
-    topBar.setBounds(ui::roundedForChild(result.bar));
-    topBar.layout = result;
+    // The bars stay in place, as wide as the window.
+    const auto& bars = shown.bars;
+    topBar.setTransform(juce::AffineTransform::scale(scale));
+    topBar.setBounds(ui::roundedForChild(bars.bar));
+    topBar.layout = bars;
     topBar.repaint();
+    viewBar.setTransform(
+        juce::AffineTransform::scale(scale).translated(0.0f, static_cast<float>(getHeight() - shown.viewBarHeight)));
+    viewBar.setBounds(0, 0, ui::roundedForChild(bars.viewBarArea).getWidth(), static_cast<int>(ui::kViewBarHeight));
+    overlay.setTransform(juce::AffineTransform::scale(scale));
+    overlay.setBounds(0, 0, static_cast<int>(std::ceil(static_cast<float>(getWidth()) / scale)),
+                      static_cast<int>(std::ceil(static_cast<float>(getHeight()) / scale)));
 
     for (std::size_t i = 0; i < sectionViews.size(); ++i) {
         auto& view = *sectionViews[i];
@@ -704,9 +803,13 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
     schematicView.setBounds(ui::roundedForChild(result.schematicArea));
 
     if (preferencesView.isVisible())
-        preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
+        placePanel(preferencesView, preferencesScroller,
+                   {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
+                    static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
     if (aboutView.isVisible())
-        aboutView.setBounds(0, 0, content.getWidth(), content.getHeight());
+        placePanel(
+            aboutView, aboutScroller,
+            {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
 
     const bool storedShown = result.storedPanel.getWidth() > 0.0f && result.storedPanel.getHeight() > 0.0f;
     storedView.setVisible(storedShown);
@@ -719,10 +822,9 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
 
     splitter.setVisible(prefs.response && prefs.schematic);
     splitter.setBounds(ui::roundedForChild(result.splitterArea));
-    viewBar.setBounds(ui::roundedForChild(result.viewBarArea));
-    const bool shown[ui::View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
-    if (!std::equal(std::begin(shown), std::end(shown), std::begin(viewBar.shown))) {
-        std::copy(std::begin(shown), std::end(shown), std::begin(viewBar.shown));
+    const bool views[ui::View::kCount] = {prefs.controls, prefs.response, prefs.schematic};
+    if (!std::equal(std::begin(views), std::end(views), std::begin(viewBar.shown))) {
+        std::copy(std::begin(views), std::end(views), std::begin(viewBar.shown));
         viewBar.repaint();
     }
     repaint();
@@ -1132,6 +1234,7 @@ void QuarnelEditor::languageOrPaletteChanged()
     relayout();
     for (auto* child : getChildren()) child->repaint();
     for (auto* child : content.getChildren()) child->repaint();
+    for (auto* child : overlay.getChildren()) child->repaint();
     repaint();
 }
 

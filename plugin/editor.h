@@ -199,11 +199,21 @@ private:
     bool placePending = true;
 
 public:
-    // Where even 100 % does not fit the screen, the content keeps its minimum size and scrolls in
-    // the window: the scroller shows `scrolled`, which holds the scaled content.
+    // The top bar and the view bar stay in place, each scaled by the zoom; only the views between
+    // them scroll, where the window is smaller than their minimum (or the snapshot panel makes
+    // them wider): the scroller, in the views' area, shows `scrolled`, which holds the scaled
+    // content, the top bar's room above it out of view.
     juce::Viewport scroller;
     juce::Component scrolled;
     juce::Component content;
+    // Over the whole window, scaled by the zoom: the pop-overs, the panels and the menus open here,
+    // in the part of the window the screen shows, whatever the views' scroll. It takes no click
+    // itself. A panel lies in a scroller of its own, which scrolls it where it is larger than that
+    // part.
+    juce::Component overlay;
+    juce::Viewport preferencesScroller, aboutScroller;
+    // The part of the window the screen shows, in the overlay's coordinates (content units).
+    juce::Rectangle<int> visiblePart() const;
 
     // ---- Main menu, project files and dossier export (editor_menu.cpp) ----
     // Set by the Standalone, whose window holds the audio devices: the main menu then offers the
@@ -333,7 +343,16 @@ private:
     void takeZoom(int zoom, ui::WindowEvent::Kind kind);
     // Stores the chosen size when a gesture of the user's changed it.
     void storeChosenSize();
-    void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
+    void applyLayout(const ui::WindowPlan& shown, float scale);
+    // A panel (the preferences, the about panel) over the part of the window the screen shows,
+    // its card in the middle (ui::placePopover); the panel's scroller follows its visibility.
+    void placePanel(juce::Component& panel, juce::Viewport& holder, juce::Point<int> card);
+    struct PanelShown : juce::ComponentListener {
+        explicit PanelShown(QuarnelEditor& owner) : editor(&owner) {}
+        void componentVisibilityChanged(juce::Component& panel) override;
+        QuarnelEditor* editor;
+    };
+    PanelShown panelShown{*this};
 
     // updateNow's steps: the instance's memory and the process-wide language and palette;
     // positions and links of the front panel; the frequency worker's request and answer; the

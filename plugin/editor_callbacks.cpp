@@ -6,6 +6,7 @@
 
 #include "core/value_text.h"
 #include "ui/fonts.h"
+#include "ui/placement.h"
 #include "ui/popover_style.h"
 #include "ui/strings.h"
 
@@ -20,10 +21,14 @@ juce::String fromUtf8(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-// Pop-overs keep 8 px from the content's edges, and land on whole pixels.
-int clampInside(float v, float size, float room)
+// A pop-over opened by `box` of `view` (the view's own coordinates), placed in the part of the
+// window the screen shows: the overlay's coordinates, which the pop-overs lie in.
+void placeBy(juce::Component& popover, const juce::Component& view, juce::Rectangle<float> box, ui::Anchoring how,
+             const juce::Component& overlay, juce::Rectangle<int> visible)
 {
-    return static_cast<int>(std::clamp(v, 8.0f, std::max(8.0f, room - 8.0f - size)));
+    const auto anchor = overlay.getLocalArea(&view, box);
+    const auto placed = ui::placePopover(anchor, {popover.getWidth(), popover.getHeight()}, how, visible);
+    popover.setTopLeftPosition(placed.bounds.getPosition());
 }
 
 }  // namespace
@@ -105,13 +110,7 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
     // heard.
     bubble.textChanged();
 
-    const auto at = box + schematicView.getPosition().toFloat();
-    const float w = static_cast<float>(bubble.getWidth()), h = static_cast<float>(bubble.getHeight());
-    const float W = static_cast<float>(content.getWidth()), H = static_cast<float>(content.getHeight());
-    float x = at.getRight() + 10.0f;
-    if (x + w > W - 8.0f)
-        x = at.getX() - 10.0f - w;
-    bubble.setTopLeftPosition(clampInside(x, w, W), clampInside(at.getY() - 8.0f, h, H));
+    placeBy(bubble, schematicView, box, ui::Anchoring::beside, overlay, visiblePart());
 
     bubble.setVisible(true);
     bubble.toFront(false);
@@ -135,10 +134,7 @@ void QuarnelEditor::openSourceLoadEditor(juce::Rectangle<float> box)
                              false);
     bubble.textChanged();
 
-    const auto at = box + topBar.getPosition().toFloat();
-    const float w = static_cast<float>(bubble.getWidth());
-    bubble.setTopLeftPosition(clampInside(at.getX(), w, static_cast<float>(content.getWidth())),
-                              static_cast<int>(at.getBottom() + 6.0f));
+    placeBy(bubble, topBar, box, ui::Anchoring::below, overlay, visiblePart());
 
     bubble.setVisible(true);
     bubble.toFront(false);
@@ -173,13 +169,7 @@ void QuarnelEditor::openTitleEditor(int field, juce::Rectangle<float> box)
     bubble.textField.setText(value.substring(0, longest[field]), false);
     bubble.validate();
 
-    const auto at = box + schematicView.getPosition().toFloat();
-    const float w = static_cast<float>(bubble.getWidth()), h = static_cast<float>(bubble.getHeight());
-    const float H = static_cast<float>(content.getHeight());
-    float y = at.getBottom() + 6.0f;
-    if (y + h > H - 8.0f)
-        y = at.getY() - 6.0f - h;
-    bubble.setTopLeftPosition(clampInside(at.getX(), w, static_cast<float>(content.getWidth())), clampInside(y, h, H));
+    placeBy(bubble, schematicView, box, ui::Anchoring::below, overlay, visiblePart());
 
     bubble.setVisible(true);
     bubble.toFront(false);

@@ -6,7 +6,7 @@
 
 #include "ui/strings.h"
 
-void QuarnelEditor::showNotice(const juce::String& text) { notice.show(text, content.getLocalBounds()); }
+void QuarnelEditor::showNotice(const juce::String& text) { notice.show(text, visiblePart()); }
 
 void QuarnelEditor::noticeSaved(const juce::File& file)
 {

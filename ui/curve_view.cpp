@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace ui {
 
@@ -225,6 +226,7 @@ void CurveView::paint(juce::Graphics& g)
     paintFrequencyGrid(g, p, axes);
     paintScaleLabels(g, p);
     paintCurves(g, p, axes);
+    paintEdgeMarks(g, p);
     if (cursorHz >= 20.0 && cursorHz <= 20000.0 && data.curveValid)
         paintCursor(g, p, axes);
 }
@@ -414,6 +416,96 @@ void CurveView::paintCurves(juce::Graphics& g, const Palette& p, const Axes& axe
         strokeLayer(g, curvePath(data.other, 1.0, axes), 3, p[Slot::accent]);
     if (layers.curve && data.curveValid)
         strokeLayer(g, curvePath(data.curve, 1.0, axes), 0, p[Slot::accent]);
+}
+
+std::vector<CurveView::EdgeMark> CurveView::edgeMarks() const
+{
+    std::vector<EdgeMark> marks;
+    if (!layers.curve || !data.curveValid)
+        return marks;
+    const Axes axes{plotBounds(), static_cast<double>(layers.scaleDb), 90.0};
+    const double s = axes.scaleDb;
+    const auto& f = data.frequencies;
+    const auto& v = data.curve;
+    const std::size_t n = std::min(f.size(), v.size());
+
+    // Runs of points beyond the same edge; a point inside the scale, or one that is not finite,
+    // ends a run.
+    std::optional<EdgeMark> run;
+    const auto close = [&] {
+        if (run)
+            marks.push_back(*run);
+        run.reset();
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(f[i] >= 20.0 && f[i] <= 20000.0) || !std::isfinite(v[i])) {
+            close();
+            continue;
+        }
+        const bool above = v[i] > s, below = v[i] < -s;
+        if (run && (!(above || below) || run->above != above))
+            close();
+        if (!above && !below)
+            continue;
+        if (!run) {
+            run = EdgeMark{};
+            run->above = above;
+            run->fromHz = f[i];
+            run->levelDb = v[i];
+            run->atHz = f[i];
+        }
+        run->toHz = f[i];
+        if (above ? v[i] > run->levelDb : v[i] < run->levelDb) {
+            run->levelDb = v[i];
+            run->atHz = f[i];
+        }
+    }
+    close();
+
+    const auto& texts = Strings::get();
+    const auto font = fonts::mono(10.0f);
+    const auto plot = axes.plot;
+    for (auto& mark : marks) {
+        // At least 6 px wide, so that a single point beyond the scale still shows.
+        float x0 = axes.x(mark.fromHz), x1 = axes.x(mark.toHz);
+        if (x1 - x0 < 6.0f) {
+            const float c = (x0 + x1) / 2.0f;
+            x0 = c - 3.0f;
+            x1 = c + 3.0f;
+        }
+        x0 = std::max(x0, plot.getX());
+        x1 = std::min(x1, plot.getRight());
+        const float edge = mark.above ? plot.getY() : plot.getBottom() - 3.0f;
+        mark.bar = {x0, edge, std::max(0.0f, x1 - x0), 3.0f};
+        mark.text = texts.signedNumber(mark.levelDb, 1) + " " + texts.lookup("unit.db");
+        const float w = textWidth(mark.text, font) + 12.0f;
+        const float x = std::clamp(axes.x(mark.atHz) - w / 2.0f, plot.getX() + 2.0f,
+                                   std::max(plot.getX() + 2.0f, plot.getRight() - 2.0f - w));
+        const float y = mark.above ? plot.getY() + 6.0f : plot.getBottom() - 6.0f - 18.0f;
+        mark.label = {x, y, w, 18.0f};
+    }
+    return marks;
+}
+
+void CurveView::paintEdgeMarks(juce::Graphics& g, const Palette& p) const
+{
+    for (const auto& mark : edgeMarks()) {
+        g.setColour(p[Slot::accent]);
+        g.fillRect(mark.bar);
+        // A small arrow pointing out of the plot, at the label.
+        const float cx = mark.label.getCentreX();
+        const float tip = mark.above ? mark.bar.getBottom() : mark.bar.getY();
+        const float base = mark.above ? mark.label.getY() - 0.5f : mark.label.getBottom() + 0.5f;
+        juce::Path arrow;
+        arrow.addTriangle(cx, tip, cx - 4.0f, base, cx + 4.0f, base);
+        g.fillPath(arrow);
+        g.setColour(p[Slot::raised]);
+        g.fillRoundedRectangle(mark.label, 3.0f);
+        g.setColour(p[Slot::accent]);
+        g.drawRoundedRectangle(mark.label.reduced(0.5f), 3.0f, 1.0f);
+        drawText(g, mark.text, fonts::mono(10.0f), mark.label.reduced(6.0f, 0.0f), juce::Justification::centred,
+                 p[Slot::text]);
+    }
 }
 
 // The cursor line, a dot on the curve and the readout beside it, kept inside the plot.

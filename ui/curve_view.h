@@ -51,6 +51,19 @@ public:
         juce::Rectangle<float> box;
     };
 
+    // A stretch of the curve beyond the scale, shown at the edge it leaves the plot by so that the
+    // graph is never silently empty: a bar along that edge over the stretch's frequencies, and the
+    // furthest level it reaches in a label beside the edge.
+    struct EdgeMark {
+        bool above = true;  // leaves by the top (above +scale), else by the bottom
+        double fromHz = 0.0, toHz = 0.0;
+        double levelDb = 0.0;          // the furthest level of the stretch
+        double atHz = 0.0;             // where it reaches it
+        juce::Rectangle<float> bar;    // along the plot's edge
+        juce::Rectangle<float> label;  // inside the plot, by the edge
+        juce::String text;             // e.g. "+13,2 dB"
+    };
+
     std::function<void(const Layers&)> onLayersChanged;
     Data data;
     bool hasOther = false;
@@ -84,6 +97,10 @@ public:
     // shows fewer labels instead of labels on top of each other. 0 dB and the ends come first.
     std::vector<ScaleLabel> scaleLabels() const;
 
+    // The curve's stretches beyond the scale between 20 Hz and 20 kHz, left to right, each with
+    // its bar and label placed in the plot; none while the curve layer is off or the curve invalid.
+    std::vector<EdgeMark> edgeMarks() const;
+
     void paint(juce::Graphics& g) override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
@@ -105,6 +122,7 @@ private:
     void paintFrequencyGrid(juce::Graphics& g, const Palette& p, const Axes& axes) const;
     void paintScaleLabels(juce::Graphics& g, const Palette& p) const;
     void paintCurves(juce::Graphics& g, const Palette& p, const Axes& axes) const;
+    void paintEdgeMarks(juce::Graphics& g, const Palette& p) const;
     void paintCursor(juce::Graphics& g, const Palette& p, const Axes& axes) const;
     juce::Path curvePath(const std::vector<double>& values, double factor, const Axes& axes) const;
 };

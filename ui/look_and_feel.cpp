@@ -141,6 +141,8 @@ juce::Component* QuarnelLookAndFeel::getParentComponentForMenuOptions(const juce
     auto* parent = options.getParentComponent();
     if (parent == nullptr)
         return nullptr;  // a menu on the desktop is scaled by the framework after its target already
+    if (auto* layer = menuLayer.getComponent(); layer != nullptr && (layer == parent || parent->isParentOf(layer)))
+        return layer;
     for (auto* c = options.getTargetComponent(); c != nullptr && c != parent; c = c->getParentComponent())
         if (!c->getTransform().isIdentity() && parent->isParentOf(c))
             return c;

@@ -41,8 +41,11 @@ public:
     // own icon is drawn larger than that column, under the title).
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                       juce::TextLayout& textLayout) override;
-    // A menu shown inside a window goes into the zoomed part of it, so that it takes the zoom.
+    // A menu shown inside a window goes into the zoomed part of it, so that it takes the zoom: the
+    // window's menu layer when it has one (`menuLayer`, over the part of the window the screen
+    // shows, whatever scrolls under it), else the zoomed component that holds what opened it.
     juce::Component* getParentComponentForMenuOptions(const juce::PopupMenu::Options& options) override;
+    juce::Component::SafePointer<juce::Component> menuLayer;
 
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;

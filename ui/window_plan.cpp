@@ -59,18 +59,41 @@ int fittingZoom(int askedZoom, juce::Point<float> minimum, juce::Rectangle<int> 
     return zoom;
 }
 
+juce::Point<float> windowMinimum(const LayoutInput& layout)
+{
+    auto without = layout;
+    if (without.showStored) {
+        without.showStored = false;
+        without.showControls = false;
+    }
+    // The last view standing is never hidden: the controls alone stay counted.
+    if (!without.showControls && !without.showResponse && !without.showSchematic)
+        without.showControls = true;
+    const auto minimum = computeLayout(without);
+    return {minimum.minWidth, minimum.minHeight};
+}
+
 namespace {
 
-// The scrolling and the layout of a plan whose zoom and window size are decided.
-void fillWindow(WindowPlan& plan, const WindowInput& in, const LayoutResult& minimum)
+// The bars, the scrolling and the layout of a plan whose zoom and window size are decided;
+// `contentMin` is the content's minimum, the snapshot panel included.
+void fillWindow(WindowPlan& plan, const WindowInput& in, const LayoutResult& contentMin)
 {
     const float scale = static_cast<float>(plan.zoom) / 100.0f;
-    const int fullWidth = scaledUp(minimum.minWidth, scale);
-    const int fullHeight = scaledUp(minimum.minHeight, scale);
 
-    // A scroll bar takes its room from the window, which may make the other one needed.
-    int visibleWidth = plan.width;
-    int visibleHeight = plan.height;
+    // The bars, whole pixels at every zoom offered (52 and 40 units times 1, 1.25 or 1.5).
+    plan.barHeight = scaledUp(kTopBarHeight, scale);
+    plan.viewBarHeight = scaledUp(kViewBarHeight, scale);
+    plan.viewsArea = {0, plan.barHeight, plan.width, std::max(0, plan.height - plan.barHeight - plan.viewBarHeight)};
+
+    // The views' full size in window pixels: the content's minimum less the two bars.
+    const float barsUnits = kTopBarHeight + kViewBarHeight;
+    const int fullWidth = scaledUp(contentMin.minWidth, scale);
+    const int fullHeight = scaledUp(std::max(0.0f, contentMin.minHeight - barsUnits), scale);
+
+    // A scroll bar takes its room from the views' area, which may make the other one needed.
+    int visibleWidth = plan.viewsArea.getWidth();
+    int visibleHeight = plan.viewsArea.getHeight();
     bool across = false, down = false;
     for (int pass = 0; pass < 2; ++pass) {
         across = visibleWidth - (down ? in.scrollBar : 0) < fullWidth;
@@ -84,9 +107,14 @@ void fillWindow(WindowPlan& plan, const WindowInput& in, const LayoutResult& min
     plan.scrolledHeight = down ? fullHeight : visibleHeight;
 
     plan.layoutInput = in.layout;
-    plan.layoutInput.width = std::max(static_cast<float>(visibleWidth) / scale, minimum.minWidth);
-    plan.layoutInput.height = std::max(static_cast<float>(visibleHeight) / scale, minimum.minHeight);
+    plan.layoutInput.width = std::max(static_cast<float>(visibleWidth) / scale, contentMin.minWidth);
+    plan.layoutInput.height = std::max(static_cast<float>(visibleHeight) / scale + barsUnits, contentMin.minHeight);
     plan.layout = computeLayout(plan.layoutInput);
+
+    auto bars = in.layout;
+    bars.width = static_cast<float>(plan.width) / scale;
+    bars.height = static_cast<float>(plan.height) / scale;
+    plan.bars = computeLayout(bars);
 }
 
 }  // namespace
@@ -96,20 +124,21 @@ WindowPlan planWindow(const WindowInput& in)
     WindowPlan plan;
     plan.room = editorRoom(in.screen);
 
-    // The minimum does not depend on the content's size.
-    const auto minimum = computeLayout(in.layout);
+    // The minimums do not depend on the content's size.
+    const auto windowMin = windowMinimum(in.layout);
+    const auto contentMin = computeLayout(in.layout);
     const int asked = std::clamp(in.askedZoom, kZooms[0], kZooms[std::size(kZooms) - 1]);
     const auto& previous = in.previous;
     const bool keep = previous.zoom > 0 && previous.askedZoom == asked && previous.room == plan.room;
-    plan.zoom = keep ? previous.zoom : fittingZoom(asked, {minimum.minWidth, minimum.minHeight}, plan.room);
+    plan.zoom = keep ? previous.zoom : fittingZoom(asked, windowMin, plan.room);
     plan.decided = {plan.zoom, asked, plan.room};
     plan.limited = plan.zoom < asked;
     const float scale = static_cast<float>(plan.zoom) / 100.0f;
 
     // The window never outgrows the room; where the room is smaller than the scaled minimum, the
-    // minimum gives way to it and the content scrolls.
-    const int fullWidth = scaledUp(minimum.minWidth, scale);
-    const int fullHeight = scaledUp(minimum.minHeight, scale);
+    // minimum gives way to it and the views scroll.
+    const int fullWidth = scaledUp(windowMin.x, scale);
+    const int fullHeight = scaledUp(windowMin.y, scale);
     const bool known = !plan.room.isEmpty();
     const int roomWidth = known ? plan.room.getWidth() : kNoLimit;
     const int roomHeight = known ? plan.room.getHeight() : kNoLimit;
@@ -127,7 +156,7 @@ WindowPlan planWindow(const WindowInput& in)
     plan.width = std::clamp(chosenWidth, plan.minWidth, roomWidth);
     plan.height = std::clamp(chosenHeight, plan.minHeight, roomHeight);
 
-    fillWindow(plan, in, minimum);
+    fillWindow(plan, in, contentMin);
     return plan;
 }
 
@@ -136,13 +165,12 @@ WindowPlan planInSize(const WindowInput& in, int width, int height)
     auto plan = planWindow(in);
     if (plan.width == width && plan.height == height)
         return plan;
-    const auto minimum = computeLayout(in.layout);
     const int asked = std::clamp(in.askedZoom, kZooms[0], kZooms[std::size(kZooms) - 1]);
-    plan.zoom = fittingZoom(plan.zoom, {minimum.minWidth, minimum.minHeight}, {0, 0, width, height});
+    plan.zoom = fittingZoom(plan.zoom, windowMinimum(in.layout), {0, 0, width, height});
     plan.limited = plan.zoom < asked;
     plan.width = width;
     plan.height = height;
-    fillWindow(plan, in, minimum);
+    fillWindow(plan, in, computeLayout(in.layout));
     return plan;
 }
 

@@ -72,13 +72,22 @@ struct WindowPlan {
     int width = 0, height = 0;     // the editor's size
     // The resize limits: the scaled minimum, capped by the room, up to the room.
     int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-    // The content does not fit the window that way, and scrolls in it.
+    // The top bar and the view bar stay in place, at the window's width; only the views between
+    // them (the front panel with the snapshot panel, the response and schematic views) scroll, in
+    // `viewsArea` (window pixels, below the top bar and above the view bar).
+    int barHeight = 0, viewBarHeight = 0;
+    juce::Rectangle<int> viewsArea;
+    // The views do not fit their area that way, and scroll in it.
     bool scrollsAcross = false, scrollsDown = false;
-    // The scrolled area's size in window pixels (the scaled content, never below its minimum).
+    // The scrolled views' size in window pixels (the scaled views, never below their minimum).
     int scrolledWidth = 0, scrolledHeight = 0;
-    // The layout at the content's size (content units).
+    // The layout at the content's size (content units): the views, and the two bars' room above
+    // and below them. The scrolled views are its band from the top bar's bottom to the view bar's
+    // top.
     LayoutInput layoutInput;
     LayoutResult layout;
+    // The layout at the window's size (content units): the top bar's zones and the view bar.
+    LayoutResult bars;
 };
 
 // The room the editor has: the user area less the frame and the banner; in a host's window only
@@ -89,8 +98,14 @@ juce::Rectangle<int> editorRoom(const ScreenPlace& screen);
 // `minimum` (content units) fits `room`; 100 when none does. Any zoom asked fits an unknown room.
 int fittingZoom(int askedZoom, juce::Point<float> minimum, juce::Rectangle<int> room);
 
+// The minimum the window keeps (content units): the layout's, without the snapshot panel. The
+// panel takes its room from the views, which scroll, and never from the window: the front panel
+// it widens, and the front panel it shows when it opens with the controls hidden, count for the
+// scrolled views only.
+juce::Point<float> windowMinimum(const LayoutInput& layout);
+
 // The whole plan. The zoom in force is the previous one when it still holds, else the fitting zoom
-// for the layout's minimum; the window is the chosen size within the limits, whatever the zoom.
+// for the window's minimum; the window is the chosen size within the limits, whatever the zoom.
 WindowPlan planWindow(const WindowInput& input);
 
 // Whether a size the editor did not set itself is the user's (a drag) or the host's choice: only

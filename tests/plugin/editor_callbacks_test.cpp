@@ -53,10 +53,11 @@ struct Window {
         return -1;
     }
     bool previewing() const { return p->view().workbench().previewActive(); }
-    // A box in the schematic view's coordinates whose place in the content is given.
+    // A box in the schematic view's coordinates whose place over the window is given.
     juce::Rectangle<float> schematicBox(float x, float y, float w, float h) const
     {
-        return juce::Rectangle<float>(x, y, w, h) - editor->schematicView.getPosition().toFloat();
+        // The pop-overs lie over the window, in its content units: the box given there.
+        return editor->schematicView.getLocalArea(&editor->overlay, juce::Rectangle<float>(x, y, w, h));
     }
 };
 
@@ -88,11 +89,11 @@ TEST(ValueEditor, SizeFollowsTheKindAndItsSeries)
     }
 }
 
-TEST(ValueEditor, OpensBesideTheBoxAndStaysInsideTheContent)
+TEST(ValueEditor, OpensBesideTheBoxAndStaysInsideTheWindow)
 {
     Window w;
     const int resistor = w.componentOf(qrn::Kind::Resistor);
-    const int W = w.editor->content.getWidth(), H = w.editor->content.getHeight();
+    const int W = w.editor->overlay.getWidth(), H = w.editor->overlay.getHeight();
     ASSERT_GT(W, 800);
     auto& bubble = w.editor->valueBubble;
 
@@ -186,7 +187,7 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
     EXPECT_FALSE(w.previewing()) << "opening alone is never heard";
 
     // At the right edge the panel stays 8 px inside.
-    const int W = w.editor->content.getWidth();
+    const int W = w.editor->overlay.getWidth();
     w.editor->openSourceLoadEditor({static_cast<float>(W) - 20.0f - bar.x, 10.0f, 90.0f, 24.0f});
     EXPECT_EQ(bubble.getRight(), W - 8);
 
@@ -206,7 +207,7 @@ TEST(TitleEditor, ShowsTheFieldAndOpensAboveWhenThereIsNoRoomBelow)
     w.p->setTitleField(1, std::string(300, 'd'));
     w.p->setTitleField(6, "2024-02-29");
     auto& bubble = w.editor->textBubble;
-    const int H = w.editor->content.getHeight();
+    const int H = w.editor->overlay.getHeight();
 
     w.editor->openTitleEditor(1, w.schematicBox(100.0f, 200.0f, 150.0f, 14.0f));
     EXPECT_TRUE(bubble.isVisible());

@@ -208,7 +208,7 @@ TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
     EXPECT_FALSE(w.editor->preferencesView.isVisible());
     w.editor->mainMenuResult(1100);
     EXPECT_TRUE(w.editor->preferencesView.isVisible());
-    EXPECT_EQ(w.editor->preferencesView.getBounds(), w.editor->content.getLocalBounds());
+    EXPECT_EQ(w.editor->preferencesScroller.getBounds(), w.editor->visiblePart());
     w.editor->mainMenuResult(400);
     EXPECT_TRUE(w.editor->aboutView.isVisible());
     w.editor->mainMenuResult(12345);  // unknown: nothing
@@ -314,7 +314,7 @@ TEST(ProjectFiles, ASaveSaysWhereAndTheTitleNamesTheFileOfTheMemory)
         const auto file = folder.getChildFile(c.saved);
         EXPECT_TRUE(editor.notice.isVisible());
         EXPECT_EQ(editor.notice.text(), juce::String::fromUTF8(c.said) + file.getFullPathName());
-        EXPECT_TRUE(editor.content.getLocalBounds().contains(editor.notice.getBounds()));
+        EXPECT_TRUE(editor.visiblePart().contains(editor.notice.getBounds()));
         EXPECT_EQ(editor.windowTitle(), juce::String(c.saved) + juce::String::fromUTF8(" \u2014 Quarnel"));
     }
     ui::Strings::get().setLanguage("fr");

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -380,10 +381,13 @@ TEST(EditorPicture, KitWindowWithEveryViewShown)
         SCOPED_TRACE(view->getName().toStdString());
         EXPECT_TRUE(view->isVisible());
         EXPECT_FALSE(view->getBounds().isEmpty());
-        EXPECT_TRUE(editor.content.getLocalBounds().contains(view->getBounds()));
-        placed.push_back(view->getBounds());
+        // In the window: the bars are the editor's own children, the views lie in the scrolled content.
+        const auto inWindow = editor.getLocalArea(view, view->getLocalBounds());
+        EXPECT_TRUE(editor.getLocalBounds().contains(inWindow)) << inWindow.toString();
+        placed.push_back(inWindow);
     }
-    for (const auto& section : editor.sectionViews) placed.push_back(section->getBounds());
+    for (const auto& section : editor.sectionViews)
+        placed.push_back(editor.getLocalArea(section.get(), section->getLocalBounds()));
     for (std::size_t a = 0; a < placed.size(); ++a)
         for (std::size_t b = a + 1; b < placed.size(); ++b)
             EXPECT_FALSE(placed[a].intersects(placed[b])) << placed[a].toString() << " and " << placed[b].toString();
@@ -415,18 +419,61 @@ TEST(EditorPicture, PanelsCoverTheContentAtAnyZoom)
 
     editor.openPreferences();
     EXPECT_TRUE(editor.preferencesView.isVisible());
-    EXPECT_EQ(editor.preferencesView.getBounds(), editor.content.getLocalBounds());
+    // Over the part of the window the screen shows (the whole window here), the card fitting it.
+    EXPECT_TRUE(editor.preferencesScroller.isVisible());
+    EXPECT_EQ(editor.preferencesScroller.getBounds(), editor.visiblePart());
+    EXPECT_EQ(editor.preferencesView.getBounds(), editor.visiblePart().withZeroOrigin());
     qrn_test::render(editor, "editor-kit-preferences");
     editor.preferencesView.onClose();
     EXPECT_FALSE(editor.preferencesView.isVisible());
+    EXPECT_FALSE(editor.preferencesScroller.isVisible()) << "a closed panel's scroller takes the views' clicks";
 
     editor.openAbout();
     EXPECT_TRUE(editor.aboutView.isVisible());
-    EXPECT_EQ(editor.aboutView.getBounds(), editor.content.getLocalBounds());
+    EXPECT_TRUE(editor.aboutScroller.isVisible());
+    EXPECT_EQ(editor.aboutScroller.getBounds(), editor.visiblePart());
+    EXPECT_EQ(editor.aboutView.getBounds(), editor.visiblePart().withZeroOrigin());
     qrn_test::render(editor, "editor-kit-about");
     editor.aboutView.onClose();
+    EXPECT_FALSE(editor.aboutScroller.isVisible()) << "a closed panel's scroller takes the views' clicks";
     ui::Strings::get().setLanguage("fr");
     ui::setCurrentPalette(0);
+    removeSettings();
+}
+
+// A window lower than a panel's card (a host's, or one the user made small): the panel takes the
+// part shown and scrolls within itself, down to its close button.
+TEST(EditorPicture, APanelTallerThanTheWindowScrollsWithinItself)
+{
+    removeSettings();
+    writeSettings(R"({"format": 1, "width": 1100, "height": 360, )"
+                  R"("views": {"controls": false, "response": true, "schematic": false}})");
+    auto processor = kitProcessor();
+    QuarnelEditor editor(*processor);
+    ASSERT_LT(editor.getHeight(), static_cast<int>(ui::PreferencesView::kHeight));
+    struct Case {
+        const char* name;
+        juce::Component& panel;
+        juce::Viewport& holder;
+        std::function<void()> open;
+        std::function<juce::Rectangle<float>()> close;
+    };
+    Case cases[] = {
+        {"preferences", editor.preferencesView, editor.preferencesScroller, [&] { editor.openPreferences(); },
+         [&] { return editor.preferencesView.closeBounds(); }},
+        {"about", editor.aboutView, editor.aboutScroller, [&] { editor.openAbout(); },
+         [&] { return editor.aboutView.closeBounds(); }},
+    };
+    for (auto& c : cases) {
+        c.open();
+        EXPECT_EQ(c.holder.getBounds(), editor.visiblePart()) << c.name;
+        EXPECT_TRUE(c.holder.canScrollVertically()) << c.name;
+        // Scrolled to its end, the close button lies in the part shown.
+        c.holder.setViewPosition(0, 100000);
+        const auto button = editor.overlay.getLocalArea(&c.panel, c.close()).getSmallestIntegerContainer();
+        EXPECT_TRUE(editor.visiblePart().contains(button)) << c.name << ": " << button.toString();
+        c.panel.setVisible(false);
+    }
     removeSettings();
 }
 

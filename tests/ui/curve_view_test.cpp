@@ -259,6 +259,110 @@ TEST(CurveView, CurvesAreClampedAndClippedToThePlot)
     }
 }
 
+// A curve of `db` with a stretch of `inside` dB from `from` to `to` Hz (a bump or a dip).
+ui::CurveView::Data bump(double db, double from, double to, double inside)
+{
+    auto data = flat(db);
+    for (std::size_t i = 0; i < data.frequencies.size(); ++i)
+        if (data.frequencies[i] >= from && data.frequencies[i] <= to)
+            data.curve[i] = inside;
+    return data;
+}
+
+TEST(CurveView, ACurveBeyondTheScaleIsMarkedAtTheEdgeItLeavesByWithItsLevel)
+{
+    French french;
+    const auto minus = juce::String::charToString(static_cast<juce::juce_wchar>(0x2212));
+    auto withNaN = flat(20.0);
+    withNaN.curve[32] = std::nan("");
+    auto invalid = flat(20.0);
+    invalid.curveValid = false;
+    struct Mark {
+        bool above;
+        double fromHz, toHz;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        ui::CurveView::Data data;
+        int scale;
+        bool curveOn;
+        std::vector<Mark> marks;
+    };
+    const Case cases[] = {
+        {"the kit at +1.2 dB past the compensation: above all along",
+         flat(13.2),
+         12,
+         true,
+         {{true, 20.0, 20000.0, "+13,2 dB"}}},
+        {"far above (100 dB on 12)", flat(100.0), 12, true, {{true, 20.0, 20000.0, "+100,0 dB"}}},
+        {"at -10 dB on the 6 dB scale: below all along", flat(-10.0), 6, true, {{false, 20.0, 20000.0, "-10,0 dB"}}},
+        {"within the scale: no mark", flat(6.0), 12, true, {}},
+        {"at the scale's edge exactly: no mark", flat(12.0), 12, true, {}},
+        {"a bump above between 1 and 2 kHz",
+         bump(0.0, 1000.0, 2000.0, 15.5),
+         12,
+         true,
+         {{true, 1000.0, 2000.0, "+15,5 dB"}}},
+        {"beyond both edges: one mark each, left to right",
+         bump(-30.0, 20.0, 200.0, 30.0),
+         24,
+         true,
+         {{true, 20.0, 200.0, "+30,0 dB"}, {false, 200.0, 20000.0, "-30,0 dB"}}},
+        {"a point that is not a number splits the stretch",
+         withNaN,
+         12,
+         true,
+         {{true, 20.0, 540.0, "+20,0 dB"}, {true, 620.0, 20000.0, "+20,0 dB"}}},
+        {"the curve layer off: no mark", flat(20.0), 12, false, {}},
+        {"no valid curve: no mark", invalid, 12, true, {}},
+    };
+    for (const auto& c : cases) {
+        ui::CurveView view;
+        view.setBounds(0, 0, 900, 300);
+        view.data = c.data;
+        view.layers.scaleDb = c.scale;
+        view.layers.curve = c.curveOn;
+        const auto plot = view.plotBounds();
+        const auto marks = view.edgeMarks();
+        ASSERT_EQ(marks.size(), c.marks.size()) << c.name;
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const auto& m = marks[i];
+            const auto& e = c.marks[i];
+            EXPECT_EQ(m.above, e.above) << c.name;
+            // The stretch's ends lie on the data's grid, within one step (x 1.14) of the expected.
+            EXPECT_GE(m.fromHz, e.fromHz / 1.14) << c.name;
+            EXPECT_LE(m.fromHz, e.fromHz * 1.14) << c.name;
+            EXPECT_GE(m.toHz, e.toHz / 1.14) << c.name;
+            EXPECT_LE(m.toHz, e.toHz * 1.14) << c.name;
+            EXPECT_EQ(m.text, juce::String::fromUTF8(e.text).replace("-", minus)) << c.name;
+            // The bar lies along the edge the curve leaves by, and the label inside the plot.
+            EXPECT_FLOAT_EQ(e.above ? m.bar.getY() : m.bar.getBottom(), e.above ? plot.getY() : plot.getBottom())
+                << c.name;
+            EXPECT_GE(m.bar.getWidth(), 6.0f) << c.name;
+            EXPECT_TRUE(plot.contains(m.bar)) << c.name << ": bar " << m.bar.toString();
+            EXPECT_TRUE(plot.contains(m.label)) << c.name << ": label " << m.label.toString();
+        }
+    }
+}
+
+TEST(CurveView, TheEdgeMarksArePainted)
+{
+    // The graph of a curve beyond the scale is not empty: its edge shows the curve's colour.
+    struct Case {
+        double db;
+        bool top;
+    };
+    for (const auto c : {Case{20.0, true}, Case{-20.0, false}, Case{6.0, true}}) {
+        Painted painted(800, 300, flat(c.db), 12, c.db > 0 ? "response_edge_above" : "response_edge_below");
+        const auto plot = painted.view.plotBounds();
+        const int x = juce::roundToInt(painted.xOf(70.0));
+        const int y = c.top ? juce::roundToInt(plot.getY()) + 1 : juce::roundToInt(plot.getBottom()) - 2;
+        const bool beyond = std::abs(c.db) > 12.0;
+        EXPECT_EQ(near(painted.image.getPixelAt(x, y), painted.p[Slot::accent], 20), beyond) << c.db << " dB";
+    }
+}
+
 TEST(CurveView, LayerCheckSquaresShowWhichLayersAreOn)
 {
     ui::CurveView::Data none;

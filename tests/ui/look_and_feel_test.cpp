@@ -168,6 +168,17 @@ TEST(LookAndFeel, AMenuInsideAZoomedWindowGoesIntoItsZoomedPart)
     EXPECT_EQ(parentFor(), &content);
     // A menu on the desktop is left to the framework, which scales it after its target itself.
     EXPECT_EQ(laf.getParentComponentForMenuOptions(juce::PopupMenu::Options().withTargetComponent(&target)), nullptr);
+
+    // A window with a menu layer over the part the screen shows: every menu opens there, whatever
+    // scrolls under it; a layer in another window is not this menu's.
+    juce::Component layer, elsewhere, otherLayer;
+    window.addChildComponent(layer);
+    laf.menuLayer = &layer;
+    EXPECT_EQ(parentFor(), &layer);
+    elsewhere.addChildComponent(otherLayer);
+    laf.menuLayer = &otherLayer;
+    EXPECT_EQ(parentFor(), &content);
+    laf.menuLayer = nullptr;
 }
 
 TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)

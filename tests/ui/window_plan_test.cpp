@@ -137,19 +137,27 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     }
     EXPECT_LE(l.viewBarArea.getBottom(), plan.layoutInput.height);
 
-    // The content scrolls exactly where the window is smaller than the scaled minimum, and the
-    // scrolled area covers what the window shows.
+    // The top bar and the view bar stay in place, as wide as the window; the views between them
+    // scroll exactly where their area is smaller than their scaled minimum, and the scrolled area
+    // covers what their area shows.
     const float scale = static_cast<float>(plan.zoom) / 100.0f;
+    EXPECT_EQ(plan.viewsArea.getY(), plan.barHeight);
+    EXPECT_EQ(plan.viewsArea.getBottom(), plan.height - plan.viewBarHeight);
+    EXPECT_EQ(plan.viewsArea.getWidth(), plan.width);
+    EXPECT_FLOAT_EQ(plan.bars.bar.getWidth() * scale, static_cast<float>(plan.width));
+    EXPECT_LE(plan.bars.menu.getRight() * scale, static_cast<float>(plan.width));
+    EXPECT_LE(plan.bars.viewBarArea.getBottom() * scale, static_cast<float>(plan.height) + 0.01f);
     const int fullWidth = static_cast<int>(std::ceil(l.minWidth * scale));
-    const int fullHeight = static_cast<int>(std::ceil(l.minHeight * scale));
+    const int fullHeight = static_cast<int>(std::ceil((l.minHeight - ui::kTopBarHeight - ui::kViewBarHeight) * scale));
     const int bar = in.scrollBar;
-    EXPECT_EQ(plan.scrollsAcross, plan.width - (plan.scrollsDown ? bar : 0) < fullWidth);
-    EXPECT_EQ(plan.scrollsDown, plan.height - (plan.scrollsAcross ? bar : 0) < fullHeight);
-    EXPECT_GE(plan.scrolledWidth, plan.width - (plan.scrollsDown ? bar : 0));
-    EXPECT_GE(plan.scrolledHeight, plan.height - (plan.scrollsAcross ? bar : 0));
+    const int areaWidth = plan.viewsArea.getWidth(), areaHeight = plan.viewsArea.getHeight();
+    EXPECT_EQ(plan.scrollsAcross, areaWidth - (plan.scrollsDown ? bar : 0) < fullWidth);
+    EXPECT_EQ(plan.scrollsDown, areaHeight - (plan.scrollsAcross ? bar : 0) < fullHeight);
+    EXPECT_GE(plan.scrolledWidth, areaWidth - (plan.scrollsDown ? bar : 0));
+    EXPECT_GE(plan.scrolledHeight, areaHeight - (plan.scrollsAcross ? bar : 0));
     if (!plan.scrollsAcross && !plan.scrollsDown) {
-        EXPECT_EQ(plan.scrolledWidth, plan.width);
-        EXPECT_EQ(plan.scrolledHeight, plan.height);
+        EXPECT_EQ(plan.scrolledWidth, areaWidth);
+        EXPECT_EQ(plan.scrolledHeight, areaHeight);
     }
 
     // A zoom decided afresh is below the one asked only where the one above it does not fit.
@@ -336,6 +344,45 @@ TEST(WindowPlan, AZoomThereAndBackAndALargerScreen)
         expectSound(in, there);
         EXPECT_EQ(there.zoom, 150);
     }
+}
+
+TEST(WindowPlan, TheSnapshotPanelTakesItsRoomFromTheViewsNeverFromTheWindowOrTheTopBar)
+{
+    // On every screen and zoom, with the views people use and a chosen window (the default, and a
+    // narrow one of 1074 x 522), opening the panel (which shows the controls when they were
+    // hidden) keeps the window and its zoom; the top bar keeps the window's width, and the views
+    // scroll across where the panel makes them wider.
+    const Views views[] = {kViewSets[0], kViewSets[1], kViewSets[2], kViewSets[4]};
+    const juce::Point<int> chosen[] = {{1280, 800}, {1074, 522}};
+    for (const auto screen : kScreens)
+        for (int zoom : ui::kZooms)
+            for (const auto v : views)
+                for (const auto size : chosen) {
+                    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at " +
+                                 std::to_string(zoom) + " %, " + v.name + ", chosen " + size.toString().toStdString());
+                    auto in = inputFor(screen, zoom, kit(), v);
+                    in.chosenWidth = size.x;
+                    in.chosenHeight = size.y;
+                    const auto closed = ui::planWindow(in);
+                    // The editor keeps the window it has when the panel opens.
+                    in.previous = closed.decided;
+                    in.chosenWidth = closed.width;
+                    in.chosenHeight = closed.height;
+                    in.layout.showControls = true;
+                    in.layout.showStored = true;
+                    const auto open = ui::planWindow(in);
+                    expectSound(in, open);
+                    EXPECT_EQ(open.zoom, closed.zoom);
+                    EXPECT_EQ(juce::Point<int>(open.width, open.height), juce::Point<int>(closed.width, closed.height));
+                    EXPECT_EQ(open.viewsArea, closed.viewsArea);
+                    EXPECT_FLOAT_EQ(open.bars.bar.getWidth(), closed.bars.bar.getWidth());
+                    EXPECT_EQ(open.bars.menu, closed.bars.menu);
+                    const float scale = static_cast<float>(open.zoom) / 100.0f;
+                    EXPECT_GT(open.layout.storedPanel.getWidth(), 0.0f);
+                    if (open.layout.sections.back().bounds.getRight() * scale > static_cast<float>(open.width)) {
+                        EXPECT_TRUE(open.scrollsAcross);
+                    }
+                }
 }
 
 TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRight)

@@ -109,7 +109,13 @@ TEST(ScreenRoom, InAHostsWindowTheEditorAsksOnlyTheRoomBelowAndRightOfItAndFills
     editor->setSize(given.getWidth(), given.getHeight());
     pump(200);
     EXPECT_EQ(editor->getLocalBounds(), given);
-    EXPECT_EQ(editor->view().scroller.getBounds(), given);
+    // The bars and the views between them fill the window given.
+    const auto bar = editor->view().topBar.getBoundsInParent();
+    const auto viewBar = editor->viewBar.getBoundsInParent();
+    EXPECT_EQ(editor->view().scroller.getBounds(),
+              given.withTrimmedTop(bar.getHeight()).withTrimmedBottom(viewBar.getHeight()));
+    EXPECT_EQ(bar.getWidth(), given.getWidth());
+    EXPECT_EQ(viewBar.getBottom(), given.getBottom());
     EXPECT_EQ(editor->view().zoom, zoom);
     EXPECT_EQ(juce::Point<int>(editor->view().prefs.width, editor->view().prefs.height), juce::Point<int>(1280, 800));
 

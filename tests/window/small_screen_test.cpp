@@ -206,7 +206,10 @@ TEST(SmallScreen, TheWheelScrollsThePageAndLeavesTheKnobsThatPassUnderThePointer
     EXPECT_GT(scroller.getViewPositionY(), 0) << "the page did not scroll under the pointer";
     EXPECT_FLOAT_EQ(knob->value, value) << "a knob that passed under the pointer took the wheel";
 
-    // A knob the pointer rests on before the wheel begins takes it.
+    // A knob the pointer rests on before the wheel begins takes it. Scrolled back into view first:
+    // the views scroll under the top bar, which stays in place and would take the pointer.
+    editor.scroller.setViewPosition(0, 0);
+    pump(200);
     const auto on = knob->getScreenBounds().getCentre();
     x::moveTo(on.x, on.y);
     pump(500);

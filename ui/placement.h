@@ -1,0 +1,40 @@
+#pragma once
+
+// Where things open: a pop-over or a panel inside the editor's window, by what opened it when it
+// fits in the part of the window the screen shows, else moved inside it, never across one of its
+// edges; and the Standalone's window on the screen after a zoom changed its size. Plain decisions,
+// tested as tables; the editor applies them to the value, title-block and source-and-load
+// editors, the preferences and the about panel, and to its window.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ui {
+
+// How a pop-over stands to its anchor (the box of what was clicked).
+enum class Anchoring {
+    beside,   // 10 right of the anchor, or 10 left of it where the right has no room; its top 8 above the anchor's
+    below,    // 6 below the anchor, or 6 above it where below has no room; its left edge on the anchor's
+    centred,  // in the middle of the anchor (a panel over the visible part)
+};
+
+struct Placed {
+    juce::Rectangle<int> bounds;
+    // Larger than the visible part, less the margins: it takes the room there is and scrolls
+    // within itself.
+    bool scrolls = false;
+};
+
+// Pop-overs keep this far from the visible part's edges where it leaves the room.
+inline constexpr int kPopoverMargin = 8;
+
+// A pop-over of `size` opened by `anchor`, placed within `visible`, the part of the window the
+// screen shows (all in one coordinate system; the result's corners truncated to whole units).
+Placed placePopover(juce::Rectangle<float> anchor, juce::Point<int> size, Anchoring how, juce::Rectangle<int> visible);
+
+// Where the Standalone's window goes when a zoom gives it a new size: `before` is its bounds on
+// the screen (without the frame), `size` the new one. It stays where it was centred, moved onto
+// the screen by the least where that no longer fits (placeOnScreen).
+juce::Point<int> placeAfterResize(juce::Rectangle<int> before, juce::Point<int> size, juce::BorderSize<int> frame,
+                                  juce::Rectangle<int> userArea);
+
+}  // namespace ui
