@@ -41,7 +41,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
       processorRef(processor),
       prefs(ui::Prefs::load()),
       savedPrefs(prefs),
-      userDetails{prefs.author, prefs.company, prefs.contact},
+      userDetails{ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)},
       topBar(*processor.hostParameter(plugin::kGainId))
 {
     // The window paints in its own instance's memory from its first paint.
@@ -103,7 +103,7 @@ void QuarnelEditor::nameChildren()
 void QuarnelEditor::takeInterfaceSettings()
 {
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
     // The circuits' own texts (names, sections, scale texts) follow the interface language from the
     // first paint: the processor may have been made before the settings named the language.
     processorRef.useLanguage(ui::Strings::get().current().toStdString());
@@ -111,7 +111,11 @@ void QuarnelEditor::takeInterfaceSettings()
     lookAndFeel.refresh();
     setLookAndFeel(&lookAndFeel);
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
-    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
+    curveView.layers = {.curve = prefs.curve,
+                        .reference = prefs.reference,
+                        .phase = prefs.phase,
+                        .scaleDb = prefs.scaleDb,
+                        .other = prefs.other};
     curveView.repaint();
 }
 
@@ -320,7 +324,7 @@ QuarnelEditor::~QuarnelEditor()
         keysWindow->removeKeyListener(&windowKeys);
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
-    if (settingsDirty)
+    if (settingsDirty || settingsUnwritten)
         saveSettings();
     setLookAndFeel(nullptr);
     // Members go in reverse order: the content first, then the worker (which waits for its
@@ -425,7 +429,10 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
 
 juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(screenPlace()); }
 
-void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }
+void QuarnelEditor::takeUserDetails()
+{
+    userDetails = {ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)};
+}
 
 void QuarnelEditor::keepWindowOnScreen()
 {
@@ -464,9 +471,15 @@ void QuarnelEditor::saveSettings()
     // The file may hold what other instances changed since this editor read it: only this editor's
     // own changes go over it. The language and the palette in force are there already: the editor
     // that chose them wrote them at once.
-    ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
-    savedPrefs = prefs;
     settingsDirty = false;
+    settingsUnwritten = !ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
+    if (settingsUnwritten) {
+        // The old file is kept. The copy as last written stays the base, so that every change since
+        // then goes out at the next save.
+        settingsNotSaved();
+        return;
+    }
+    savedPrefs = prefs;
 }
 
 // ---- Pop-overs and panels ----
@@ -511,9 +524,9 @@ void QuarnelEditor::openPreferences()
     preferencesView.prefs = prefs;
     const auto& palette = lookAndFeel.palette();
     const std::pair<juce::TextEditor*, juce::String> fields[] = {
-        {&preferencesView.authorField, prefs.author},
-        {&preferencesView.companyField, prefs.company},
-        {&preferencesView.contactField, prefs.contact},
+        {&preferencesView.authorField, ui::fromUtf8(prefs.author)},
+        {&preferencesView.companyField, ui::fromUtf8(prefs.company)},
+        {&preferencesView.contactField, ui::fromUtf8(prefs.contact)},
     };
     for (const auto& [field, text] : fields) {
         field->setColour(juce::TextEditor::backgroundColourId, palette[ui::Slot::raised]);
@@ -555,7 +568,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     settingsChanged();
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
     // Another instance opened or made from now on reads the language and the palette from the
     // file: they are written at once, not after a quiet second.
     if (languageChosen || paletteChosen)
@@ -919,7 +932,7 @@ void QuarnelEditor::followProcessWideState()
     if (texts.revision() != seenRevision || ui::current.load() != seenPalette) {
         // This editor's copy and its open panel show them as they are in force, so that a change of
         // another setting here does not bring back the old ones.
-        prefs.language = texts.current();
+        prefs.language = texts.current().toStdString();
         prefs.palette = ui::current.load();
         preferencesView.prefs.language = prefs.language;
         preferencesView.prefs.palette = prefs.palette;

@@ -48,6 +48,13 @@ public:
         std::fclose(f);
     }
 
+    // Removes the filler: the disk has room again.
+    void makeRoom() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove(where / ".filler", ignored);
+    }
+
 private:
     std::filesystem::path where;
     bool ok = false;

@@ -173,6 +173,7 @@ const TextTable& builtInFrenchInterface()
             {"project.saveTitle", "Enregistrer un projet de Quarnel"},
             {"project.errorTitle", "Projet de Quarnel"},
             {"project.saved", "Projet enregistré : %1"},
+            {"settings.writeError", "Préférences non enregistrées, le fichier reste tel quel : %1"},
             {"stored.title", "RÉGLAGES"},
             {"stored.empty1", "Aucun réglage mémorisé."},
             {"stored.empty2", "« + » mémorise le réglage en cours ;"},

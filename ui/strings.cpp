@@ -15,12 +15,12 @@ const juce::juce_wchar kMinus = 0x2212;
 
 std::string trimmedCode(const juce::String& code) { return code.trim().toStdString(); }
 
-std::optional<LanguageFile> readFile(const juce::File& file)
+std::optional<qrn::LanguageFile> readFile(const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (file.getSize() > juce::int64(kMaxLanguageFileBytes) || !file.loadFileAsData(data))
+    if (file.getSize() > juce::int64(qrn::kMaxLanguageFileBytes) || !file.loadFileAsData(data))
         return std::nullopt;
-    return readLanguageFile(std::string_view(static_cast<const char*>(data.getData()), data.getSize()));
+    return qrn::readLanguageFile(std::string_view(static_cast<const char*>(data.getData()), data.getSize()));
 }
 
 // Fixed notation with exactly `decimals` decimals and "." as point, as "%.*f" writes it in the C
@@ -173,7 +173,7 @@ void Strings::addLanguageFile(const std::string& bytes, juce::String* addedCode)
 {
     if (addedCode != nullptr)
         *addedCode = {};
-    auto file = readLanguageFile(bytes);
+    auto file = qrn::readLanguageFile(bytes);
     if (!file || !file->hasStrings)
         return;
 
@@ -239,7 +239,7 @@ void Strings::setLanguage(const juce::String& code)
             if (!f.existsAsFile())
                 continue;
             juce::MemoryBlock data;
-            if (f.getSize() <= juce::int64(kMaxLanguageFileBytes) && f.loadFileAsData(data))
+            if (f.getSize() <= juce::int64(qrn::kMaxLanguageFileBytes) && f.loadFileAsData(data))
                 addLanguageFile(std::string(static_cast<const char*>(data.getData()), data.getSize()), nullptr);
         }
     }

@@ -15,7 +15,7 @@
 #include <iterator>
 
 #include "core/file_replace.h"
-#include "full_disk.h"
+#include "tests/full_disk.h"
 
 namespace {
 

@@ -173,6 +173,7 @@ const char* const kAllKeys[] = {
     "project.saveTitle",
     "project.errorTitle",
     "project.saved",
+    "settings.writeError",
     "stored.title",
     "stored.empty1",
     "stored.empty2",
@@ -309,8 +310,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 261u);
-    EXPECT_EQ(french.size(), 261u);
+    EXPECT_EQ(std::size(kAllKeys), 262u);
+    EXPECT_EQ(french.size(), 262u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
