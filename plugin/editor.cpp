@@ -1040,8 +1040,8 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
         for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i) {
             auto* button = view->linkButtons[i];
             const int link = schematic.linkOfSwitch(view->linkPairs[i].first->switchIndex);
-            const bool linked = link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
-                                setup.links[static_cast<std::size_t>(link)];
+            // As the sound takes it: a link the setup has no flag for keeps the description's state.
+            const bool linked = qrn::linkIsSet(schematic, setup, link);
             if (linked != button->linked) {
                 button->linked = linked;
                 button->repaint();
