@@ -290,6 +290,30 @@ juce::String Strings::date(const std::string& iso) const
            field(pattern.fields[2]);
 }
 
+juce::String Strings::fileSize(juce::int64 bytes) const
+{
+    if (bytes == 1)
+        return lookup("file.byte");
+    if (bytes < 1024)
+        return tr("file.bytes", juce::String(bytes));
+    static const char* const units[] = {"file.kilobytes", "file.megabytes", "file.gigabytes", "file.terabytes"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return tr(units[unit], number(value, 1));
+}
+
+juce::String Strings::fileTime(const juce::Time& time) const
+{
+    const auto two = [](int n) { return juce::String(n).paddedLeft('0', 2); };
+    const auto iso = juce::String(time.getYear()).paddedLeft('0', 4) + "-" + two(time.getMonth() + 1) + "-" +
+                     two(time.getDayOfMonth());
+    return date(iso.toStdString()) + " " + two(time.getHours()) + ":" + two(time.getMinutes());
+}
+
 bool Strings::parseDate(const juce::String& text, std::string& iso) const
 {
     iso.clear();

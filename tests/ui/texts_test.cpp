@@ -221,6 +221,12 @@ const char* const kAllKeys[] = {
     "titleblock.bubble",
     "titleblock.hint",
     "date.format",
+    "file.byte",
+    "file.bytes",
+    "file.kilobytes",
+    "file.megabytes",
+    "file.gigabytes",
+    "file.terabytes",
     "param.gain",
     "param.bypass",
     "param.knobFree",
@@ -310,8 +316,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 262u);
-    EXPECT_EQ(french.size(), 262u);
+    EXPECT_EQ(std::size(kAllKeys), 268u);
+    EXPECT_EQ(french.size(), 268u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
