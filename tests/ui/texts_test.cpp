@@ -167,6 +167,10 @@ const char* const kAllKeys[] = {
     "audio.resetDevice",
     "audio.resetDeviceTip",
     "audio.openError",
+    "audio.noDeviceType",
+    "audio.noDevice",
+    "audio.noOutputDevice",
+    "audio.noInputDevice",
     "frame.minimise",
     "frame.close",
     "project.openTitle",
@@ -316,8 +320,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 268u);
-    EXPECT_EQ(french.size(), 268u);
+    EXPECT_EQ(std::size(kAllKeys), 272u);
+    EXPECT_EQ(french.size(), 272u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 
