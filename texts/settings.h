@@ -3,8 +3,8 @@
 // What the interface keeps for the user from one session to the next, and the one description of
 // it: every field is named once below, in `settingFields()`, with its key in the settings file,
 // its check and its merge group; the default is the record's initialiser. The reader, the writer,
-// the merge of several instances' copies, the comparison and the preferences panel's choices all
-// follow from that table, so that a field added there is read, written, merged and compared
+// the merge of several instances' copies, the comparison and the preferences panel's zoom and
+// series choices follow from that table, so that a field added there is read, written, merged and compared
 // without another line elsewhere. Plain C++ (texts in UTF-8), so that the reader can be fuzzed on
 // its own.
 
@@ -16,7 +16,7 @@
 
 namespace qrn {
 
-// The window's size when the settings remember none, and the narrowest content the layout allows.
+// The window's size when the settings remember none.
 inline constexpr int kDefaultWindowWidth = 1280;
 inline constexpr int kDefaultWindowHeight = 800;
 
