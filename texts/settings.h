@@ -4,9 +4,9 @@
 // it: every field is named once below, in `settingFields()`, with its key in the settings file,
 // its check and its merge group; the default is the record's initialiser. The reader, the writer,
 // the merge of several instances' copies, the comparison and the preferences panel's zoom and
-// series choices follow from that table, so that a field added there is read, written, merged and compared
-// without another line elsewhere. Plain C++ (texts in UTF-8), so that the reader can be fuzzed on
-// its own.
+// series choices follow from that table, so that a field added there is read, written, merged and
+// compared without another line elsewhere. Plain C++ (texts in UTF-8), so that the reader can be
+// fuzzed on its own.
 
 #include <span>
 #include <string>
