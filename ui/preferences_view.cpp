@@ -142,6 +142,20 @@ void PreferencesView::choose(int row, int option)
     repaint();
 }
 
+void PreferencesView::colourFields(const Palette& palette)
+{
+    for (auto* field : {&authorField, &companyField, &contactField}) {
+        field->setColour(juce::TextEditor::backgroundColourId, palette[Slot::raised]);
+        field->setColour(juce::TextEditor::textColourId, palette[Slot::text]);
+        field->setColour(juce::TextEditor::outlineColourId, palette[Slot::outline]);
+        field->setColour(juce::TextEditor::focusedOutlineColourId, palette[Slot::accent]);
+        // The text colour holds for text typed from now on; the text there keeps its own.
+        field->applyColourToAllText(palette[Slot::text]);
+        field->setIndents(8, 5);
+        field->repaint();
+    }
+}
+
 void PreferencesView::fieldChanged()
 {
     Prefs next = prefs;
