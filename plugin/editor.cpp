@@ -42,7 +42,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
       processorRef(processor),
       prefs(ui::Prefs::load()),
       savedPrefs(prefs),
-      userDetails{prefs.author, prefs.company, prefs.contact},
+      userDetails{ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)},
       topBar(*processor.hostParameter(plugin::kGainId))
 {
     // The window paints in its own instance's memory from its first paint.
@@ -104,7 +104,7 @@ void QuarnelEditor::nameChildren()
 void QuarnelEditor::takeInterfaceSettings()
 {
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
     // The zoom too is every editor's, as the file says it: the editor that chose it wrote it at once.
     ui::askedZoom.store(prefs.zoom);
     // The circuits' own texts (names, sections, scale texts) follow the interface language from the
@@ -114,7 +114,11 @@ void QuarnelEditor::takeInterfaceSettings()
     lookAndFeel.refresh();
     setLookAndFeel(&lookAndFeel);
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
-    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
+    curveView.layers = {.curve = prefs.curve,
+                        .reference = prefs.reference,
+                        .phase = prefs.phase,
+                        .scaleDb = prefs.scaleDb,
+                        .other = prefs.other};
     curveView.repaint();
 }
 
@@ -346,7 +350,7 @@ QuarnelEditor::~QuarnelEditor()
     aboutView.removeComponentListener(&panelShown);
     preferencesView.removeComponentListener(&panelShown);
     lookAndFeel.menuLayer = nullptr;
-    if (settingsDirty)
+    if (settingsDirty || settingsUnwritten)
         saveSettings();
     setLookAndFeel(nullptr);
     // Members go in reverse order: the content first, then the worker (which waits for its
@@ -458,7 +462,10 @@ bool QuarnelEditor::inOwnWindow() const
 
 juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(screenPlace()); }
 
-void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }
+void QuarnelEditor::takeUserDetails()
+{
+    userDetails = {ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)};
+}
 
 void QuarnelEditor::keepWindowOnScreen()
 {
@@ -497,9 +504,15 @@ void QuarnelEditor::saveSettings()
     // The file may hold what other instances changed since this editor read it: only this editor's
     // own changes go over it. The language and the palette in force are there already: the editor
     // that chose them wrote them at once.
-    ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
-    savedPrefs = prefs;
     settingsDirty = false;
+    settingsUnwritten = !ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
+    if (settingsUnwritten) {
+        // The old file is kept. The copy as last written stays the base, so that every change since
+        // then goes out at the next save.
+        settingsNotSaved();
+        return;
+    }
+    savedPrefs = prefs;
 }
 
 // ---- Pop-overs and panels ----
@@ -580,9 +593,9 @@ void QuarnelEditor::openPreferences()
                {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
                 static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
     preferencesView.prefs = prefs;
-    preferencesView.authorField.setText(prefs.author, juce::dontSendNotification);
-    preferencesView.companyField.setText(prefs.company, juce::dontSendNotification);
-    preferencesView.contactField.setText(prefs.contact, juce::dontSendNotification);
+    preferencesView.authorField.setText(ui::fromUtf8(prefs.author), juce::dontSendNotification);
+    preferencesView.companyField.setText(ui::fromUtf8(prefs.company), juce::dontSendNotification);
+    preferencesView.contactField.setText(ui::fromUtf8(prefs.contact), juce::dontSendNotification);
     preferencesView.colourFields(lookAndFeel.palette());
     preferencesView.setVisible(true);
     preferencesScroller.setViewPosition(0, 0);
@@ -619,7 +632,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     }
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
     // Another instance opened or made from now on reads the language and the palette from the
     // file: they are written at once, not after a quiet second.
     if (languageChosen || paletteChosen || zoomChosen)
@@ -1017,7 +1030,7 @@ void QuarnelEditor::followProcessWideState()
     if (texts.revision() != seenRevision || ui::current.load() != seenPalette) {
         // This editor's copy and its open panel show them as they are in force, so that a change of
         // another setting here does not bring back the old ones.
-        prefs.language = texts.current();
+        prefs.language = texts.current().toStdString();
         prefs.palette = ui::current.load();
         preferencesView.prefs.language = prefs.language;
         preferencesView.prefs.palette = prefs.palette;
@@ -1161,8 +1174,8 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
         for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i) {
             auto* button = view->linkButtons[i];
             const int link = schematic.linkOfSwitch(view->linkPairs[i].first->switchIndex);
-            const bool linked = link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
-                                setup.links[static_cast<std::size_t>(link)];
+            // As the sound takes it: a link the setup has no flag for keeps the description's state.
+            const bool linked = qrn::linkIsSet(schematic, setup, link);
             if (linked != button->linked) {
                 button->linked = linked;
                 button->repaint();

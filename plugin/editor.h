@@ -178,6 +178,9 @@ private:
     int seenPalette = -1;
     std::array<float, 2> meterLevels{-100.0f, -100.0f};
     bool settingsDirty = false;
+    // The last save could not write the file: what this copy holds goes out at the next save, at
+    // the latest when the editor closes.
+    bool settingsUnwritten = false;
     int quietTicks = 0;
     bool resizingItself = false;
     bool constructing = true;
@@ -244,6 +247,8 @@ public:
     void showNotice(const juce::String& text);
     // A project written to the file: a notice names it, the window title follows.
     void noticeSaved(const juce::File& file);
+    // The settings file could not be written (a full disk, a read-only file): a notice says so.
+    void settingsNotSaved();
     // A dossier written to the file: a notice names it, and the system is asked to open it.
     void openWrittenDossier(const juce::File& file);
     // The system could not open the dossier: an alert says where it was written.

@@ -24,8 +24,8 @@ inline constexpr int kZooms[] = {100, 125, 150};
 extern std::atomic<int> askedZoom;
 
 // The window's size when the settings remember none.
-inline constexpr int kDefaultWindowWidth = 1280;
-inline constexpr int kDefaultWindowHeight = 800;
+using qrn::kDefaultWindowHeight;
+using qrn::kDefaultWindowWidth;
 
 // Where the editor lies on the desktop.
 struct ScreenPlace {

@@ -9,7 +9,10 @@
 #include "ui/palette.h"
 #include "ui/strings.h"
 
+#include "tests/full_disk.h"
+
 #include <functional>
+#include <iostream>
 #include <vector>
 
 namespace juce {
@@ -79,6 +82,38 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
     EXPECT_EQ(saved.width, 1608);
     EXPECT_EQ(saved.height, 1140);
     removeSettings();
+}
+
+// The settings folder on a full disk: a save keeps the old file whole and the window says so; once
+// the disk has room, what the editor holds is written when it closes, with no further change.
+TEST(EditorPreferences, ASettingsFileThatCannotBeWrittenIsKeptAndTheWindowSaysSo)
+{
+    removeSettings();
+    const auto file = ui::Prefs::file();
+    qrn_test::FullDisk disk(file.getParentDirectory().getFullPathName().toStdString());
+    if (!disk.mounted()) {
+        std::cout << "[ note ] no tmpfs could be mounted (not root): test left out\n";
+        return;
+    }
+    writeSettings(R"({"format": 1, "user": {"author": "Ada"}, "zoom": 100})");
+    const auto before = file.loadFileAsString();
+    disk.fill();
+    auto processor = benchProcessor();
+    {
+        QuarnelEditor editor(*processor);
+        EXPECT_FALSE(editor.notice.isVisible());
+        editor.openPreferences();
+        editor.preferencesView.choose(1, 1);  // the palette ambre, written at once
+        EXPECT_EQ(file.loadFileAsString(), before);
+        EXPECT_TRUE(editor.notice.isVisible());
+        EXPECT_EQ(editor.notice.text(), ui::Strings::get().tr("settings.writeError", file.getFullPathName()));
+        disk.makeRoom();
+    }
+    const auto saved = ui::Prefs::load();
+    EXPECT_EQ(saved.palette, 1);
+    EXPECT_EQ(saved.author, "Ada");
+    ui::setCurrentPalette(0);
+    file.getParentDirectory().deleteRecursively();
 }
 
 // Types a text into a field letter by letter, the editor ticking after each keystroke as it does
