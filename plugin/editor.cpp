@@ -41,7 +41,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
       processorRef(processor),
       prefs(ui::Prefs::load()),
       savedPrefs(prefs),
-      userDetails{prefs.author, prefs.company, prefs.contact},
+      userDetails{ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)},
       topBar(*processor.hostParameter(plugin::kGainId))
 {
     // The window paints in its own instance's memory from its first paint.
@@ -103,7 +103,9 @@ void QuarnelEditor::nameChildren()
 void QuarnelEditor::takeInterfaceSettings()
 {
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
+    // The zoom too is every editor's, as the file says it: the editor that chose it wrote it at once.
+    ui::askedZoom.store(prefs.zoom);
     // The circuits' own texts (names, sections, scale texts) follow the interface language from the
     // first paint: the processor may have been made before the settings named the language.
     processorRef.useLanguage(ui::Strings::get().current().toStdString());
@@ -111,7 +113,11 @@ void QuarnelEditor::takeInterfaceSettings()
     lookAndFeel.refresh();
     setLookAndFeel(&lookAndFeel);
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
-    curveView.layers = {prefs.curve, prefs.reference, prefs.phase, prefs.scaleDb, prefs.other};
+    curveView.layers = {.curve = prefs.curve,
+                        .reference = prefs.reference,
+                        .phase = prefs.phase,
+                        .scaleDb = prefs.scaleDb,
+                        .other = prefs.other};
     curveView.repaint();
 }
 
@@ -307,8 +313,8 @@ void QuarnelEditor::openAtStoredSize()
     resizeGrip->setAlwaysOnTop(true);
 
     // The stored size is the window's, whatever the zoom; the plan sizes the window from it.
-    chosenWidth = prefs.width;
-    chosenHeight = prefs.height;
+    windowState.chosenWidth = prefs.width;
+    windowState.chosenHeight = prefs.height;
     relayout();
     constructing = false;
 }
@@ -320,7 +326,7 @@ QuarnelEditor::~QuarnelEditor()
         keysWindow->removeKeyListener(&windowKeys);
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
-    if (settingsDirty)
+    if (settingsDirty || settingsUnwritten)
         saveSettings();
     setLookAndFeel(nullptr);
     // Members go in reverse order: the content first, then the worker (which waits for its
@@ -423,9 +429,19 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
     return place;
 }
 
+bool QuarnelEditor::inOwnWindow() const
+{
+    // Known from the start, before the window shows: a host's wrapper holds the editor from then.
+    return getParentComponent() == nullptr ||
+           dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) != nullptr;
+}
+
 juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(screenPlace()); }
 
-void QuarnelEditor::takeUserDetails() { userDetails = {prefs.author, prefs.company, prefs.contact}; }
+void QuarnelEditor::takeUserDetails()
+{
+    userDetails = {ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)};
+}
 
 void QuarnelEditor::keepWindowOnScreen()
 {
@@ -464,9 +480,15 @@ void QuarnelEditor::saveSettings()
     // The file may hold what other instances changed since this editor read it: only this editor's
     // own changes go over it. The language and the palette in force are there already: the editor
     // that chose them wrote them at once.
-    ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
-    savedPrefs = prefs;
     settingsDirty = false;
+    settingsUnwritten = !ui::Prefs::merged(ui::Prefs::load(), savedPrefs, prefs).save();
+    if (settingsUnwritten) {
+        // The old file is kept. The copy as last written stays the base, so that every change since
+        // then goes out at the next save.
+        settingsNotSaved();
+        return;
+    }
+    savedPrefs = prefs;
 }
 
 // ---- Pop-overs and panels ----
@@ -509,20 +531,10 @@ void QuarnelEditor::openPreferences()
     closePopovers();
     preferencesView.setBounds(0, 0, content.getWidth(), content.getHeight());
     preferencesView.prefs = prefs;
-    const auto& palette = lookAndFeel.palette();
-    const std::pair<juce::TextEditor*, juce::String> fields[] = {
-        {&preferencesView.authorField, prefs.author},
-        {&preferencesView.companyField, prefs.company},
-        {&preferencesView.contactField, prefs.contact},
-    };
-    for (const auto& [field, text] : fields) {
-        field->setColour(juce::TextEditor::backgroundColourId, palette[ui::Slot::raised]);
-        field->setColour(juce::TextEditor::textColourId, palette[ui::Slot::text]);
-        field->setColour(juce::TextEditor::outlineColourId, palette[ui::Slot::outline]);
-        field->setColour(juce::TextEditor::focusedOutlineColourId, palette[ui::Slot::accent]);
-        field->setIndents(8, 5);
-        field->setText(text, juce::dontSendNotification);
-    }
+    preferencesView.authorField.setText(ui::fromUtf8(prefs.author), juce::dontSendNotification);
+    preferencesView.companyField.setText(ui::fromUtf8(prefs.company), juce::dontSendNotification);
+    preferencesView.contactField.setText(ui::fromUtf8(prefs.contact), juce::dontSendNotification);
+    preferencesView.colourFields(lookAndFeel.palette());
     preferencesView.setVisible(true);
     preferencesView.toFront(true);
     preferencesView.resized();
@@ -540,25 +552,23 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     // language or palette only when the user chose it here.
     const bool languageChosen = changed.language != prefs.language;
     const bool paletteChosen = changed.palette != prefs.palette;
+    const bool zoomChosen = changed.zoom != prefs.zoom;
     prefs = changed;
     prefs.width = width;
     prefs.height = height;
-
-    // A zoom the user chooses scales the window by as much as the zoom in force changes; the
-    // size is kept unrounded, so that a zoom there and back gives the window back to the pixel.
-    if (const int before = shownZoom, after = plan().zoom; after != before) {
-        chosenWidth = chosenWidth * after / before;
-        chosenHeight = chosenHeight * after / before;
-        prefs.width = static_cast<int>(std::nearbyint(chosenWidth));
-        prefs.height = static_cast<int>(std::nearbyint(chosenHeight));
-    }
     settingsChanged();
 
+    // A zoom the user chooses is every editor's, and scales this window as the user's choice.
+    if (zoomChosen) {
+        ui::askedZoom.store(prefs.zoom);
+        takeZoom(prefs.zoom, ui::WindowEvent::Kind::zoomChosen);
+    }
+
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
     // Another instance opened or made from now on reads the language and the palette from the
     // file: they are written at once, not after a quiet second.
-    if (languageChosen || paletteChosen)
+    if (languageChosen || paletteChosen || zoomChosen)
         saveSettings();
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
 
@@ -619,37 +629,28 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
     return in;
 }
 
-ui::WindowPlan QuarnelEditor::plan() const
-{
-    return plan(static_cast<int>(std::nearbyint(chosenWidth)), static_cast<int>(std::nearbyint(chosenHeight)));
-}
-
-ui::WindowPlan QuarnelEditor::plan(int width, int height) const
+ui::WindowInput QuarnelEditor::windowInput() const
 {
     ui::WindowInput in;
     in.screen = screenPlace();
     in.layout = layoutInput();
     in.askedZoom = prefs.zoom;
     in.previous = decided;
-    in.chosenWidth = width;
-    in.chosenHeight = height;
+    in.chosenWidth = static_cast<int>(std::nearbyint(windowState.chosenWidth));
+    in.chosenHeight = static_cast<int>(std::nearbyint(windowState.chosenHeight));
     in.scrollBar = scroller.getScrollBarThickness();
-    return ui::planWindow(in);
+    return in;
 }
+
+ui::WindowPlan QuarnelEditor::plan() const { return ui::planWindow(windowInput()); }
 
 void QuarnelEditor::relayout()
 {
     ++relayouts;
-    const auto planned = plan();
+    const auto input = windowInput();
+    const auto planned = ui::planWindow(input);
     inForce = planned;
     decided = planned.decided;
-    shownZoom = planned.zoom;
-
-    const int limited = planned.limited ? planned.zoom : 0;
-    if (preferencesView.limitedZoom != limited) {
-        preferencesView.limitedZoom = limited;
-        preferencesView.repaint();
-    }
 
     const std::array<int, 4> limits{planned.minWidth, planned.minHeight, planned.maxWidth, planned.maxHeight};
     if (lastLimits != limits) {
@@ -660,23 +661,33 @@ void QuarnelEditor::relayout()
         setResizeLimits(limits[0], limits[1], limits[2], limits[3]);
         --sizingItself;
     }
-    if ((getWidth() != planned.width || getHeight() != planned.height) && !resizingItself) {
-        // Resizing calls resized, and so relayout, again with the new size.
-        resizingItself = true;
-        ++sizingItself;
-        setSize(planned.width, planned.height);
-        --sizingItself;
-        resizingItself = false;
-        placePending = true;
-        if (getWidth() == planned.width && getHeight() == planned.height)
-            return;
+    // A size is asked of the window once: a host that answers with another one, now or later, is
+    // not asked again until the plan changes.
+    if (ui::asksWindow(windowState, planned) && !resizingItself) {
+        ui::WindowEvent asked;
+        asked.size = {planned.width, planned.height};
+        windowState = ui::step(windowState, asked, planned);
+        if (getWidth() != planned.width || getHeight() != planned.height) {
+            // Resizing calls resized, and so relayout, again with the new size.
+            resizingItself = true;
+            ++sizingItself;
+            setSize(planned.width, planned.height);
+            --sizingItself;
+            resizingItself = false;
+            placePending = true;
+            if (getWidth() == planned.width && getHeight() == planned.height)
+                return;
+        }
     }
 
-    // The window may not have taken the planned size (a host that refuses it): the content is laid
-    // out in the window it has.
-    auto shown = planned;
-    if (getWidth() != planned.width || getHeight() != planned.height)
-        shown = plan(getWidth(), getHeight());
+    // The content fills the window it has, which a host may have sized otherwise.
+    const auto shown = ui::planInSize(input, getWidth(), getHeight());
+    shownZoom = shown.zoom;
+    const int limited = shown.limited ? shown.zoom : 0;
+    if (preferencesView.limitedZoom != limited) {
+        preferencesView.limitedZoom = limited;
+        preferencesView.repaint();
+    }
     layout = shown.layout;
     scroller.setBounds(getLocalBounds());
     scrolled.setSize(shown.scrolledWidth, shown.scrolledHeight);
@@ -732,12 +743,16 @@ void QuarnelEditor::applyLayout(const ui::LayoutInput& input, const ui::LayoutRe
 
 void QuarnelEditor::resized()
 {
-    // A size the user or the host gave is the one the plan starts from from now on.
-    const bool chosen = sizingItself == 0 && !resizingItself && !constructing &&
-                        ui::isChosenSize(inForce, getWidth(), getHeight());
-    if (chosen) {
-        chosenWidth = getWidth();
-        chosenHeight = getHeight();
+    // A size the editor did not set itself: the user's drag (the grip, or the frame of its own
+    // window), which the plan starts from from now on, or a host's answer, laid out as it is.
+    if (sizingItself == 0 && !resizingItself && !constructing) {
+        const bool own = inOwnWindow();
+        ui::WindowEvent sized;
+        sized.kind = ui::WindowEvent::Kind::sized;
+        sized.size = {getWidth(), getHeight()};
+        sized.ownWindow = own;
+        sized.byUser = own || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+        windowState = ui::step(windowState, sized, inForce);
     }
     relayout();
     repaintCountdown = {3, 9, 18};
@@ -753,17 +768,9 @@ void QuarnelEditor::resized()
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
 
-    // The settings keep the window that size gave, within the screen's limits, so that reading it
-    // back gives that window again.
-    if (chosen) {
-        chosenWidth = getWidth();
-        chosenHeight = getHeight();
-        if (getWidth() != prefs.width || getHeight() != prefs.height) {
-            prefs.width = getWidth();
-            prefs.height = getHeight();
-            settingsChanged();
-        }
-    }
+    // The settings keep the window the user's drag gave, so that reading it back gives that window
+    // again.
+    storeChosenSize();
 }
 
 void QuarnelEditor::toggleView(int index)
@@ -816,9 +823,11 @@ void QuarnelEditor::timerCallback()
     // Standalone's banner came or went, or it moved to another display. The window keeps its size
     // where that still fits rather than growing back, and the settings keep the size it has, so
     // that the next start opens the window as it is now.
-    if (screenRoom() != decided.room) {
-        chosenWidth = std::min(chosenWidth, static_cast<double>(getWidth()));
-        chosenHeight = std::min(chosenHeight, static_cast<double>(getHeight()));
+    // A host's window is the host's to size and place: where it lies changes the room, not the
+    // size the user chose.
+    if (inOwnWindow() && screenRoom() != decided.room) {
+        windowState.chosenWidth = std::min(windowState.chosenWidth, static_cast<double>(getWidth()));
+        windowState.chosenHeight = std::min(windowState.chosenHeight, static_cast<double>(getHeight()));
         relayout();
         if (getWidth() != prefs.width || getHeight() != prefs.height) {
             prefs.width = getWidth();
@@ -919,11 +928,47 @@ void QuarnelEditor::followProcessWideState()
     if (texts.revision() != seenRevision || ui::current.load() != seenPalette) {
         // This editor's copy and its open panel show them as they are in force, so that a change of
         // another setting here does not bring back the old ones.
-        prefs.language = texts.current();
+        prefs.language = texts.current().toStdString();
         prefs.palette = ui::current.load();
         preferencesView.prefs.language = prefs.language;
         preferencesView.prefs.palette = prefs.palette;
         languageOrPaletteChanged();
+    }
+    // So is the zoom asked: the window plans itself once for another editor's choice, and keeps
+    // it out of the settings it writes (it is not this editor's change).
+    if (const int zoom = ui::askedZoom.load(); zoom > 0 && zoom != prefs.zoom) {
+        savedPrefs.zoom = zoom;
+        preferencesView.prefs.zoom = zoom;
+        preferencesView.repaint();
+        takeZoom(zoom, ui::WindowEvent::Kind::zoomFollowed);
+        relayout();
+    }
+}
+
+void QuarnelEditor::takeZoom(int zoom, ui::WindowEvent::Kind kind)
+{
+    // The window scales by as much as the zoom in force changes; the caller lays it out again.
+    const int before = inForce.zoom;
+    prefs.zoom = zoom;
+    ui::WindowEvent event;
+    event.kind = kind;
+    event.zoomBefore = before;
+    event.zoomAfter = plan().zoom;
+    windowState = ui::step(windowState, event, inForce);
+    storeChosenSize();
+}
+
+void QuarnelEditor::storeChosenSize()
+{
+    if (!windowState.store)
+        return;
+    windowState.store = false;
+    const int width = static_cast<int>(std::nearbyint(windowState.chosenWidth));
+    const int height = static_cast<int>(std::nearbyint(windowState.chosenHeight));
+    if (width != prefs.width || height != prefs.height) {
+        prefs.width = width;
+        prefs.height = height;
+        settingsChanged();
     }
 }
 
@@ -1027,8 +1072,8 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
         for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i) {
             auto* button = view->linkButtons[i];
             const int link = schematic.linkOfSwitch(view->linkPairs[i].first->switchIndex);
-            const bool linked = link >= 0 && static_cast<std::size_t>(link) < setup.links.size() &&
-                                setup.links[static_cast<std::size_t>(link)];
+            // As the sound takes it: a link the setup has no flag for keeps the description's state.
+            const bool linked = qrn::linkIsSet(schematic, setup, link);
             if (linked != button->linked) {
                 button->linked = linked;
                 button->repaint();
@@ -1095,6 +1140,8 @@ void QuarnelEditor::languageOrPaletteChanged()
         schematicView.updateTooltip();
     }
     schematicView.repaint();
+    if (preferencesView.isVisible())
+        preferencesView.colourFields(lookAndFeel.palette());
     relayout();
     for (auto* child : getChildren()) child->repaint();
     for (auto* child : content.getChildren()) child->repaint();

@@ -178,6 +178,9 @@ private:
     int seenPalette = -1;
     std::array<float, 2> meterLevels{-100.0f, -100.0f};
     bool settingsDirty = false;
+    // The last save could not write the file: what this copy holds goes out at the next save, at
+    // the latest when the editor closes.
+    bool settingsUnwritten = false;
     int quietTicks = 0;
     bool resizingItself = false;
     bool constructing = true;
@@ -188,11 +191,11 @@ private:
     int shownZoom = 100;
     // What the last plan decided, kept while the room and the zoom asked stay the same.
     ui::WindowInput::Decided decided;
-    // The window's size as the user or the host last chose it, in window pixels whatever the zoom:
-    // the plan sizes the window from it, so that a zoom there and back, a view hidden and shown or
-    // a zoom the screen forces all give the window that size gives.
-    double chosenWidth = 0.0;
-    double chosenHeight = 0.0;
+    // The window's size as the user last chose it, in window pixels whatever the zoom, and the size
+    // last asked of the window (ui::step): the plan sizes the window from the chosen size, so that
+    // a zoom there and back, a view hidden and shown or a zoom the screen forces all give the
+    // window that size gives; a window that answers with another size is laid out as it is.
+    ui::WindowState windowState;
     // Above 0 while the editor sizes its own window: that size is not the user's choice.
     int sizingItself = 0;
     // The window is to be placed on the screen once its frame is known (after it opens or grows).
@@ -234,6 +237,8 @@ public:
     void showNotice(const juce::String& text);
     // A project written to the file: a notice names it, the window title follows.
     void noticeSaved(const juce::File& file);
+    // The settings file could not be written (a full disk, a read-only file): a notice says so.
+    void settingsNotSaved();
     // A dossier written to the file: a notice names it, and the system is asked to open it.
     void openWrittenDossier(const juce::File& file);
     // The system could not open the dossier: an alert says where it was written.
@@ -268,6 +273,9 @@ public:
     // manager's frame, what the window puts around the editor (its title bar or banner), and
     // whether the window is the editor's own to move.
     ui::ScreenPlace screenPlace() const;
+    // Whether the window around the editor is its own (the Standalone's, or none yet) rather than a
+    // host's: a size a host's window takes is the host's, not the user's choice.
+    bool inOwnWindow() const;
     // The room the window may take on the screen, in window pixels (ui::editorRoom); empty
     // without any display.
     juce::Rectangle<int> screenRoom() const;
@@ -323,10 +331,13 @@ private:
     float zoomScale() const;  // shownZoom as a factor
     // The layout's input from the settings and the measured texts (its size is the plan's).
     ui::LayoutInput layoutInput() const;
-    // The plan for the window with the size the user chose, or with a size it already has (a host
-    // that refused the planned one).
+    // The plan's input for the window with the size the user chose, and its plan.
+    ui::WindowInput windowInput() const;
     ui::WindowPlan plan() const;
-    ui::WindowPlan plan(int chosenWidth, int chosenHeight) const;
+    // Takes the zoom another editor chose, or the user's here: the window scales with it.
+    void takeZoom(int zoom, ui::WindowEvent::Kind kind);
+    // Stores the chosen size when a gesture of the user's changed it.
+    void storeChosenSize();
     void applyLayout(const ui::LayoutInput& input, const ui::LayoutResult& result, float scale);
 
     // updateNow's steps: the instance's memory and the process-wide language and palette;

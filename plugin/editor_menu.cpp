@@ -6,6 +6,7 @@
 
 #include <BinaryData.h>
 
+#include "core/file_replace.h"
 #include "core/setup.h"
 #include "session/project_json.h"
 #include "dossier/dossier_assembly.h"
@@ -51,28 +52,6 @@ std::string isoToday()
     return (juce::String(now.getYear()).paddedLeft('0', 4) + "-" + juce::String(now.getMonth() + 1).paddedLeft('0', 2) +
             "-" + juce::String(now.getDayOfMonth()).paddedLeft('0', 2))
         .toStdString();
-}
-
-// Replaces the target whole through a temporary file beside it, moved over the target only once
-// every byte is on disk; the temporary file goes in any case. The framework's own replaceWithData
-// would move a temporary file whose writing failed (a full disk) over the target. No bytes at all
-// delete the target.
-bool replaceWhole(const juce::File& target, const std::string& bytes)
-{
-    if (bytes.empty())
-        return target.deleteFile();
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out(temporary.getFile(), 8192);
-        if (!out.openedOk() || !out.write(bytes.data(), bytes.size()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    if (temporary.getFile().getSize() != static_cast<juce::int64>(bytes.size()))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
 }
 
 // The alert is drawn with the editor's look and feel; its button is JUCE's "OK", translated.
@@ -392,7 +371,7 @@ bool QuarnelEditor::exportDossier(const juce::File& file, juce::String& error)
         error = fromUtf8(result.error);
         return false;
     }
-    if (!replaceWhole(file, bytes)) {
+    if (qrn::replaceFileWhole(file.getFullPathName().toStdString(), bytes) != qrn::ReplaceResult::written) {
         error = texts.tr("dossier.writeError", file.getFullPathName());
         return false;
     }

@@ -1,6 +1,6 @@
-// Saying what happened where nothing else shows it: a short notice after a project is saved or a
-// dossier written, the place of a dossier no application could open, and the project's file name
-// in the Standalone's window title.
+// Saying what happened where nothing else shows it: a short notice after a project is saved, a
+// dossier written or the settings not written, the place of a dossier no application could open,
+// and the project's file name in the Standalone's window title.
 
 #include "plugin/editor.h"
 
@@ -12,6 +12,11 @@ void QuarnelEditor::noticeSaved(const juce::File& file)
 {
     showNotice(ui::Strings::get().tr("project.saved", file.getFullPathName()));
     updateWindowTitle();
+}
+
+void QuarnelEditor::settingsNotSaved()
+{
+    showNotice(ui::Strings::get().tr("settings.writeError", ui::Prefs::file().getFullPathName()));
 }
 
 void QuarnelEditor::openWrittenDossier(const juce::File& file)

@@ -4,58 +4,13 @@
 
 #include "plugin/processor.h"
 
+#include "core/file_replace.h"
 #include "core/version.h"
 #include "session/project_json.h"
-
-#if !JUCE_WINDOWS
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 constexpr const char* kProducer = qrn::kProductText;
-
-// Replaces the target's content with `bytes` through a temporary file beside it, moved over the
-// target only once every byte is on disk: a write that fails half-way (a full disk, a quota)
-// leaves the previous file as it was. The framework's own replaceWithData does not check the
-// write before moving the temporary file over the target.
-bool replaceWhole(const juce::File& target, const std::string& bytes)
-{
-#if !JUCE_WINDOWS
-    // Moving a file over the target needs only the folder's permission: a file the user made
-    // read-only would be replaced all the same, and the new one would get the default mode. A
-    // target that cannot be written is refused, and a replaced one keeps its mode. The mode bits
-    // decide too, so that a read-only file is refused even to a user whom access() lets through.
-    struct stat existing {};
-    const std::string path = target.getFullPathName().toStdString();
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0))
-        return false;
-#else
-    if (target.exists() && !target.hasWriteAccess())
-        return false;
-#endif
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        if (!out.write(bytes.data(), bytes.size()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    // A short write is not reported as an error by the stream: the size tells.
-    if (temporary.getFile().getSize() != juce::int64(bytes.size()))
-        return false;
-#if !JUCE_WINDOWS
-    if (exists && ::chmod(temporary.getFile().getFullPathName().toRawUTF8(), existing.st_mode & 07777) != 0)
-        return false;
-#endif
-    return temporary.overwriteTargetFileWithTemporary();
-}
 
 }  // namespace
 
@@ -107,7 +62,9 @@ bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
     const std::string text = qrn::withCrLf(qrn::projectToJson(*description, montage, block, kProducer));
 
     const bool written = file != juce::File() && file.getParentDirectory().createDirectory().wasOk() &&
-                         !file.isDirectory() && replaceWhole(file, text);
+                         !file.isDirectory() &&
+                         qrn::replaceFileWhole(file.getFullPathName().toStdString(), text) ==
+                             qrn::ReplaceResult::written;
     if (!written) {
         error = "Le projet n'a pas pu être écrit : " + file.getFullPathName().toStdString();
         return false;

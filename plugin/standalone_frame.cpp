@@ -37,4 +37,19 @@ std::optional<juce::String> bufferSizeText(const juce::String& frameworkText)
     return ui::Strings::replaceArgs(texts.lookup("audio.bufferSamples"), samples, msText);
 }
 
+bool offersDeviceType(const juce::String& typeName, int devices) { return typeName != "JACK" || devices > 0; }
+
+const char* emptyDevicesNote(int deviceTypes, int outputDevices, int inputDevices)
+{
+    if (deviceTypes <= 0)
+        return "audio.noDeviceType";
+    if (outputDevices <= 0 && inputDevices <= 0)
+        return "audio.noDevice";
+    if (outputDevices <= 0)
+        return "audio.noOutputDevice";
+    if (inputDevices <= 0)
+        return "audio.noInputDevice";
+    return "";
+}
+
 }  // namespace plugin::standalone

@@ -125,10 +125,21 @@ void AudioSettingsPanel::retranslate()
     repaint();
 }
 
+juce::String AudioSettingsPanel::note() const
+{
+    int outputs = 0, inputs = 0;
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject()) {
+        outputs = type->getDeviceNames(false).size();
+        inputs = type->getDeviceNames(true).size();
+    }
+    const char* key = emptyDevicesNote(deviceManager.getAvailableDeviceTypes().size(), outputs, inputs);
+    return *key == '\0' ? juce::String() : ui::Strings::get().lookup(key);
+}
+
 juce::Rectangle<int> AudioSettingsPanel::card() const
 {
     constexpr int kWidth = 560;
-    const int extra = 56 + (offersMute ? 34 : 0) + 52;
+    const int extra = 56 + (note().isNotEmpty() ? kNoteHeight : 0) + (offersMute ? 34 : 0) + 52;
     const int height = std::min(getHeight() - 24, selector.getHeight() + extra);
     return getLocalBounds().withSizeKeepingCentre(std::min(kWidth, getWidth() - 24), std::max(0, height));
 }
@@ -145,6 +156,9 @@ void AudioSettingsPanel::paint(juce::Graphics& g)
     ui::drawText(g, ui::Strings::get().lookup("audio.title"), ui::fonts::sans(15.0f, true),
                  c.reduced(24.0f, 0.0f).withTrimmedTop(18.0f).withHeight(22.0f), juce::Justification::centredLeft,
                  p[Slot::text]);
+    if (const auto text = note(); text.isNotEmpty())
+        ui::drawText(g, text, ui::fonts::sans(13.0f), noteArea.toFloat(), juce::Justification::centredLeft,
+                     p[Slot::secondaryText]);
 }
 
 void AudioSettingsPanel::resized()
@@ -155,6 +169,7 @@ void AudioSettingsPanel::resized()
     close.setBounds(buttons.removeFromRight(110));
     if (offersMute)
         mute.setBounds(c.removeFromBottom(34).withTrimmedLeft(8));
+    noteArea = note().isNotEmpty() ? c.removeFromBottom(kNoteHeight).withTrimmedLeft(8) : juce::Rectangle<int>();
     // The selector sets its own height from what the device offers; only its width is ours.
     selector.setBounds(c.getX(), c.getY(), c.getWidth(), std::max(selector.getHeight(), 120));
 }
@@ -195,6 +210,26 @@ void AudioSettingsPanel::relabelBufferSizes()
         for (int i = 0; i < box->getNumItems(); ++i)
             if (const auto text = bufferSizeText(box->getItemText(i)))
                 box->changeItemText(box->getItemId(i), *text);
+}
+
+void offerLiveDeviceTypes(juce::AudioDeviceManager& devices)
+{
+    std::vector<juce::AudioIODeviceType*> dropped;
+    for (auto* type : devices.getAvailableDeviceTypes()) {
+        type->scanForDevices();
+        const int found = type->getDeviceNames(false).size() + type->getDeviceNames(true).size();
+        if (!offersDeviceType(type->getTypeName(), found))
+            dropped.push_back(type);
+    }
+    const auto inUse = devices.getCurrentAudioDeviceType();
+    bool inUseDropped = false;
+    for (auto* type : dropped) {
+        inUseDropped = inUseDropped || type->getTypeName() == inUse;
+        devices.removeAudioDeviceType(type);
+    }
+    const auto& left = devices.getAvailableDeviceTypes();
+    if ((inUseDropped || inUse.isEmpty()) && !left.isEmpty())
+        devices.setCurrentAudioDeviceType(left.getFirst()->getTypeName(), true);
 }
 
 // ---- The window's content: the editor, the notice above it, the audio settings over both ----
@@ -327,6 +362,7 @@ StandaloneWindow::StandaloneWindow(juce::PropertySet* settings)
     setConstrainer(&constrainer);
 
     pluginHolder = std::make_unique<juce::StandalonePluginHolder>(settings, false);
+    offerLiveDeviceTypes(pluginHolder->deviceManager);
     setContentOwned(new Content(*this), true);
     setResizable(true, false);
 

@@ -61,6 +61,9 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseDown(const juce::MouseEvent& e) override;
 
+    // Why a list is empty (no sound card, no output, no input); empty when nothing is missing.
+    juce::String note() const;
+
     std::function<void()> onClose;
     juce::AudioDeviceSelectorComponent selector;
     juce::ToggleButton mute;
@@ -73,7 +76,13 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     bool offersMute;
+    static constexpr int kNoteHeight = 28;
+    juce::Rectangle<int> noteArea;
 };
+
+// Takes out of the device manager the device types the audio settings do not offer
+// (offersDeviceType); when the type in use goes, the first one left is used.
+void offerLiveDeviceTypes(juce::AudioDeviceManager& devices);
 
 class StandaloneWindow : public juce::DocumentWindow, private juce::Timer {
 public:

@@ -24,7 +24,7 @@ qrn::SeriesSet seriesFromSettings(int resistors, int capacitors, int inductors)
 qrn::SeriesSet takeStartSettings()
 {
     const auto prefs = ui::Prefs::load();
-    ui::Strings::get().setLanguage(prefs.language);
+    ui::Strings::get().setLanguage(ui::fromUtf8(prefs.language));
     return seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors);
 }
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace ui {
+namespace qrn {
 namespace {
 
 std::string asText(const nlohmann::json& value)
@@ -62,4 +62,4 @@ std::optional<LanguageFile> readLanguageFile(std::string_view json)
     return file;
 }
 
-}  // namespace ui
+}  // namespace qrn

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace qrn {
 
 // What a language file holds: { "language": display name, "code": code, "strings": { key: text } }.
 // Texts are UTF-8. The reader is plain C++ (no JUCE) so that it can be fuzzed on its own.
@@ -27,4 +27,4 @@ inline constexpr std::size_t kMaxLanguageFileBytes = std::size_t(1) << 20;
 // kMaxLanguageFileBytes. Never throws.
 std::optional<LanguageFile> readLanguageFile(std::string_view json);
 
-}  // namespace ui
+}  // namespace qrn

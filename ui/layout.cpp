@@ -175,7 +175,7 @@ LayoutResult computeLayout(const LayoutInput& in)
 
     // The front panel's width counts even when it is hidden, so that showing it again never needs
     // a wider window than the host already allows.
-    out.minWidth = std::max(std::ceil(panelWidth + 40.0f), 1024.0f);
+    out.minWidth = std::max(std::ceil(panelWidth + 40.0f), kMinContentWidth);
     float minHeight = 116.0f;
     if (in.showControls)
         minHeight += (in.showResponse || in.showSchematic) ? h + 12.0f : h;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "texts/settings.h"
+
 namespace ui {
 
 // One control of the front panel: a knob, or a column of switch positions.
@@ -22,6 +24,9 @@ struct FacadeItem {
     int link = -1;               // the description link joining this switch with the next item, -1 none
 };
 
+// The narrowest content the layout allows, whatever the front panel needs.
+inline constexpr float kMinContentWidth = 1024.0f;
+
 struct FacadeSection {
     std::string name;  // as the description gives it; empty when it names fewer sections
     std::vector<FacadeItem> items;
@@ -29,8 +34,8 @@ struct FacadeSection {
 
 struct LayoutInput {
     std::vector<FacadeSection> sections;
-    float width = 1280.0f;
-    float height = 800.0f;
+    float width = static_cast<float>(qrn::kDefaultWindowWidth);
+    float height = static_cast<float>(qrn::kDefaultWindowHeight);
     bool showControls = true;
     bool showResponse = true;
     bool showSchematic = false;
@@ -59,7 +64,7 @@ struct LayoutResult {
     std::vector<Section> sections;
     float controlsHeight = 0.0f;
     Rect responseArea, splitterArea, schematicArea, viewBarArea;
-    float minWidth = 1024.0f;
+    float minWidth = kMinContentWidth;
     float minHeight = 0.0f;
     float viewsTop = 0.0f;
     float viewsHeight = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "ui/fonts.h"
 #include "ui/palette.h"
+#include "ui/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,5 +246,23 @@ void QuarnelLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, boo
 }
 
 int QuarnelLookAndFeel::getPopupMenuBorderSize() { return 6; }
+
+std::pair<juce::String, juce::String> QuarnelLookAndFeel::fileRowTexts(const juce::File& file, bool isDirectory)
+{
+    if (isDirectory)
+        return {};
+    const auto& texts = Strings::get();
+    return {texts.fileSize(file.getSize()), texts.fileTime(file.getLastModificationTime())};
+}
+
+void QuarnelLookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File& file,
+                                            const juce::String& filename, juce::Image* icon, const juce::String&,
+                                            const juce::String&, bool isDirectory, bool isItemSelected, int itemIndex,
+                                            juce::DirectoryContentsDisplayComponent& component)
+{
+    const auto [size, time] = fileRowTexts(file, isDirectory);
+    juce::LookAndFeel_V4::drawFileBrowserRow(g, width, height, file, filename, icon, size, time, isDirectory,
+                                             isItemSelected, itemIndex, component);
+}
 
 }  // namespace ui

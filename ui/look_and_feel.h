@@ -65,6 +65,15 @@ public:
                                    int& idealWidth, int& idealHeight) override;
     int getPopupMenuBorderSize() override;
 
+    // A file dialog's row with its size and date in the interface's language ("1,5 Ko",
+    // "13/12/2026 09:05") where the framework writes its own English ones ("1.5 KB", "13 Dec '26").
+    void drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File& file,
+                            const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                            const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                            int itemIndex, juce::DirectoryContentsDisplayComponent& component) override;
+    // The size and date texts of a file's row; empty for a folder, whose row shows neither.
+    static std::pair<juce::String, juce::String> fileRowTexts(const juce::File& file, bool isDirectory);
+
 private:
     int shownPalette = 0;
     int shownMemory = 0;

@@ -15,9 +15,8 @@ const char* const kRowLabels[kRows] = {
     "prefs.language", "prefs.palette", "prefs.zoom", "prefs.resistors", "prefs.capacitors", "prefs.inductors",
 };
 
-constexpr int kZooms[] = {100, 125, 150};
-constexpr int kResistorSeries[] = {12, 24, 48, 96};
-constexpr int kCapacitorSeries[] = {6, 12, 24};
+// The choices of the zoom and series rows are the values the settings accept.
+const std::vector<int>& allowed(const char* key) { return qrn::settingField(key)->allowed; }
 
 juce::Font choiceFont() { return fonts::sans(12.0f); }
 juce::Font zoomNoteFont() { return fonts::sans(11.0f); }
@@ -34,20 +33,20 @@ void rowOptions(int row, const Prefs& prefs, std::vector<std::pair<juce::String,
     switch (row) {
     case 0:
         for (const auto& language : texts.availableLanguages())
-            out.emplace_back(language.name, language.code == prefs.language);
+            out.emplace_back(language.name, language.code.toStdString() == prefs.language);
         break;
     case 1:
         out.emplace_back(texts.lookup("menu.palette.graphite"), prefs.palette == 0);
         out.emplace_back(texts.lookup("menu.palette.ambre"), prefs.palette == 1);
         break;
     case 2:
-        for (int zoom : kZooms) out.emplace_back(juce::String(zoom) + u8("\u00a0%"), prefs.zoom == zoom);
+        for (int zoom : allowed("zoom")) out.emplace_back(juce::String(zoom) + u8("\u00a0%"), prefs.zoom == zoom);
         break;
     case 3:
-        for (int e : kResistorSeries) out.emplace_back(eName(e), prefs.resistors == e);
+        for (int e : allowed("resistors")) out.emplace_back(eName(e), prefs.resistors == e);
         break;
     case 4:
-        for (int e : kCapacitorSeries) out.emplace_back(eName(e), prefs.capacitors == e);
+        for (int e : allowed("capacitors")) out.emplace_back(eName(e), prefs.capacitors == e);
         break;
     case 5:
         out.emplace_back(texts.lookup("menu.series.free"), prefs.inductors == 0);
@@ -110,7 +109,7 @@ void PreferencesView::choose(int row, int option)
     case 0: {
         const auto languages = Strings::get().availableLanguages();
         if (option >= 0 && option < static_cast<int>(languages.size()))
-            next.language = languages[static_cast<size_t>(option)].code;
+            next.language = languages[static_cast<size_t>(option)].code.toStdString();
         break;
     }
     case 1:
@@ -118,16 +117,16 @@ void PreferencesView::choose(int row, int option)
             next.palette = option;
         break;
     case 2:
-        if (option >= 0 && option < 3)
-            next.zoom = kZooms[option];
+        if (const auto& zooms = allowed("zoom"); option >= 0 && option < static_cast<int>(zooms.size()))
+            next.zoom = zooms[static_cast<size_t>(option)];
         break;
     case 3:
-        if (option >= 0 && option < 4)
-            next.resistors = kResistorSeries[option];
+        if (const auto& series = allowed("resistors"); option >= 0 && option < static_cast<int>(series.size()))
+            next.resistors = series[static_cast<size_t>(option)];
         break;
     case 4:
-        if (option >= 0 && option < 3)
-            next.capacitors = kCapacitorSeries[option];
+        if (const auto& series = allowed("capacitors"); option >= 0 && option < static_cast<int>(series.size()))
+            next.capacitors = series[static_cast<size_t>(option)];
         break;
     case 5:
         if (option >= 0)
@@ -143,12 +142,26 @@ void PreferencesView::choose(int row, int option)
     repaint();
 }
 
+void PreferencesView::colourFields(const Palette& palette)
+{
+    for (auto* field : {&authorField, &companyField, &contactField}) {
+        field->setColour(juce::TextEditor::backgroundColourId, palette[Slot::raised]);
+        field->setColour(juce::TextEditor::textColourId, palette[Slot::text]);
+        field->setColour(juce::TextEditor::outlineColourId, palette[Slot::outline]);
+        field->setColour(juce::TextEditor::focusedOutlineColourId, palette[Slot::accent]);
+        // The text colour holds for text typed from now on; the text there keeps its own.
+        field->applyColourToAllText(palette[Slot::text]);
+        field->setIndents(8, 5);
+        field->repaint();
+    }
+}
+
 void PreferencesView::fieldChanged()
 {
     Prefs next = prefs;
-    next.author = authorField.getText().trim();
-    next.company = companyField.getText().trim();
-    next.contact = contactField.getText().trim();
+    next.author = authorField.getText().trim().toStdString();
+    next.company = companyField.getText().trim().toStdString();
+    next.contact = contactField.getText().trim().toStdString();
     if (next == prefs)
         return;
     prefs = next;

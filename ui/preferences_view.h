@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/palette.h"
 #include "ui/prefs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,7 +39,7 @@ public:
     // The zoom in force when the screen is too small for the one chosen (0 when it is not): the
     // zoom row then says so beside its choices.
     int limitedZoom = 0;
-    // Filled and styled by the editor each time it opens the panel.
+    // Filled by the editor each time it opens the panel.
     juce::TextEditor authorField, companyField, contactField;
     int hoverRow = -1;
     int hoverOption = -1;
@@ -52,6 +53,9 @@ public:
     std::vector<Choice> choices() const;
     // Applies option `option` of row `row`; calls onChange only when the settings changed.
     void choose(int row, int option);
+    // Paints the three fields in `palette`, the text already in them included: when the panel
+    // opens, and again while it is open whenever the palette or the memory changes.
+    void colourFields(const Palette& palette);
     // Takes the three fields' texts, trimmed.
     void fieldChanged();
     juce::Rectangle<float> closeBounds() const;

@@ -15,12 +15,12 @@ const juce::juce_wchar kMinus = 0x2212;
 
 std::string trimmedCode(const juce::String& code) { return code.trim().toStdString(); }
 
-std::optional<LanguageFile> readFile(const juce::File& file)
+std::optional<qrn::LanguageFile> readFile(const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (file.getSize() > juce::int64(kMaxLanguageFileBytes) || !file.loadFileAsData(data))
+    if (file.getSize() > juce::int64(qrn::kMaxLanguageFileBytes) || !file.loadFileAsData(data))
         return std::nullopt;
-    return readLanguageFile(std::string_view(static_cast<const char*>(data.getData()), data.getSize()));
+    return qrn::readLanguageFile(std::string_view(static_cast<const char*>(data.getData()), data.getSize()));
 }
 
 // Fixed notation with exactly `decimals` decimals and "." as point, as "%.*f" writes it in the C
@@ -173,7 +173,7 @@ void Strings::addLanguageFile(const std::string& bytes, juce::String* addedCode)
 {
     if (addedCode != nullptr)
         *addedCode = {};
-    auto file = readLanguageFile(bytes);
+    auto file = qrn::readLanguageFile(bytes);
     if (!file || !file->hasStrings)
         return;
 
@@ -239,7 +239,7 @@ void Strings::setLanguage(const juce::String& code)
             if (!f.existsAsFile())
                 continue;
             juce::MemoryBlock data;
-            if (f.getSize() <= juce::int64(kMaxLanguageFileBytes) && f.loadFileAsData(data))
+            if (f.getSize() <= juce::int64(qrn::kMaxLanguageFileBytes) && f.loadFileAsData(data))
                 addLanguageFile(std::string(static_cast<const char*>(data.getData()), data.getSize()), nullptr);
         }
     }
@@ -288,6 +288,30 @@ juce::String Strings::date(const std::string& iso) const
     };
     return field(pattern.fields[0]) + pattern.first + field(pattern.fields[1]) + pattern.second +
            field(pattern.fields[2]);
+}
+
+juce::String Strings::fileSize(juce::int64 bytes) const
+{
+    if (bytes == 1)
+        return lookup("file.byte");
+    if (bytes < 1024)
+        return tr("file.bytes", juce::String(bytes));
+    static const char* const units[] = {"file.kilobytes", "file.megabytes", "file.gigabytes", "file.terabytes"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return tr(units[unit], number(value, 1));
+}
+
+juce::String Strings::fileTime(const juce::Time& time) const
+{
+    const auto two = [](int n) { return juce::String(n).paddedLeft('0', 2); };
+    const auto iso = juce::String(time.getYear()).paddedLeft('0', 4) + "-" + two(time.getMonth() + 1) + "-" +
+                     two(time.getDayOfMonth());
+    return date(iso.toStdString()) + " " + two(time.getHours()) + ":" + two(time.getMinutes());
 }
 
 bool Strings::parseDate(const juce::String& text, std::string& iso) const

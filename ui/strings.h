@@ -65,6 +65,12 @@ public:
     // Reads a date typed in the language's field order into ISO form. An empty (or blank) text is
     // accepted and gives an empty iso: no date.
     bool parseDate(const juce::String& text, std::string& iso) const;
+    // A file's size as the file dialogs show it: "107 octets", then one decimal in the largest unit
+    // that keeps the number at 1 or more below 1024 ("1,5 Ko", "2,0 Mo"), as the framework chooses.
+    juce::String fileSize(juce::int64 bytes) const;
+    // A file's last change as the file dialogs show it: the date in the language's order, then the
+    // time on 24 hours ("13/12/2026 09:05"). Local time.
+    juce::String fileTime(const juce::Time& time) const;
     // "4,7 kΩ": the unit chosen by size, at most two decimals, trailing zeros dropped; "∞" when infinite.
     juce::String resistance(double ohms) const;
 

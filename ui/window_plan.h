@@ -9,6 +9,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+
 #include "ui/layout.h"
 
 namespace ui {
@@ -16,9 +18,14 @@ namespace ui {
 // The zooms offered, in per cent, smallest first.
 inline constexpr int kZooms[] = {100, 125, 150};
 
+// The zoom asked, process-wide as the palette and the language are: a zoom chosen in one editor
+// (and written to the settings at once) is every editor's, each taking it at its next tick; an
+// editor opened later reads it from the settings and sets it. 0 until an editor has read them.
+extern std::atomic<int> askedZoom;
+
 // The window's size when the settings remember none.
-inline constexpr int kDefaultWindowWidth = 1280;
-inline constexpr int kDefaultWindowHeight = 800;
+using qrn::kDefaultWindowHeight;
+using qrn::kDefaultWindowWidth;
 
 // Where the editor lies on the desktop.
 struct ScreenPlace {
@@ -92,6 +99,49 @@ WindowPlan planWindow(const WindowInput& input);
 // and its first configure), which no drag can reach; taken as chosen, such a size would shrink the
 // window to its minimum and be stored for every start after.
 bool isChosenSize(const WindowPlan& plan, int width, int height);
+
+// The plan for a window that has `width` x `height` though the plan asked another size (a host
+// that kept its own window, answered with another size or late): the content fills that window
+// at the zoom in force where its minimum fits, else at the largest offered zoom that fits (then
+// `limited` when below the zoom asked), and scrolls where even 100 % does not. The limits and
+// what is decided stay the asked plan's, so that a larger window gives the zoom in force back.
+WindowPlan planInSize(const WindowInput& input, int width, int height);
+
+// The window's size as it moves with events, over plain values. The size the user chose (window
+// pixels, unrounded so that a zoom there and back gives the window back to the pixel) is what the
+// plan sizes the window from; only the user's gestures store it. The size last asked of the
+// window is asked once: a window that answers with another size is laid out as it is, never
+// asked again for the same size, so that an editor and its host never pull the window back and
+// forth.
+struct WindowState {
+    double chosenWidth = kDefaultWindowWidth;
+    double chosenHeight = kDefaultWindowHeight;
+    juce::Point<int> asked;  // {0, 0}: nothing asked yet
+    bool store = false;      // the chosen size is the user's new one, for the settings
+};
+
+struct WindowEvent {
+    enum class Kind {
+        asked,         // the editor asked the window for `size` (a new plan's)
+        zoomChosen,    // the user chose a zoom in this editor: the window scales from `zoomBefore`
+        zoomFollowed,  // another editor's zoom reached this one: it scales, but it is not its choice
+        sized,         // the window took `size` without this editor setting it
+    };
+    Kind kind = Kind::asked;
+    juce::Point<int> size;
+    int zoomBefore = 100, zoomAfter = 100;  // the zoom in force before and after, per cent
+    // `sized`: the user drags the window (its frame in the editor's own window, or a drag in
+    // progress in a host's), and whether the window is the editor's own (the Standalone's) rather
+    // than a host's.
+    bool byUser = false;
+    bool ownWindow = true;
+};
+
+// The next state; `inForce` is the plan the window was last sized by (isChosenSize).
+WindowState step(WindowState state, const WindowEvent& event, const WindowPlan& inForce);
+
+// Whether the editor asks the window for the plan's size: only for a size not yet asked.
+bool asksWindow(const WindowState& state, const WindowPlan& plan);
 
 // Where the editor's own window goes so that, with its frame, it lies on the screen: `window` is
 // its bounds on the screen without the frame, `frame` the window manager's. The window is moved

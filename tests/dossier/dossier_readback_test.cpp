@@ -206,7 +206,7 @@ Language french() { return {"fr", {}}; }
 
 Language english()
 {
-    const auto file = ui::readLanguageFile(readFile(std::string(QRN_SOURCE_DIR) + "/resources/lang/en.json"));
+    const auto file = qrn::readLanguageFile(readFile(std::string(QRN_SOURCE_DIR) + "/resources/lang/en.json"));
     EXPECT_TRUE(file.has_value());
     return {"en", file ? file->strings : std::map<std::string, std::string>()};
 }

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto file = ui::readLanguageFile(text);
+    const auto file = qrn::readLanguageFile(text);
     if (!file)
         return 0;
     // French is built in: no file may stand for it, and a file without a code counts for nothing.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "texts/settings_reader.h"
+#include "texts/settings.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool oneOf(int v, std::initializer_list<int> allowed)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto s = ui::readSettings(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto s = qrn::readSettings(std::string_view(reinterpret_cast<const char*>(data), size));
     const bool valid = oneOf(s.palette, {0, 1}) && !s.language.empty() && oneOf(s.zoom, {100, 125, 150}) &&
                        oneOf(s.scaleDb, {6, 12, 18, 24}) && s.width >= 400 && s.width <= 8000 && s.height >= 300 &&
                        s.height <= 8000 && (s.controls || s.response || s.schematic) && s.schematicShare > 0.05f &&

@@ -5,6 +5,7 @@
 #include "tests/plugin/processor_fixture.h"
 #include "tests/ui/view_events.h"
 
+#include <functional>
 #include <map>
 
 #include "core/setup.h"
@@ -312,6 +313,37 @@ TEST(ControlPanel, LinkButtonTogglesTheLinkOnlyWhenReleasedOnIt)
     const int before = panel.p->editCount();
     stray.mouseUp(mouseAt(stray, 5, 5));
     EXPECT_EQ(panel.p->editCount(), before);
+}
+
+// The editor's link buttons show the link as the sound takes it: a setup saved before the link
+// existed has no flag for it, and the link keeps the description's state (linked in the kit).
+TEST(ControlPanel, TheEditorsLinkButtonShowsTheLinkAsTheSoundTakesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(qrn::Setup&)> edit;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"linked", [](qrn::Setup& s) { s.links.at(0) = true; }, true},
+        {"unlinked", [](qrn::Setup& s) { s.links.at(0) = false; }, false},
+        {"no flag: the description's default", [](qrn::Setup& s) { s.links.clear(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel panel;
+        ASSERT_TRUE(panel.kit->links.at(0).linked) << "the kit's link is linked by default";
+        panel.p->editStructure([&](const qrn::Schematic&, qrn::Setup& s) {
+            c.edit(s);
+            return true;
+        });
+        panel.editor->updateNow();
+        std::vector<bool> shown;
+        for (const auto& view : panel.editor->view().sections)
+            for (const auto* button : view->linkButtons) shown.push_back(button->linked);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], c.shown);
+    }
 }
 
 TEST(ControlPanel, ColumnsOfAnyShapeIgnoreClicksOutsideTheirSlots)

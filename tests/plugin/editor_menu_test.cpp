@@ -11,7 +11,13 @@
 #include "plugin/editor.h"
 #include "ui/strings.h"
 
+#include "tests/full_disk.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <iostream>
 
 #include <string>
 #include <vector>
@@ -461,6 +467,61 @@ TEST(Dossier, AFileThatCannotBeWrittenNamesItsPath)
     EXPECT_FALSE(w.editor->exportDossier(file, error));
     EXPECT_EQ(error, juce::String::fromUTF8("Le fichier n'a pas pu être écrit : ") + file.getFullPathName());
     EXPECT_EQ(notAFolder.loadFileAsString(), "x");
+}
+
+// A dossier goes over an older one only whole: a full disk or a read-only file keeps the old one,
+// and a replaced one keeps its mode.
+TEST(Dossier, AFailedWriteKeepsTheOldDossierAndAWrittenOneItsMode)
+{
+    Window w(benchProcessor());
+    const auto folder = QuarnelProcessor::defaultProjectFolder().getChildFile("dossiers");
+    const auto modeOf = [](const juce::File& f) {
+        struct stat st {};
+        return ::stat(f.getFullPathName().toRawUTF8(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+    };
+    struct Case {
+        const char* name;
+        bool fullDisk;
+        unsigned mode;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a full disk", true, 0644, false},
+        {"a read-only dossier", false, 0444, false},
+        {"a dossier its owner alone reads", false, 0600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.deleteRecursively();
+        std::unique_ptr<qrn_test::FullDisk> disk;
+        if (c.fullDisk) {
+            disk = std::make_unique<qrn_test::FullDisk>(folder.getFullPathName().toStdString());
+            if (!disk->mounted()) {
+                std::cout << "[ note ] no tmpfs could be mounted (not root): the full disk left out\n";
+                continue;
+            }
+        }
+        ASSERT_TRUE(folder.createDirectory());
+        const auto file = folder.getChildFile("dossier.pdf");
+        ASSERT_TRUE(file.replaceWithText("ancien dossier"));
+        ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), c.mode), 0);
+        if (disk)
+            disk->fill();
+        juce::String error;
+        EXPECT_EQ(w.editor->exportDossier(file, error), c.written) << error;
+        if (c.written)
+            EXPECT_EQ(readAll(file).substr(0, 5), "%PDF-");
+        else
+            EXPECT_TRUE(readAll(file) == "ancien dossier") << "the old dossier was replaced";
+        EXPECT_EQ(modeOf(file), c.mode);
+        int others = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+            others += entry.getFile() != file && entry.getFile().getFileName() != ".filler";
+        EXPECT_EQ(others, 0) << "a temporary file was left";
+        ::chmod(file.getFullPathName().toRawUTF8(), 0644);
+        disk.reset();
+    }
+    folder.deleteRecursively();
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include "processor_fixture.h"
 
 #include "plugin/editor.h"
+#include "ui/palette.h"
 #include "ui/strings.h"
 
+#include "tests/full_disk.h"
+
 #include <functional>
+#include <iostream>
 #include <vector>
 
 namespace juce {
@@ -78,6 +82,38 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
     EXPECT_EQ(saved.width, 1608);
     EXPECT_EQ(saved.height, 1140);
     removeSettings();
+}
+
+// The settings folder on a full disk: a save keeps the old file whole and the window says so; once
+// the disk has room, what the editor holds is written when it closes, with no further change.
+TEST(EditorPreferences, ASettingsFileThatCannotBeWrittenIsKeptAndTheWindowSaysSo)
+{
+    removeSettings();
+    const auto file = ui::Prefs::file();
+    qrn_test::FullDisk disk(file.getParentDirectory().getFullPathName().toStdString());
+    if (!disk.mounted()) {
+        std::cout << "[ note ] no tmpfs could be mounted (not root): test left out\n";
+        return;
+    }
+    writeSettings(R"({"format": 1, "user": {"author": "Ada"}, "zoom": 100})");
+    const auto before = file.loadFileAsString();
+    disk.fill();
+    auto processor = benchProcessor();
+    {
+        QuarnelEditor editor(*processor);
+        EXPECT_FALSE(editor.notice.isVisible());
+        editor.openPreferences();
+        editor.preferencesView.choose(1, 1);  // the palette ambre, written at once
+        EXPECT_EQ(file.loadFileAsString(), before);
+        EXPECT_TRUE(editor.notice.isVisible());
+        EXPECT_EQ(editor.notice.text(), ui::Strings::get().tr("settings.writeError", file.getFullPathName()));
+        disk.makeRoom();
+    }
+    const auto saved = ui::Prefs::load();
+    EXPECT_EQ(saved.palette, 1);
+    EXPECT_EQ(saved.author, "Ada");
+    ui::setCurrentPalette(0);
+    file.getParentDirectory().deleteRecursively();
 }
 
 // Types a text into a field letter by letter, the editor ticking after each keystroke as it does
@@ -183,6 +219,66 @@ TEST(EditorPreferences, AnEnglishStartShowsTheCircuitInEnglishFromTheFirstPaint)
         EXPECT_EQ(editor.sectionViews[0]->knobs[0]->scaleHigh, "boost");
     }
     ui::Strings::get().setLanguage("fr");
+    removeSettings();
+}
+
+// How many pixels of what the field shows are exactly `colour`.
+int pixelsOf(juce::TextEditor& field, juce::Colour colour)
+{
+    const auto image = field.createComponentSnapshot(field.getLocalBounds(), true, 1.0f);
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt(x, y).getARGB() == colour.getARGB() ? 1 : 0;
+    return count;
+}
+
+TEST(EditorPreferences, AnOpenPanelShowsItsFieldsInThePaletteAndMemoryInForce)
+{
+    // The fields took their colours only when the panel opened: a palette chosen in another
+    // editor, or the memory changed by the host, left them in the old ones while it stayed open.
+    removeSettings();
+    auto processor = benchProcessor();
+    QuarnelEditor editor(*processor);
+    editor.openPreferences();
+    auto& view = editor.preferencesView;
+    juce::TextEditor* fields[] = {&view.authorField, &view.companyField, &view.contactField};
+    for (auto* field : fields) field->setText("Ada Lovelace", juce::dontSendNotification);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the palette ambre, chosen in another editor", [] { ui::setCurrentPalette(1); }},
+        {"memory B, chosen by the host", [&] { processor->selectMemory(1); }},
+        {"the palette graphite again", [] { ui::setCurrentPalette(0); }},
+        {"the language English, chosen in another editor", [] { ui::Strings::get().setLanguage("en"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = editor.lookAndFeel.palette();
+        c.change();
+        editor.timerCallback();
+        const auto& now = editor.lookAndFeel.palette();
+        for (auto* field : fields) {
+            EXPECT_EQ(field->findColour(juce::TextEditor::backgroundColourId), now[ui::Slot::raised]);
+            EXPECT_EQ(field->findColour(juce::TextEditor::textColourId), now[ui::Slot::text]);
+            EXPECT_EQ(field->findColour(juce::TextEditor::outlineColourId), now[ui::Slot::outline]);
+            EXPECT_EQ(field->findColour(juce::TextEditor::focusedOutlineColourId), now[ui::Slot::accent]);
+            // What it shows: the text already typed in the new text colour, on the new surface.
+            EXPECT_GT(pixelsOf(*field, now[ui::Slot::text]), 0);
+            EXPECT_GT(pixelsOf(*field, now[ui::Slot::raised]), 0);
+            if (before[ui::Slot::text] != now[ui::Slot::text]) {
+                EXPECT_EQ(pixelsOf(*field, before[ui::Slot::text]), 0);
+            }
+            if (before[ui::Slot::raised] != now[ui::Slot::raised]) {
+                EXPECT_EQ(pixelsOf(*field, before[ui::Slot::raised]), 0);
+            }
+        }
+    }
+    ui::Strings::get().setLanguage("fr");
+    ui::setCurrentPalette(0);
     removeSettings();
 }
 

@@ -17,7 +17,7 @@ using qrn_test::benchProcessor;
 // Writes a settings file before the processor reads it, and removes it afterwards, so that the
 // other tests of the program start from the defaults again (and from French).
 struct SettingsFile {
-    explicit SettingsFile(const ui::Prefs& prefs) { prefs.save(); }
+    explicit SettingsFile(const ui::Prefs& prefs) { EXPECT_TRUE(prefs.save()); }
     ~SettingsFile()
     {
         ui::Prefs::file().deleteFile();

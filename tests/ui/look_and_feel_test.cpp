@@ -4,12 +4,14 @@
 #include "ui/fonts.h"
 #include "ui/look_and_feel.h"
 #include "ui/palette.h"
+#include "ui/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -295,6 +297,68 @@ TEST(LookAndFeel, DrawsAWholeMenu)
                      p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)))))
         << "the highlighted item";
     EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[Slot::raised])) << "the highlighted inactive item";
+}
+
+// A file dialog's row shows the size and date in the interface's language: drawn by the look and
+// feel from the framework's English texts (which the dialog hands it), it must equal the row drawn
+// with the expected texts.
+TEST(LookAndFeel, FileDialogRowsSpeakTheInterfaceLanguage)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("qrn-file-rows");
+    folder.deleteRecursively();
+    ASSERT_TRUE(folder.createDirectory());
+    juce::TimeSliceThread thread("rows");
+    juce::DirectoryContentsList contents(nullptr, thread);
+    juce::FileListComponent list(contents);
+    ui::QuarnelLookAndFeel lookAndFeel;
+    const juce::Time changed(2026, 11, 13, 9, 5);  // 13 December 2026, 09:05 local time
+
+    struct Case {
+        const char* language;
+        juce::int64 bytes;
+        const char* size;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"fr", 0, "0 octets", "13/12/2026 09:05"},
+        {"fr", 1, "1 octet", "13/12/2026 09:05"},
+        {"fr", 107, "107 octets", "13/12/2026 09:05"},
+        {"fr", 1536, "1,5 Ko", "13/12/2026 09:05"},
+        {"fr", 5 * 1024 * 1024 / 2, "2,5 Mo", "13/12/2026 09:05"},
+        {"en", 107, "107 bytes", "12/13/2026 09:05"},
+        {"en", 1536, "1.5 KB", "12/13/2026 09:05"},
+        {"en", 5 * 1024 * 1024 / 2, "2.5 MB", "12/13/2026 09:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.bytes));
+        ui::Strings::get().setLanguage(c.language);
+        const auto file = folder.getChildFile("projet.quarnel");
+        file.deleteFile();
+        ASSERT_TRUE(file.create());
+        std::filesystem::resize_file(file.getFullPathName().toStdString(), static_cast<std::uintmax_t>(c.bytes));
+        ASSERT_TRUE(file.setLastModificationTime(changed));
+
+        const auto paint = [&](bool expectedTexts) {
+            juce::Image image(juce::Image::RGB, 600, 24, true);
+            juce::Graphics g(image);
+            if (expectedTexts)
+                lookAndFeel.juce::LookAndFeel_V4::drawFileBrowserRow(
+                    g, 600, 24, file, file.getFileName(), nullptr, juce::String::fromUTF8(c.size),
+                    juce::String::fromUTF8(c.time), false, false, 0, list);
+            else
+                lookAndFeel.drawFileBrowserRow(g, 600, 24, file, file.getFileName(), nullptr,
+                                               juce::File::descriptionOfSizeInBytes(c.bytes),
+                                               changed.formatted("%d %b '%y %H:%M"), false, false, 0, list);
+            return image;
+        };
+        const auto drawn = paint(false), expected = paint(true);
+        int differing = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 600; ++x) differing += drawn.getPixelAt(x, y) != expected.getPixelAt(x, y);
+        EXPECT_EQ(differing, 0) << "the row does not show " << c.size << " and " << c.time;
+    }
+    ui::Strings::get().setLanguage("fr");
+    folder.deleteRecursively();
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "ui/prefs.h"
 
+#include "tests/full_disk.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,7 +44,7 @@ void expectDefaults(const ui::Prefs& p, const std::string& context)
     EXPECT_FALSE(p.phase);
     EXPECT_TRUE(p.other);
     EXPECT_FALSE(p.showStored);
-    EXPECT_TRUE(p.author.isEmpty() && p.company.isEmpty() && p.contact.isEmpty());
+    EXPECT_TRUE(p.author.empty() && p.company.empty() && p.contact.empty());
     EXPECT_EQ(p.zoom, 100);
     EXPECT_EQ(p.scaleDb, 12);
     EXPECT_EQ(p.width, 1280);
@@ -106,7 +110,7 @@ TEST_F(PrefsFile, HostileBytesGiveTheDefaults)
 
     // Brackets inside strings do not count as nesting.
     auto p = loadText("{\"user\": {\"author\": \"" + juce::String::repeatedString("[", 100) + "\"}}");
-    EXPECT_EQ(p.author, juce::String::repeatedString("[", 100));
+    EXPECT_EQ(ui::fromUtf8(p.author), juce::String::repeatedString("[", 100));
 }
 
 TEST_F(PrefsFile, OtherEncodingsAreRead)
@@ -177,7 +181,7 @@ TEST_F(PrefsFile, EachMemberIsCheckedOnItsOwn)
         {R"({"schematicShare": "0.5"})", [](auto& p) { return p.schematicShare == 0.5f; }},
         {R"({"user": {"author": "Anne", "company": 12, "contact": true}})",
          [](auto& p) { return p.author == "Anne" && p.company == "12" && p.contact == "1"; }},
-        {R"({"user": "Anne"})", [](auto& p) { return p.author.isEmpty(); }},
+        {R"({"user": "Anne"})", [](auto& p) { return p.author.empty(); }},
         // One bad member does not spoil the others.
         {R"({"zoom": 110, "scaleDb": 6, "palette": [1], "language": "en"})",
          [](auto& p) { return p.zoom == 100 && p.scaleDb == 6 && p.palette == 0 && p.language == "en"; }},
@@ -191,17 +195,17 @@ TEST_F(PrefsFile, UserTextsAreCutByCharacters)
     const auto contact = juce::String::repeatedString("c", 301);
     const auto p = loadText("{\"user\": {\"author\": \"" + author + "\", \"company\": \"" + author +
                             "\", \"contact\": \"" + contact + "\"}}");
-    EXPECT_EQ(p.author, author.substring(0, 200));
-    EXPECT_EQ(p.author.length(), 200);
-    EXPECT_EQ(p.author.getNumBytesAsUTF8(), 400u);
-    EXPECT_EQ(p.company.length(), 200);
-    EXPECT_EQ(p.contact, contact.substring(0, 300));
+    EXPECT_EQ(ui::fromUtf8(p.author), author.substring(0, 200));
+    EXPECT_EQ(ui::fromUtf8(p.author).length(), 200);
+    EXPECT_EQ(p.author.size(), 400u);
+    EXPECT_EQ(ui::fromUtf8(p.company).length(), 200);
+    EXPECT_EQ(ui::fromUtf8(p.contact), contact.substring(0, 300));
 }
 
 TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
 {
     const ui::Prefs defaults;
-    defaults.save();
+    EXPECT_TRUE(defaults.save());
     ASSERT_TRUE(ui::Prefs::file().existsAsFile()) << "the folder is created";
     EXPECT_TRUE(ui::Prefs::load() == defaults);
 
@@ -211,7 +215,7 @@ TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
     p.curve = false;
     p.phase = true;
     p.showStored = true;
-    p.author = u8("Zoë « Ω »");
+    p.author = "Zoë « Ω »";
     p.company = "Orvell \"quoted\" \\ back";
     p.contact = "line\nbreak";
     p.zoom = 150;
@@ -224,7 +228,7 @@ TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
     p.resistors = 96;
     p.capacitors = 6;
     p.inductors = 12;
-    p.save();
+    EXPECT_TRUE(p.save());
     const auto back = ui::Prefs::load();
     EXPECT_TRUE(back == p);
     EXPECT_FALSE(back == defaults);
@@ -249,14 +253,58 @@ TEST_F(PrefsFile, SavedWholeAndReadBackEqual)
     EXPECT_TRUE(free.toJson().contains("\"inductors\": \"libre\""));
 }
 
+// A save that cannot write the file (a full disk, a read-only file) keeps the file as it was and
+// says so; the framework's replace-with-text moved an empty temporary file over it on a full disk.
+TEST_F(PrefsFile, AFailedSaveKeepsTheOldFileWhole)
+{
+    enum class Obstacle { fullDisk, readOnlyFile };
+    const std::pair<const char*, Obstacle> cases[] = {
+        {"a full disk", Obstacle::fullDisk},
+        {"a read-only file", Obstacle::readOnlyFile},
+    };
+    const auto folder = ui::Prefs::file().getParentDirectory();
+    for (const auto& [name, obstacle] : cases) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<qrn_test::FullDisk> disk;
+        if (obstacle == Obstacle::fullDisk) {
+            disk = std::make_unique<qrn_test::FullDisk>(folder.getFullPathName().toStdString());
+            if (!disk->mounted()) {
+                std::cout << "[ note ] no tmpfs could be mounted (not root): the full disk left out\n";
+                continue;
+            }
+        }
+        ui::Prefs before;
+        before.author = "Ada";
+        before.language = "en";
+        before.zoom = 125;
+        ASSERT_TRUE(before.save());
+        const auto written = ui::Prefs::file().loadFileAsString();
+        if (obstacle == Obstacle::fullDisk)
+            disk->fill();
+        else
+            ASSERT_EQ(::chmod(ui::Prefs::file().getFullPathName().toRawUTF8(), 0444), 0);
+
+        ui::Prefs after = before;
+        after.author = "Grace";
+        after.width = 1500;
+        EXPECT_FALSE(after.save());
+        EXPECT_EQ(ui::Prefs::file().loadFileAsString(), written);
+        EXPECT_TRUE(ui::Prefs::load() == before);
+
+        disk.reset();
+        ::chmod(ui::Prefs::file().getFullPathName().toRawUTF8(), 0644);
+        folder.deleteRecursively();
+    }
+}
+
 // The framework's JSON writer escapes a character outside the Basic Multilingual Plane as a UTF-16
 // surrogate pair; the file must give that character back, not two broken halves.
 TEST_F(PrefsFile, TextsOutsideTheBasicPlaneComeBackAsWritten)
 {
     ui::Prefs p;
-    p.author = u8("Anne \xf0\x9f\x8e\x9b");     // U+1F39B, a control knob
-    p.company = u8("\xf0\x9d\x84\x9e Orvell");  // U+1D11E
-    p.save();
+    p.author = "Anne \xf0\x9f\x8e\x9b";     // U+1F39B, a control knob
+    p.company = "\xf0\x9d\x84\x9e Orvell";  // U+1D11E
+    EXPECT_TRUE(p.save());
     const auto back = ui::Prefs::load();
     EXPECT_EQ(back.author, p.author);
     EXPECT_EQ(back.company, p.company);
@@ -268,7 +316,7 @@ TEST_F(PrefsFile, TextsOutsideTheBasicPlaneComeBackAsWritten)
     utf16.writeShort(static_cast<short>(0xd83c));
     utf16.writeShort(static_cast<short>(0xdf9b));
     for (const char c : std::string("\"}}")) utf16.writeShort(c);
-    EXPECT_EQ(loadBytes(utf16.getData(), utf16.getDataSize()).author, u8("\xf0\x9f\x8e\x9b"));
+    EXPECT_EQ(loadBytes(utf16.getData(), utf16.getDataSize()).author, "\xf0\x9f\x8e\x9b");
 
     // A surrogate without its partner is no text: the file gives the defaults.
     const unsigned char broken[] = {0xff, 0xfe, '{', 0, '"', 0, 'z', 0, 0x3c, 0xd8, '"', 0, ':', 0, '1', 0, '}', 0};

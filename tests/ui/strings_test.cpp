@@ -204,8 +204,8 @@ TEST_F(LanguageFolder, FilesLargerThanALanguageFileCanBeAreNeitherListedNorChose
         text.insert(1, size - text.size(), ' ');
         return text;
     };
-    const std::string over = padded("big", ui::kMaxLanguageFileBytes + 1);
-    const std::string within = padded("fit", ui::kMaxLanguageFileBytes);
+    const std::string over = padded("big", qrn::kMaxLanguageFileBytes + 1);
+    const std::string within = padded("fit", qrn::kMaxLanguageFileBytes);
     folder.getChildFile("big.json").replaceWithData(over.data(), over.size());
     folder.getChildFile("fit.json").replaceWithData(within.data(), within.size());
 

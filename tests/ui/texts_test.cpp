@@ -167,12 +167,17 @@ const char* const kAllKeys[] = {
     "audio.resetDevice",
     "audio.resetDeviceTip",
     "audio.openError",
+    "audio.noDeviceType",
+    "audio.noDevice",
+    "audio.noOutputDevice",
+    "audio.noInputDevice",
     "frame.minimise",
     "frame.close",
     "project.openTitle",
     "project.saveTitle",
     "project.errorTitle",
     "project.saved",
+    "settings.writeError",
     "stored.title",
     "stored.empty1",
     "stored.empty2",
@@ -220,6 +225,12 @@ const char* const kAllKeys[] = {
     "titleblock.bubble",
     "titleblock.hint",
     "date.format",
+    "file.byte",
+    "file.bytes",
+    "file.kilobytes",
+    "file.megabytes",
+    "file.gigabytes",
+    "file.terabytes",
     "param.gain",
     "param.bypass",
     "param.knobFree",
@@ -309,8 +320,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 261u);
-    EXPECT_EQ(french.size(), 261u);
+    EXPECT_EQ(std::size(kAllKeys), 272u);
+    EXPECT_EQ(french.size(), 272u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 

@@ -7,9 +7,11 @@
 
 #include "headless.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/description_reader.h"
 #include "core/setup.h"
@@ -371,6 +373,182 @@ TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRig
     EXPECT_EQ(plan.zoom, 150);
     EXPECT_EQ(plan.width, 3000);
     EXPECT_FALSE(plan.scrollsAcross || plan.scrollsDown);
+}
+
+// A host's window on a 1920 x 1080 screen, at its top left unless said: the host places and
+// frames it.
+WindowInput inHost(int zoom, int chosenWidth, int chosenHeight, juce::Point<int> at = {})
+{
+    WindowInput in;
+    in.screen.userArea = {0, 0, 1920, 1080};
+    in.screen.movable = false;
+    in.screen.editorAt = at;
+    in.layout.sections = kit();
+    in.layout.showControls = true;
+    in.layout.showResponse = true;
+    in.askedZoom = zoom;
+    in.chosenWidth = chosenWidth;
+    in.chosenHeight = chosenHeight;
+    return in;
+}
+
+TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
+{
+    const auto minimum = ui::computeLayout(inHost(100, 0, 0).layout);
+    const auto scaled = [&](int zoom, int extra) {
+        return juce::Point<int>(static_cast<int>(std::ceil(minimum.minWidth * static_cast<float>(zoom) / 100.0f)),
+                                static_cast<int>(std::ceil(minimum.minHeight * static_cast<float>(zoom) / 100.0f))) +
+               juce::Point<int>(extra, extra);
+    };
+    struct Case {
+        const char* what;
+        int zoom;
+        juce::Point<int> asked, got;
+        int drawn;  // the zoom the content is drawn at
+        bool scrolls;
+        juce::Point<int> at = {};  // where the host put the window
+    };
+    const Case cases[] = {
+        {"given what was asked", 125, {1325, 900}, {1325, 900}, 125, false},
+        {"a larger window (a host that placed it off the room)", 125, {1325, 900}, {1599, 980}, 125, false},
+        {"a smaller one, still room for the zoom", 125, {1599, 980}, scaled(125, 0), 125, false},
+        {"one pixel short of the zoom's minimum", 125, {1325, 900}, scaled(125, -1), 100, false},
+        {"no room for 150, room for 125", 150, {1590, 1080}, scaled(125, 10), 125, false},
+        {"below the minimum at 100", 125, {1325, 900}, scaled(100, -40), 100, true},
+        {"a host that kept 1060 x 720 at 100", 100, {1325, 900}, {1060, 720}, 100, false},
+        // The host put the window 641 px from the screen's left and gave it more than the 1279 px
+        // the room holds there: the editor takes the window whole, at the zoom in force.
+        {"a window larger than the room", 125, {1279, 900}, {1599, 980}, 100, false, {641, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": asked " + c.asked.toString().toStdString() + ", got " +
+                     c.got.toString().toStdString());
+        const auto in = inHost(c.zoom, c.asked.x, c.asked.y, c.at);
+        const auto asked = ui::planWindow(in);
+        ASSERT_EQ(juce::Point<int>(asked.width, asked.height), c.asked);
+        const auto plan = ui::planInSize(in, c.got.x, c.got.y);
+        EXPECT_EQ(plan.zoom, c.drawn);
+        EXPECT_EQ(plan.limited, c.drawn < c.zoom);
+        EXPECT_EQ(juce::Point<int>(plan.width, plan.height), c.got);
+        EXPECT_EQ(plan.scrollsAcross || plan.scrollsDown, c.scrolls);
+        // The content fills the window: no band of the host's window is left beside or below it.
+        const float scale = static_cast<float>(plan.zoom) / 100.0f;
+        const int bar = in.scrollBar;
+        EXPECT_GE(static_cast<int>(std::ceil(plan.layoutInput.width * scale)) + (plan.scrollsDown ? bar : 0), c.got.x);
+        EXPECT_GE(static_cast<int>(std::ceil(plan.layoutInput.height * scale)) + (plan.scrollsAcross ? bar : 0),
+                  c.got.y);
+        EXPECT_GE(plan.layoutInput.width, plan.layout.minWidth);
+        EXPECT_GE(plan.layoutInput.height, plan.layout.minHeight);
+        // The window the host gave is within the limits (a host's wrapper holds the editor within
+        // them): a host's window larger than the room is taken whole, never held at the room's size.
+        EXPECT_TRUE(c.got.x < plan.minWidth || c.got.y < plan.minHeight ||
+                    (c.got.x <= plan.maxWidth && c.got.y <= plan.maxHeight))
+            << "limits " << plan.maxWidth << " x " << plan.maxHeight;
+        // What is decided stays the zoom asked where the room allows it, for a larger window later.
+        EXPECT_EQ(plan.decided.zoom, asked.zoom);
+    }
+}
+
+TEST(WindowPlan, OnlyTheUsersGesturesChangeTheChosenSizeAndASizeIsAskedOnce)
+{
+    using Kind = ui::WindowEvent::Kind;
+    const auto zoom = [](Kind kind, int before, int after) {
+        ui::WindowEvent e;
+        e.kind = kind;
+        e.zoomBefore = before;
+        e.zoomAfter = after;
+        return e;
+    };
+    const auto sized = [](int width, int height, bool byUser, bool ownWindow) {
+        ui::WindowEvent e;
+        e.kind = Kind::sized;
+        e.size = {width, height};
+        e.byUser = byUser;
+        e.ownWindow = ownWindow;
+        return e;
+    };
+    const auto asked = [](int width, int height) {
+        ui::WindowEvent e;
+        e.size = {width, height};
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ui::WindowEvent> events;
+        juce::Point<double> chosen;
+        bool store;
+        juce::Point<int> lastAsked;
+    };
+    const Case cases[] = {
+        {"a zoom the user chose scales the window and is stored",
+         {asked(1060, 720), zoom(Kind::zoomChosen, 100, 125)},
+         {1325.0, 900.0},
+         true,
+         {1060, 720}},
+        {"another editor's zoom scales the window but is not stored",
+         {asked(1060, 720), zoom(Kind::zoomFollowed, 100, 125)},
+         {1325.0, 900.0},
+         false,
+         {1060, 720}},
+        {"a zoom there and back gives the window back to the pixel",
+         {zoom(Kind::zoomChosen, 100, 125), zoom(Kind::zoomChosen, 125, 150), zoom(Kind::zoomChosen, 150, 100)},
+         {1060.0, 720.0},
+         true,
+         {}},
+        {"asked 1325 x 900, the host kept 1340 x 900 and said so late",
+         {asked(1325, 900), sized(1340, 900, false, false)},
+         {1060.0, 720.0},
+         false,
+         {1325, 900}},
+        {"asked 1325 x 900, the host gave 1599 x 980",
+         {asked(1325, 900), sized(1599, 980, false, false), sized(1599, 980, false, false)},
+         {1060.0, 720.0},
+         false,
+         {1325, 900}},
+        {"the host's frame dragged by the user",
+         {asked(1060, 720), sized(1200, 760, true, false)},
+         {1200.0, 760.0},
+         true,
+         {1200, 760}},
+        {"the own window's frame dragged by the user",
+         {asked(1060, 720), sized(1200, 760, true, true)},
+         {1200.0, 760.0},
+         true,
+         {1200, 760}},
+        {"a window manager's passing size in the own window is asked away",
+         {asked(1060, 720), sized(128, 128, true, true)},
+         {1060.0, 720.0},
+         false,
+         {}},
+        {"a size below the limits in a host's window is laid out as it is",
+         {asked(1060, 720), sized(600, 300, false, false)},
+         {1060.0, 720.0},
+         false,
+         {1060, 720}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto in = inHost(100, 1060, 720);
+        const auto inForce = ui::planWindow(in);
+        ui::WindowState state;
+        state.chosenWidth = 1060;
+        state.chosenHeight = 720;
+        for (const auto& event : c.events) state = ui::step(state, event, inForce);
+        EXPECT_DOUBLE_EQ(state.chosenWidth, c.chosen.x);
+        EXPECT_DOUBLE_EQ(state.chosenHeight, c.chosen.y);
+        EXPECT_EQ(state.store, c.store);
+        EXPECT_EQ(state.asked, c.lastAsked);
+    }
+
+    // A plan is asked of the window once: the same plan after an answer of another size asks
+    // nothing, another plan asks again.
+    const auto plan = ui::planWindow(inHost(125, 1325, 900));
+    ui::WindowState state;
+    EXPECT_TRUE(ui::asksWindow(state, plan));
+    state = ui::step(state, asked(plan.width, plan.height), plan);
+    state = ui::step(state, sized(1340, 900, false, false), plan);
+    EXPECT_FALSE(ui::asksWindow(state, plan));
+    EXPECT_TRUE(ui::asksWindow(state, ui::planWindow(inHost(100, 1060, 720))));
 }
 
 TEST(WindowPlan, TheWindowIsPlacedWithItsTitleBarOnTheScreen)

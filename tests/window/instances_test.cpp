@@ -2,15 +2,21 @@
 // side by side on the display: one on memory A, the other on memory B. What the screen shows of
 // each window must be its own memory's colours at every moment; neither editor may lay itself out
 // again or tell its host of new parameter names while nothing of its own changes; and the settings
-// file must keep what each of them changed.
+// file must keep what each of them changed. Then two editors in hosts' windows, one that follows
+// the editor's size and one that keeps its own: a zoom chosen in one editor's preferences panel
+// is both editors', the windows settle at once and stay still, the editors fill the windows the
+// host gives, and the settings keep only the size the chosen zoom gave.
 
 #include "on_screen.h"
 
 #include "ui/palette.h"
 #include "ui/strings.h"
+#include "ui/window_plan.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,12 +83,11 @@ juce::Colour memorySegment(QuarnelEditor& editor, int memory)
 
 // What the screen shows, both windows, written to QRN_VIEW_PNG_DIR/<name>.png when that folder is
 // set: to look at what the two instances showed side by side.
-void keepScreen(const juce::String& name)
+void keepScreen(const juce::String& name, int width = kSecondWindowX + 1100, int height = 800)
 {
     const char* dir = std::getenv("QRN_VIEW_PNG_DIR");
     if (dir == nullptr)
         return;
-    const int width = kSecondWindowX + 1100, height = 800;
     const auto pixels = qrn_test::x::grab(0, 0, width, height);
     if (pixels.empty())
         return;
@@ -248,6 +253,189 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     EXPECT_EQ(afterClosing.resistors, 48);
     EXPECT_TRUE(afterClosing.phase);
     EXPECT_EQ(afterClosing.author, "Ada");
+}
+
+// ---- Two editors in hosts' windows ----
+
+// The colour a host paints its window with where no editor covers it.
+const juce::Colour kHostBackground{0xff, 0x00, 0xff};
+// The hosts' windows side by side on the test's screen.
+constexpr int kHostSecondX = 1350;
+// What the window that keeps its own size keeps: room for 125 % (1280 wide), not for 150 %.
+constexpr int kKeptWidth = 1340, kKeptHeight = 900;
+
+// A host's window around one editor, as the plug-in wrappers make one: a component on the desktop
+// that holds the editor and gives it the window's size. One that follows takes the size the
+// editor asks for at once; one that keeps its own answers every request late (a fifth of a
+// second after it), with its own size.
+struct HostWindow : juce::Component, juce::Timer {
+    HostWindow(bool followsEditor, int x) : follows(followsEditor), processor(qrn_test::benchProcessor())
+    {
+        setOpaque(true);
+        editor = std::make_unique<QuarnelEditor>(*processor);
+        addAndMakeVisible(*editor);
+        setBounds(x, 0, editor->getWidth(), editor->getHeight());
+        addToDesktop(0);
+        setVisible(true);
+        qrn_test::pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
+        if (!follows)
+            setSize(kKeptWidth, kKeptHeight);
+        pump(300);
+    }
+    ~HostWindow() override
+    {
+        stopTimer();
+        editor.reset();
+        pump(50);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(kHostBackground); }
+    void resized() override
+    {
+        if (editor != nullptr)
+            editor->setBounds(getLocalBounds());
+    }
+    void childBoundsChanged(juce::Component*) override
+    {
+        if (editor == nullptr || editor->getBounds() == getLocalBounds())
+            return;
+        if (follows)
+            setSize(editor->getWidth(), editor->getHeight());
+        else
+            startTimer(200);
+    }
+    void timerCallback() override
+    {
+        stopTimer();
+        editor->setBounds(getLocalBounds());
+    }
+
+    bool follows;
+    std::unique_ptr<QuarnelProcessor> processor;
+    std::unique_ptr<QuarnelEditor> editor;
+};
+
+// What the screen shows of a host's window.
+std::vector<std::uint32_t> grabWindow(const HostWindow& host)
+{
+    const auto area = host.getScreenBounds();
+    return qrn_test::x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+}
+
+// The height of the top bar as the screen shows it: the run of the bar's colour from the
+// window's top, at its left edge. The bar is 52 content units high, its last row a line.
+int shownBarHeight(const HostWindow& host)
+{
+    const auto area = host.editor->getScreenBounds();
+    const auto column = qrn_test::x::grab(area.getX() + 3, area.getY(), 1, 200);
+    const auto bar = host.editor->lookAndFeel.palette()[Slot::panel].getARGB();
+    int run = 0;
+    while (run < static_cast<int>(column.size()) && column[static_cast<std::size_t>(run)] == bar) ++run;
+    return run;
+}
+
+// The user chooses a zoom in the editor's preferences panel and closes it, by clicks on the screen.
+void chooseZoomByClicks(QuarnelEditor& editor, int zoom)
+{
+    editor.openPreferences();
+    pump(200);
+    auto& view = editor.preferencesView;
+    bool found = false;
+    for (const auto& choice : view.choices())
+        if (choice.row == 2 && choice.text.startsWith(juce::String(zoom))) {
+            const auto at = view.localPointToGlobal(choice.bounds.getCentre()).roundToInt();
+            qrn_test::x::click(at.x, at.y);
+            found = true;
+        }
+    ASSERT_TRUE(found) << "no choice " << zoom << " in the zoom row";
+    // The window and the panel in it take their new size first, a late host's answer included.
+    pump(600);
+    const auto close = view.localPointToGlobal(view.closeBounds().getCentre()).roundToInt();
+    qrn_test::x::click(close.x, close.y);
+    pump(100);
+    EXPECT_FALSE(view.isVisible()) << "the panel did not close";
+}
+
+TEST(Instances, AZoomChosenInOneEditorIsEveryEditorsAndTheWindowsSettleAtOnce)
+{
+    for (const bool follows : {true, false}) {
+        const std::string host = follows ? "a host's window that follows the editor"
+                                         : "a host's window that keeps its size";
+        SCOPED_TRACE(host);
+        qrn_test::writeSettings(R"({"format": 1, "width": 1060, "height": 720})");
+        auto first = std::make_unique<HostWindow>(follows, 0);
+        auto second = std::make_unique<HostWindow>(follows, kHostSecondX);
+        HostWindow* hosts[] = {first.get(), second.get()};
+        pump(500);
+
+        struct Step {
+            int zoom;
+            int storedWidth, storedHeight;  // what the chosen zoom makes of the stored 1060 x 720
+        };
+        const Step steps[] = {{125, 1325, 900}, {100, 1060, 720}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE("zoom " + std::to_string(step.zoom) + " %");
+            chooseZoomByClicks(*first->editor, step.zoom);
+            // Both editors take it within a second.
+            EXPECT_TRUE(qrn_test::pumpUntil(
+                [&] { return first->editor->view().zoom == step.zoom && second->editor->view().zoom == step.zoom; },
+                1000))
+                << "the editors show " << first->editor->view().zoom << " and " << second->editor->view().zoom;
+            // Settled after a second (a late host's answer, the settings' quiet second).
+            pump(1500);
+            keepScreen("instances-zoom-" + juce::String(step.zoom) + (follows ? "-follows" : "-keeps"), 2700, 1000);
+
+            std::vector<std::uint32_t> shown[2];
+            int layouts[2];
+            for (int i = 0; i < 2; ++i) {
+                auto& h = *hosts[i];
+                const juce::String which = "window " + juce::String(i + 1);
+                shown[i] = grabWindow(h);
+                layouts[i] = h.editor->relayoutCount();
+                // The editor fills the host's window: no band of the host's background shows.
+                int band = 0;
+                for (const auto p : shown[i]) band += p == kHostBackground.getARGB() ? 1 : 0;
+                EXPECT_EQ(band, 0) << which << " leaves " << band << " pixels of the host's window";
+                EXPECT_EQ(h.editor->getBounds(), h.getLocalBounds()) << which;
+                // Its top bar is drawn at the zoom chosen.
+                const int bar = shownBarHeight(h);
+                EXPECT_NEAR(bar, 51.0 * step.zoom / 100.0, 2.0) << which << "'s top bar is " << bar << " px high";
+                const auto size = follows ? juce::Point<int>(step.storedWidth, step.storedHeight)
+                                          : juce::Point<int>(kKeptWidth, kKeptHeight);
+                EXPECT_EQ(juce::Point<int>(h.getWidth(), h.getHeight()), size) << which;
+            }
+
+            // Nothing changes over five seconds: neither the screen nor the layouts.
+            for (int look = 0; look < 10; ++look) {
+                pump(500);
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_TRUE(grabWindow(*hosts[i]) == shown[i])
+                        << "window " << i + 1 << " changed " << (look + 1) * 500 << " ms after settling";
+            }
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(hosts[i]->editor->relayoutCount(), layouts[i]) << "window " << i + 1 << " laid out again";
+
+            // The settings keep the zoom and the size the chosen zoom gave the stored one.
+            const auto stored = ui::Prefs::load();
+            EXPECT_EQ(stored.zoom, step.zoom);
+            EXPECT_EQ(juce::Point<int>(stored.width, stored.height),
+                      juce::Point<int>(step.storedWidth, step.storedHeight));
+        }
+
+        // An editor opened later opens at the zoom in force.
+        chooseZoomByClicks(*first->editor, 125);
+        pump(300);
+        second.reset();
+        second = std::make_unique<HostWindow>(follows, kHostSecondX);
+        pump(1500);
+        EXPECT_EQ(second->editor->view().zoom, 125);
+        EXPECT_EQ(first->editor->view().zoom, 125);
+        const auto stored = ui::Prefs::load();
+        EXPECT_EQ(juce::Point<int>(stored.width, stored.height), juce::Point<int>(1325, 900));
+
+        second.reset();
+        first.reset();
+        qrn_test::removeSettings();
+    }
 }
 
 }  // namespace

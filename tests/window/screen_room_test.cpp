@@ -81,11 +81,12 @@ TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
     qrn_test::removeSettings();
 }
 
-TEST(ScreenRoom, InAHostsWindowTheEditorTakesOnlyTheRoomBelowAndRightOfIt)
+TEST(ScreenRoom, InAHostsWindowTheEditorAsksOnlyTheRoomBelowAndRightOfItAndFillsWhatItIsGiven)
 {
     // A host's window (here a plain component on the desktop, as a plug-in wrapper is) lies where
-    // the host put it, with the host's bars above: the editor cannot move it, so it stays within
-    // what lies below and right of it.
+    // the host put it, with the host's bars above: the editor cannot move it, so what it asks stays
+    // within what lies below and right of it. What the host gives is the host's: the editor fills
+    // it whole (held at the room, it left a band of the host's window empty) and stores none of it.
     qrn_test::writeSettings(R"({"format": 1, "zoom": 150, "width": 1280, "height": 800})");
     qrn_test::x::tolerateErrors();
     auto processor = qrn_test::kitProcessor();
@@ -97,13 +98,27 @@ TEST(ScreenRoom, InAHostsWindowTheEditorTakesOnlyTheRoomBelowAndRightOfIt)
     wrapper.addAndMakeVisible(*editor);
     wrapper.setSize(editor->getWidth(), editor->getHeight());
     pump(200);
-    // The host asks for more than the screen holds below the window.
-    editor->setSize(editor->getWidth() + 400, editor->getHeight() + 400);
-    pump(200);
     const auto area = userArea();
-    const auto bounds = editor->getScreenBounds();
-    EXPECT_LE(bounds.getBottom(), area.getBottom()) << bounds.toString();
-    EXPECT_LE(bounds.getRight(), area.getRight()) << bounds.toString();
+    const int zoom = editor->view().zoom;
+    const auto asked = editor->getScreenBounds();
+    EXPECT_LE(asked.getBottom(), area.getBottom()) << asked.toString();
+    EXPECT_LE(asked.getRight(), area.getRight()) << asked.toString();
+
+    // The host gives more than the screen holds below the window.
+    const juce::Rectangle<int> given{0, 0, editor->getWidth() + 400, editor->getHeight() + 400};
+    editor->setSize(given.getWidth(), given.getHeight());
+    pump(200);
+    EXPECT_EQ(editor->getLocalBounds(), given);
+    EXPECT_EQ(editor->view().scroller.getBounds(), given);
+    EXPECT_EQ(editor->view().zoom, zoom);
+    EXPECT_EQ(juce::Point<int>(editor->view().prefs.width, editor->view().prefs.height), juce::Point<int>(1280, 800));
+
+    // The host moves its window nearer the screen's corner: the room shrinks, but the window the
+    // host gave stays the editor's, and the stored size stays the user's.
+    wrapper.setTopLeftPosition(300, 200);
+    pump(300);
+    EXPECT_EQ(editor->getLocalBounds(), given);
+    EXPECT_EQ(juce::Point<int>(editor->view().prefs.width, editor->view().prefs.height), juce::Point<int>(1280, 800));
     wrapper.removeChildComponent(editor.get());
     editor.reset();
     qrn_test::removeSettings();

@@ -11,6 +11,7 @@
 #include "ui/strings.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -283,6 +284,60 @@ TEST(StandaloneFrame, BufferSizesAreWrittenInTheLanguage)
         }
     }
     ui::Strings::get().setLanguage("fr");
+}
+
+// A device type of the test's making, listing the devices it is given; it opens none.
+struct FakeDeviceType : juce::AudioIODeviceType {
+    FakeDeviceType(const juce::String& name, juce::StringArray outputs, juce::StringArray inputs)
+        : juce::AudioIODeviceType(name), outputNames(std::move(outputs)), inputNames(std::move(inputs))
+    {
+    }
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames(bool wantInputNames) const override
+    {
+        return wantInputNames ? inputNames : outputNames;
+    }
+    int getDefaultDeviceIndex(bool) const override { return 0; }
+    int getIndexOfDevice(juce::AudioIODevice*, bool) const override { return -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice(const juce::String&, const juce::String&) override { return nullptr; }
+    juce::StringArray outputNames, inputNames;
+};
+
+// The audio settings offer JACK only while a server runs (it then lists the server's clients), and
+// say why a list is empty: a machine without a sound card opened on an empty device-type box with
+// no word, and JACK was offered with no server.
+TEST(StandaloneFrame, AudioSettingsOfferLiveTypesAndSayWhyAListIsEmpty)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<const char*, juce::StringArray, juce::StringArray>> types;
+        std::vector<const char*> offered;
+        const char* note;  // key, empty: no note
+    };
+    const juce::StringArray none, card{"hw:0"}, server{"system"};
+    const Case cases[] = {
+        {"no sound card, no JACK server", {{"ALSA", none, none}, {"JACK", none, none}}, {"ALSA"}, "audio.noDevice"},
+        {"a sound card, no JACK server", {{"ALSA", card, card}, {"JACK", none, none}}, {"ALSA"}, ""},
+        {"a JACK server", {{"ALSA", card, card}, {"JACK", server, server}}, {"ALSA", "JACK"}, ""},
+        {"JACK alone, no server", {{"JACK", none, none}}, {}, "audio.noDeviceType"},
+        {"outputs only", {{"ALSA", card, none}}, {"ALSA"}, "audio.noInputDevice"},
+        {"inputs only", {{"ALSA", none, card}}, {"ALSA"}, "audio.noOutputDevice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        juce::AudioDeviceManager devices;
+        for (const auto& [name, outputs, inputs] : c.types)
+            devices.addAudioDeviceType(std::make_unique<FakeDeviceType>(name, outputs, inputs));
+        plugin::standalone::offerLiveDeviceTypes(devices);
+        std::vector<juce::String> offered;
+        for (auto* type : devices.getAvailableDeviceTypes()) offered.push_back(type->getTypeName());
+        EXPECT_EQ(offered, std::vector<juce::String>(c.offered.begin(), c.offered.end()));
+
+        juce::Value muted;
+        plugin::standalone::AudioSettingsPanel panel(devices, 2, 2, muted, true);
+        EXPECT_EQ(panel.note(), *c.note == 0 ? juce::String() : ui::Strings::get().lookup(c.note));
+    }
 }
 
 // Where the window opens: where it was left, moved onto the user area; centred the first time.
