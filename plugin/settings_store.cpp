@@ -4,7 +4,6 @@
 #include "plugin/state_xml.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -58,7 +57,8 @@ std::unique_ptr<juce::XmlElement> readValueXml(const juce::String& value)
 
 // As the framework's base64 writer writes it: the byte count in decimal, a dot, and exactly the
 // characters that many bytes take. Its decoder reads the count as an int and allocates it before
-// it reads a character: a count of its own would take any amount of memory, or wrap.
+// it reads a character: a count of its own would take any amount of memory, or wrap. Ten digits
+// at most keep the count read here from wrapping; the characters' number bounds it far below.
 bool frameworkBase64(const juce::String& text)
 {
     const int dot = text.indexOfChar('.');
@@ -72,7 +72,7 @@ bool frameworkBase64(const juce::String& text)
         count = count * 10 + std::uint64_t(c - '0');
     }
     const auto characters = std::uint64_t(text.length() - dot - 1);
-    return count <= std::uint64_t(std::numeric_limits<int>::max()) && characters == (count * 8 + 5) / 6;
+    return characters == (count * 8 + 5) / 6;
 }
 
 // What the value may stay as, or nothing when it must go.

@@ -231,6 +231,7 @@ TEST(SettingsStore, SafeValuesAreKeptAsTheFrameworkReadsThem)
         {"filterState", "3.AAA", nullptr},
         {"filterState", "3.AAAAA", nullptr},
         {"filterState", "AAAA", nullptr},
+        {"filterState", "00000000003.AAAA", nullptr},
         {"audioSetup", "&lt;DEVICESETUP   deviceType='ALSA'/&gt;", "<DEVICESETUP deviceType=\"ALSA\"/>"},
         {"windowY", "-40", "-40"},
         {"other", "a &amp; b", "a & b"},
