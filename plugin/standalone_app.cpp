@@ -1,13 +1,15 @@
 // The Standalone's application: one window of its own (plugin/standalone_window.h) in place of the
-// framework's generic one, with the settings file the framework's kept.
+// framework's generic one, with the settings file the framework's kept (plugin/settings_store.h).
 
 #include "plugin/standalone_window.h"
+
+#include <iostream>
 
 namespace {
 
 class QuarnelApplication : public juce::JUCEApplication {
 public:
-    QuarnelApplication() { properties.setStorageParameters(plugin::standalone::settingsOptions()); }
+    QuarnelApplication() = default;
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
@@ -16,7 +18,8 @@ public:
 
     void initialise(const juce::String&) override
     {
-        window = std::make_unique<plugin::standalone::StandaloneWindow>(properties.getUserSettings());
+        settings = std::make_unique<plugin::SettingsStore>(plugin::standalone::settingsFile());
+        window = std::make_unique<plugin::standalone::StandaloneWindow>(settings.get());
         window->onClose = [] { quit(); };
         window->setVisible(true);
     }
@@ -24,7 +27,10 @@ public:
     void shutdown() override
     {
         window = nullptr;
-        properties.saveIfNeeded();
+        // The window, where a notice would have said so, has gone.
+        if (settings != nullptr && !settings->saveIfNeeded())
+            std::cerr << "Quarnel: settings not saved, the file is left as it was: "
+                      << settings->file().getFullPathName() << '\n';
     }
 
     void systemRequestedQuit() override
@@ -42,7 +48,7 @@ public:
     }
 
 private:
-    juce::ApplicationProperties properties;
+    std::unique_ptr<plugin::SettingsStore> settings;
     std::unique_ptr<plugin::standalone::StandaloneWindow> window;
 };
 

@@ -27,7 +27,7 @@ void findAll(juce::Component& parent, std::vector<T*>& found)
 
 }  // namespace
 
-juce::PropertiesFile::Options settingsOptions()
+juce::File settingsFile()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = JucePlugin_Name;
@@ -36,7 +36,7 @@ juce::PropertiesFile::Options settingsOptions()
 #if JUCE_LINUX || JUCE_BSD
     options.folderName = "~/.config";
 #endif
-    return options;
+    return options.getDefaultFile();
 }
 
 // ---- The notice that the input is muted ----
@@ -350,7 +350,7 @@ private:
 
 // ---- The window ----
 
-StandaloneWindow::StandaloneWindow(juce::PropertySet* settings)
+StandaloneWindow::StandaloneWindow(SettingsStore* settings)
     : juce::DocumentWindow("Quarnel", ui::table(ui::current.load(), 0)[Slot::windowBackground],
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
 {
@@ -360,6 +360,7 @@ StandaloneWindow::StandaloneWindow(juce::PropertySet* settings)
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
     constrainer.window = this;
     setConstrainer(&constrainer);
+    store = settings;
 
     pluginHolder = std::make_unique<juce::StandalonePluginHolder>(settings, false);
     offerLiveDeviceTypes(pluginHolder->deviceManager);
@@ -427,9 +428,16 @@ void StandaloneWindow::saveState()
     if (auto* settings = pluginHolder->settings.get()) {
         settings->setValue(kWindowX, getX());
         settings->setValue(kWindowY, getY());
-        if (auto* file = dynamic_cast<juce::PropertiesFile*>(settings))
-            file->saveIfNeeded();
     }
+    saveSettings();
+}
+
+void StandaloneWindow::saveSettings()
+{
+    if (store == nullptr || store->saveIfNeeded())
+        return;
+    if (auto* quarnel = editor())
+        quarnel->showNotice(ui::Strings::get().tr("settings.writeError", store->file().getFullPathName()));
 }
 
 void StandaloneWindow::openAudioSettings()
@@ -444,8 +452,7 @@ void StandaloneWindow::closeAudioSettings()
         c->closePanel();
     // The devices chosen are kept at once, not only when the application quits.
     pluginHolder->saveAudioDeviceState();
-    if (auto* file = dynamic_cast<juce::PropertiesFile*>(pluginHolder->settings.get()))
-        file->saveIfNeeded();
+    saveSettings();
 }
 
 void StandaloneWindow::closeButtonPressed()

@@ -14,6 +14,7 @@
 // The holder is a header of JUCE's own Standalone wrapper; its window class is not used.
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "plugin/settings_store.h"
 #include "plugin/standalone_look.h"
 #include "plugin/standalone_x11.h"
 
@@ -27,7 +28,7 @@ namespace plugin::standalone {
 // Where the Standalone keeps its settings: the file the framework's own Standalone kept
 // (~/.config/Quarnel.settings on Linux), so that the devices, the input's muting, the plug-in's
 // state and the window's place of earlier runs stay.
-juce::PropertiesFile::Options settingsOptions();
+juce::File settingsFile();
 
 // Across the top of the editor while the audio input is muted: why, and a button that unmutes.
 class MuteBanner : public juce::Component {
@@ -88,10 +89,11 @@ class StandaloneWindow : public juce::DocumentWindow, private juce::Timer {
 public:
     // `settings` (not owned) keep the devices, the input's muting, the plug-in's state and the
     // window's place between runs.
-    explicit StandaloneWindow(juce::PropertySet* settings);
+    explicit StandaloneWindow(SettingsStore* settings);
     ~StandaloneWindow() override;
 
-    // Writes the plug-in's state and the window's place into the settings.
+    // Writes the plug-in's state and the window's place into the settings, and the settings to
+    // their file; a file that could not be written is left as it was, and a notice says so.
     void saveState();
     void openAudioSettings();
     void closeAudioSettings();
@@ -120,8 +122,10 @@ private:
     // Gives the name to the window's peer as UTF-8 when the peer or the name is new: JUCE makes a
     // new peer when the window's style changes.
     void nameThePeer();
+    void saveSettings();
 
     FrameLookAndFeel look;
+    SettingsStore* store = nullptr;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     Constrainer constrainer;
     int seenRevision = -1;

@@ -161,7 +161,11 @@ std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size)
         return {};
     const char* start = reinterpret_cast<const char*>(bytes + 8);
     const std::size_t available = std::min(std::size_t(size - 8), std::size_t(length));
-    const std::string_view text(start, strnlen(start, available));
+    return readXmlText(std::string_view(start, strnlen(start, available)));
+}
+
+std::unique_ptr<juce::XmlElement> readXmlText(std::string_view text)
+{
     if (text.empty() || !validUtf8(text) || holdsDeclaration(text))
         return {};
 

@@ -26,6 +26,11 @@ namespace plugin {
 // the framework writes reads back as the framework's own parser reads it.
 std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size);
 
+// An XML text from outside (UTF-8) as the framework's elements, read exactly as readStateXml
+// reads the text inside its wrapper, or nothing when it refuses it. The Standalone's settings file
+// is read through here too.
+std::unique_ptr<juce::XmlElement> readXmlText(std::string_view text);
+
 // The framework's binary wrapper around `xml`, byte for byte what its audio processor writes.
 void writeStateXml(const juce::XmlElement& xml, juce::MemoryBlock& destination);
 

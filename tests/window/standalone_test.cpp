@@ -22,15 +22,15 @@ using qrn_test::pumpUntil;
 namespace x = qrn_test::x;
 
 // The Standalone's settings file, as the application opens it.
-std::unique_ptr<juce::PropertiesFile> standaloneSettings()
+std::unique_ptr<plugin::SettingsStore> standaloneSettings()
 {
-    return std::make_unique<juce::PropertiesFile>(plugin::standalone::settingsOptions());
+    return std::make_unique<plugin::SettingsStore>(plugin::standalone::settingsFile());
 }
 
-void removeStandaloneSettings() { plugin::standalone::settingsOptions().getDefaultFile().deleteFile(); }
+void removeStandaloneSettings() { plugin::standalone::settingsFile().deleteFile(); }
 
 struct Shown {
-    explicit Shown(juce::PropertiesFile& settings)
+    explicit Shown(plugin::SettingsStore& settings)
     {
         x::tolerateErrors();
         window = std::make_unique<StandaloneWindow>(&settings);
@@ -227,6 +227,64 @@ TEST(StandaloneWindow, TheStateComesBackAfterARestart)
         EXPECT_FALSE(window.banner().isVisible()) << "the input's muting was not kept";
         window.closeButtonPressed();
     }
+    removeStandaloneSettings();
+}
+
+// Hostile settings files: the window opens with the defaults (the input muted), nothing crashes.
+TEST(StandaloneWindow, AHostileSettingsFileGivesTheDefaults)
+{
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
+    qrn_test::removeSettings();
+    const char* const texts[] = {
+        "<Quix>&<Quix>&#x1;1F",
+        "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/>"
+        "<VALUE name=\"audioSetup\" val=\"&lt;Quix&gt;&amp;&lt;Quix&gt;&amp;#x1;1F\"/>"
+        "<VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>",
+    };
+    const auto file = plugin::standalone::settingsFile();
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        removeStandaloneSettings();
+        file.getSiblingFile(file.getFileName() + ".unreadable").deleteFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE(file.replaceWithText(text));
+        auto settings = standaloneSettings();
+        Shown shown(*settings);
+        EXPECT_NE(shown.window->editor(), nullptr);
+        const bool muted = settings->reading() != plugin::SettingsStore::Reading::read;
+        EXPECT_EQ(shown.window->banner().isVisible(), muted) << "the input's muting as the file left it";
+        EXPECT_EQ(settings->getXmlValue("audioSetup"), nullptr);
+    }
+    file.getSiblingFile(file.getFileName() + ".unreadable").deleteFile();
+    removeStandaloneSettings();
+}
+
+// The settings file could not be written as the audio settings close: the window says so, and the
+// file is left as it was.
+TEST(StandaloneWindow, AFailedSettingsSaveIsSaidInTheWindow)
+{
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
+    qrn_test::removeSettings();
+    removeStandaloneSettings();
+    const auto file = plugin::standalone::settingsFile();
+    file.getParentDirectory().createDirectory();
+    const juce::String old = "<PROPERTIES><VALUE name=\"windowX\" val=\"40\"/></PROPERTIES>";
+    ASSERT_TRUE(file.replaceWithText(old));
+    ASSERT_TRUE(file.setReadOnly(true));
+    {
+        auto settings = standaloneSettings();
+        Shown shown(*settings);
+        auto& window = *shown.window;
+        window.openAudioSettings();
+        pump(200);
+        window.closeAudioSettings();
+        pump(200);
+        EXPECT_EQ(window.editor()->notice.text(), ui::Strings::get().tr("settings.writeError", file.getFullPathName()));
+        EXPECT_EQ(file.loadFileAsString(), old);
+    }
+    file.setReadOnly(false);
     removeStandaloneSettings();
 }
 

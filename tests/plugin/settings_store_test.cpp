@@ -1,0 +1,330 @@
+// The Standalone's settings file: a file as the framework's PropertiesFile writes it reads back
+// with the same properties and is written back byte for byte; hostile or damaged files (texts
+// that broke the framework's parser, deep nesting, a hostile device setup or plug-in state) give
+// the defaults, the unreadable file kept aside, never written over; a failed save keeps the old
+// file and the next save writes what the store holds.
+
+#include "tests/ui/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "plugin/settings_store.h"
+#include "plugin/state_xml.h"
+#include "tests/full_disk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const juce::File& f)
+{
+    std::ifstream in(f.getFullPathName().toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const juce::File& f, const std::string& text)
+{
+    f.getParentDirectory().createDirectory();
+    std::ofstream out(f.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+juce::File freshFolder(const char* name)
+{
+    auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                      .getChildFile("qrn-settings-store-" + juce::String(::getpid()))
+                      .getChildFile(name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+// The framework's own settings file, as today's Standalone opened it.
+std::unique_ptr<juce::PropertiesFile> frameworkFile(const juce::File& file)
+{
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = -1;
+    return std::make_unique<juce::PropertiesFile>(file, options);
+}
+
+// A device setup as the framework's device manager writes it, with names a sound card may have.
+std::unique_ptr<juce::XmlElement> deviceSetup()
+{
+    auto xml = std::make_unique<juce::XmlElement>("DEVICESETUP");
+    xml->setAttribute("deviceType", "ALSA");
+    xml->setAttribute("audioOutputDeviceName", juce::String::fromUTF8("Sortie « analogique » & \"USB\" <2>"));
+    xml->setAttribute("audioInputDeviceName", juce::String::fromUTF8("Entrée\tlignes\r\n1–2"));
+    xml->setAttribute("audioDeviceRate", 48000.0);
+    xml->setAttribute("audioDeviceBufferSize", 256);
+    auto* midi = xml->createNewChildElement("MIDIINPUT");
+    midi->setAttribute("name", juce::String::fromUTF8("Clavier 🎹"));
+    return xml;
+}
+
+// The plug-in's state as the Standalone keeps it: the framework's base64 of the wrapped XML.
+juce::String pluginState()
+{
+    juce::XmlElement root("Quarnel");
+    root.setAttribute("schematic", "quarnelkit");
+    root.setAttribute("session", juce::String::fromUTF8(R"({"nom": "Égaliseur \"trois\" & <bandes>"})"));
+    auto* param = root.createNewChildElement("PARAM");
+    param->setAttribute("id", "gain");
+    param->setAttribute("value", 1.5);
+    juce::MemoryBlock block;
+    plugin::writeStateXml(root, block);
+    return block.toBase64Encoding();
+}
+
+TEST(SettingsStore, TodaysFileReadsBackIdenticalAndIsWrittenByteForByte)
+{
+    const auto folder = freshFolder("today");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    const auto setup = deviceSetup();
+    {
+        auto today = frameworkFile(file);
+        today->setValue("audioSetup", setup.get());
+        today->setValue("shouldMuteInput", false);
+        today->setValue("filterState", pluginState());
+        today->setValue("windowX", -40);
+        today->setValue("windowY", 20);
+        ASSERT_TRUE(today->save());
+    }
+    const std::string written = contentOf(file);
+    const auto today = frameworkFile(file);
+
+    plugin::SettingsStore store(file);
+    EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::read);
+    EXPECT_EQ(store.getAllProperties(), today->getAllProperties());
+    // What the framework's Standalone then reads from it.
+    const auto devices = store.getXmlValue("audioSetup");
+    ASSERT_NE(devices, nullptr);
+    EXPECT_TRUE(devices->isEquivalentTo(setup.get(), false));
+    juce::MemoryBlock state;
+    ASSERT_TRUE(state.fromBase64Encoding(store.getValue("filterState")));
+    const auto root = plugin::readStateXml(state.getData(), int(state.getSize()));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getStringAttribute("session"),
+              juce::String::fromUTF8(R"({"nom": "Égaliseur \"trois\" & <bandes>"})"));
+
+    // Saved again (a change, then the value back): the framework's bytes.
+    store.setValue("windowX", 0);
+    store.setValue("windowX", -40);
+    ASSERT_TRUE(store.saveIfNeeded());
+    EXPECT_EQ(contentOf(file), written);
+    EXPECT_EQ(frameworkFile(file)->getAllProperties(), today->getAllProperties());
+    folder.getParentDirectory().deleteRecursively();
+}
+
+std::string nested(int levels)
+{
+    std::string text = "<PROPERTIES><VALUE name=\"audioSetup\">";
+    for (int i = 0; i < levels; ++i) text += "<a>";
+    for (int i = 0; i < levels; ++i) text += "</a>";
+    return text + "</VALUE><VALUE name=\"windowX\" val=\"12\"/></PROPERTIES>";
+}
+
+std::string withValue(const std::string& name, const std::string& escapedValue)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"" + name + "\" val=\"" +
+           escapedValue + "\"/>\n  <VALUE name=\"windowX\" val=\"12\"/>\n</PROPERTIES>\n";
+}
+
+// A file the reader refuses is moved aside whole and the settings start from their defaults; a
+// file it reads keeps what is safe in it, and the framework's parser sees only its own writing.
+TEST(SettingsStore, HostileFilesGiveDefaultsAndAreKeptAside)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool setAside;        // else read, without `dropped` and with windowX
+        const char* dropped;  // the key that must not come back
+    };
+    const Case cases[] = {
+        {"a text that read past the framework parser's buffer", "<Quix>&<Quix>&#x1;1F", true, ""},
+        {"another one", "<ux>Qi&<Quix>&#x2;x#F1F", true, ""},
+        {"nesting deeper than any settings", nested(5000), true, ""},
+        {"a device setup nested too deeply", nested(70), true, ""},
+        {"not UTF-8", "<PROPERTIES><VALUE name=\"a\" val=\"\xff\xfe\"/></PROPERTIES>", true, ""},
+        {"an entity declaration",
+         "<!DOCTYPE PROPERTIES [<!ENTITY e \"x\">]><PROPERTIES><VALUE name=\"a\" val=\"&e;\"/></PROPERTIES>", true, ""},
+        {"another root", "<SETTINGS><VALUE name=\"windowX\" val=\"12\"/></SETTINGS>", true, ""},
+        {"an empty file", "", true, ""},
+        {"the framework's binary format", std::string("PROP\0\0\0\0", 8), true, ""},
+        {"a hostile device setup as text", withValue("audioSetup", "&lt;Quix&gt;&amp;&lt;Quix&gt;&amp;#x1;1F"), false,
+         "audioSetup"},
+        {"an unclosed device setup", withValue("audioSetup", "&lt;DEVICESETUP&gt;"), false, "audioSetup"},
+        {"text beside elements in the device setup",
+         "<PROPERTIES><VALUE name=\"audioSetup\"><c>text<d><e/></d></c></VALUE>"
+         "<VALUE name=\"windowX\" val=\"12\"/></PROPERTIES>",
+         false, "audioSetup"},
+        {"the same as text", withValue("audioSetup", "&lt;c&gt;text&lt;d&gt;&lt;e/&gt;&lt;/d&gt;&lt;/c&gt;"), false,
+         "audioSetup"},
+        {"a plug-in state claiming a negative size", withValue("filterState", "-1.AAAA"), false, "filterState"},
+        {"a plug-in state claiming more than an int", withValue("filterState", "4294967300.AAAAAA"), false,
+         "filterState"},
+        {"a plug-in state claiming more than it carries", withValue("filterState", "2000000000.AAAA"), false,
+         "filterState"},
+        {"a plug-in state with a signed size", withValue("filterState", "+3.AAAA"), false, "filterState"},
+    };
+    const auto folder = freshFolder("hostile");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.deleteRecursively();
+        writeFile(file, c.text);
+        plugin::SettingsStore store(file);
+        if (c.setAside) {
+            EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::setAside);
+            EXPECT_EQ(store.getAllProperties().size(), 0) << "the defaults";
+            EXPECT_FALSE(file.exists());
+            EXPECT_EQ(store.asideFile(), folder.getChildFile("Quarnel.settings.unreadable"));
+            EXPECT_EQ(contentOf(store.asideFile()), c.text) << "the unreadable file is kept whole";
+            // The next save writes the settings where the unreadable file was.
+            store.setValue("windowX", 5);
+            ASSERT_TRUE(store.saveIfNeeded());
+            EXPECT_EQ(plugin::SettingsStore(file).getValue("windowX"), "5");
+            EXPECT_EQ(contentOf(store.asideFile()), c.text);
+        } else {
+            EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::read);
+            EXPECT_FALSE(store.containsKey(c.dropped));
+            EXPECT_EQ(store.getValue("windowX"), "12");
+            // What the framework's Standalone would read from it.
+            EXPECT_EQ(store.getXmlValue("audioSetup"), nullptr);
+        }
+    }
+    // A second unreadable file does not replace the first one kept aside.
+    folder.deleteRecursively();
+    writeFile(folder.getChildFile("Quarnel.settings.unreadable"), "first");
+    writeFile(file, "second");
+    plugin::SettingsStore store(file);
+    EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::setAside);
+    EXPECT_EQ(contentOf(folder.getChildFile("Quarnel.settings.unreadable")), "first");
+    EXPECT_EQ(contentOf(store.asideFile()), "second");
+    folder.getParentDirectory().deleteRecursively();
+}
+
+// The plug-in's state is kept when it is the framework's base64 (the byte count, a dot, exactly
+// the characters that many bytes take), and the device setup when it is XML the reader takes,
+// written again as the framework writes it.
+TEST(SettingsStore, SafeValuesAreKeptAsTheFrameworkReadsThem)
+{
+    struct Case {
+        const char* key;
+        const char* text;      // as the file holds it, attribute-escaped
+        const char* expected;  // nullptr: dropped
+    };
+    const Case cases[] = {
+        {"filterState", "3.AAAA", "3.AAAA"},
+        {"filterState", "0.", "0."},
+        {"filterState", "3.AAA", nullptr},
+        {"filterState", "3.AAAAA", nullptr},
+        {"filterState", "AAAA", nullptr},
+        {"filterState", "00000000003.AAAA", nullptr},
+        {"audioSetup", "&lt;DEVICESETUP   deviceType='ALSA'/&gt;", "<DEVICESETUP deviceType=\"ALSA\"/>"},
+        {"windowY", "-40", "-40"},
+        {"other", "a &amp; b", "a & b"},
+        {"other", "a &lt; b", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        const auto read = plugin::readSettingsText(withValue(c.key, c.text));
+        ASSERT_TRUE(read.has_value());
+        if (c.expected == nullptr)
+            EXPECT_FALSE(read->containsKey(c.key));
+        else
+            EXPECT_EQ((*read)[c.key], juce::String::fromUTF8(c.expected));
+    }
+}
+
+// A full disk or a read-only file: the save fails, the old file stays, and the next save once the
+// disk has room writes what the store holds. A missing folder is made.
+TEST(SettingsStore, AFailedSaveKeepsTheOldFile)
+{
+    const auto folder = freshFolder("failed");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    const std::string old = withValue("windowX", "1");
+    {
+        struct Case {
+            const char* name;
+            bool fullDisk;
+            bool readOnly;
+        };
+        const Case cases[] = {{"a full disk", true, false}, {"a read-only file", false, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ::umount2(folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+            folder.deleteRecursively();
+            folder.createDirectory();
+            std::unique_ptr<qrn_test::FullDisk> disk;
+            if (c.fullDisk) {
+                disk = std::make_unique<qrn_test::FullDisk>(fs::path(folder.getFullPathName().toStdString()));
+                if (!disk->mounted()) {
+                    std::cout << "[ note ] " << c.name << ": no tmpfs could be mounted, case left out\n";
+                    continue;
+                }
+            }
+            writeFile(file, old);
+            if (c.readOnly)
+                ::chmod(file.getFullPathName().toRawUTF8(), 0444);
+            plugin::SettingsStore store(file);
+            ASSERT_EQ(store.reading(), plugin::SettingsStore::Reading::read);
+            if (disk)
+                disk->fill();
+            store.setValue("filterState", "3000." + juce::String::repeatedString("A", 4000));
+            EXPECT_FALSE(store.saveIfNeeded());
+            EXPECT_EQ(contentOf(file), old);
+            if (disk) {
+                disk->makeRoom();
+                EXPECT_TRUE(store.saveIfNeeded()) << "what the store holds is written at the next save";
+                EXPECT_EQ(plugin::SettingsStore(file).getValue("filterState").length(), 4005);
+            }
+        }
+    }
+    ::umount2(folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+
+    // The configuration folder does not exist yet.
+    folder.deleteRecursively();
+    const auto deeper = folder.getChildFile("config").getChildFile("Quarnel.settings");
+    plugin::SettingsStore store(deeper);
+    EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::none);
+    store.setValue("windowX", 3);
+    EXPECT_TRUE(store.saveIfNeeded());
+    EXPECT_EQ(plugin::SettingsStore(deeper).getValue("windowX"), "3");
+    folder.getParentDirectory().deleteRecursively();
+}
+
+// An unreadable file that cannot be moved aside (a read-only file system) is left as it is and
+// never written over.
+TEST(SettingsStore, AnUnreadableFileThatCannotMoveIsNeverWrittenOver)
+{
+    const auto folder = freshFolder("stuck");
+    qrn_test::FullDisk disk(fs::path(folder.getFullPathName().toStdString()));
+    if (!disk.mounted()) {
+        std::cout << "[ note ] no tmpfs could be mounted, test left out\n";
+        return;
+    }
+    const auto file = folder.getChildFile("Quarnel.settings");
+    writeFile(file, "<Quix>&<Quix>&#x1;1F");
+    ASSERT_EQ(::mount("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    plugin::SettingsStore store(file);
+    EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::kept);
+    EXPECT_EQ(store.getAllProperties().size(), 0);
+    ASSERT_EQ(::mount("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT, nullptr), 0);
+    store.setValue("windowX", 5);
+    EXPECT_FALSE(store.saveIfNeeded());
+    EXPECT_EQ(contentOf(file), "<Quix>&<Quix>&#x1;1F");
+}
+
+}  // namespace
