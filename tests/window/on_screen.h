@@ -72,6 +72,18 @@ struct WindowManager {
 };
 inline constexpr const char* kNoWindowManager = "openbox did not start (scripts/setup.sh installs it)";
 
+// The window manager for a whole test program, for the programs whose every test runs framed:
+// register it once with ::testing::AddGlobalTestEnvironment.
+struct WindowManagerForAll : ::testing::Environment {
+    void SetUp() override
+    {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->running) << kNoWindowManager;
+    }
+    void TearDown() override { manager.reset(); }
+    std::unique_ptr<WindowManager> manager;
+};
+
 // A processor and its editor in a window as the Standalone makes one: a document window with a
 // title bar of its own drawing above the editor, that owns the editor as its content and follows
 // its size. With `nativeTitleBar` the window manager draws the title bar and the frame instead.

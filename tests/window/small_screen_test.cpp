@@ -17,16 +17,7 @@ using qrn_test::pumpUntil;
 using qrn_test::userArea;
 namespace x = qrn_test::x;
 
-struct WithWindowManager : ::testing::Environment {
-    void SetUp() override
-    {
-        manager = std::make_unique<qrn_test::WindowManager>();
-        ASSERT_TRUE(manager->running) << qrn_test::kNoWindowManager;
-    }
-    void TearDown() override { manager.reset(); }
-    std::unique_ptr<qrn_test::WindowManager> manager;
-};
-const auto* const manager = ::testing::AddGlobalTestEnvironment(new WithWindowManager);
+const auto* const manager = ::testing::AddGlobalTestEnvironment(new qrn_test::WindowManagerForAll);
 
 void settings(int zoom, const char* views = R"("controls": true, "response": true, "schematic": false)")
 {
