@@ -1,21 +1,16 @@
 #include "core/file_replace.h"
 
-#if defined(_WIN32)
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-#else
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace qrn {
 
-#if !defined(_WIN32)
 namespace {
 
 // Writes every byte, going on after a short write or a signal; false at the first error (ENOSPC,
@@ -45,10 +40,27 @@ std::string temporaryName(const std::string& path, int attempt)
            std::to_string(attempt) + ".tmp";
 }
 
+// A target that is a symbolic link (a settings file kept with the user's other dotfiles) is
+// replaced where the link points: a file moved over the link itself would cut it and leave the
+// linked file behind with the old content. A link to nothing is replaced as it is.
+std::string linkedTarget(const std::string& path)
+{
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
 }  // namespace
 
-ReplaceResult replaceFileWhole(const std::string& path, std::string_view bytes)
+ReplaceResult replaceFileWhole(const std::string& asked, std::string_view bytes)
 {
+    const std::string path = linkedTarget(asked);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     // The mode bits decide as well as access(), so that a read-only file is refused even to a user
@@ -87,41 +99,5 @@ ReplaceResult replaceFileWhole(const std::string& path, std::string_view bytes)
     }
     return ReplaceResult::written;
 }
-
-#else
-
-ReplaceResult replaceFileWhole(const std::string& path, std::string_view bytes)
-{
-    namespace fs = std::filesystem;
-    const fs::path target = fs::u8path(path);
-    std::error_code error;
-    const auto status = fs::status(target, error);
-    const bool exists = fs::exists(status);
-    if (exists && !fs::is_regular_file(status))
-        return ReplaceResult::notWritten;
-    if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return ReplaceResult::readOnly;
-    fs::path temporary = target;
-    temporary += fs::u8path(".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        const bool ok = out.good();
-        out.close();
-        if (!ok || out.fail() || fs::file_size(temporary, error) != bytes.size() || error) {
-            fs::remove(temporary, error);
-            return ReplaceResult::notWritten;
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return ReplaceResult::notWritten;
-    }
-    return ReplaceResult::written;
-}
-
-#endif
 
 }  // namespace qrn

@@ -16,7 +16,8 @@ enum class ReplaceResult {
 // full disk, a quota, a file-size limit) leaves the previous file as it was. A target that exists
 // and is read-only is refused rather than replaced (moving a file over it needs only the folder's
 // permission); a replaced file keeps its mode, a new one gets the usual mode for new files. The
-// path is UTF-8. The settings, the projects and the dossier all go through here.
+// path is UTF-8; a symbolic link is followed, and the file it points to replaced. The settings,
+// the projects and the dossier all go through here.
 ReplaceResult replaceFileWhole(const std::string& path, std::string_view bytes);
 
 }  // namespace qrn

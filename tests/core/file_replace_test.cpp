@@ -171,4 +171,23 @@ TEST_F(FileReplace, AFailedOrRefusedWriteKeepsTheOldFileAndAWrittenOneItsMode)
     }
 }
 
+// A settings file kept with the user's other dotfiles is a link: the save must go through it,
+// not cut it and leave the linked file with the old content.
+TEST_F(FileReplace, ALinkedTargetIsReplacedWhereItPointsAndStaysALink)
+{
+    const fs::path linked = folder / "dotfiles" / "QRN.settings";
+    const fs::path link = folder / "QRN.settings";
+    fs::create_directories(linked.parent_path());
+    writeFile(linked, "old");
+    fs::permissions(linked, static_cast<fs::perms>(0600));
+    fs::create_symlink(linked, link);
+
+    EXPECT_EQ(static_cast<int>(qrn::replaceFileWhole(link.string(), "new")),
+              static_cast<int>(qrn::ReplaceResult::written));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentOf(linked), "new");
+    EXPECT_EQ(modeOf(linked), 0600u);
+    EXPECT_TRUE(othersIn(linked.parent_path(), linked).empty());
+}
+
 }  // namespace
