@@ -33,8 +33,10 @@ scripts/setup.sh
 
 fuzz_seconds=${QRN_FUZZ_SECONDS:-20}
 # The host state comes from any project file a user is handed: its two targets run longer, and a
-# single input that takes more than a few seconds is a hang that fails the stage.
-state_fuzz_seconds=${QRN_STATE_FUZZ_SECONDS:-240}
+# single input that takes more than a few seconds is a hang that fails the stage. From the seeds and
+# the dictionary, the old parser's hangs were found within 3 to 26 s; 120 s keeps that margin within
+# the whole command's time on two cores.
+state_fuzz_seconds=${QRN_STATE_FUZZ_SECONDS:-120}
 state_fuzz_targets=(plugin_state_fuzz host_state_fuzz)
 step() { echo; echo "=== $* ==="; }
 
