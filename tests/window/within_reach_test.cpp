@@ -160,21 +160,17 @@ TEST(WithinReach, ThePanelsCloseButtonsLieInThePartOfTheWindowTheScreenShows)
         pump(100);
         const auto visible = visiblePart(editor);
 
+        const auto closeShows = [&](const char* panel, juce::Component& view, auto closeBounds) {
+            pump(100);
+            const auto close = onScreen(view, closeBounds);
+            EXPECT_TRUE(visible.contains(close)) << when << ": the " << panel << "'s close button at "
+                                                 << close.toString() << ", the window shows " << visible.toString();
+            view.setVisible(false);
+        };
         editor.openPreferences();
-        pump(100);
-        const auto prefsClose = onScreen(editor.preferencesView, editor.preferencesView.closeBounds());
-        EXPECT_TRUE(visible.contains(prefsClose))
-            << when << ": the preferences' close button at " << prefsClose.toString() << ", the window shows "
-            << visible.toString();
-        editor.preferencesView.setVisible(false);
-
+        closeShows("preferences", editor.preferencesView, editor.preferencesView.closeBounds());
         editor.openAbout();
-        pump(100);
-        const auto aboutClose = onScreen(editor.aboutView, editor.aboutView.closeBounds());
-        EXPECT_TRUE(visible.contains(aboutClose))
-            << when << ": the about panel's close button at " << aboutClose.toString() << ", the window shows "
-            << visible.toString();
-        editor.aboutView.setVisible(false);
+        closeShows("about panel", editor.aboutView, editor.aboutView.closeBounds());
     }
     qrn_test::removeSettings();
 }
