@@ -390,6 +390,16 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
     seenPalette = -1;
     timerCallback();
     startTimerHz(4);
+    // A settings file that could not be read is said once, when the window shows: the devices and
+    // the state it held are not a silent loss.
+    if (settings != nullptr)
+        if (const auto notice = readingNotice(*settings))
+            juce::MessageManager::callAsync([safe = juce::Component::SafePointer<StandaloneWindow>(this),
+                                             key = notice->key, path = notice->file.getFullPathName()] {
+                if (safe != nullptr)
+                    if (auto* quarnel = safe->editor())
+                        quarnel->showNotice(ui::Strings::get().tr(key, path));
+            });
 }
 
 StandaloneWindow::~StandaloneWindow()

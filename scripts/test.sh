@@ -91,17 +91,21 @@ stage_fuzz() {
   # Each target works on a copy of its seed corpus, so that a run never grows the committed one,
   # and leaves its exit status beside its log.
   fuzz() {
-    local name=$1 work status=0 seconds=$fuzz_seconds timeout=10 options=()
+    local name=$1 work status=0 seconds=$fuzz_seconds timeout=10 rss=2048 options=()
     if [[ " ${state_fuzz_targets[*]} " == *" $name "* ]]; then
       seconds=$state_fuzz_seconds
       timeout=5
+      # A state's door is bounded by the state's size: one allocation beyond 64 MB, or a process
+      # beyond 768 MB, is a finding (reading claimed sizes on trust once took gigabytes).
+      rss=768
+      options+=(-malloc_limit_mb=64)
     fi
     # A target's dictionary (tests/fuzz/<name>.dict) lets mutations build its tokens whole.
     [ -f "tests/fuzz/${name%_fuzz}.dict" ] && options+=(-dict="tests/fuzz/${name%_fuzz}.dict")
     work=$(mktemp -d)
     cp -r "tests/fuzz/corpus/${name%_fuzz}"/. "$work"/ 2>/dev/null || true
     ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$seconds" \
-      -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=0 "${options[@]}" "$work" \
+      -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=0 "${options[@]}" "$work" \
       2>build-fuzz/"$name".log || status=$?
     rm -rf "$work"
     echo "$status" >build-fuzz/"$name".status
