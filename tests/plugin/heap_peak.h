@@ -3,8 +3,9 @@
 // The heap's peak over a stretch of a test, every allocation of the process counted (operator new,
 // and malloc itself, which the framework's memory blocks call): this program's malloc family
 // replaces the C library's (as the C library allows) and forwards to it. While a measurement is
-// armed, an allocation that would take the live heap beyond its cap fails instead, so that a
-// reader that allocates on trust fails its test rather than take the machine's memory.
+// armed, an allocation that would take the live heap beyond its cap fails instead (and counts in
+// the peak as asked), so that a reader that allocates on trust fails its test rather than take the
+// machine's memory.
 //
 // Include in exactly one source of a test program.
 
@@ -36,12 +37,24 @@ inline HeapCounters& heapCounters()
     return counters;
 }
 
+inline void heapPeakAt(std::int64_t now)
+{
+    auto& c = heapCounters();
+    std::int64_t seen = c.peak.load(std::memory_order_relaxed);
+    while (now > seen && !c.peak.compare_exchange_weak(seen, now)) {}
+}
+
+// An allocation refused for the cap still counts in the peak: what was asked is what the code
+// under test would have taken.
 inline bool heapTake(std::size_t bytes)
 {
     auto& c = heapCounters();
     const std::int64_t cap = c.cap.load(std::memory_order_relaxed);
-    if (cap > 0 && c.live.load(std::memory_order_relaxed) + std::int64_t(bytes) > cap)
+    const std::int64_t wanted = c.live.load(std::memory_order_relaxed) + std::int64_t(bytes);
+    if (cap > 0 && wanted > cap) {
+        heapPeakAt(wanted);
         return false;
+    }
     return true;
 }
 
@@ -49,11 +62,8 @@ inline void* heapCounted(void* p)
 {
     if (p == nullptr)
         return p;
-    auto& c = heapCounters();
-    const std::int64_t now = c.live.fetch_add(std::int64_t(malloc_usable_size(p))) +
-                             std::int64_t(malloc_usable_size(p));
-    std::int64_t seen = c.peak.load(std::memory_order_relaxed);
-    while (now > seen && !c.peak.compare_exchange_weak(seen, now)) {}
+    const auto bytes = std::int64_t(malloc_usable_size(p));
+    heapPeakAt(heapCounters().live.fetch_add(bytes) + bytes);
     return p;
 }
 
