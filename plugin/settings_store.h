@@ -33,7 +33,7 @@ std::optional<juce::StringPairArray> readSettingsText(std::string_view text);
 std::string settingsText(const juce::StringPairArray& properties);
 
 // The largest settings file read: far more than the devices, the window's place and the largest
-// plug-in state the Standalone keeps take (a session of 20,000 snapshots is about 30 MB as the
+// plug-in state the Standalone keeps take (a session of 20,000 snapshots is about 9 MB as the
 // file's base64). A larger file is no settings file: it is not read whole, and is set aside as an
 // unreadable one.
 inline constexpr juce::int64 kMaxSettingsBytes = juce::int64(64) << 20;

@@ -95,8 +95,10 @@ stage_fuzz() {
     if [[ " ${state_fuzz_targets[*]} " == *" $name "* ]]; then
       seconds=$state_fuzz_seconds
       timeout=5
-      # A state's door is bounded by the state's size: one allocation beyond 64 MB, or a process
-      # beyond 768 MB, is a finding (reading claimed sizes on trust once took gigabytes).
+    fi
+    if [ "$name" = plugin_state_fuzz ]; then
+      # The state's whole door is bounded by the state's size: one allocation beyond 64 MB, or a
+      # process beyond 768 MB, is a finding (claimed sizes read on trust once took gigabytes).
       rss=768
       options+=(-malloc_limit_mb=64)
     fi
