@@ -140,10 +140,21 @@ stage_fuzz() {
   [ "$fuzz_failed" -eq 0 ] || exit 1
 }
 
+# Each stage's time, said as it ends and again together at the end (the set-up's time is in the
+# total only).
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+timings=()
 for stage in "${stages[@]}"; do
+  started=$SECONDS
   "stage_${stage//-/_}"
+  took=$((SECONDS - started))
+  timings+=("$(printf '%-12s %s' "$stage" "$(minutes "$took")")")
+  echo "--- stage $stage: $(minutes "$took")"
 done
 
+echo
+for line in "${timings[@]}"; do echo "$line"; done
+echo "$(printf '%-12s %s' total "$(minutes "$SECONDS")")"
 if ((${#stages[@]} == 1)); then
   echo; echo "stage ${stages[0]} passed"
 else
