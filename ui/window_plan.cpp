@@ -218,15 +218,21 @@ WindowStep step(WindowState state, const WindowEvent& event)
             choose(event.size);
         break;
     case Kind::windowManager: {
-        // Any size from the minimum up to the whole user area is followed as it is and kept as the
-        // user's: a window manager gives no window larger than the screen (a maximised one has it
-        // all, its frame thinner than before, the pixel the room keeps spare included). Its
-        // passing sizes while it maps the window lie below the minimum.
+        // Any size from the minimum up to the whole user area, the title bars above the editor
+        // counted, is followed as it is and kept as the user's: a window manager gives no window
+        // larger than the screen (a maximised one has it all, without the borders it had and the
+        // pixel the room keeps spare). Its passing sizes while it maps the window lie below the
+        // minimum; a size beyond the screen is no one's.
         if (!event.screen.userArea.isEmpty())
             state.input.screen = event.screen;
         const auto& area = state.input.screen.userArea;
+        const auto& s = state.input.screen;
+        // The window manager's title bar without the borders, which a maximised window loses (and
+        // which the frame last read may still count).
+        const int titleBar = std::max(0, s.frame.getTop() - s.frame.getLeft());
         const bool fits = area.isEmpty() ? event.size.x <= before.maxWidth && event.size.y <= before.maxHeight
-                                         : event.size.x <= area.getWidth() && event.size.y <= area.getHeight();
+                                         : event.size.x + s.banner.getLeftAndRight() <= area.getWidth() &&
+                                               event.size.y + titleBar + s.banner.getTopAndBottom() <= area.getHeight();
         state.window = event.size;
         if (event.size.x >= before.minWidth && event.size.y >= before.minHeight && fits) {
             choose(event.size);

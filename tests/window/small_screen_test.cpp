@@ -256,7 +256,8 @@ TEST(SmallScreen, TheWindowManagersSizeIsFollowedAndKeptAndTheWindowStaysOnTheSc
     };
     // A size a tiling manager or a tool asks (1200 x 700 on 1366 x 768), the minimum, the room.
     const Case cases[] = {
-        {"a size below the screen's", {room.getWidth() - 166, room.getHeight() - 12}},
+        {"a size below the screen's",
+         {std::max(limits.minWidth, room.getWidth() - 166), std::max(limits.minHeight, room.getHeight() - 12)}},
         {"the minimum", {limits.minWidth, limits.minHeight}},
         {"the whole room", {room.getWidth(), room.getHeight()}},
     };
