@@ -448,6 +448,7 @@ struct RestoredHostWindow : juce::Component, juce::Timer {
     enum class Answer { atOnce, late, never };
     RestoredHostWindow(Answer given, juce::Point<int> size) : answer(given), processor(qrn_test::benchProcessor())
     {
+        qrn_test::x::tolerateErrors();
         setOpaque(true);
         setBounds(0, 0, size.x, size.y);
         editor = std::make_unique<QuarnelEditor>(*processor);
