@@ -77,7 +77,7 @@ TEST(EditorWindow, AtZoom150TheMinimumWidthWins)
     writeSettings("{\"format\": 1, \"zoom\": 150, \"width\": 1280, \"height\": 800}");
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
-    EXPECT_EQ(editor.getWidth(), 1536);  // 1024 x 1.5
+    EXPECT_EQ(editor.getWidth(), 1500);  // 1000 x 1.5
     removeSettings();
 }
 

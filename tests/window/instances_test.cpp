@@ -25,7 +25,7 @@ using qrn_test::OnScreen;
 using qrn_test::pump;
 using ui::Slot;
 
-// Side by side on the test's 2200-pixel-wide screen (the layout's minimum width is 1024).
+// Side by side on the test's 2200-pixel-wide screen (the layout's minimum width is 1000).
 constexpr int kSecondWindowX = 1100;
 
 // Two instances, the editors open side by side; `notices` counts what each processor tells its host.
