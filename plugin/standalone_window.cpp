@@ -310,10 +310,12 @@ public:
         auto r = getLocalBounds();
         if (banner.isVisible())
             banner.setBounds(r.removeFromTop(kMuteBannerHeight));
+        // The window manager's size goes to the editor as it is: the editor's window plan follows
+        // it or asks for another (a size no one can have chosen), which this window then takes.
         if (followingEditor)
             editor->setTopLeftPosition(r.getTopLeft());
         else
-            editor->setBoundsConstrained(r);
+            editor->setBounds(r);
         if (panel != nullptr)
             panel->setBounds(getLocalBounds());
     }

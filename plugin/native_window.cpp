@@ -1,0 +1,91 @@
+// Through JUCE's own connection to the X server (JUCE loads Xlib at run time: nothing more is
+// linked). X's headers come in only here.
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "plugin/native_window.h"
+
+#include <cmath>
+
+namespace plugin {
+
+std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    if (display == nullptr || window == 0)
+        return std::nullopt;
+    auto& x = *juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto parentOf = [&](::Window w, ::Window& root) -> std::optional<::Window> {
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (x.xQueryTree(display, w, &root, &parent, &children, &count) == 0)
+            return std::nullopt;
+        if (children != nullptr)
+            x.xFree(children);
+        return parent;
+    };
+    const auto sizeOf = [&](::Window w) -> std::optional<juce::Point<int>> {
+        XWindowAttributes attributes;
+        if (x.xGetWindowAttributes(display, w, &attributes) == 0)
+            return std::nullopt;
+        return juce::Point<int>(attributes.width, attributes.height);
+    };
+
+    // Up from the peer's window to the root, the window below the root being the outermost.
+    ::Window root = 0;
+    const auto first = parentOf(window, root);
+    if (!first)
+        return std::nullopt;
+    // A top-level window the window manager reparented into its frame carries WM_STATE; a window
+    // a host embedded in its own does not.
+    const auto managed = [&](::Window w) {
+        const ::Atom state = x.xInternAtom(display, "WM_STATE", True);
+        if (state == None)
+            return false;
+        ::Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = x.xGetWindowProperty(display, w, state, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                                               &after, &data) == Success;
+        if (data != nullptr)
+            x.xFree(data);
+        return read && type != None;
+    };
+    NativeWindow found;
+    found.embedded = *first != root && !managed(window);
+    if (found.embedded)
+        if (const auto size = sizeOf(*first))
+            found.embedder = *size;
+    ::Window outer = window;
+    for (auto parent = *first; parent != root && parent != 0;) {
+        outer = parent;
+        const auto next = parentOf(parent, root);
+        if (!next)
+            return std::nullopt;
+        parent = *next;
+    }
+    int atX = 0, atY = 0;
+    ::Window child = 0;
+    if (x.xTranslateCoordinates(display, outer, root, 0, 0, &atX, &atY, &child) == 0)
+        return std::nullopt;
+    const auto outerSize = sizeOf(outer);
+    if (!outerSize)
+        return std::nullopt;
+    const double scale = peer.getPlatformScaleFactor() > 0.0 ? peer.getPlatformScaleFactor() : 1.0;
+    const auto logical = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
+    found.outer = {logical(atX), logical(atY), logical(outerSize->x), logical(outerSize->y)};
+    found.embedder = {logical(found.embedder.x), logical(found.embedder.y)};
+    return found;
+#else
+    juce::ignoreUnused(peer);
+    return std::nullopt;
+#endif
+}
+
+}  // namespace plugin

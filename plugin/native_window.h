@@ -1,0 +1,25 @@
+#pragma once
+
+// Where a window lies among the windows of the display, as the window system knows it: a host's
+// window and the window manager's frame around it are no JUCE components, and JUCE says nothing of
+// them.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace plugin {
+
+struct NativeWindow {
+    // The outermost window holding the peer's window (the window manager's frame, else the
+    // application's top-level window), on the screen, in the desktop's logical pixels.
+    juce::Rectangle<int> outer;
+    // The peer's window lies inside another application's window (a host's), whose size this is.
+    bool embedded = false;
+    juce::Point<int> embedder;
+};
+
+// Read from the X server through JUCE's own connection; nothing off X11 or without a window.
+std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer);
+
+}  // namespace plugin
