@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "json_fuzz_fixture.h"
 #include "plugin/state_tree.h"
@@ -42,6 +43,18 @@ const qrn::DescriptionList& descriptions()
         return qrn::DescriptionList{other, std::make_shared<const qrn::Schematic>(qrn::fuzz::bench())};
     }();
     return list;
+}
+
+// The parameters saved as those read: the same ids in the same order, each value to within what the
+// tree's text of a number keeps (fifteen digits or so; the processor's parameters are floats).
+bool sameParameters(const std::vector<plugin::StateParameter>& a, const std::vector<plugin::StateParameter>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || std::abs(a[i].value - b[i].value) > 1e-12 * std::abs(b[i].value))
+            return false;
+    return true;
 }
 
 juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size)
@@ -131,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // And read again: the same circuit, session and parameters.
     const auto again = plugin::readStateRecord(saved.getData(), int(saved.getSize()));
     if (!again || again->texts.schematic != current->id || again->texts.session != session ||
-        !again->texts.setup.empty() || again->parameters != record->parameters)
+        !again->texts.setup.empty() || !sameParameters(again->parameters, record->parameters))
         std::abort();
     return 0;
 }
