@@ -463,17 +463,22 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
         place.banner = {std::max(0, inset.y), std::max(0, inset.x), std::max(0, inset.x), std::max(0, inset.x)};
     }
     if (auto* peer = getPeer()) {
-        if (const auto frame = peer->getFrameSizeIfPresent()) {  // unknown until the window is framed
+        // A host's window: what the host and the window manager draw around the editor's window,
+        // measured from the outermost window on the screen (a host's bar above the editor made a
+        // window 827 px high of an editor fitted to a 768 px screen). The framework's frame of a
+        // window embedded in a host's is known at once and empty, so the measure comes first.
+        std::optional<plugin::NativeWindow> native;
+        if (top != nullptr && top != this && isShowing() && dynamic_cast<const juce::ResizableWindow*>(top) == nullptr)
+            native = plugin::nativeWindow(*peer);
+        if (native && native->embedded) {
+            const auto inner = top->getScreenBounds();
+            const int left = std::max(0, inner.getX() - native->outer.getX());
+            // Right and below, the host's border as wide as on the left, then the window manager's.
+            const int border = std::max(0, left - native->manager.getLeft());
+            place.frame = {std::max(0, inner.getY() - native->outer.getY()), left, native->manager.getBottom() + border,
+                           native->manager.getRight() + border};
+        } else if (const auto frame = peer->getFrameSizeIfPresent()) {  // unknown until framed
             place.frame = *frame;
-        } else if (top != nullptr && isShowing()) {
-            // A host's window: what the host and the window manager draw around the editor's
-            // window, measured from the outermost window on the screen (a host's bar above the
-            // editor made a window 827 px high of an editor fitted to a 768 px screen).
-            if (const auto native = plugin::nativeWindow(*peer); native && native->embedded) {
-                const auto inner = top->getScreenBounds();
-                const int left = std::max(0, inner.getX() - native->outer.getX());
-                place.frame = {std::max(0, inner.getY() - native->outer.getY()), left, left, left};
-            }
         }
     }
     // A host's window is the host's to place, with its own bars above the editor; the

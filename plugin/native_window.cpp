@@ -6,6 +6,7 @@
 
 #include "plugin/native_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plugin {
@@ -29,11 +30,16 @@ std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
             x.xFree(children);
         return parent;
     };
-    const auto sizeOf = [&](::Window w) -> std::optional<juce::Point<int>> {
+    const auto boundsOf = [&](::Window w) -> std::optional<juce::Rectangle<int>> {
         XWindowAttributes attributes;
         if (x.xGetWindowAttributes(display, w, &attributes) == 0)
             return std::nullopt;
-        return juce::Point<int>(attributes.width, attributes.height);
+        return juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height);
+    };
+    const auto sizeOf = [&](::Window w) -> std::optional<juce::Point<int>> {
+        if (const auto bounds = boundsOf(w))
+            return bounds->getBottomRight() - bounds->getPosition();
+        return std::nullopt;
     };
 
     // Up from the peer's window to the root, the window below the root being the outermost.
@@ -63,7 +69,9 @@ std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
         if (const auto size = sizeOf(*first))
             found.embedder = *size;
     ::Window outer = window;
+    ::Window inside = window;  // the window below the outermost on the way up
     for (auto parent = *first; parent != root && parent != 0;) {
+        inside = outer;
         outer = parent;
         const auto next = parentOf(parent, root);
         if (!next)
@@ -81,6 +89,13 @@ std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
     const auto logical = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
     found.outer = {logical(atX), logical(atY), logical(outerSize->x), logical(outerSize->y)};
     found.embedder = {logical(found.embedder.x), logical(found.embedder.y)};
+    // The outermost window is the window manager's frame when the one inside it is a managed
+    // top-level window: the frame is what surrounds that window.
+    if (inside != outer && managed(inside))
+        if (const auto client = boundsOf(inside))
+            found.manager = {logical(client->getY()), logical(client->getX()),
+                             logical(std::max(0, outerSize->y - client->getBottom())),
+                             logical(std::max(0, outerSize->x - client->getRight()))};
     return found;
 #else
     juce::ignoreUnused(peer);

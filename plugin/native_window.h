@@ -17,6 +17,10 @@ struct NativeWindow {
     // The peer's window lies inside another application's window (a host's), whose size this is.
     bool embedded = false;
     juce::Point<int> embedder;
+    // The window manager's frame around the top-level window that holds the peer's (zero without a
+    // window manager): what lies below and right of a host's window, which the editor's place in
+    // the outermost window does not tell (openbox's handle below is 5 px, its borders 1 px).
+    juce::BorderSize<int> manager;
 };
 
 // Read from the X server through JUCE's own connection; nothing off X11 or without a window.

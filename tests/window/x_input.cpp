@@ -200,4 +200,35 @@ void maximise(unsigned long window, bool on)
     XFlush(display());
 }
 
+HostTopLevel makeHostWindow(int x, int y, int width, int height, int bar, std::uint32_t background)
+{
+    Display* d = display();
+    HostTopLevel host;
+    host.bar = bar;
+    const auto w = static_cast<unsigned>(width);
+    const auto h = static_cast<unsigned>(height);
+    host.window = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, w, h + static_cast<unsigned>(bar), 0, 0,
+                                      background);
+    host.embedding = XCreateSimpleWindow(d, static_cast<Window>(host.window), 0, bar, w, h, 0, 0, background);
+    XMapWindow(d, static_cast<Window>(host.embedding));
+    XMapWindow(d, static_cast<Window>(host.window));
+    XSync(d, False);
+    return host;
+}
+
+void sizeHostWindow(const HostTopLevel& host, int width, int height)
+{
+    Display* d = display();
+    const auto w = static_cast<unsigned>(width);
+    XResizeWindow(d, static_cast<Window>(host.embedding), w, static_cast<unsigned>(height));
+    XResizeWindow(d, static_cast<Window>(host.window), w, static_cast<unsigned>(height + host.bar));
+    XSync(d, False);
+}
+
+void destroyHostWindow(const HostTopLevel& host)
+{
+    XDestroyWindow(display(), static_cast<Window>(host.window));
+    XSync(display(), False);
+}
+
 }  // namespace qrn_test::x

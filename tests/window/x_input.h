@@ -57,6 +57,20 @@ void windowSize(unsigned long window, int width, int height);
 void windowMove(unsigned long window, int x, int y);
 void maximise(unsigned long window, bool on);
 
+// A host's own top-level window for a plug-in's editor, as Ardour makes one: a window the window
+// manager frames, the host's bar `bar` px high at its top, and below it the child window the
+// editor's window is embedded in (`embedding`, its X id for the framework's native parent). Both
+// are painted `background` (0xRRGGBB) where no editor covers them.
+struct HostTopLevel {
+    unsigned long window = 0, embedding = 0;
+    int bar = 0;
+};
+HostTopLevel makeHostWindow(int x, int y, int width, int height, int bar, std::uint32_t background);
+// The host follows the editor's size: the embedding window `width` x `height`, the top-level one
+// the bar's height more.
+void sizeHostWindow(const HostTopLevel& host, int width, int height);
+void destroyHostWindow(const HostTopLevel& host);
+
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
 // opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.
 std::vector<std::uint32_t> grab(int x, int y, int width, int height);
