@@ -82,16 +82,21 @@ std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
     ::Window child = 0;
     if (x.xTranslateCoordinates(display, outer, root, 0, 0, &atX, &atY, &child) == 0)
         return std::nullopt;
+    int innerX = 0, innerY = 0;
+    if (x.xTranslateCoordinates(display, window, root, 0, 0, &innerX, &innerY, &child) == 0)
+        return std::nullopt;
     const auto outerSize = sizeOf(outer);
     if (!outerSize)
         return std::nullopt;
     const double scale = peer.getPlatformScaleFactor() > 0.0 ? peer.getPlatformScaleFactor() : 1.0;
     const auto logical = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
     found.outer = {logical(atX), logical(atY), logical(outerSize->x), logical(outerSize->y)};
+    found.inner = {logical(innerX), logical(innerY)};
     found.embedder = {logical(found.embedder.x), logical(found.embedder.y)};
     // The outermost window is the window manager's frame when the one inside it is a managed
     // top-level window: the frame is what surrounds that window.
-    if (inside != outer && managed(inside))
+    found.framed = inside != outer && managed(inside);
+    if (found.framed)
         if (const auto client = boundsOf(inside))
             found.manager = {logical(client->getY()), logical(client->getX()),
                              logical(std::max(0, outerSize->y - client->getBottom())),

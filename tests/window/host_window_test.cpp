@@ -1,8 +1,9 @@
 // The editor in a host's own top-level window under a window manager (openbox, started here), as
 // Ardour shows a plug-in's editor: the window manager's frame, the host's bar above the editor,
-// the editor's window embedded in a child window of the host's, and the host following the size
-// the editor asks. Whatever the zoom and the size stored, the host's window with its bar and its
-// frame lies on the screen, the editor fills it, its view bar on the screen.
+// the editor's window embedded in a child window of the host's, and the host growing its window to
+// the size the editor asks but never shrinking it. Whatever the zoom and the size stored, the
+// host's window with its bar and its frame lies on the screen, the editor fills it, its view bar on
+// the screen.
 
 #include "on_screen.h"
 
@@ -23,7 +24,8 @@ constexpr std::uint32_t kHostBackground = 0xff00ff;
 constexpr int kHostBar = 34;
 
 // The plug-in wrapper's component: on the desktop inside the host's embedding window, holding the
-// editor, and asking the host for the editor's size whenever the editor changes it.
+// editor, asking the host for the editor's size whenever the editor changes it and giving the
+// editor the size the host's window then has (a window that grows but never shrinks, as Ardour's).
 struct EmbeddedEditor : juce::Component {
     explicit EmbeddedEditor(QuarnelProcessor& processor)
     {
@@ -46,8 +48,16 @@ struct EmbeddedEditor : juce::Component {
     {
         if (editor == nullptr || editor->getBounds() == getLocalBounds())
             return;
-        setSize(editor->getWidth(), editor->getHeight());
-        x::sizeHostWindow(host, getWidth(), getHeight());
+        // Before the host makes its window, the wrapper takes the editor's size, which the host
+        // makes its window at.
+        if (host.window == 0) {
+            setSize(editor->getWidth(), editor->getHeight());
+            return;
+        }
+        // The host's window takes what it can of the size asked, and the editor its window's.
+        const auto given = x::askHostWindow(host, editor->getWidth(), editor->getHeight());
+        setSize(given.width, given.height);
+        editor->setBounds(getLocalBounds());
     }
 
     x::HostTopLevel host;
@@ -80,7 +90,9 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
         EXPECT_TRUE(area.contains(outer))
             << "the host's window and frame at " << outer.toString() << " on " << area.toString();
         EXPECT_EQ(f.height, editor.getHeight() + kHostBar) << "the host did not take the editor's size";
-        const auto shown = editor.getScreenBounds();
+        // Where the window system has the editor (the framework's idea of an embedded window's
+        // place lags behind the window manager's moves).
+        const juce::Rectangle<int> shown{f.x, f.y + kHostBar, editor.getWidth(), editor.getHeight()};
         EXPECT_TRUE(area.contains(shown)) << "the editor at " << shown.toString();
         EXPECT_EQ(editor.getLocalArea(&editor.viewBar, editor.viewBar.getLocalBounds()).getBottom(), editor.getHeight())
             << "the view bar is not at the editor's bottom";

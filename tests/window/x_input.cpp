@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -210,19 +211,35 @@ HostTopLevel makeHostWindow(int x, int y, int width, int height, int bar, std::u
     host.window = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, w, h + static_cast<unsigned>(bar), 0, 0,
                                       background);
     host.embedding = XCreateSimpleWindow(d, static_cast<Window>(host.window), 0, bar, w, h, 0, 0, background);
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize;
+    hints->min_width = width;
+    hints->min_height = height + bar;
+    XSetWMNormalHints(d, static_cast<Window>(host.window), hints);
+    XFree(hints);
     XMapWindow(d, static_cast<Window>(host.embedding));
     XMapWindow(d, static_cast<Window>(host.window));
     XSync(d, False);
     return host;
 }
 
-void sizeHostWindow(const HostTopLevel& host, int width, int height)
+Size askHostWindow(const HostTopLevel& host, int width, int height)
 {
     Display* d = display();
-    const auto w = static_cast<unsigned>(width);
-    XResizeWindow(d, static_cast<Window>(host.embedding), w, static_cast<unsigned>(height));
-    XResizeWindow(d, static_cast<Window>(host.window), w, static_cast<unsigned>(height + host.bar));
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize;
+    hints->min_width = width;
+    hints->min_height = height + host.bar;
+    XSetWMNormalHints(d, static_cast<Window>(host.window), hints);
+    XFree(hints);
+    XWindowAttributes now{};
+    XGetWindowAttributes(d, static_cast<Window>(host.embedding), &now);
+    const Size grown{std::max(width, now.width), std::max(height, now.height)};
+    const auto w = static_cast<unsigned>(grown.width);
+    XResizeWindow(d, static_cast<Window>(host.embedding), w, static_cast<unsigned>(grown.height));
+    XResizeWindow(d, static_cast<Window>(host.window), w, static_cast<unsigned>(grown.height + host.bar));
     XSync(d, False);
+    return grown;
 }
 
 void destroyHostWindow(const HostTopLevel& host)

@@ -66,9 +66,14 @@ struct HostTopLevel {
     int bar = 0;
 };
 HostTopLevel makeHostWindow(int x, int y, int width, int height, int bar, std::uint32_t background);
-// The host follows the editor's size: the embedding window `width` x `height`, the top-level one
-// the bar's height more.
-void sizeHostWindow(const HostTopLevel& host, int width, int height);
+// The editor asks the host for `width` x `height`. The host takes it, with its bar, as its
+// window's minimum (the window manager then keeps the window whole, and the user cannot drag it
+// smaller) and grows its window to it, but never shrinks it: Ardour's window, as any GTK window,
+// keeps its size when what it holds asks for less. Gives the embedding window's new size.
+struct Size {
+    int width = 0, height = 0;
+};
+Size askHostWindow(const HostTopLevel& host, int width, int height);
 void destroyHostWindow(const HostTopLevel& host);
 
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
