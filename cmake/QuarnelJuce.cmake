@@ -12,13 +12,22 @@ find_package(JUCE CONFIG REQUIRED)
 # every JUCE_PLUGINHOST_* is 0 unless defined), so that the plug-in carries no host; it is left
 # undefined here so that the host-side test, which links this library, can compile
 # juce_audio_processors once more with VST3 and LV2 hosting on against the same configuration.
+#
+# The ThreadSanitizer tree builds only the interface's and the processor's threading tests, which
+# reach neither the audio devices, the audio files nor the audio utilities (only the Standalone's
+# window does): it compiles JUCE without those three modules.
 add_library(qrn_juce STATIC)
+set(qrn_juce_modules
+  juce_core juce_events juce_data_structures
+  juce_graphics juce_gui_basics juce_gui_extra
+  juce_audio_basics juce_audio_processors)
+if(NOT QRN_TSAN)
+  list(APPEND qrn_juce_modules juce_audio_devices juce_audio_formats juce_audio_utils)
+endif()
+list(TRANSFORM qrn_juce_modules PREPEND juce::)
 target_link_libraries(qrn_juce
   PRIVATE
-    juce::juce_core juce::juce_events juce::juce_data_structures
-    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
-    juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
-    juce::juce_audio_processors juce::juce_audio_utils
+    ${qrn_juce_modules}
     # Debian's JUCE decodes images with the system's libpng and libjpeg.
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(qrn_juce

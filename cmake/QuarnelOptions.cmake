@@ -19,6 +19,13 @@ function(qrn_source_warnings)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${qrn_warning_flags}")
 endfunction()
 
+# clang (the AddressSanitizer and fuzz tree) passes a deleted object's size to operator delete only
+# when asked, as g++ does by default in C++14 and later: the tests that count what is freed by its
+# size (the engine's hand-over) need the same calls from both compilers.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
+
 if(QRN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

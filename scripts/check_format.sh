@@ -19,9 +19,17 @@ mapfile -d '' files < <(find core sim session picture texts dossier ui plugin te
   \( -path tests/fuzz/corpus -o -path bench/baseline -o \( -type d -name 'build*' \) \) -prune -o \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 
+# clang-format takes a moment to start (a third of a second, more than most files take to check):
+# the files go in batches, one process a batch and as many at a time as there are cores, and only
+# the files of a batch that failed are checked again one by one, to name them.
+check() { "$format" --dry-run --Werror "$@" >/dev/null 2>&1; }
+export -f check
+export format
+mapfile -d '' failed < <(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 48 -P "$(nproc)" bash -c 'check "$@" || printf "%s\0" "$@"' batch)
 unformatted=()
-for file in "${files[@]}"; do
-  "$format" --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
+for file in "${failed[@]}"; do
+  check "$file" || unformatted+=("$file")
 done
 
 if ((${#unformatted[@]})); then

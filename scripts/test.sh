@@ -54,20 +54,38 @@ stage_build() {
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }
 
+# The AddressSanitizer tests and the fuzz targets share one tree (build-asan/, clang): the libraries
+# are compiled once, at -O2 with line tables, instrumented for both (the fuzzers' coverage as well),
+# and without NDEBUG, so that the libraries' own checks (JSON's assertions) stay on; the test
+# programs' own code at -O0.
+configure_asan() {
+  # A tree made before by another compiler (g++) is made again from scratch.
+  if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
+    rm -rf build-asan
+  fi
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+    -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_SANITIZE=ON -DQRN_FUZZ=ON -DQRN_WERROR=ON >/dev/null
+}
+
 stage_asan() {
   step "circuit core under AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_SANITIZE=ON -DQRN_WERROR=ON >/dev/null
-  cmake --build build-asan
+  configure_asan
+  cmake --build build-asan --target qrn_unit_tests
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 }
+
+# Both ThreadSanitizer trees compile at -O1 (with line tables): every memory access is instrumented
+# at any level, and JUCE's modules compile in 40 % less time than at -O2.
+tsan_flags="-O1 -g1 -DNDEBUG"
 
 # The programs holding threading tests carry the CTest label "threads" (tests/CMakeLists.txt lists
 # them); the target qrn_thread_tests builds just those, qrn_thread_tests_<folder> those of one
 # folder. A label that selects nothing fails the stage instead of passing it.
 stage_tsan() {
   step "threading tests under ThreadSanitizer"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
   cmake --build build-tsan --target qrn_thread_tests
   TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build-tsan --output-on-failure --no-tests=error -L '^threads$'
@@ -78,7 +96,7 @@ stage_tsan_plugin() {
   # The frequency worker's thread and the text service read while the language changes; the audio
   # thread, the message thread and a host thread on one processor. Only the threading programs of
   # the interface and the plug-in are built in this tree.
-  cmake -S . -B build-tsan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
+  cmake -S . -B build-tsan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
   cmake --build build-tsan-plugin --target qrn_thread_tests_ui qrn_thread_tests_plugin
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan-plugin --output-on-failure --no-tests=error -L '^threads$' -L '^(ui|plugin)$'
@@ -86,8 +104,8 @@ stage_tsan_plugin() {
 
 stage_fuzz() {
   step "fuzz targets (${state_fuzz_targets[*]} ${state_fuzz_seconds} s, the others ${fuzz_seconds} s; $(nproc) at a time)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_FUZZ=ON -DQRN_WITH_JUCE=OFF -DQRN_WERROR=ON >/dev/null
-  cmake --build build-fuzz
+  configure_asan
+  cmake --build build-asan --target qrn_fuzz_targets
   # Each target works on a copy of its seed corpus, so that a run never grows the committed one,
   # and leaves its exit status beside its log.
   fuzz() {
@@ -106,11 +124,11 @@ stage_fuzz() {
     [ -f "tests/fuzz/${name%_fuzz}.dict" ] && options+=(-dict="tests/fuzz/${name%_fuzz}.dict")
     work=$(mktemp -d)
     cp -r "tests/fuzz/corpus/${name%_fuzz}"/. "$work"/ 2>/dev/null || true
-    ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$seconds" \
+    ASAN_OPTIONS=detect_leaks=1 build-asan/tests/fuzz/"$name" -max_total_time="$seconds" \
       -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=0 "${options[@]}" "$work" \
-      2>build-fuzz/"$name".log || status=$?
+      2>build-asan/"$name".log || status=$?
     rm -rf "$work"
-    echo "$status" >build-fuzz/"$name".status
+    echo "$status" >build-asan/"$name".status
   }
   # The long runs start first, so that the short ones fill the other cores meanwhile.
   local fuzz_names=() name src all=()
@@ -122,7 +140,7 @@ stage_fuzz() {
   done
   for name in "${all[@]}"; do
     [ -e "tests/fuzz/$name.cpp" ] || continue
-    rm -f build-fuzz/"$name".status
+    rm -f build-asan/"$name".status
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
     echo "fuzz: $name"
     fuzz "$name" &
@@ -131,9 +149,9 @@ stage_fuzz() {
   wait
   local fuzz_failed=0
   for name in "${fuzz_names[@]}"; do
-    if [ "$(cat build-fuzz/"$name".status 2>/dev/null)" != 0 ]; then
+    if [ "$(cat build-asan/"$name".status 2>/dev/null)" != 0 ]; then
       echo "fuzz: $name failed"
-      tail -60 build-fuzz/"$name".log
+      tail -60 build-asan/"$name".log
       fuzz_failed=1
     fi
   done
