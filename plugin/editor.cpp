@@ -66,7 +66,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     rebuildFacadeIfNeeded();
     openAtStoredSize();
     updateNow();
-    startTimerHz(30);
+    startTimerHz(ui::kDisplayHz);
 }
 
 void QuarnelEditor::nameChildren()
@@ -247,6 +247,7 @@ void QuarnelEditor::wireTopBar()
         return circuits;
     };
 
+    topBar.display = &display;
     topBar.onCircuitChosen = [this](int index) { chooseCircuit(index); };
     topBar.onSourceLoadChosen = [this](double source, double load) { processorRef.setSourceLoad(source, load); };
     topBar.onCompensate = [this] { processorRef.compensate(); };
@@ -267,6 +268,7 @@ void QuarnelEditor::wireFrontPanel()
     panelCalls.onPositionChosen = [this](int slot, int position) { processorRef.setSwitchPosition(slot, position); };
     panelCalls.onLinkToggled = [this](int link, bool on) { processorRef.setLinked(link, on); };
     panelCalls.wheel = &wheelGesture;
+    panelCalls.display = &display;
 }
 
 void QuarnelEditor::wirePanels()
@@ -358,7 +360,14 @@ QuarnelEditor::~QuarnelEditor()
     // the processor.
 }
 
-void QuarnelEditor::paint(juce::Graphics& g) { g.fillAll(lookAndFeel.palette()[ui::Slot::windowBackground]); }
+void QuarnelEditor::paint(juce::Graphics& g)
+{
+    // The window system shows the window again (an expose): the display wakes at once rather than
+    // at its next watch.
+    if (!display.awake)
+        wakeDisplay();
+    g.fillAll(lookAndFeel.palette()[ui::Slot::windowBackground]);
+}
 
 bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
 {
@@ -915,7 +924,7 @@ void QuarnelEditor::toggleView(int index)
 
 // ---- Timer ----
 
-void QuarnelEditor::timerCallback()
+void QuarnelEditor::tick()
 {
     for (auto& countdown : repaintCountdown)
         if (countdown > 0 && --countdown == 0)
@@ -927,7 +936,7 @@ void QuarnelEditor::timerCallback()
     // that the next start opens the window as it is now.
     // A host's window is the host's to size and place: where it lies changes the room, not the
     // size the user chose.
-    if (inOwnWindow() && screenRoom() != decided.room) {
+    if (inOwnWindow() && roomMayHaveChanged() && screenRoom() != decided.room) {
         windowState.chosenWidth = std::min(windowState.chosenWidth, static_cast<double>(getWidth()));
         windowState.chosenHeight = std::min(windowState.chosenHeight, static_cast<double>(getHeight()));
         relayout();
@@ -962,8 +971,11 @@ void QuarnelEditor::updateMeters()
     const bool stereo = bus != nullptr && bus->getNumberOfChannels() >= 2;
     const bool clip = processorRef.clipped();
 
-    if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f &&
-        std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f && stereo == topBar.stereo && clip == topBar.clipLit)
+    // A level the meter shows no differently from what it drew (steady, or below its bottom)
+    // paints nothing.
+    const float length = topBar.layout.meter.getWidth();
+    if (!ui::meterMoved(topBar.meterDb[0], meterLevels[0], length) &&
+        !ui::meterMoved(topBar.meterDb[1], meterLevels[1], length) && stereo == topBar.stereo && clip == topBar.clipLit)
         return;
     topBar.meterDb[0] = meterLevels[0];
     topBar.meterDb[1] = meterLevels[1];
@@ -971,20 +983,7 @@ void QuarnelEditor::updateMeters()
     topBar.clipLit = clip;
 
     // Only the meters and the clip light are repainted, not the whole bar.
-    auto area = topBar.layout.meter;
-    const auto clipZone = topBar.layout.clip;
-    if (clipZone.getWidth() > 0.0f && clipZone.getHeight() > 0.0f)
-        area = area.getWidth() > 0.0f && area.getHeight() > 0.0f ? area.getUnion(clipZone) : clipZone;
-    const float x = std::nearbyint(area.getX() - 2.0f);
-    const float y = std::nearbyint(area.getY() - 2.0f);
-    const float w = std::nearbyint(std::max(0.0f, area.getWidth() + 4.0f));
-    const float h = std::nearbyint(std::max(0.0f, area.getHeight() + 4.0f));
-    const int x0 = static_cast<int>(std::max(x, 0.0f));
-    const int y0 = static_cast<int>(std::max(y, 0.0f));
-    const int x1 = static_cast<int>(std::min(x + w, static_cast<float>(topBar.getWidth())));
-    const int y1 = static_cast<int>(std::min(y + h, static_cast<float>(topBar.getHeight())));
-    if (x1 > x0 && y1 > y0)
-        topBar.repaint(x0, y0, x1 - x0, y1 - y0);
+    topBar.repaintMeters();
 }
 
 // ---- Update loop ----
@@ -1014,7 +1013,8 @@ void QuarnelEditor::updateNow()
     updateTitleBlock();
     updateWindowTitle();
     updatePicture(*description, setup);
-    topBar.repaint();
+    // Only the zones whose circuit, source and load or memory changed.
+    topBar.refreshShown();
 }
 
 void QuarnelEditor::followProcessWideState()
@@ -1169,6 +1169,7 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
             if (p != column->position) {
                 column->position = p;
                 column->repaint();
+                view->repaintLinksOf(column);
             }
         }
         for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i) {
@@ -1178,10 +1179,9 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
             const bool linked = qrn::linkIsSet(schematic, setup, link);
             if (linked != button->linked) {
                 button->linked = linked;
-                button->repaint();
+                view->repaintLink(i);
             }
         }
-        view->repaint();
     }
 }
 
@@ -1219,7 +1219,6 @@ void QuarnelEditor::takeWorkerResult(const qrn::Schematic& schematic)
                 knob->setAlpha(off ? kInactiveAlpha : 1.0f);
             }
         }
-        view->repaint();
     }
 }
 

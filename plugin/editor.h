@@ -28,6 +28,7 @@
 #include "ui/notice_view.h"
 #include "ui/prefs.h"
 #include "ui/preferences_view.h"
+#include "ui/repaint_rules.h"
 #include "ui/resize_grip.h"
 #include "ui/curve_view.h"
 #include "ui/schematic_view.h"
@@ -51,7 +52,13 @@ public:
     void parentHierarchyChanged() override;
     // The wheel over the window's background scrolls the page where the content scrolls.
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // The display's timer: a tick while the window is on the screen; while it is not (minimised,
+    // hidden by the host, its window unmapped) a slow watch for its showing again, which then
+    // brings every view up to date once (editor_display.cpp).
     void timerCallback() override;
+    // One tick of the display, as the timer runs it while the window is on the screen: follows the
+    // room on the screen, pulls the plug-in's state and repaints only what changed.
+    void tick();
 
     // Brings every view up to date from the processor's state; run by every tick and right after
     // every command a callback issues, so that a click shows its effect at once.
@@ -316,6 +323,9 @@ public:
     };
     View view() const;
 
+    // Whether the display runs, for the tests: false while the window is not on the screen.
+    bool displayRuns() const { return display.awake; }
+
     // How many times the layout ran, for the tests: a tick with nothing of this instance changed
     // must not run it.
     int relayoutCount() const { return relayouts; }
@@ -372,6 +382,30 @@ private:
     void updateTitleBlock();
     void updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void updateMeters();
+
+    // Whether the display runs (editor_display.cpp): the last tick found the window on the screen.
+    // The knobs and the top bar ask it before repainting on their own.
+    ui::DisplayGate display;
+    // The window system's answers on whether the window is minimised and mapped, asked every few
+    // ticks only: each is a round trip to the X server.
+    bool windowMinimised = false;
+    bool windowViewable = true;
+    int viewableAge = 0;
+    ui::OnScreen onScreen();
+    // What the room on the screen follows, all of it known without asking the window system: the
+    // room is worked out again only when one of them changed.
+    struct RoomInputs {
+        juce::Rectangle<int> window;
+        juce::Point<int> inset;
+        juce::BorderSize<int> frame;
+        bool framed = false;
+        juce::Rectangle<int> userArea;
+        bool operator==(const RoomInputs&) const = default;
+    };
+    std::optional<RoomInputs> roomInputs;
+    bool roomMayHaveChanged();
+    void sleepDisplay();
+    void wakeDisplay();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)
 };

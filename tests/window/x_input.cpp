@@ -36,6 +36,12 @@ int ignore(Display*, XErrorEvent*) { return 0; }
 
 void tolerateErrors() { XSetErrorHandler(ignore); }
 
+void minimise(unsigned long window)
+{
+    XIconifyWindow(display(), static_cast<Window>(window), DefaultScreen(display()));
+    XFlush(display());
+}
+
 namespace {
 
 // The CARDINAL values of a window property, empty when it is not set.
