@@ -325,6 +325,8 @@ public:
 
     // Whether the display runs, for the tests: false while the window is not on the screen.
     bool displayRuns() const { return display.awake; }
+    // How many times the room on the screen was worked out again, for the tests: at rest, never.
+    int roomCheckCount() const { return roomChecks; }
 
     // How many times the layout ran, for the tests: a tick with nothing of this instance changed
     // must not run it.
@@ -386,9 +388,8 @@ private:
     // Whether the display runs (editor_display.cpp): the last tick found the window on the screen.
     // The knobs and the top bar ask it before repainting on their own.
     ui::DisplayGate display;
-    // The window system's answers on whether the window is minimised and mapped, asked every few
-    // ticks only: each is a round trip to the X server.
-    bool windowMinimised = false;
+    // The window system's answer on whether it maps the window, asked every few ticks only: each
+    // question is a round trip to the X server.
     bool windowViewable = true;
     int viewableAge = 0;
     ui::OnScreen onScreen();
@@ -403,6 +404,7 @@ private:
         bool operator==(const RoomInputs&) const = default;
     };
     std::optional<RoomInputs> roomInputs;
+    int roomChecks = 0;
     bool roomMayHaveChanged();
     void sleepDisplay();
     void wakeDisplay();

@@ -15,8 +15,9 @@ constexpr int kViewableEvery = 8;
 
 ui::OnScreen QuarnelEditor::onScreen()
 {
-    // As Component::isShowing, but for the minimised window, which the window system is asked
-    // about only every few ticks.
+    // The editor and every parent visible on a window (a host may hide the editor inside its own);
+    // then the window system is asked, every few ticks only, whether it maps the window: a
+    // minimised window, or one a host closed around the editor, is not mapped.
     ui::OnScreen screen;
     bool visible = true;
     for (const juce::Component* c = this; c != nullptr && visible; c = c->getParentComponent())
@@ -26,13 +27,12 @@ ui::OnScreen QuarnelEditor::onScreen()
         viewableAge = 0;
         return screen;
     }
+    screen.showing = true;
     if (!display.awake || viewableAge <= 0) {
-        windowMinimised = peer->isMinimised();
         windowViewable = plugin::windowViewable(*peer);
         viewableAge = kViewableEvery;
     }
     --viewableAge;
-    screen.showing = !windowMinimised;
     screen.viewable = windowViewable;
     return screen;
 }
@@ -53,6 +53,7 @@ bool QuarnelEditor::roomMayHaveChanged()
     if (roomInputs == now)
         return false;
     roomInputs = now;
+    ++roomChecks;
     return true;
 }
 

@@ -49,8 +49,9 @@ juce::Rectangle<int> zoneToRepaint(juce::Rectangle<float> zone, juce::Rectangle<
 
 // Where the editor's window stands on the screen, as the editor reads it at a tick.
 struct OnScreen {
-    bool showing = false;   // the editor and every parent visible, on a window that is not minimised
-    bool viewable = false;  // the window system maps the window and every window it lies in
+    bool showing = false;   // the editor and every parent visible, on a window
+    bool viewable = false;  // the window system maps the window and every window it lies in (not
+                            // minimised, not closed by a host)
 };
 
 // What the editor's timer does at a tick.

@@ -99,7 +99,8 @@ TEST(RepaintRules, TheDisplayTicksOnlyWhileTheWindowIsOnTheScreenAndCatchesUpOnc
     const Case cases[] = {
         {"shown, as before", {true, true}, true, true, false, true},
         {"shown again", {true, true}, false, true, true, true},
-        {"minimised or hidden", {false, false}, true, false, false, false},
+        {"hidden", {false, false}, true, false, false, false},
+        {"minimised", {true, false}, true, false, false, false},
         {"still hidden", {false, false}, false, false, false, false},
         {"the host unmapped its window", {true, false}, true, false, false, false},
         {"the host's window still unmapped", {true, false}, false, false, false, false},

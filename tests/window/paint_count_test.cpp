@@ -80,6 +80,20 @@ void removeSpies(juce::Component& root)
     }
 }
 
+// Runs the message loop until half a second passes without a paint (three seconds at most), then
+// forgets the paints.
+void settle(PaintLog& log)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < end) {
+        log.paints.clear();
+        pump(500);
+        if (log.paints.empty())
+            break;
+    }
+    log.paints.clear();
+}
+
 bool isAncestorOf(const juce::Component* parent, const juce::Component* child)
 {
     return parent != nullptr && child != nullptr && (parent == child || parent->isParentOf(child));
@@ -109,10 +123,10 @@ struct Painted {
     // The paints over `ms` milliseconds of the message loop, `during` run every 10 ms.
     const PaintLog& paintsOver(int ms, const std::function<void()>& during = {})
     {
-        // A spy put on repaints its component once.
+        // A spy put on repaints its component once: the count starts after half a second without
+        // paints (a loaded machine may paint late).
         spyOn(*screen->window, log);
-        pump(300);
-        log.paints.clear();
+        settle(log);
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
         while (juce::Time::getMillisecondCounter() < end) {
             if (during)
@@ -129,7 +143,9 @@ struct Painted {
     {
         for (const auto& p : log.paints) {
             const auto* c = p.component.getComponent();
-            bool holder = false;
+            // The overlay lies over the whole window and draws nothing of its own: its clip is
+            // that of everything painted under it.
+            bool holder = c == &screen->editor->overlay;
             for (const auto* part : parts) holder = holder || isAncestorOf(c, part);
             if (holder)
                 continue;
@@ -152,8 +168,13 @@ juce::Rectangle<int> inEditor(QuarnelEditor& editor, juce::Component& part)
 TEST(PaintCount, AnEditorAtRestPaintsNothing)
 {
     Painted painted;
+    const int layouts = painted.editor().relayoutCount();
+    const int rooms = painted.editor().roomCheckCount();
     const auto& log = painted.paintsOver(1000);
     EXPECT_TRUE(log.paints.empty()) << log.describe();
+    // Nor does it lay itself out or work out its room on the screen again.
+    EXPECT_EQ(painted.editor().relayoutCount(), layouts);
+    EXPECT_EQ(painted.editor().roomCheckCount(), rooms);
     // The check sees paints at all: the whole window painted is noted.
     bool asked = false;
     const auto& whole = painted.paintsOver(300, [&] {
@@ -283,6 +304,8 @@ void expectNothingWhileOffScreen(Painted& painted, const std::function<void()>& 
     auto& editor = painted.editor();
     hide();
     ASSERT_TRUE(qrn_test::pumpUntil([&] { return !editor.displayRuns(); }, 3000)) << what;
+    // The display's timer only watches for the window showing again.
+    EXPECT_EQ(editor.getTimerInterval(), 1000 / ui::kWatchHz) << what;
     auto* knob = painted.processor().hostParameter("knob1");
     auto* gain = painted.processor().hostParameter("gain");
     const int layouts = editor.relayoutCount();
@@ -320,8 +343,14 @@ TEST(PaintCount, AMinimisedEditorPaintsNothing)
     expectNothingWhileOffScreen(
         painted,
         [&] {
-            qrn_test::x::minimise(reinterpret_cast<unsigned long>(window.getWindowHandle()));
-            ASSERT_TRUE(qrn_test::pumpUntil([&] { return window.isMinimised(); }, 3000));
+            // Asked again until the window manager, which may not have framed the window yet, takes it.
+            // (JUCE's own minimised state is not asked: it reads an atom it looks up only once.)
+            const auto handle = reinterpret_cast<unsigned long>(window.getWindowHandle());
+            auto& editor = painted.editor();
+            for (int i = 0; i < 10 && editor.displayRuns(); ++i) {
+                qrn_test::x::minimise(handle);
+                qrn_test::pumpUntil([&] { return !editor.displayRuns(); }, 500);
+            }
         },
         [&] {
             window.setMinimised(false);
@@ -330,12 +359,31 @@ TEST(PaintCount, AMinimisedEditorPaintsNothing)
         "minimised");
 }
 
+// A host that hides the editor inside its own window, which stays on the screen.
 TEST(PaintCount, AHiddenEditorPaintsNothing)
 {
     Painted painted;
-    auto& window = *painted.screen->window;
+    auto& editor = painted.editor();
     expectNothingWhileOffScreen(
-        painted, [&] { window.setVisible(false); }, [&] { window.setVisible(true); }, "hidden");
+        painted, [&] { editor.setVisible(false); }, [&] { editor.setVisible(true); }, "hidden");
+}
+
+// A paint while the display sleeps is the window shown again: the display wakes at its next tick
+// rather than at its next watch.
+TEST(PaintCount, APaintWakesASleepingDisplay)
+{
+    Painted painted;
+    auto& window = *painted.screen->window;
+    auto& editor = painted.editor();
+    window.setVisible(false);
+    ASSERT_TRUE(qrn_test::pumpUntil([&] { return !editor.displayRuns(); }, 3000));
+    ASSERT_EQ(editor.getTimerInterval(), 1000 / ui::kWatchHz);
+    juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g(image);
+    editor.paintEntireComponent(g, false);
+    EXPECT_EQ(editor.getTimerInterval(), 1000 / ui::kDisplayHz);
+    window.setVisible(true);
+    EXPECT_TRUE(qrn_test::pumpUntil([&] { return editor.displayRuns(); }, 3000));
 }
 
 // A host's window around the editor, as a plug-in host makes one: the editor on a window of its own
@@ -362,8 +410,7 @@ TEST(PaintCount, AnEditorWhoseHostUnmappedItsWindowPaintsNothing)
     log.root = editor.get();
     const auto paintsOver = [&](int ms, const std::function<void()>& during) {
         spyOn(*editor, log);
-        pump(300);
-        log.paints.clear();
+        settle(log);
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
         while (juce::Time::getMillisecondCounter() < end) {
             if (during)
