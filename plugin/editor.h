@@ -401,6 +401,7 @@ private:
         juce::BorderSize<int> frame;
         bool framed = false;
         juce::Rectangle<int> userArea;
+        bool shown = false;
         bool operator==(const RoomInputs&) const = default;
     };
     std::optional<RoomInputs> roomInputs;
