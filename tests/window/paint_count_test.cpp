@@ -251,7 +251,8 @@ TEST(PaintCount, TheGainAHostMovesRepaintsTheGainZonesAndTheCurveOnly)
     bool barPainted = false;
     for (const auto& p : painted.log.paints) barPainted = barPainted || p.component == &bar;
     EXPECT_TRUE(barPainted) << painted.log.describe();
-    painted.expectOnlyWithin(allowed, {&editor.curveView, &editor.topBar}, "the gain moved by the host");
+    // The bar holds nothing shown here: its own paints are checked.
+    painted.expectOnlyWithin(allowed, {&editor.curveView}, "the gain moved by the host");
 }
 
 // Blocks of a steady level played on an audio thread of their own, as a host's.
