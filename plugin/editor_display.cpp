@@ -42,6 +42,9 @@ bool QuarnelEditor::roomMayHaveChanged()
     RoomInputs now;
     const auto* top = getTopLevelComponent();
     now.window = top->getScreenBounds();
+    // Shown or not, as far as known without the window system; a window shown again after a
+    // minimise is taken afresh by the display's catch-up.
+    now.shown = top->isOnDesktop() && top->isVisible();
     now.inset = top->getLocalPoint(this, juce::Point<int>());
     if (auto* peer = top->getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent()) {
@@ -73,8 +76,10 @@ void QuarnelEditor::timerCallback()
         startTimerHz(ui::kDisplayHz);
         // The levels heard while hidden are past: the meters start again from what plays now.
         for (int channel = 0; channel < 2; ++channel) processorRef.takePeak(channel);
-        // What changed while nothing was drawn (a knob or the gain a host moved) shows at once.
+        // What changed while nothing was drawn (a knob or the gain a host moved) shows at once, and
+        // the room on the screen is worked out again.
         repaint();
+        roomInputs.reset();
     }
     tick();
 }
