@@ -20,6 +20,7 @@
 #include "core/setup.h"
 #include "plugin/document_opener.h"
 #include "plugin/processor.h"
+#include "plugin/window_viewable.h"
 #include "ui/about_view.h"
 #include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
@@ -389,8 +390,13 @@ private:
     // The knobs and the top bar ask it before repainting on their own.
     ui::DisplayGate display;
     // The window system's answer on whether it maps the window, asked every few ticks only: each
-    // question is a round trip to the X server.
+    // question is a round trip to the X server (on the watch's own connection).
+    plugin::WindowWatch windowWatch;
     bool windowViewable = true;
+    // A window just put on the screen is not yet mapped: the window manager has still to frame and
+    // show it. The display stays awake this many ticks rather than sleep before the window comes.
+    const juce::ComponentPeer* seenPeer = nullptr;
+    int mapGrace = 0;
     int viewableAge = 0;
     ui::OnScreen onScreen();
     // What the room on the screen follows, all of it known without asking the window system: the

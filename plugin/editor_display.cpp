@@ -3,7 +3,6 @@
 // behind a closed window, or a minimised Standalone, costs its host nothing.
 
 #include "plugin/editor.h"
-#include "plugin/window_viewable.h"
 
 namespace {
 
@@ -28,12 +27,20 @@ ui::OnScreen QuarnelEditor::onScreen()
         return screen;
     }
     screen.showing = true;
+    if (peer != seenPeer) {
+        seenPeer = peer;
+        mapGrace = ui::kDisplayHz;
+    }
     if (!display.awake || viewableAge <= 0) {
-        windowViewable = plugin::windowViewable(*peer);
+        windowViewable = windowWatch.viewable(*peer);
         viewableAge = kViewableEvery;
     }
     --viewableAge;
     screen.viewable = windowViewable;
+    if (mapGrace > 0) {
+        --mapGrace;
+        screen.viewable = true;
+    }
     return screen;
 }
 
@@ -62,6 +69,13 @@ bool QuarnelEditor::roomMayHaveChanged()
 
 void QuarnelEditor::timerCallback()
 {
+    // Whatever this tick or anything since the last one asked JUCE's X connection may have left the
+    // input queued there: JUCE takes it at once rather than at the next paint, which at rest never
+    // comes.
+    const juce::ScopeGuard handOver{[this] {
+        if (auto* peer = getPeer())
+            plugin::WindowWatch::handOverQueuedInput(*peer);
+    }};
     const auto next = ui::displayTick(onScreen(), display.awake);
     if (!next.awake) {
         if (display.awake || getTimerInterval() != 1000 / ui::kWatchHz)
