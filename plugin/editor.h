@@ -393,10 +393,6 @@ private:
     // question is a round trip to the X server (on the watch's own connection).
     plugin::WindowWatch windowWatch;
     bool windowViewable = true;
-    // A window just put on the screen is not yet mapped: the window manager has still to frame and
-    // show it. The display stays awake this many ticks rather than sleep before the window comes.
-    const juce::ComponentPeer* seenPeer = nullptr;
-    int mapGrace = 0;
     int viewableAge = 0;
     ui::OnScreen onScreen();
     // What the room on the screen follows, all of it known without asking the window system: the

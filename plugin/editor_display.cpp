@@ -27,20 +27,12 @@ ui::OnScreen QuarnelEditor::onScreen()
         return screen;
     }
     screen.showing = true;
-    if (peer != seenPeer) {
-        seenPeer = peer;
-        mapGrace = ui::kDisplayHz;
-    }
     if (!display.awake || viewableAge <= 0) {
         windowViewable = windowWatch.viewable(*peer);
         viewableAge = kViewableEvery;
     }
     --viewableAge;
     screen.viewable = windowViewable;
-    if (mapGrace > 0) {
-        --mapGrace;
-        screen.viewable = true;
-    }
     return screen;
 }
 
