@@ -8,7 +8,10 @@ find_package(JUCE CONFIG REQUIRED)
 # them, so they are linked PRIVATE here and only their include paths and definitions are passed
 # on: a consumer that linked a juce:: module itself would compile it a second time. The plug-in
 # wrapper (juce_audio_plugin_client) is not in here; juce_add_plugin adds its sources to the
-# plug-in's own target, against this same configuration.
+# plug-in's own target, against this same configuration. Plug-in hosting stays off (JUCE's default:
+# every JUCE_PLUGINHOST_* is 0 unless defined), so that the plug-in carries no host; it is left
+# undefined here so that the host-side test, which links this library, can compile
+# juce_audio_processors once more with VST3 and LV2 hosting on against the same configuration.
 add_library(qrn_juce STATIC)
 target_link_libraries(qrn_juce
   PRIVATE
@@ -31,11 +34,6 @@ target_compile_definitions(qrn_juce
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_USE_LAME_AUDIO_FORMAT=0
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0
-    JUCE_PLUGINHOST_VST=0
-    JUCE_PLUGINHOST_VST3=0
-    JUCE_PLUGINHOST_AU=0
-    JUCE_PLUGINHOST_LADSPA=0
-    JUCE_PLUGINHOST_LV2=0
     # JACK for the Standalone's audio settings: the library is opened at run time, so a machine
     # without JACK still starts on ALSA.
     JUCE_JACK=1

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <optional>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -40,27 +42,55 @@ std::string temporaryName(const std::string& path, int attempt)
            std::to_string(attempt) + ".tmp";
 }
 
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A target that is a symbolic link (a settings file kept with the user's other dotfiles) is
 // replaced where the link points: a file moved over the link itself would cut it and leave the
-// linked file behind with the old content. A link to nothing is replaced as it is.
-std::string linkedTarget(const std::string& path)
+// linked file behind with the old content. Each link on the way is followed only where the
+// kernel's rule would follow it: nothing when one is not. A link to nothing, or a chain too long to
+// follow, is replaced as it is.
+std::optional<std::string> linkedTarget(const std::string& path)
 {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr)
-        return path;
-    std::string resolved(real);
-    std::free(real);
-    return resolved;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0)
+            return hops == 0 ? at : path;
+        if (!S_ISLNK(link.st_mode))
+            return at;
+        const std::string folder = folderOf(at);
+        struct stat place {};
+        if (::stat(folder.c_str(), &place) != 0 ||
+            !mayFollowLink({unsigned(link.st_uid), unsigned(place.st_uid), unsigned(place.st_mode)}, ::geteuid()))
+            return std::nullopt;
+        std::string target(std::size_t(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length <= 0 || std::size_t(length) >= target.size())
+            return path;
+        target.resize(std::size_t(length));
+        at = target.front() == '/' ? target : folder + "/" + target;
+    }
+    return path;
 }
 
 }  // namespace
 
+bool mayFollowLink(const LinkPlace& place, unsigned writer)
+{
+    const bool stickyAndOpenToAll = (place.folderMode & S_ISVTX) != 0 && (place.folderMode & S_IWOTH) != 0;
+    return !stickyAndOpenToAll || place.linkOwner == writer || place.linkOwner == place.folderOwner;
+}
+
 ReplaceResult replaceFileWhole(const std::string& asked, std::string_view bytes)
 {
-    const std::string path = linkedTarget(asked);
+    const std::optional<std::string> linked = linkedTarget(asked);
+    if (!linked)
+        return ReplaceResult::readOnly;
+    const std::string& path = *linked;
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     // The mode bits decide as well as access(), so that a read-only file is refused even to a user
@@ -91,8 +121,7 @@ ReplaceResult replaceFileWhole(const std::string& asked, std::string_view bytes)
     }
     // The move itself is on disk once the folder is; a folder that cannot be synced changes nothing
     // for the file, which is whole either way.
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = folderOf(path);
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "core/version.h"
+#include "plugin/native_window.h"
 #include "ui/facade.h"
 #include "ui/fonts.h"
 #include "ui/framework_texts.h"
@@ -159,6 +160,23 @@ void QuarnelEditor::addChildren()
     }
     overlay.addChildComponent(notice);
     lookAndFeel.menuLayer = &overlay;
+
+    popovers.add({&valueBubble, [this] {
+                      if (valueBubble.onPreview)
+                          valueBubble.onPreview(nullptr);
+                  }});
+    popovers.add({&sourceLoadBubble, [this] {
+                      if (sourceLoadBubble.onPreview)
+                          sourceLoadBubble.onPreview(nullptr, nullptr);
+                  }});
+    popovers.add({&textBubble, {}});
+    popovers.add({&aboutView, [this] { grabKeyboardFocus(); }, true});
+    popovers.add({&preferencesView,
+                  [this] {
+                      takeUserDetails();
+                      grabKeyboardFocus();
+                  },
+                  true});
     addMouseListener(&outsideClicks, true);
     addMouseListener(&wheelWatch, true);
 }
@@ -174,6 +192,7 @@ void QuarnelEditor::PanelShown::componentVisibilityChanged(juce::Component& pane
 void QuarnelEditor::wireSchematicView()
 {
     schematicView.onViewChanged = [this](const qrn::SchematicView& view) { processorRef.setSchematicView(view); };
+    schematicView.wheelGesture = &wheelGesture;
     schematicView.onWireClicked = [this](int wire) {
         processorRef.toggleWire(wire);
         updateNow();
@@ -273,17 +292,10 @@ void QuarnelEditor::wireFrontPanel()
 
 void QuarnelEditor::wirePanels()
 {
-    aboutView.onClose = [this] {
-        aboutView.setVisible(false);
-        grabKeyboardFocus();
-    };
+    aboutView.onClose = [this] { popovers.close(aboutView); };
     dossierOpener.onFailed = [this](const juce::File& file) { dossierNotOpened(file); };
     preferencesView.onChange = [this](const ui::Prefs& changed) { applySettings(changed); };
-    preferencesView.onClose = [this] {
-        takeUserDetails();
-        preferencesView.setVisible(false);
-        grabKeyboardFocus();
-    };
+    preferencesView.onClose = [this] { popovers.close(preferencesView); };
 
     storedView.onRecall = [this](int row) { recallSnapshot(row); };
     storedView.onRename = [this](int row, const juce::String& name) {
@@ -320,7 +332,7 @@ void QuarnelEditor::wireResponseAndViewBar()
     };
     viewBar.onToggle = [this](int index) { toggleView(index); };
     splitter.onDrag = [this](float y) {
-        if (const auto share = ui::splitterShare(layout, y)) {
+        if (const auto share = ui::splitterShare(window.shown.layout, y)) {
             prefs.schematicShare = *share;
             relayout();
         }
@@ -336,17 +348,20 @@ void QuarnelEditor::openAtStoredSize()
     resizeGrip->setAlwaysOnTop(true);
 
     // The stored size is the window's, whatever the zoom; the plan sizes the window from it.
-    windowState.chosenWidth = prefs.width;
-    windowState.chosenHeight = prefs.height;
-    relayout();
+    window.input.scrollBar = scroller.getScrollBarThickness();
+    auto opened = windowEvent(ui::WindowEvent::Kind::opened);
+    opened.chosen = {static_cast<double>(prefs.width), static_cast<double>(prefs.height)};
+    follow(opened);
     constructing = false;
 }
 
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
-    if (keysWindow != nullptr)
+    if (keysWindow != nullptr) {
         keysWindow->removeKeyListener(&windowKeys);
+        keysWindow->removeComponentListener(&windowMoves);
+    }
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     aboutView.removeComponentListener(&panelShown);
@@ -401,7 +416,7 @@ void QuarnelEditor::parentHierarchyChanged()
 {
     // A new window around the editor leaves it a different room on the screen.
     if (!constructing)
-        relayout();
+        follow(windowEvent(ui::WindowEvent::Kind::screen));
 
     placePending = true;
     auto* top = getTopLevelComponent();
@@ -409,18 +424,22 @@ void QuarnelEditor::parentHierarchyChanged()
         top = nullptr;  // on its own on the desktop, the editor hears its keys itself
     if (top == keysWindow.getComponent())
         return;
-    if (keysWindow != nullptr)
+    if (keysWindow != nullptr) {
         keysWindow->removeKeyListener(&windowKeys);
+        keysWindow->removeComponentListener(&windowMoves);
+    }
     keysWindow = top;
-    if (top != nullptr)
+    if (top != nullptr) {
         top->addKeyListener(&windowKeys);
+        top->addComponentListener(&windowMoves);
+    }
 }
 
 const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Displays::Display* best = displays.getPrimaryDisplay();
-    if (best == nullptr || !isShowing())
+    if (best == nullptr || !shownOnScreen())
         return best;
     // The display that holds most of the window; on a tie the later one.
     const auto screen = getScreenBounds();
@@ -452,13 +471,23 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
         const auto inset = top->getLocalPoint(this, juce::Point<int>());
         place.banner = {std::max(0, inset.y), std::max(0, inset.x), std::max(0, inset.x), std::max(0, inset.x)};
     }
-    if (auto* peer = getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())  // unknown until the window is framed
+    if (auto* peer = getPeer()) {
+        if (const auto frame = peer->getFrameSizeIfPresent()) {  // unknown until the window is framed
             place.frame = *frame;
+        } else if (top != nullptr && shownOnScreen()) {
+            // A host's window: what the host and the window manager draw around the editor's
+            // window, measured from the outermost window on the screen (a host's bar above the
+            // editor made a window 827 px high of an editor fitted to a 768 px screen).
+            if (native && native->embedded) {
+                const auto inner = top->getScreenBounds();
+                const int left = std::max(0, inner.getX() - native->outer.getX());
+                place.frame = {std::max(0, inner.getY() - native->outer.getY()), left, left, left};
+            }
+        }
+    }
     // A host's window is the host's to place, with its own bars above the editor; the
     // Standalone's window is moved onto the screen instead (keepWindowOnScreen).
-    place.movable = !isShowing() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr;
-    place.editorAt = isShowing() ? getScreenPosition() : juce::Point<int>();
+    place.movable = !shownOnScreen() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr;
     return place;
 }
 
@@ -470,6 +499,20 @@ bool QuarnelEditor::inOwnWindow() const
 }
 
 juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(screenPlace()); }
+
+juce::Point<int> QuarnelEditor::hostWindowSize() const
+{
+    auto* top = getTopLevelComponent();
+    if (top == this || inOwnWindow() || !shownOnScreen())
+        return {};
+    // The window a host embedded the editor's window in (a plug-in wrapper's window inside the
+    // host's), else the host's window the editor lies in, less what lies around the editor there.
+    juce::Point<int> size{top->getWidth(), top->getHeight()};
+    if (native && native->embedded)
+        size = native->embedder;
+    const auto inset = top->getLocalPoint(this, juce::Point<int>());
+    return {size.x - std::max(0, inset.x) * 2, size.y - std::max(0, inset.y) - std::max(0, inset.x)};
+}
 
 void QuarnelEditor::takeUserDetails()
 {
@@ -483,7 +526,7 @@ void QuarnelEditor::keepWindowOnScreen()
         placePending = false;  // a host's window: the host places it
         return;
     }
-    if (!window->isOnDesktop() || !window->isShowing())
+    if (!window->isOnDesktop() || !shownOnScreen())
         return;
     auto* peer = window->getPeer();
     if (peer == nullptr)
@@ -526,35 +569,14 @@ void QuarnelEditor::saveSettings()
 
 // ---- Pop-overs and panels ----
 
-void QuarnelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e)
-{
-    const auto outside = [&e](const juce::Component& popover) {
-        if (!popover.isVisible())
-            return false;
-        for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
-            if (c == &popover)
-                return false;
-        return true;
-    };
-    if (outside(editor->valueBubble))
-        editor->hideValueBubble();
-    if (outside(editor->sourceLoadBubble))
-        editor->hideSourceLoadBubble();
-    if (outside(editor->textBubble))
-        editor->textBubble.setVisible(false);
-}
+void QuarnelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) { editor->popovers.pressed(e.eventComponent); }
 
-void QuarnelEditor::closePopovers()
-{
-    hideValueBubble();
-    hideSourceLoadBubble();
-    textBubble.setVisible(false);
-}
+void QuarnelEditor::closePopovers() { popovers.closeAll(); }
 
 juce::Rectangle<int> QuarnelEditor::visiblePart() const
 {
     auto shown = getLocalBounds();
-    if (isShowing())
+    if (shownOnScreen())
         if (const auto* display = windowDisplay())
             shown = shown.getIntersection(getLocalArea(nullptr, display->userArea));
     // In content units, whole units inside the part shown.
@@ -583,9 +605,21 @@ void QuarnelEditor::placePanel(juce::Component& panel, juce::Viewport& holder, j
     holder.setVisible(panel.isVisible());
 }
 
+void QuarnelEditor::placeOpenPanels()
+{
+    if (preferencesView.isVisible())
+        placePanel(preferencesView, preferencesScroller,
+                   {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
+                    static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
+    if (aboutView.isVisible())
+        placePanel(
+            aboutView, aboutScroller,
+            {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
+}
+
 void QuarnelEditor::openAbout()
 {
-    closePopovers();
+    popovers.opening(aboutView);
     placePanel(
         aboutView, aboutScroller,
         {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
@@ -597,7 +631,7 @@ void QuarnelEditor::openAbout()
 
 void QuarnelEditor::openPreferences()
 {
-    closePopovers();
+    popovers.opening(preferencesView);
     placePanel(preferencesView, preferencesScroller,
                {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
                 static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
@@ -637,7 +671,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     // A zoom the user chooses is every editor's, and scales this window as the user's choice.
     if (zoomChosen) {
         ui::askedZoom.store(prefs.zoom);
-        takeZoom(prefs.zoom, ui::WindowEvent::Kind::zoomChosen);
+        follow(windowEvent(ui::WindowEvent::Kind::zoomChosen));
     }
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
@@ -663,6 +697,8 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
         if (display != nullptr) {
             window->setTopLeftPosition(
                 ui::placeAfterResize(before, {window->getWidth(), window->getHeight()}, frame, display->userArea));
+            // The panel's dimming covers the part of the window the screen shows where it now lies.
+            placeOpenPanels();
         }
     }
 }
@@ -678,11 +714,8 @@ void QuarnelEditor::toggleSnapshots()
         prefs.controls = true;
     }
     settingsChanged();
-    // The panel takes its room from the views: the window keeps the size it has, which the
-    // panel's minimum (the controls it shows counted out) always allows.
-    windowState.chosenWidth = getWidth();
-    windowState.chosenHeight = getHeight();
-    relayout();
+    // The panel takes its room from the views: the window keeps its size and its one minimum.
+    follow(windowEvent(ui::WindowEvent::Kind::panel));
     // The panel opens at the views' top left, in view; closed, it leaves no sideways offset.
     scroller.setViewPosition(0, prefs.showStored ? 0 : scroller.getViewPositionY());
     repaint();
@@ -692,8 +725,8 @@ void QuarnelEditor::toggleSnapshots()
 
 QuarnelEditor::View QuarnelEditor::view() const
 {
-    return {shownZoom,      prefs,     layout,   scroller,      topBar,      sectionViews,
-            facadeSections, facadeKey, curveKey, settingsDirty, meterLevels, constructing};
+    return {window.shown.zoom, prefs,    window.shown.layout, scroller,    topBar,      sectionViews, facadeSections,
+            facadeKey,         curveKey, settingsDirty,       meterLevels, constructing};
 }
 
 const ui::Knob* QuarnelEditor::View::knob(int index) const
@@ -705,7 +738,7 @@ const ui::Knob* QuarnelEditor::View::knob(int index) const
     return nullptr;
 }
 
-float QuarnelEditor::zoomScale() const { return static_cast<float>(shownZoom) / 100.0f; }
+float QuarnelEditor::zoomScale() const { return static_cast<float>(window.shown.zoom) / 100.0f; }
 
 ui::LayoutInput QuarnelEditor::layoutInput() const
 {
@@ -725,66 +758,54 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
     return in;
 }
 
-ui::WindowInput QuarnelEditor::windowInput() const
+ui::WindowEvent QuarnelEditor::windowEvent(ui::WindowEvent::Kind kind)
 {
-    ui::WindowInput in;
-    in.screen = screenPlace();
-    in.layout = layoutInput();
-    in.askedZoom = prefs.zoom;
-    in.previous = decided;
-    in.chosenWidth = static_cast<int>(std::nearbyint(windowState.chosenWidth));
-    in.chosenHeight = static_cast<int>(std::nearbyint(windowState.chosenHeight));
-    in.scrollBar = scroller.getScrollBarThickness();
-    return in;
+    askNativeWindow();
+    ui::WindowEvent event;
+    event.kind = kind;
+    event.size = {getWidth(), getHeight()};
+    event.zoom = prefs.zoom;
+    event.layout = layoutInput();
+    event.screen = screenPlace();
+    return event;
 }
 
-ui::WindowPlan QuarnelEditor::plan() const { return ui::planWindow(windowInput()); }
+void QuarnelEditor::relayout() { follow(windowEvent(ui::WindowEvent::Kind::views)); }
 
-void QuarnelEditor::relayout()
+void QuarnelEditor::follow(ui::WindowEvent event)
 {
     ++relayouts;
-    const auto input = windowInput();
-    const auto planned = ui::planWindow(input);
-    inForce = planned;
-    decided = planned.decided;
-
-    const std::array<int, 4> limits{planned.minWidth, planned.minHeight, planned.maxWidth, planned.maxHeight};
-    if (lastLimits != limits) {
-        lastLimits = limits;
-        // The framework fits the window into the new limits at once; that is the editor's own
-        // sizing, not the user's.
-        ++sizingItself;
-        setResizeLimits(limits[0], limits[1], limits[2], limits[3]);
-        --sizingItself;
+    const auto next = ui::step(window, event);
+    window = next.state;
+    const auto& effects = next.effects;
+    {
+        // The framework fits the window into new limits at once, and a size asked may come back
+        // at once: the editor's own sizing, no event of its own.
+        const juce::ScopedValueSetter<bool> own(applying, true);
+        const auto& limits = window.inForce;
+        if (effects.limits)
+            setResizeLimits(limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+        if (effects.resize && (getWidth() != effects.resize->x || getHeight() != effects.resize->y))
+            setSize(effects.resize->x, effects.resize->y);
     }
-    // A size is asked of the window once: a host that answers with another one, now or later, is
-    // not asked again until the plan changes.
-    if (ui::asksWindow(windowState, planned) && !resizingItself) {
-        ui::WindowEvent asked;
-        asked.size = {planned.width, planned.height};
-        windowState = ui::step(windowState, asked, planned);
-        if (getWidth() != planned.width || getHeight() != planned.height) {
-            // Resizing calls resized, and so relayout, again with the new size.
-            resizingItself = true;
-            ++sizingItself;
-            setSize(planned.width, planned.height);
-            --sizingItself;
-            resizingItself = false;
-            placePending = true;
-            if (getWidth() == planned.width && getHeight() == planned.height)
-                return;
-        }
+    if (effects.place)
+        placePending = true;
+    if (effects.store)
+        storeChosenSize();
+    // A window that did not take the size (held by a host's wrapper, or by the limits) is laid out
+    // as it is.
+    if (getWidth() != window.window.x || getHeight() != window.window.y) {
+        auto held = windowEvent(ui::WindowEvent::Kind::host);
+        follow(held);
+        return;
     }
 
-    // The content fills the window it has, which a host may have sized otherwise.
-    const auto shown = ui::planInSize(input, getWidth(), getHeight());
-    shownZoom = shown.zoom;
+    const auto& shown = window.shown;
     const int limited = shown.limited ? shown.zoom : 0;
     if (preferencesView.limitedZoom != limited) {
         preferencesView.limitedZoom = limited;
         preferencesView.repaint();
     }
-    layout = shown.layout;
     scroller.setBounds(shown.viewsArea);
     scrolled.setSize(shown.scrolledWidth, shown.scrolledHeight);
     applyLayout(shown, zoomScale());
@@ -824,14 +845,7 @@ void QuarnelEditor::applyLayout(const ui::WindowPlan& shown, float scale)
     schematicView.setVisible(prefs.schematic);
     schematicView.setBounds(ui::roundedForChild(result.schematicArea));
 
-    if (preferencesView.isVisible())
-        placePanel(preferencesView, preferencesScroller,
-                   {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
-                    static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
-    if (aboutView.isVisible())
-        placePanel(
-            aboutView, aboutScroller,
-            {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
+    placeOpenPanels();
 
     const bool storedShown = result.storedPanel.getWidth() > 0.0f && result.storedPanel.getHeight() > 0.0f;
     storedView.setVisible(storedShown);
@@ -854,18 +868,13 @@ void QuarnelEditor::applyLayout(const ui::WindowPlan& shown, float scale)
 
 void QuarnelEditor::resized()
 {
-    // A size the editor did not set itself: the user's drag (the grip, or the frame of its own
-    // window), which the plan starts from from now on, or a host's answer, laid out as it is.
-    if (sizingItself == 0 && !resizingItself && !constructing) {
-        const bool own = inOwnWindow();
-        ui::WindowEvent sized;
-        sized.kind = ui::WindowEvent::Kind::sized;
-        sized.size = {getWidth(), getHeight()};
-        sized.ownWindow = own;
-        sized.byUser = own || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
-        windowState = ui::step(windowState, sized, inForce);
+    // A size the editor did not set itself: the user's drag of the grip, the window manager's size
+    // of the editor's own window, or a host's answer.
+    if (!applying && !constructing) {
+        using Kind = ui::WindowEvent::Kind;
+        const bool gripped = resizeGrip != nullptr && resizeGrip->isMouseButtonDown();
+        follow(windowEvent(gripped ? Kind::grip : inOwnWindow() ? Kind::windowManager : Kind::host));
     }
-    relayout();
     repaintCountdown = {3, 9, 18};
     if (!constructing) {
         placePending = true;
@@ -878,10 +887,6 @@ void QuarnelEditor::resized()
     if (resizeGrip != nullptr)
         resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
                               ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
-
-    // The settings keep the window the user's drag gave, so that reading it back gives that window
-    // again.
-    storeChosenSize();
 }
 
 void QuarnelEditor::toggleView(int index)
@@ -895,6 +900,7 @@ void QuarnelEditor::toggleView(int index)
     if (!shown[View::controls] && !shown[View::response] && !shown[View::schematic])
         return;
 
+    const auto& layout = window.shown.layout;
     const float heights[View::kCount] = {layout.controlsHeight, layout.responseArea.getHeight(),
                                          layout.schematicArea.getHeight()};
     // A view shown again asks for the height it had when it was hidden (300 the first time).
@@ -930,23 +936,24 @@ void QuarnelEditor::tick()
         if (countdown > 0 && --countdown == 0)
             repaint();
 
-    // The room changed under the window: the window manager framed it after it opened, the
-    // Standalone's banner came or went, or it moved to another display. The window keeps its size
-    // where that still fits rather than growing back, and the settings keep the size it has, so
-    // that the next start opens the window as it is now.
-    // A host's window is the host's to size and place: where it lies changes the room, not the
-    // size the user chose.
-    if (inOwnWindow() && roomMayHaveChanged() && screenRoom() != decided.room) {
-        windowState.chosenWidth = std::min(windowState.chosenWidth, static_cast<double>(getWidth()));
-        windowState.chosenHeight = std::min(windowState.chosenHeight, static_cast<double>(getHeight()));
-        relayout();
-        if (getWidth() != prefs.width || getHeight() != prefs.height) {
-            prefs.width = getWidth();
-            prefs.height = getHeight();
-            settingsChanged();
+    // The window's place changed under it (the window manager framed it after it opened, the
+    // Standalone's notice came or went, it moved to another display), or the host's window around
+    // it is not its size (a window reopened or restored at the host's size). Looked at only when
+    // something they follow changed, known without asking the window system at this tick; only
+    // until the window manager framed the window (a moment after it opens) are the windows around
+    // it asked at every tick.
+    if (auto* peer = getPeer(); peer != nullptr && !peer->getFrameSizeIfPresent() && shownOnScreen())
+        askNativeWindow();
+    if (roomMayHaveChanged()) {
+        if (!(screenPlace() == window.input.screen))
+            follow(windowEvent(ui::WindowEvent::Kind::screen));
+        if (const auto host = hostWindowSize(); host != window.hostWindow) {
+            auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
+            seen.size = host;
+            follow(seen);
         }
     }
-    if (placePending)
+    if (placePending && (movedAt == 0 || juce::Time::getMillisecondCounter() - movedAt >= 500))
         keepWindowOnScreen();
 
     updateNow();
@@ -1042,34 +1049,17 @@ void QuarnelEditor::followProcessWideState()
         savedPrefs.zoom = zoom;
         preferencesView.prefs.zoom = zoom;
         preferencesView.repaint();
-        takeZoom(zoom, ui::WindowEvent::Kind::zoomFollowed);
-        relayout();
+        prefs.zoom = zoom;
+        follow(windowEvent(ui::WindowEvent::Kind::zoomFollowed));
     }
-}
-
-void QuarnelEditor::takeZoom(int zoom, ui::WindowEvent::Kind kind)
-{
-    // The window scales by as much as the zoom in force changes; the caller lays it out again.
-    const int before = inForce.zoom;
-    prefs.zoom = zoom;
-    ui::WindowEvent event;
-    event.kind = kind;
-    event.zoomBefore = before;
-    event.zoomAfter = plan().zoom;
-    windowState = ui::step(windowState, event, inForce);
-    storeChosenSize();
 }
 
 void QuarnelEditor::storeChosenSize()
 {
-    if (!windowState.store)
-        return;
-    windowState.store = false;
-    const int width = static_cast<int>(std::nearbyint(windowState.chosenWidth));
-    const int height = static_cast<int>(std::nearbyint(windowState.chosenHeight));
-    if (width != prefs.width || height != prefs.height) {
-        prefs.width = width;
-        prefs.height = height;
+    const auto size = ui::storedSize(window);
+    if (size.x != prefs.width || size.y != prefs.height) {
+        prefs.width = size.x;
+        prefs.height = size.y;
         settingsChanged();
     }
 }

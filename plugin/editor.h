@@ -20,13 +20,14 @@
 #include "core/setup.h"
 #include "plugin/document_opener.h"
 #include "plugin/processor.h"
-#include "plugin/window_viewable.h"
+#include "plugin/native_window.h"
 #include "ui/about_view.h"
 #include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
 #include "ui/layout.h"
 #include "ui/look_and_feel.h"
 #include "ui/notice_view.h"
+#include "ui/popovers.h"
 #include "ui/prefs.h"
 #include "ui/preferences_view.h"
 #include "ui/repaint_rules.h"
@@ -115,10 +116,6 @@ public:
 
 private:
     std::array<int, 3> repaintCountdown{0, 0, 0};
-    // The resize limits last given: minimum width and height, then maximum width and height.
-    std::array<int, 4> lastLimits{-1, -1, -1, -1};
-    // The plan the window was last sized by: a size from outside its limits is no one's choice.
-    ui::WindowPlan inForce;
 
 public:
     ui::CurveView curveView;
@@ -127,7 +124,6 @@ public:
     ui::ViewBar viewBar;
 
 private:
-    ui::LayoutResult layout;
     std::vector<ui::FacadeSection> facadeSections;
     std::shared_ptr<const qrn::Schematic> facadeSchematic;
     juce::String facadeKey;
@@ -147,6 +143,9 @@ public:
     ui::TextBubble textBubble;
     std::unique_ptr<ui::ResizeGrip> resizeGrip;
 
+    // Every pop-over, from which opening one closes the others, a press outside closes them and
+    // closing ends their previews.
+    ui::Popovers popovers;
     // Closes an open pop-over on a press anywhere else in the window (ending its preview).
     struct OutsideClicks : juce::MouseListener {
         explicit OutsideClicks(QuarnelEditor& owner) : editor(&owner) {}
@@ -180,6 +179,21 @@ private:
     };
     WindowKeys windowKeys{*this};
     juce::Component::SafePointer<juce::Component> keysWindow;
+    // The window moved by the window manager (a drag, a tool, a snap): kept on the screen, frame
+    // included, once its moves have settled for half a second.
+    struct WindowMoves : juce::ComponentListener {
+        explicit WindowMoves(QuarnelEditor& owner) : editor(&owner) {}
+        void componentMovedOrResized(juce::Component&, bool moved, bool) override
+        {
+            if (!moved)
+                return;
+            editor->placePending = true;
+            editor->movedAt = juce::Time::getMillisecondCounter();
+        }
+        QuarnelEditor* editor;
+    };
+    WindowMoves windowMoves{*this};
+    juce::uint32 movedAt = 0;
     int generation = 0;
     ui::FrequencyWorker worker;
     int seenRevision = -1;
@@ -190,22 +204,13 @@ private:
     // the latest when the editor closes.
     bool settingsUnwritten = false;
     int quietTicks = 0;
-    bool resizingItself = false;
     bool constructing = true;
     std::array<float, ui::View::kCount> lastHeights{0.0f, 0.0f, 0.0f};
-    // The zoom in force, in per cent, as the window's plan decided it (ui::planWindow): the
-    // settings' zoom, or a smaller one where the screen has no room for it. The settings keep the
-    // user's choice, so that a larger screen gives it back.
-    int shownZoom = 100;
-    // What the last plan decided, kept while the room and the zoom asked stay the same.
-    ui::WindowInput::Decided decided;
-    // The window's size as the user last chose it, in window pixels whatever the zoom, and the size
-    // last asked of the window (ui::step): the plan sizes the window from the chosen size, so that
-    // a zoom there and back, a view hidden and shown or a zoom the screen forces all give the
-    // window that size gives; a window that answers with another size is laid out as it is.
-    ui::WindowState windowState;
-    // Above 0 while the editor sizes its own window: that size is not the user's choice.
-    int sizingItself = 0;
+    // Everything the window's size depends on, moved by ui::step only (follow): the zoom in force
+    // and the window's plan, the size the user chose, the size asked, the screen and the views.
+    ui::WindowState window;
+    // True while the editor applies a step's effects: the sizes it sets are no event of their own.
+    bool applying = false;
     // The window is to be placed on the screen once its frame is known (after it opens or grows).
     bool placePending = true;
 
@@ -272,9 +277,6 @@ public:
     void openValueEditor(int component, juce::Rectangle<float> box);
     void openSourceLoadEditor(juce::Rectangle<float> box);
     void openTitleEditor(int field, juce::Rectangle<float> box);
-    // Hides a shown pop-over and ends its preview.
-    void hideValueBubble();
-    void hideSourceLoadBubble();
     // What a pop-over asks to hear (null ends the preview); ignored while it is hidden.
     void previewValue(const qrn::Setup* setup);
     void previewSourceLoad(const double* source, const double* load);
@@ -291,12 +293,18 @@ public:
     // manager's frame, what the window puts around the editor (its title bar or banner), and
     // whether the window is the editor's own to move.
     ui::ScreenPlace screenPlace() const;
+    // The host's window around the editor, less what the host draws around it, where it differs
+    // from the editor's own size (a window the host reopened or restored at its own size, a host
+    // that never sized the editor); {0, 0} in the editor's own window.
+    juce::Point<int> hostWindowSize() const;
     // Whether the window around the editor is its own (the Standalone's, or none yet) rather than a
     // host's: a size a host's window takes is the host's, not the user's choice.
     bool inOwnWindow() const;
     // The room the window may take on the screen, in window pixels (ui::editorRoom); empty
     // without any display.
     juce::Rectangle<int> screenRoom() const;
+    // The window's state, read-only, for the tests.
+    const ui::WindowState& windowState() const { return window; }
     // The display that holds most of the window (the main display before it is shown); null
     // without any display.
     const juce::Displays::Display* windowDisplay() const;
@@ -351,20 +359,22 @@ private:
     void wireResponseAndViewBar();
     void openAtStoredSize();
 
-    float zoomScale() const;  // shownZoom as a factor
+    float zoomScale() const;  // the zoom in force as a factor
     // The layout's input from the settings and the measured texts (its size is the plan's).
     ui::LayoutInput layoutInput() const;
-    // The plan's input for the window with the size the user chose, and its plan.
-    ui::WindowInput windowInput() const;
-    ui::WindowPlan plan() const;
-    // Takes the zoom another editor chose, or the user's here: the window scales with it.
-    void takeZoom(int zoom, ui::WindowEvent::Kind kind);
-    // Stores the chosen size when a gesture of the user's changed it.
+    // One step of the window's state machine (ui::step), its effects applied and the views laid
+    // out as the window now is.
+    void follow(ui::WindowEvent event);
+    // The windows around the editor's are asked afresh (an event, never a tick at rest).
+    ui::WindowEvent windowEvent(ui::WindowEvent::Kind kind);
+    // Stores the chosen size in the settings.
     void storeChosenSize();
     void applyLayout(const ui::WindowPlan& shown, float scale);
     // A panel (the preferences, the about panel) over the part of the window the screen shows,
     // its card in the middle (ui::placePopover); the panel's scroller follows its visibility.
     void placePanel(juce::Component& panel, juce::Viewport& holder, juce::Point<int> card);
+    // The open panels placed again over the part of the window the screen shows.
+    void placeOpenPanels();
     struct PanelShown : juce::ComponentListener {
         explicit PanelShown(QuarnelEditor& owner) : editor(&owner) {}
         void componentVisibilityChanged(juce::Component& panel) override;
@@ -389,14 +399,23 @@ private:
     // Whether the display runs (editor_display.cpp): the last tick found the window on the screen.
     // The knobs and the top bar ask it before repainting on their own.
     ui::DisplayGate display;
-    // The window system's answer on whether it maps the window, asked every few ticks only: each
-    // question is a round trip to the X server (on the watch's own connection).
-    plugin::WindowWatch windowWatch;
+    // The window system's answers, asked on the editor's own connection every few ticks only (each
+    // question is a round trip to the X server) and when the window's size is worked out: whether it
+    // maps the window, and, in a host's window or before the window manager framed the window,
+    // where the windows around the editor's lie.
+    plugin::WindowQueries windowQueries;
     bool windowViewable = true;
+    std::optional<plugin::NativeWindow> native;
     int viewableAge = 0;
     ui::OnScreen onScreen();
-    // What the room on the screen follows, all of it known without asking the window system: the
-    // room is worked out again only when one of them changed.
+    void askNativeWindow();
+    // Whether the editor shows on a window the window system maps, as last asked: JUCE's isShowing()
+    // asks JUCE's own connection whether the window is minimised at every call, a round trip that
+    // reads the input JUCE waits for.
+    bool shownOnScreen() const;
+    // What the room on the screen follows, all of it known without asking the window system (the
+    // windows around the editor's as last asked): the room and the host's window are worked out
+    // again only when one of them changed.
     struct RoomInputs {
         juce::Rectangle<int> window;
         juce::Point<int> inset;
@@ -404,6 +423,8 @@ private:
         bool framed = false;
         juce::Rectangle<int> userArea;
         bool shown = false;
+        bool viewable = true;
+        std::optional<plugin::NativeWindow> native;
         bool operator==(const RoomInputs&) const = default;
     };
     std::optional<RoomInputs> roomInputs;

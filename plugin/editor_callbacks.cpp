@@ -35,24 +35,6 @@ void placeBy(juce::Component& popover, const juce::Component& view, juce::Rectan
 
 // ---- Pop-overs ----
 
-void QuarnelEditor::hideValueBubble()
-{
-    if (!valueBubble.isVisible())
-        return;
-    valueBubble.setVisible(false);
-    if (valueBubble.onPreview)
-        valueBubble.onPreview(nullptr);
-}
-
-void QuarnelEditor::hideSourceLoadBubble()
-{
-    if (!sourceLoadBubble.isVisible())
-        return;
-    sourceLoadBubble.setVisible(false);
-    if (sourceLoadBubble.onPreview)
-        sourceLoadBubble.onPreview(nullptr, nullptr);
-}
-
 void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
 {
     // Held to the end: the bubble keeps a plain pointer, which the processor keeps alive for its
@@ -60,7 +42,7 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
     const auto [description, setup] = processorRef.currentCircuit();
     if (description == nullptr || component < 0 || component >= static_cast<int>(description->components.size()))
         return;
-    hideSourceLoadBubble();
+    popovers.opening(valueBubble);
 
     const auto& part = description->components[static_cast<std::size_t>(component)];
     const auto index = static_cast<std::size_t>(component);
@@ -121,7 +103,7 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
 void QuarnelEditor::openSourceLoadEditor(juce::Rectangle<float> box)
 {
     const qrn::Setup setup = processorRef.currentSetup();
-    hideValueBubble();
+    popovers.opening(sourceLoadBubble);
 
     auto& bubble = sourceLoadBubble;
     ui::styleField(bubble.sourceField);
@@ -146,8 +128,7 @@ void QuarnelEditor::openTitleEditor(int field, juce::Rectangle<float> box)
 {
     if (field < 0 || field > 7)
         return;
-    hideValueBubble();
-    hideSourceLoadBubble();
+    popovers.opening(textBubble);
 
     const auto block = processorRef.titleBlock();
     const char* const labelKeys[8] = {"titleblock.title",   "titleblock.description", "titleblock.author",

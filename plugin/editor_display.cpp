@@ -28,12 +28,33 @@ ui::OnScreen QuarnelEditor::onScreen()
     }
     screen.showing = true;
     if (!display.awake || viewableAge <= 0) {
-        windowViewable = windowWatch.viewable(*peer);
+        windowViewable = windowQueries.viewable(*peer);
+        // A host may resize its window around the editor's without a word to JUCE: its size is
+        // asked at the same rate, while the window shows.
+        if (windowViewable)
+            askNativeWindow();
         viewableAge = kViewableEvery;
     }
     --viewableAge;
     screen.viewable = windowViewable;
     return screen;
+}
+
+void QuarnelEditor::askNativeWindow()
+{
+    // Needed only where JUCE knows no frame (a host's window, or before the window manager framed
+    // the Standalone's) and for a host's window's size.
+    auto* peer = getPeer();
+    const bool needed = peer != nullptr && (!peer->getFrameSizeIfPresent() || !inOwnWindow());
+    native = needed ? windowQueries.nativeWindow(*peer) : std::nullopt;
+}
+
+bool QuarnelEditor::shownOnScreen() const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+    return getPeer() != nullptr && windowViewable;
 }
 
 bool QuarnelEditor::roomMayHaveChanged()
@@ -52,6 +73,8 @@ bool QuarnelEditor::roomMayHaveChanged()
         }
     if (const auto* shown = juce::Desktop::getInstance().getDisplays().getDisplayForRect(now.window))
         now.userArea = shown->userArea;
+    now.viewable = windowViewable;
+    now.native = native;
     if (roomInputs == now)
         return false;
     roomInputs = now;
@@ -61,13 +84,10 @@ bool QuarnelEditor::roomMayHaveChanged()
 
 void QuarnelEditor::timerCallback()
 {
-    // Whatever this tick or anything since the last one asked JUCE's X connection may have left the
-    // input queued there: JUCE takes it at once rather than at the next paint, which at rest never
-    // comes.
-    const juce::ScopeGuard handOver{[this] {
-        if (auto* peer = getPeer())
-            plugin::WindowWatch::handOverQueuedInput(*peer);
-    }};
+    // Whatever the framework's own requests on its X connection left queued there since the last
+    // tick (its focus checks, a window shown) JUCE takes now rather than at the next paint, which
+    // at rest never comes.
+    const juce::ScopeGuard handOver{[] { plugin::WindowQueries::handOverQueuedInput(); }};
     const auto next = ui::displayTick(onScreen(), display.awake);
     if (!next.awake) {
         if (display.awake || getTimerInterval() != 1000 / ui::kWatchHz)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace plugin {
@@ -89,6 +91,30 @@ std::optional<juce::String> safeValue(const juce::String& key, const juce::Strin
     return xml->toString(oneLine());
 }
 
+// The file's bytes, or nothing when it cannot be read or holds more than a settings file can: read
+// up to one byte beyond that, so that a file that grows meanwhile is not read whole either.
+std::optional<std::string> boundedText(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > kMaxSettingsBytes)
+        return std::nullopt;
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return std::nullopt;
+    std::string text;
+    char chunk[1 << 16];
+    while (!in.isExhausted()) {
+        const int got = in.read(chunk, int(sizeof chunk));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        text.append(chunk, std::size_t(got));
+        if (juce::int64(text.size()) > kMaxSettingsBytes)
+            return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<juce::StringPairArray> readSettingsText(std::string_view text)
@@ -139,9 +165,8 @@ SettingsStore::SettingsStore(const juce::File& file) : juce::PropertySet(false),
     if (!target.exists())
         return;
     std::optional<juce::StringPairArray> read;
-    juce::MemoryBlock bytes;
-    if (target.existsAsFile() && target.loadFileAsData(bytes))
-        read = readSettingsText(std::string_view(static_cast<const char*>(bytes.getData()), bytes.getSize()));
+    if (const auto text = boundedText(target))
+        read = readSettingsText(*text);
     if (read) {
         getAllProperties() = *read;
         how = Reading::read;
@@ -155,6 +180,17 @@ SettingsStore::SettingsStore(const juce::File& file) : juce::PropertySet(false),
     } else {
         how = Reading::kept;
     }
+}
+
+std::optional<ReadingNotice> readingNotice(const SettingsStore& store)
+{
+    switch (store.reading()) {
+    case SettingsStore::Reading::setAside: return ReadingNotice{"settings.setAside", store.asideFile()};
+    case SettingsStore::Reading::kept: return ReadingNotice{"settings.keptUnreadable", store.file()};
+    case SettingsStore::Reading::none:
+    case SettingsStore::Reading::read: break;
+    }
+    return std::nullopt;
 }
 
 bool SettingsStore::saveIfNeeded()

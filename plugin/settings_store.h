@@ -32,6 +32,12 @@ std::optional<juce::StringPairArray> readSettingsText(std::string_view text);
 // it; a value the reader takes as XML is written as an element.
 std::string settingsText(const juce::StringPairArray& properties);
 
+// The largest settings file read: far more than the devices, the window's place and the largest
+// plug-in state the Standalone keeps take (a session of 20,000 snapshots is about 9 MB as the
+// file's base64). A larger file is no settings file: it is not read whole, and is set aside as an
+// unreadable one.
+inline constexpr juce::int64 kMaxSettingsBytes = juce::int64(64) << 20;
+
 class SettingsStore : public juce::PropertySet {
 public:
     enum class Reading {
@@ -42,9 +48,9 @@ public:
                    // written over, defaults used
     };
 
-    // Reads `file`. A file that is unreadable (no XML the reader takes, no properties) is never
-    // overwritten: it is moved aside to a name of its own (Quarnel.settings.unreadable), and
-    // the settings start from their defaults.
+    // Reads `file`, at most kMaxSettingsBytes of it. A file that is unreadable (larger than that,
+    // no XML the reader takes, no properties) is never overwritten: it is moved aside to a name of
+    // its own (Quarnel.settings.unreadable), and the settings start from their defaults.
     explicit SettingsStore(const juce::File& file);
 
     // Writes the properties when they changed since the file was read or last written. False when
@@ -64,5 +70,14 @@ private:
     Reading how = Reading::none;
     bool changed = false;
 };
+
+// What the window says once of the file's reading, as the key of an interface text and the file
+// the text names: a file moved aside (that file), or one left where it was (the settings file),
+// the defaults in use either way. Nothing when the file was read or there was none.
+struct ReadingNotice {
+    const char* key;
+    juce::File file;
+};
+std::optional<ReadingNotice> readingNotice(const SettingsStore& store);
 
 }  // namespace plugin

@@ -310,10 +310,12 @@ public:
         auto r = getLocalBounds();
         if (banner.isVisible())
             banner.setBounds(r.removeFromTop(kMuteBannerHeight));
+        // The window manager's size goes to the editor as it is: the editor's window plan follows
+        // it or asks for another (a size no one can have chosen), which this window then takes.
         if (followingEditor)
             editor->setTopLeftPosition(r.getTopLeft());
         else
-            editor->setBoundsConstrained(r);
+            editor->setBounds(r);
         if (panel != nullptr)
             panel->setBounds(getLocalBounds());
     }
@@ -390,6 +392,16 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
     seenPalette = -1;
     timerCallback();
     startTimerHz(4);
+    // A settings file that could not be read is said once, when the window shows: the devices and
+    // the state it held are not a silent loss.
+    if (settings != nullptr)
+        if (const auto notice = readingNotice(*settings))
+            juce::MessageManager::callAsync([safe = juce::Component::SafePointer<StandaloneWindow>(this),
+                                             key = notice->key, path = notice->file.getFullPathName()] {
+                if (safe != nullptr)
+                    if (auto* quarnel = safe->editor())
+                        quarnel->showNotice(ui::Strings::get().tr(key, path));
+            });
 }
 
 StandaloneWindow::~StandaloneWindow()

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "plugin/standalone_x11.h"
-#include "plugin/window_viewable.h"
+#include "plugin/native_window.h"
 
 #include <cstring>
 
@@ -31,7 +31,7 @@ void setUtf8WindowName(juce::ComponentPeer& peer, const juce::String& name)
     }
     // The atoms' round trips read whatever input had come for JUCE (the window manager's answer to
     // a window just shown, a click) into Xlib's queue, where JUCE would not look for it.
-    WindowWatch::handOverQueuedInput(peer);
+    WindowQueries::handOverQueuedInput();
 #else
     juce::ignoreUnused(peer, name);
 #endif

@@ -118,6 +118,7 @@ std::unique_ptr<juce::XmlElement> frameworkElements(const pugi::xml_node& root)
         int depth;
     };
     std::deque<Pending> pending{{root, top.get(), 1}};
+    int elements = 1, attributes = 0;
     while (!pending.empty()) {
         const Pending at = pending.front();
         pending.pop_front();
@@ -125,7 +126,7 @@ std::unique_ptr<juce::XmlElement> frameworkElements(const pugi::xml_node& root)
         for (const pugi::xml_attribute& attribute : at.node.attributes()) {
             const auto attributeName = name(attribute.name());
             const auto value = text(attribute.value());
-            if (!attributeName || !value || !seen.insert(attribute.name()).second)
+            if (!attributeName || !value || !seen.insert(attribute.name()).second || ++attributes > kMaxXmlAttributes)
                 return {};
             at.element->setAttribute(juce::Identifier(*attributeName), *value);
         }
@@ -137,7 +138,7 @@ std::unique_ptr<juce::XmlElement> frameworkElements(const pugi::xml_node& root)
                 at.element->addChildElement(juce::XmlElement::createTextElement(*content));
             } else if (child.type() == pugi::node_element) {
                 const auto childName = name(child.name());
-                if (!childName || at.depth + 1 > kMaxNesting)
+                if (!childName || at.depth + 1 > kMaxNesting || ++elements > kMaxXmlElements)
                     return {};
                 auto* element = at.element->createNewChildElement(*childName);
                 pending.push_back({child, element, at.depth + 1});
@@ -147,33 +148,116 @@ std::unique_ptr<juce::XmlElement> frameworkElements(const pugi::xml_node& root)
     return top;
 }
 
-}  // namespace
-
-std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int size)
+// The text inside the framework's binary wrapper: up to the length field or the given size,
+// whichever ends first, and up to a terminating zero within them. Nothing when the bytes are no
+// such wrapper.
+std::optional<std::string_view> wrappedText(const void* data, int size)
 {
     if (data == nullptr || size <= 8)
-        return {};
+        return std::nullopt;
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != kXmlMagic)
-        return {};
+        return std::nullopt;
     const auto length = static_cast<std::int32_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
     if (length <= 0)
-        return {};
+        return std::nullopt;
     const char* start = reinterpret_cast<const char*>(bytes + 8);
     const std::size_t available = std::min(std::size_t(size - 8), std::size_t(length));
-    return readXmlText(std::string_view(start, strnlen(start, available)));
+    return std::string_view(start, strnlen(start, available));
+}
+
+// A well-formed document of the text, or false: the checks every outside XML text passes first.
+bool parseOutsideText(std::string_view text, pugi::xml_document& document)
+{
+    if (text.empty() || !validUtf8(text) || holdsDeclaration(text))
+        return false;
+    // Texts are taken as they stand, as the framework's own writer and reader keep them: no
+    // line-end or blank normalisation, the five named entities and character references replaced.
+    const unsigned options = pugi::parse_cdata | pugi::parse_escapes;
+    return bool(document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8));
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<StateRecord> readStateRecord(const void* data, int size)
+{
+    const auto text = wrappedText(data, size);
+    if (!text)
+        return std::nullopt;
+    return readStateRecordText(*text);
+}
+
+std::optional<StateRecord> readStateRecordText(std::string_view text)
+{
+    pugi::xml_document document;
+    if (!parseOutsideText(text, document))
+        return std::nullopt;
+    const pugi::xml_node root = document.document_element();
+    if (root.empty() || !equalIgnoringAsciiCase(root.name(), "Quarnel"))
+        return std::nullopt;
+
+    StateRecord record;
+    struct Known {
+        std::string_view name;
+        std::string* text;
+        bool seen = false;
+    };
+    std::array<Known, 4> known{{{"schematic", &record.texts.schematic},
+                                {"session", &record.texts.session},
+                                {"setup", &record.texts.setup},
+                                {"devVersion", &record.build}}};
+    for (const pugi::xml_attribute& attribute : root.attributes()) {
+        const std::string_view name(attribute.name());
+        for (Known& k : known) {
+            if (name != k.name)
+                continue;
+            // A character reference may name a surrogate or a code point beyond Unicode, which
+            // the parser writes out as bytes that are no UTF-8.
+            const std::string_view value(attribute.value());
+            if (k.seen || !validUtf8(value))
+                return std::nullopt;
+            k.seen = true;
+            k.text->assign(value);
+        }
+    }
+
+    std::array<bool, kStateParameterIds.size()> taken{};
+    for (const pugi::xml_node& child : root.children("PARAM")) {
+        const std::string_view id(child.attribute("id").value());
+        const auto slot = std::find(kStateParameterIds.begin(), kStateParameterIds.end(), id);
+        if (slot == kStateParameterIds.end())
+            continue;
+        auto& done = taken[std::size_t(slot - kStateParameterIds.begin())];
+        const pugi::xml_attribute value = child.attribute("value");
+        if (done || value.empty())
+            continue;
+        // A value that is no finite number counts as missing: a parameter restored from it would
+        // keep a value that silences the engine and is saved again.
+        const auto number = parameterValue(value.value());
+        if (!number)
+            continue;
+        done = true;
+        record.parameters.push_back({std::string(id), *number});
+    }
+    return record;
 }
 
 std::unique_ptr<juce::XmlElement> readXmlText(std::string_view text)
 {
-    if (text.empty() || !validUtf8(text) || holdsDeclaration(text))
-        return {};
-
-    // Texts are taken as they stand, as the framework's own writer and reader keep them: no
-    // line-end or blank normalisation, the five named entities and character references replaced.
     pugi::xml_document document;
-    const unsigned options = pugi::parse_cdata | pugi::parse_escapes;
-    if (!document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8))
+    if (!parseOutsideText(text, document))
         return {};
     const pugi::xml_node root = document.document_element();
     if (root.empty())
@@ -210,34 +294,6 @@ std::optional<double> parameterValue(std::string_view text)
     if (result.ec != std::errc() || !std::isfinite(number) || !std::isfinite(float(number)))
         return std::nullopt;
     return number;
-}
-
-void settleParameterValues(juce::XmlElement& root)
-{
-    const juce::Identifier value("value");
-    std::vector<juce::XmlElement*> dropped;
-    for (auto* child : root.getChildIterator()) {
-        if (!child->hasAttribute(value.toString()))
-            continue;
-        const auto number = parameterValue(child->getStringAttribute(value).toStdString());
-        if (!number) {
-            dropped.push_back(child);
-            continue;
-        }
-        // As the parameter tree writes a value (its own formatting, whatever the locale), so that
-        // a state reads and saves back byte for byte.
-        child->setAttribute(value, juce::var(*number).toString());
-    }
-    for (auto* child : dropped) root.removeChildElement(child, true);
-}
-
-qrn::StateTexts stateTexts(const juce::XmlElement& root)
-{
-    qrn::StateTexts texts;
-    texts.schematic = root.getStringAttribute("schematic").toStdString();
-    texts.session = root.getStringAttribute("session").toStdString();
-    texts.setup = root.getStringAttribute("setup").toStdString();
-    return texts;
 }
 
 }  // namespace plugin

@@ -91,17 +91,23 @@ stage_fuzz() {
   # Each target works on a copy of its seed corpus, so that a run never grows the committed one,
   # and leaves its exit status beside its log.
   fuzz() {
-    local name=$1 work status=0 seconds=$fuzz_seconds timeout=10 options=()
+    local name=$1 work status=0 seconds=$fuzz_seconds timeout=10 rss=2048 options=()
     if [[ " ${state_fuzz_targets[*]} " == *" $name "* ]]; then
       seconds=$state_fuzz_seconds
       timeout=5
+    fi
+    if [ "$name" = plugin_state_fuzz ]; then
+      # The state's whole door is bounded by the state's size: one allocation beyond 64 MB, or a
+      # process beyond 768 MB, is a finding (claimed sizes read on trust once took gigabytes).
+      rss=768
+      options+=(-malloc_limit_mb=64)
     fi
     # A target's dictionary (tests/fuzz/<name>.dict) lets mutations build its tokens whole.
     [ -f "tests/fuzz/${name%_fuzz}.dict" ] && options+=(-dict="tests/fuzz/${name%_fuzz}.dict")
     work=$(mktemp -d)
     cp -r "tests/fuzz/corpus/${name%_fuzz}"/. "$work"/ 2>/dev/null || true
     ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/fuzz/"$name" -max_total_time="$seconds" \
-      -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=0 "${options[@]}" "$work" \
+      -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=0 "${options[@]}" "$work" \
       2>build-fuzz/"$name".log || status=$?
     rm -rf "$work"
     echo "$status" >build-fuzz/"$name".status
@@ -134,10 +140,21 @@ stage_fuzz() {
   [ "$fuzz_failed" -eq 0 ] || exit 1
 }
 
+# Each stage's time, said as it ends and again together at the end (the set-up's time is in the
+# total only).
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+timings=()
 for stage in "${stages[@]}"; do
+  started=$SECONDS
   "stage_${stage//-/_}"
+  took=$((SECONDS - started))
+  timings+=("$(printf '%-12s %s' "$stage" "$(minutes "$took")")")
+  echo "--- stage $stage: $(minutes "$took")"
 done
 
+echo
+for line in "${timings[@]}"; do echo "$line"; done
+echo "$(printf '%-12s %s' total "$(minutes "$SECONDS")")"
 if ((${#stages[@]} == 1)); then
   echo; echo "stage ${stages[0]} passed"
 else

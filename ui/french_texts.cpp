@@ -178,6 +178,11 @@ const TextTable& builtInFrenchInterface()
             {"project.errorTitle", "Projet de Quarnel"},
             {"project.saved", "Projet enregistré : %1"},
             {"settings.writeError", "Préférences non enregistrées, le fichier reste tel quel : %1"},
+            {"settings.setAside",
+             "Fichier des préférences illisible, gardé à part : %1. Les préférences par défaut sont utilisées."},
+            {"settings.keptUnreadable",
+             "Fichier des préférences illisible, laissé tel quel et jamais réécrit : %1. "
+             "Les préférences par défaut sont utilisées."},
             {"stored.title", "RÉGLAGES"},
             {"stored.empty1", "Aucun réglage mémorisé."},
             {"stored.empty2", "« + » mémorise le réglage en cours ;"},

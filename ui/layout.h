@@ -24,8 +24,10 @@ struct FacadeItem {
     int link = -1;               // the description link joining this switch with the next item, -1 none
 };
 
-// The narrowest content the layout allows, whatever the front panel needs.
-inline constexpr float kMinContentWidth = 1024.0f;
+// The narrowest content the layout allows, whatever the front panel needs: what a 1024 px screen
+// leaves the views inside the Standalone's borders beside the scroll bar of views that scroll down
+// (at 1024, they scrolled sideways on such a screen whenever they scrolled down).
+inline constexpr float kMinContentWidth = 1000.0f;
 
 struct FacadeSection {
     std::string name;  // as the description gives it; empty when it names fewer sections

@@ -18,7 +18,12 @@ void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
     lf.setColourScheme({p[Slot::windowBackground], p[Slot::panel], p[Slot::raised], p[Slot::outline], p[Slot::text],
                         p[Slot::grid], p[Slot::textOnAccent], p[Slot::accentDark], p[Slot::text]});
     lf.setColour(juce::ListBox::backgroundColourId, p[Slot::raised]);
-    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId, p[Slot::accentDark]);
+    // A scroll bar is the only sign that a panel larger than the window scrolls: its thumb is drawn
+    // as the secondary texts are, not in the grid's faint colour the scheme would give it.
+    lf.setColour(juce::ScrollBar::thumbColourId, p[Slot::secondaryText]);
+    // The selected row's texts read on it (4.5:1): memory B's dark accent is too light for them.
+    lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId,
+                 backgroundFor(p[Slot::accentDark], p[Slot::textOnAccent], 4.5));
     lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[Slot::text]);
     lf.setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[Slot::textOnAccent]);
     lf.setColour(juce::FileChooserDialogBox::titleTextColourId, p[Slot::text]);
@@ -262,9 +267,53 @@ void QuarnelLookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int he
                                             const juce::String&, bool isDirectory, bool isItemSelected, int itemIndex,
                                             juce::DirectoryContentsDisplayComponent& component)
 {
+    juce::ignoreUnused(itemIndex);
     const auto [size, time] = fileRowTexts(file, isDirectory);
-    juce::LookAndFeel_V4::drawFileBrowserRow(g, width, height, file, filename, icon, size, time, isDirectory,
-                                             isItemSelected, itemIndex, component);
+    drawFileRow(g, width, height, filename, icon, size, time, isDirectory, isItemSelected, component);
+}
+
+QuarnelLookAndFeel::FileRowColours QuarnelLookAndFeel::fileRowColours(bool isItemSelected) const
+{
+    const auto& p = palette();
+    if (isItemSelected)
+        return {findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId),
+                findColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId),
+                findColour(juce::DirectoryContentsDisplayComponent::highlightColourId)};
+    return {findColour(juce::DirectoryContentsDisplayComponent::textColourId), p[Slot::secondaryText],
+            findColour(juce::ListBox::backgroundColourId)};
+}
+
+void QuarnelLookAndFeel::drawFileRow(juce::Graphics& g, int width, int height, const juce::String& filename,
+                                     juce::Image* icon, const juce::String& size, const juce::String& time,
+                                     bool isDirectory, bool isItemSelected, juce::DirectoryContentsDisplayComponent&)
+{
+    // Laid out as the framework lays its rows out: the icon, the name, then the size and the date
+    // right-aligned in the last third of a wide row.
+    const auto colours = fileRowColours(isItemSelected);
+    if (isItemSelected)
+        g.fillAll(colours.background);
+    const int x = 32;
+    const auto iconArea = juce::Rectangle<float>(2.0f, 2.0f, x - 4.0f, static_cast<float>(height) - 4.0f);
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin(*icon, 2, 2, x - 4, height - 4,
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* d = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        d->drawWithin(g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                      1.0f);
+
+    g.setColour(colours.name);
+    g.setFont(static_cast<float>(height) * 0.7f);
+    if (width > 450 && !isDirectory) {
+        const int sizeX = juce::roundToInt(static_cast<float>(width) * 0.7f);
+        const int dateX = juce::roundToInt(static_cast<float>(width) * 0.8f);
+        g.drawFittedText(filename, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
+        g.setFont(static_cast<float>(height) * 0.5f);
+        g.setColour(colours.details);
+        g.drawFittedText(size, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+        g.drawFittedText(time, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+    } else {
+        g.drawFittedText(filename, x, 0, width - x, height, juce::Justification::centredLeft, 1);
+    }
 }
 
 }  // namespace ui

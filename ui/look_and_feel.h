@@ -76,6 +76,17 @@ public:
                             int itemIndex, juce::DirectoryContentsDisplayComponent& component) override;
     // The size and date texts of a file's row; empty for a folder, whose row shows neither.
     static std::pair<juce::String, juce::String> fileRowTexts(const juce::File& file, bool isDirectory);
+    // A file dialog's row with the texts given. The size and the date are drawn in the colour of
+    // the row's name on a selected row, else in the secondary text colour: the framework's dark grey
+    // on the selection's colour could hardly be read.
+    void drawFileRow(juce::Graphics& g, int width, int height, const juce::String& filename, juce::Image* icon,
+                     const juce::String& size, const juce::String& time, bool isDirectory, bool isItemSelected,
+                     juce::DirectoryContentsDisplayComponent& component);
+    // The colours of a row's name, of its size and date, and of its background.
+    struct FileRowColours {
+        juce::Colour name, details, background;
+    };
+    FileRowColours fileRowColours(bool isItemSelected) const;
 
 private:
     int shownPalette = 0;

@@ -1,5 +1,8 @@
 #include "ui/palette.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/look_and_feel.h"
 
 namespace ui {
@@ -55,6 +58,31 @@ const Palette& paletteOf(const juce::Component& component)
     if (const auto* lookAndFeel = dynamic_cast<const QuarnelLookAndFeel*>(&component.getLookAndFeel()))
         return lookAndFeel->palette();
     return table(current.load(), 0);
+}
+
+double contrastRatio(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour c) {
+        const auto linear = [](juce::uint8 v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+juce::Colour backgroundFor(juce::Colour background, juce::Colour text, double ratio)
+{
+    const auto toward = text.getPerceivedBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white;
+    // In steps of 2 %, at most to black or white, which every text but a mid grey reads on.
+    for (int step = 0; step <= 50; ++step) {
+        const auto candidate = background.interpolatedWith(toward, static_cast<float>(step) / 50.0f);
+        if (contrastRatio(candidate, text) >= ratio)
+            return candidate;
+    }
+    return toward;
 }
 
 }  // namespace ui

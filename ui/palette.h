@@ -54,6 +54,13 @@ void setCurrentPalette(int palette);
 // with the palette of the look and feel it inherits; outside any editor, table(current, 0).
 const Palette& paletteOf(const juce::Component& component);
 
+// The contrast ratio of two opaque colours, as WCAG defines it (1 to 21).
+double contrastRatio(juce::Colour a, juce::Colour b);
+
+// `background` darkened (or lightened, for a dark text) by the least that gives `text` on it the
+// contrast `ratio`: a selection's colour under a row's text.
+juce::Colour backgroundFor(juce::Colour background, juce::Colour text, double ratio);
+
 // paletteOf by slot, for paint code that names one colour at a time:
 // `const auto colour = inks(*this);` then `colour(Slot::text)`.
 inline auto inks(const juce::Component& component)

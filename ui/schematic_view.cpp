@@ -528,8 +528,14 @@ void SchematicView::mouseDoubleClick(const juce::MouseEvent& e)
         returnToFit();
 }
 
+void SchematicView::mouseEnter(const juce::MouseEvent& e) { enteredMs = double(e.eventTime.toMilliseconds()); }
+
 void SchematicView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (wheelGesture != nullptr && !wheelGesture->controlTakes(enteredMs, double(e.eventTime.toMilliseconds()))) {
+        Component::mouseWheelMove(e, wheel);  // to the page
+        return;
+    }
     if (!drawingArea().contains(e.position))
         return;
     const float m = wheel.isReversed ? -1.0f : 1.0f;

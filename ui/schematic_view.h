@@ -6,6 +6,7 @@
 #include "core/setup.h"
 #include "picture/picture.h"
 #include "ui/palette.h"
+#include "ui/wheel_gesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,6 +59,10 @@ public:
     juce::Rectangle<float> tooltipBox;
     juce::Point<float> lastMouse;
     bool pressedInArea = false;
+    // The window's wheel gesture: a wheel that began scrolling the page keeps scrolling it when the
+    // drawing comes under the pointer, until it pauses (null: the drawing takes every wheel).
+    WheelGesture* wheelGesture = nullptr;
+    double enteredMs = 0.0;  // when the pointer last came onto the view
     bool fitHovered = false;
     bool panning = false;
     bool canUndo = false;
@@ -99,6 +104,7 @@ public:
     // out, what carries no signal is dimmed, an open wire is dashed in the colour of its state.
     static juce::Colour primitiveColour(const qrn::Prim& prim, const Palette& palette);
 
+    void mouseEnter(const juce::MouseEvent& e) override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;

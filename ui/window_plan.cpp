@@ -36,11 +36,6 @@ juce::Rectangle<int> editorRoom(const ScreenPlace& screen)
     // offset, which a window manager (openbox) ignores (placeOnScreen): one pixel is kept spare.
     if (screen.movable && screen.frame.getTop() > 0)
         room.setHeight(std::max(0, room.getHeight() - 1));
-    if (!screen.movable) {
-        const auto at = screen.editorAt;
-        room.setWidth(std::max(0, std::min(room.getWidth(), area.getRight() - std::max(at.x, area.getX()))));
-        room.setHeight(std::max(0, std::min(room.getHeight(), area.getBottom() - std::max(at.y, area.getY()))));
-    }
     return room;
 }
 
@@ -62,11 +57,19 @@ int fittingZoom(int askedZoom, juce::Point<float> minimum, juce::Rectangle<int> 
 juce::Point<float> windowMinimum(const LayoutInput& layout)
 {
     auto without = layout;
-    if (without.showStored) {
-        without.showStored = false;
-        without.showControls = false;
-    }
+    without.showStored = false;
+    without.showControls = false;
     // The last view standing is never hidden: the controls alone stay counted.
+    if (!without.showResponse && !without.showSchematic)
+        without.showControls = true;
+    const auto minimum = computeLayout(without);
+    return {minimum.minWidth, minimum.minHeight};
+}
+
+juce::Point<float> fitMinimum(const LayoutInput& layout)
+{
+    auto without = layout;
+    without.showStored = false;
     if (!without.showControls && !without.showResponse && !without.showSchematic)
         without.showControls = true;
     const auto minimum = computeLayout(without);
@@ -130,7 +133,7 @@ WindowPlan planWindow(const WindowInput& in)
     const int asked = std::clamp(in.askedZoom, kZooms[0], kZooms[std::size(kZooms) - 1]);
     const auto& previous = in.previous;
     const bool keep = previous.zoom > 0 && previous.askedZoom == asked && previous.room == plan.room;
-    plan.zoom = keep ? previous.zoom : fittingZoom(asked, windowMin, plan.room);
+    plan.zoom = keep ? previous.zoom : fittingZoom(asked, fitMinimum(in.layout), plan.room);
     plan.decided = {plan.zoom, asked, plan.room};
     plan.limited = plan.zoom < asked;
     const float scale = static_cast<float>(plan.zoom) / 100.0f;
@@ -145,7 +148,10 @@ WindowPlan planWindow(const WindowInput& in)
     // A host places its window where it likes and may give it more than the room right of and
     // below the editor: the editor takes that window whole rather than leave a band of it empty.
     plan.maxWidth = in.screen.movable ? roomWidth : kNoLimit;
-    plan.maxHeight = in.screen.movable ? roomHeight : kNoLimit;
+    // The pixel the room keeps spare for placing the window is no limit: a window manager that
+    // maximises the window gives it all.
+    const int spare = known && in.screen.movable && in.screen.frame.getTop() > 0 ? 1 : 0;
+    plan.maxHeight = in.screen.movable ? roomHeight + spare : kNoLimit;
     plan.minWidth = std::min(fullWidth, roomWidth);
     plan.minHeight = std::min(fullHeight, roomHeight);
 
@@ -166,7 +172,7 @@ WindowPlan planInSize(const WindowInput& in, int width, int height)
     if (plan.width == width && plan.height == height)
         return plan;
     const int asked = std::clamp(in.askedZoom, kZooms[0], kZooms[std::size(kZooms) - 1]);
-    plan.zoom = fittingZoom(plan.zoom, windowMinimum(in.layout), {0, 0, width, height});
+    plan.zoom = fittingZoom(plan.zoom, fitMinimum(in.layout), {0, 0, width, height});
     plan.limited = plan.zoom < asked;
     plan.width = width;
     plan.height = height;
@@ -174,39 +180,127 @@ WindowPlan planInSize(const WindowInput& in, int width, int height)
     return plan;
 }
 
-WindowState step(WindowState state, const WindowEvent& event, const WindowPlan& inForce)
+namespace {
+
+int whole(double pixels) { return static_cast<int>(std::nearbyint(pixels)); }
+
+// Below this, a window's size is one a host or a window manager passes through while it maps the
+// window, no one's size.
+constexpr int kPassingSize = 128;
+
+}  // namespace
+
+juce::Point<int> storedSize(const WindowState& state) { return {whole(state.chosenWidth), whole(state.chosenHeight)}; }
+
+WindowStep step(WindowState state, const WindowEvent& event)
 {
     using Kind = WindowEvent::Kind;
+    WindowEffects effects;
+    const auto choose = [&](juce::Point<int> size) {
+        state.chosenWidth = size.x;
+        state.chosenHeight = size.y;
+        state.asked = size;
+        effects.store = true;
+    };
+    const auto before = state.inForce;
+    bool followed = false;  // the window's size is followed as it is, nothing asked
     switch (event.kind) {
-    case Kind::asked: state.asked = event.size; break;
-    case Kind::zoomChosen:
-    case Kind::zoomFollowed:
-        if (event.zoomBefore > 0 && event.zoomAfter != event.zoomBefore) {
-            state.chosenWidth = state.chosenWidth * event.zoomAfter / event.zoomBefore;
-            state.chosenHeight = state.chosenHeight * event.zoomAfter / event.zoomBefore;
-            state.store = state.store || event.kind == Kind::zoomChosen;
-        }
+    case Kind::opened:
+        state.input.screen = event.screen;
+        state.input.layout = event.layout;
+        state.input.askedZoom = event.zoom;
+        state.chosenWidth = event.chosen.x > 0.0 ? event.chosen.x : kDefaultWindowWidth;
+        state.chosenHeight = event.chosen.y > 0.0 ? event.chosen.y : kDefaultWindowHeight;
         break;
-    case Kind::sized:
-        if (event.byUser && isChosenSize(inForce, event.size.x, event.size.y)) {
-            state.chosenWidth = event.size.x;
-            state.chosenHeight = event.size.y;
-            state.asked = event.size;
-            state.store = true;
-        } else if (event.ownWindow) {
-            // The editor's own window took a size no one chose (a window manager's passing one):
-            // it is asked for the planned size again.
-            state.asked = {};
+    case Kind::grip:
+        state.window = event.size;
+        if (isChosenSize(before, event.size.x, event.size.y))
+            choose(event.size);
+        break;
+    case Kind::windowManager: {
+        // Any size from the minimum up to the whole user area, the title bars above the editor
+        // counted, is followed as it is and kept as the user's: a window manager gives no window
+        // larger than the screen (a maximised one has it all, without the borders it had and the
+        // pixel the room keeps spare). Its passing sizes while it maps the window lie below the
+        // minimum; a size beyond the screen is no one's.
+        if (!event.screen.userArea.isEmpty())
+            state.input.screen = event.screen;
+        const auto& area = state.input.screen.userArea;
+        const auto& s = state.input.screen;
+        // The window manager's title bar without the borders, which a maximised window loses (and
+        // which the frame last read may still count).
+        const int titleBar = std::max(0, s.frame.getTop() - s.frame.getLeft());
+        const bool fits = area.isEmpty() ? event.size.x <= before.maxWidth && event.size.y <= before.maxHeight
+                                         : event.size.x + s.banner.getLeftAndRight() <= area.getWidth() &&
+                                               event.size.y + titleBar + s.banner.getTopAndBottom() <= area.getHeight();
+        state.window = event.size;
+        if (event.size.x >= before.minWidth && event.size.y >= before.minHeight && fits) {
+            choose(event.size);
+            followed = true;
+        } else {
+            state.asked = {};  // a passing size: the planned one is asked again
         }
-        // A host's window is the host's: laid out as it is, nothing asked again.
         break;
     }
-    return state;
-}
+    case Kind::host: state.window = event.size; break;
+    case Kind::hostWindow:
+        state.hostWindow = event.size;
+        if (event.size.x >= kPassingSize && event.size.y >= kPassingSize && event.size != state.window) {
+            state.window = event.size;
+            effects.resize = event.size;
+        }
+        break;
+    case Kind::zoomChosen:
+    case Kind::zoomFollowed: {
+        state.input.askedZoom = event.zoom;
+        const int zoomBefore = before.zoom;
+        const int zoomAfter = planWindow(state.input).zoom;
+        if (zoomBefore > 0 && zoomAfter != zoomBefore) {
+            state.chosenWidth = state.chosenWidth * zoomAfter / zoomBefore;
+            state.chosenHeight = state.chosenHeight * zoomAfter / zoomBefore;
+            effects.store = event.kind == Kind::zoomChosen;
+        }
+        break;
+    }
+    case Kind::views:
+    case Kind::panel: state.input.layout = event.layout; break;
+    case Kind::screen:
+        state.input.screen = event.screen;
+        // The editor's own window whose room changed under it (framed after it opened, the
+        // notice came or went, another display) keeps its size where that still fits rather than
+        // growing back, and the settings keep that size, so that the next start opens it so. A
+        // host's window is the host's to size: its place changes the room, not the size chosen.
+        if (event.screen.movable && editorRoom(event.screen) != before.room && state.window.x > 0 &&
+            (state.window.x < whole(state.chosenWidth) || state.window.y < whole(state.chosenHeight))) {
+            state.chosenWidth = std::min(state.chosenWidth, static_cast<double>(state.window.x));
+            state.chosenHeight = std::min(state.chosenHeight, static_cast<double>(state.window.y));
+            effects.store = true;
+        }
+        break;
+    }
 
-bool asksWindow(const WindowState& state, const WindowPlan& plan)
-{
-    return state.asked != juce::Point<int>(plan.width, plan.height);
+    // The plan for the new state, its size asked of the window once.
+    state.input.chosenWidth = whole(state.chosenWidth);
+    state.input.chosenHeight = whole(state.chosenHeight);
+    const auto plan = planWindow(state.input);
+    state.input.previous = plan.decided;
+    effects.limits = plan.minWidth != before.minWidth || plan.minHeight != before.minHeight ||
+                     plan.maxWidth != before.maxWidth || plan.maxHeight != before.maxHeight;
+    const juce::Point<int> planned{plan.width, plan.height};
+    if (followed)
+        state.asked = planned;
+    if (state.asked != planned) {
+        state.asked = planned;
+        if (state.window != planned) {
+            effects.resize = planned;
+            state.window = planned;
+        }
+    }
+    state.inForce = plan;
+    // The content fills the window it has, which a host may have sized otherwise.
+    state.shown = state.window.x > 0 ? planInSize(state.input, state.window.x, state.window.y) : plan;
+    effects.place = effects.resize.has_value() && state.input.screen.movable;
+    return {state, effects};
 }
 
 bool isChosenSize(const WindowPlan& plan, int width, int height)

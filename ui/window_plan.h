@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <optional>
 
 #include "ui/layout.h"
 
@@ -32,16 +33,21 @@ struct ScreenPlace {
     // The user area of the display that holds most of the window; empty when no display is known
     // (then nothing caps the window).
     juce::Rectangle<int> userArea;
-    // What the window manager draws around the window (title bar and borders), and what the
-    // window itself puts around the editor (its own title bar or banner, its borders).
+    // What lies around the editor in the top-level window on the screen: the window manager's
+    // title bar and borders (`frame`), and what the window itself puts around the editor
+    // (`banner`: the Standalone's title bar and notice, a host's own bars and borders). The
+    // window, these included, must fit the user area wherever it lies.
     juce::BorderSize<int> frame;
     juce::BorderSize<int> banner;
-    // The editor's own window (the Standalone's), which may be moved back onto the screen; a
-    // host's window is the host's to place, and the editor has only the room right of and below
-    // where it lies (`editorAt`, its top-left on the screen).
+    // The editor's own window (the Standalone's), which may be moved back onto the screen and is
+    // never larger than the room; a host's window is the host's to place and size.
     bool movable = true;
-    juce::Point<int> editorAt;
 };
+
+inline bool operator==(const ScreenPlace& a, const ScreenPlace& b)
+{
+    return a.userArea == b.userArea && a.frame == b.frame && a.banner == b.banner && a.movable == b.movable;
+}
 
 struct WindowInput {
     ScreenPlace screen;
@@ -90,29 +96,34 @@ struct WindowPlan {
     LayoutResult bars;
 };
 
-// The room the editor has: the user area less the frame and the banner; in a host's window only
-// what lies right of and below the editor. Empty without a user area.
+// The room the editor has: the user area less the frame and the banner, wherever the window lies
+// (a host's window moved does not resize the editor). Empty without a user area.
 juce::Rectangle<int> editorRoom(const ScreenPlace& screen);
 
 // The largest offered zoom, not above the one asked, at which a content of minimum size
 // `minimum` (content units) fits `room`; 100 when none does. Any zoom asked fits an unknown room.
 int fittingZoom(int askedZoom, juce::Point<float> minimum, juce::Rectangle<int> room);
 
-// The minimum the window keeps (content units): the layout's, without the snapshot panel. The
-// panel takes its room from the views, which scroll, and never from the window: the front panel
-// it widens, and the front panel it shows when it opens with the controls hidden, count for the
-// scrolled views only.
+// The window's one minimum (content units), the same with the snapshot panel open or closed and
+// with the controls shown or hidden: the views between the bars scroll, so the window needs only
+// the room of the response and schematic views (the controls alone when nothing else is shown).
+// Two minimums, the panel's and the controls', let a window that could be made 1032 x 522 with
+// the panel open jump to 768 px high as it closed.
 juce::Point<float> windowMinimum(const LayoutInput& layout);
+
+// The content's minimum the zoom is fitted to: the views as they are without the snapshot panel,
+// so that the zoom the screen allows does not change as the panel opens or closes.
+juce::Point<float> fitMinimum(const LayoutInput& layout);
 
 // The whole plan. The zoom in force is the previous one when it still holds, else the fitting zoom
 // for the window's minimum; the window is the chosen size within the limits, whatever the zoom.
 WindowPlan planWindow(const WindowInput& input);
 
-// Whether a size the editor did not set itself is the user's (a drag) or the host's choice: only
-// within the resize limits of the plan in force. A window manager passes transient sizes through
-// while it maps the window (seen under openbox, under load: 128 x 128 between the window's showing
-// and its first configure), which no drag can reach; taken as chosen, such a size would shrink the
-// window to its minimum and be stored for every start after.
+// Whether a size the editor did not set itself is one a person can have chosen: only within the
+// resize limits of the plan in force. A window manager passes transient sizes through while it
+// maps the window (seen under openbox, under load: 128 x 128 between the window's showing and its
+// first configure), which no drag can reach; taken as chosen, such a size would shrink the window
+// to its minimum and be stored for every start after.
 bool isChosenSize(const WindowPlan& plan, int width, int height);
 
 // The plan for a window that has `width` x `height` though the plan asked another size (a host
@@ -122,41 +133,77 @@ bool isChosenSize(const WindowPlan& plan, int width, int height);
 // what is decided stay the asked plan's, so that a larger window gives the zoom in force back.
 WindowPlan planInSize(const WindowInput& input, int width, int height);
 
-// The window's size as it moves with events, over plain values. The size the user chose (window
-// pixels, unrounded so that a zoom there and back gives the window back to the pixel) is what the
-// plan sizes the window from; only the user's gestures store it. The size last asked of the
-// window is asked once: a window that answers with another size is laid out as it is, never
-// asked again for the same size, so that an editor and its host never pull the window back and
-// forth.
+// The window as a state machine: `next = step(state, event)`. The state holds everything the
+// window's size depends on (the screen's user area and the frame around the editor, the views and
+// the snapshot panel, the zoom asked and the one in force, the size the user chose, the size last
+// asked of the window and the size the window has); the events are every source of a size; the
+// step says what the editor does (its effects), and the editor keeps no copy of the state.
+//
+// The size the user chose (window pixels, unrounded so that a zoom there and back gives the window
+// back to the pixel) is what the plan sizes the window from; only the user's gestures (the grip,
+// the window manager's frame of the editor's own window, a zoom chosen here) change it and store
+// it. A plan's size is asked of the window once: a window that answers with another size is laid
+// out as it is, never asked again for the same size, so that an editor and its host never pull
+// the window back and forth. A host's window the editor finds at another size than its own (its
+// first window, a reopened or restored one, a host that answers late or never) is filled.
 struct WindowState {
+    // The plan's input: the screen, the views and the panel, the zoom asked, the zoom decided (as
+    // the last plan left it) and the chosen size rounded (kept in step with `chosen*` below).
+    WindowInput input;
     double chosenWidth = kDefaultWindowWidth;
     double chosenHeight = kDefaultWindowHeight;
-    juce::Point<int> asked;  // {0, 0}: nothing asked yet
-    bool store = false;      // the chosen size is the user's new one, for the settings
+    juce::Point<int> asked;   // {0, 0}: nothing asked yet
+    juce::Point<int> window;  // the editor's size as the window gave it; {0, 0}: none yet
+    // The host's window around the editor where it differs from the editor's own (its size less
+    // what the host draws around the editor), as last seen; {0, 0}: none seen.
+    juce::Point<int> hostWindow;
+    // The plan the window was last sized by (its limits and zoom), and the plan for the window as
+    // it is, which the editor lays out.
+    WindowPlan inForce;
+    WindowPlan shown;
 };
 
 struct WindowEvent {
     enum class Kind {
-        asked,         // the editor asked the window for `size` (a new plan's)
-        zoomChosen,    // the user chose a zoom in this editor: the window scales from `zoomBefore`
-        zoomFollowed,  // another editor's zoom reached this one: it scales, but it is not its choice
-        sized,         // the window took `size` without this editor setting it
+        opened,         // the editor opens: `chosen` (the stored size), `screen`, `layout`, `zoom`
+        grip,           // the user dragged the editor's own grip: `size`
+        windowManager,  // the window manager sized the editor's own window: `size` (the frame, a
+                        // maximise, a tiling manager, a snap; or a passing size while it maps it)
+        host,           // a host's window gave the editor `size` (an answer, late or not, a drag
+                        // of the host's frame): the host's, laid out as it is, never stored
+        hostWindow,     // the host's window around the editor seen at `size` (its first window, a
+                        // reopened or restored one, a host that never sized the editor): filled
+        zoomChosen,     // the user chose `zoom` in this editor: the window scales, stored
+        zoomFollowed,   // another editor's `zoom` reached this one: it scales, not stored
+        views,          // a view shown or hidden, the splitter, the texts' widths: `layout`
+        panel,          // the snapshot panel opened or closed: `layout`
+        screen,         // the window's place changed: `screen` (framed, banner, another display)
     };
-    Kind kind = Kind::asked;
+    Kind kind = Kind::views;
     juce::Point<int> size;
-    int zoomBefore = 100, zoomAfter = 100;  // the zoom in force before and after, per cent
-    // `sized`: the user drags the window (its frame in the editor's own window, or a drag in
-    // progress in a host's), and whether the window is the editor's own (the Standalone's) rather
-    // than a host's.
-    bool byUser = false;
-    bool ownWindow = true;
+    juce::Point<double> chosen;
+    int zoom = 100;
+    LayoutInput layout;
+    ScreenPlace screen;
 };
 
-// The next state; `inForce` is the plan the window was last sized by (isChosenSize).
-WindowState step(WindowState state, const WindowEvent& event, const WindowPlan& inForce);
+// What the editor does after a step, in this order.
+struct WindowEffects {
+    bool limits = false;                     // sets the resize limits of `inForce`
+    std::optional<juce::Point<int>> resize;  // sizes itself (asks its window for that size)
+    bool store = false;                      // the chosen size goes to the settings
+    bool place = false;                      // its own window is kept on the screen
+};
 
-// Whether the editor asks the window for the plan's size: only for a size not yet asked.
-bool asksWindow(const WindowState& state, const WindowPlan& plan);
+struct WindowStep {
+    WindowState state;
+    WindowEffects effects;
+};
+
+WindowStep step(WindowState state, const WindowEvent& event);
+
+// The chosen size as the settings keep it, in whole pixels.
+juce::Point<int> storedSize(const WindowState& state);
 
 // Where the editor's own window goes so that, with its frame, it lies on the screen: `window` is
 // its bounds on the screen without the frame, `frame` the window manager's. The window is moved

@@ -1,5 +1,5 @@
 // Replacing a file whole: what a failed write, a read-only target or a target's mode do to the
-// file that was there.
+// file that was there, and which symbolic links it follows.
 
 #include <gtest/gtest.h>
 
@@ -188,6 +188,101 @@ TEST_F(FileReplace, ALinkedTargetIsReplacedWhereItPointsAndStaysALink)
     EXPECT_EQ(contentOf(linked), "new");
     EXPECT_EQ(modeOf(linked), 0600u);
     EXPECT_TRUE(othersIn(linked.parent_path(), linked).empty());
+}
+
+// The kernel's rule for links, as a table: only in a folder open to all with the sticky bit does
+// the owner of a link matter.
+TEST(LinkRule, ALinkInAStickyFolderOpenToAllIsFollowedOnlyByItsOwnerOrTheFoldersOwner)
+{
+    struct Case {
+        const char* what;
+        qrn::LinkPlace place;
+        unsigned writer;
+        bool follows;
+    };
+    const unsigned sticky = S_IFDIR | 01777, open = S_IFDIR | 0777, plain = S_IFDIR | 0755,
+                   stickyGroup = S_IFDIR | 01775;
+    const Case cases[] = {
+        {"another user's link in /tmp", {1001, 0, sticky}, 1000, false},
+        {"another user's link in /tmp, root writing", {1001, 0, sticky}, 0, false},
+        {"the writer's own link in /tmp", {1000, 0, sticky}, 1000, true},
+        {"the folder owner's link in /tmp", {0, 0, sticky}, 1000, true},
+        {"another user's link in a folder open to all without the sticky bit", {1001, 0, open}, 1000, true},
+        {"another user's link in the user's folder", {1001, 1000, plain}, 1000, true},
+        {"another user's link in a sticky folder only its group may write", {1001, 0, stickyGroup}, 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qrn::mayFollowLink(c.place, c.writer), c.follows);
+    }
+}
+
+// The rule applied by the writer: a link in a sticky folder open to all (as /tmp) that belongs to
+// another user is refused and the file it points to kept; the user's own links are followed.
+// Another user's link is made by giving it away (lchown), which needs root: without, skipped.
+struct LinkCase {
+    const char* what;
+    bool stickyFolder;
+    unsigned linkOwnerOffset;    // 0: the writer's; else another user's uid above the writer's
+    unsigned folderOwnerOffset;  // likewise for the folder holding the link
+    bool followed;
+};
+
+TEST_F(FileReplace, LinksAreFollowedWhereTheKernelWouldFollowThem)
+{
+    const LinkCase cases[] = {
+        {"another user's link in a sticky folder open to all", true, 4242, 0, false},
+        {"the user's own link in a sticky folder open to all", true, 0, 0, true},
+        {"the folder owner's link in a sticky folder open to all", true, 4242, 4242, true},
+        {"another user's link in the user's folder", false, 4242, 0, true},
+    };
+    const unsigned writer = ::geteuid();
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path place = folder / ("place" + std::to_string(index));
+        const fs::path home = folder / ("home" + std::to_string(index++));
+        fs::create_directories(place);
+        fs::create_directories(home);
+        const fs::path precious = home / "precious.txt";
+        writeFile(precious, "the user's own");
+        const fs::path link = place / "dossier.pdf";
+        fs::create_symlink(precious, link);
+        ASSERT_EQ(::chmod(place.c_str(), c.stickyFolder ? 01777 : 0755), 0);
+        if (::lchown(link.c_str(), writer + c.linkOwnerOffset, gid_t(-1)) != 0 ||
+            ::chown(place.c_str(), writer + c.folderOwnerOffset, gid_t(-1)) != 0) {
+            GTEST_SKIP() << "giving a link to another user needs root";
+        }
+
+        const auto result = qrn::replaceFileWhole(link.string(), "exported");
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (c.followed) {
+            EXPECT_EQ(static_cast<int>(result), static_cast<int>(qrn::ReplaceResult::written));
+            EXPECT_EQ(contentOf(precious), "exported");
+        } else {
+            EXPECT_EQ(static_cast<int>(result), static_cast<int>(qrn::ReplaceResult::readOnly));
+            EXPECT_EQ(contentOf(precious), "the user's own");
+            EXPECT_TRUE(othersIn(place, link).empty());
+        }
+    }
+}
+
+// A chain is refused when any link on it would be: the user's own link pointing at another's in
+// /tmp.
+TEST_F(FileReplace, AChainThroughAnotherUsersLinkInAStickyFolderIsRefused)
+{
+    const fs::path tmp = folder / "tmp";
+    fs::create_directories(tmp);
+    const fs::path precious = folder / "precious.txt";
+    writeFile(precious, "the user's own");
+    fs::create_symlink(precious, tmp / "planted");
+    fs::create_symlink(tmp / "planted", folder / "mine");
+    ASSERT_EQ(::chmod(tmp.c_str(), 01777), 0);
+    if (::lchown((tmp / "planted").c_str(), ::geteuid() + 4242, gid_t(-1)) != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    EXPECT_EQ(static_cast<int>(qrn::replaceFileWhole((folder / "mine").string(), "exported")),
+              static_cast<int>(qrn::ReplaceResult::readOnly));
+    EXPECT_EQ(contentOf(precious), "the user's own");
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
-// The whole reading of a host state, as the processor does it: the framework's binary wrapper,
-// the XML (parsed by pugixml into the framework's elements, declarations refused), the parameter
-// elements (values that are no finite number dropped, the others written back as the parameter
-// tree writes them), the root's texts and the session they bring back. Any bytes end in no state
-// or in a session of known circuits; the state saved from it, read through the same layers again,
-// gives back its session text byte for byte.
+// The host state's whole door, through the functions the processor's setStateInformation and
+// getStateInformation call: the framework's binary wrapper and the XML read into our own record
+// (plugin::readStateRecord), the parameter tree built from it (plugin::parameterTree), the session
+// the record's texts bring back (qrn::sessionFromState) taken by a workbench, the session it saves
+// and the bytes written from the parameter tree (plugin::writeState). Only the framework's
+// replacement of its parameter tree, which receives our tree of at most thirteen numbers, is left
+// to the processor's tests: here each value goes into its parameter's range as the parameters
+// take it.
+//
+// Any bytes end in no state or in a record of known parameters, each once, with finite values and
+// texts no longer than the input; the state saved from it is linear in the input, and read again
+// gives the same circuit, session text and parameters.
 //
 // Input: the state's bytes; an input that does not start with the wrapper's magic is taken as
 // the XML text and wrapped, so that the fuzzer reaches the XML without having to find the header.
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +24,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "json_fuzz_fixture.h"
+#include "plugin/state_tree.h"
+#include "plugin/state_xml.h"
 #include "session/host_state.h"
 #include "session/session_json.h"
-#include "json_fuzz_fixture.h"
-#include "plugin/state_xml.h"
+#include "session/workbench.h"
 
 namespace {
 
@@ -33,6 +43,18 @@ const qrn::DescriptionList& descriptions()
         return qrn::DescriptionList{other, std::make_shared<const qrn::Schematic>(qrn::fuzz::bench())};
     }();
     return list;
+}
+
+// The parameters saved as those read: the same ids in the same order, each value to within what the
+// tree's text of a number keeps (fifteen digits or so; the processor's parameters are floats).
+bool sameParameters(const std::vector<plugin::StateParameter>& a, const std::vector<plugin::StateParameter>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || std::abs(a[i].value - b[i].value) > 1e-12 * std::abs(b[i].value))
+            return false;
+    return true;
 }
 
 juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size)
@@ -50,20 +72,14 @@ juce::MemoryBlock wrapped(const std::uint8_t* data, std::size_t size)
     return block;
 }
 
-// The parameter values as the processor's parameters would hold them after the tree's
-// replacement: each element's value in its parameter's range, the default without one.
-qrn::ParameterValues parametersOf(const juce::XmlElement& root)
+// The values the processor's parameters hold once the tree is installed: each in its range, the
+// switches on whole positions, the default for a parameter the tree leaves out.
+qrn::ParameterValues parametersOf(const juce::ValueTree& tree)
 {
     qrn::ParameterValues p;
-    for (auto* child : root.getChildIterator()) {
-        const juce::String id = child->getStringAttribute("id");
-        if (!child->hasAttribute("value"))
-            continue;
-        // Settled before anything reads them: a finite number whose text reads back as itself.
-        const auto settled = plugin::parameterValue(child->getStringAttribute("value").toStdString());
-        if (!settled || !std::isfinite(*settled))
-            std::abort();
-        const double v = *settled;
+    for (const auto& child : tree) {
+        const juce::String id = child.getProperty("id").toString();
+        const double v = child.getProperty("value");
         for (int k = 0; k < qrn::kKnobSlots; ++k)
             if (id == "knob" + juce::String(k + 1))
                 p.knobs[std::size_t(k)] = juce::jlimit(0.0, 1.0, v);
@@ -81,37 +97,54 @@ qrn::ParameterValues parametersOf(const juce::XmlElement& root)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const juce::MemoryBlock block = wrapped(data, size);
-    const auto xml = plugin::readStateXml(block.getData(), int(block.getSize()));
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase("Quarnel"))
+    const auto record = plugin::readStateRecord(block.getData(), int(block.getSize()));
+    if (!record)
         return 0;
-    plugin::settleParameterValues(*xml);
 
+    // Only what the rule keeps: known parameters, each once, finite numbers; texts from the input.
+    if (record->parameters.size() > plugin::kStateParameterIds.size())
+        std::abort();
+    for (std::size_t i = 0; i < record->parameters.size(); ++i) {
+        const auto& parameter = record->parameters[i];
+        if (std::find(plugin::kStateParameterIds.begin(), plugin::kStateParameterIds.end(), parameter.id) ==
+                plugin::kStateParameterIds.end() ||
+            !std::isfinite(parameter.value) || !std::isfinite(float(parameter.value)))
+            std::abort();
+        for (std::size_t j = 0; j < i; ++j)
+            if (record->parameters[j].id == parameter.id)
+                std::abort();
+    }
+    const std::size_t texts = record->texts.schematic.size() + record->texts.session.size() +
+                              record->texts.setup.size() + record->build.size();
+    if (texts > size)
+        std::abort();
+
+    // Restored as the processor restores it.
+    const juce::ValueTree tree = plugin::parameterTree(*record);
+    if (tree.getNumChildren() != int(record->parameters.size()) || tree.getNumProperties() != 0)
+        std::abort();
+    const qrn::ParameterValues values = parametersOf(tree);
     const qrn::DescriptionList& list = descriptions();
-    const qrn::RestoredSession restored = qrn::sessionFromState(plugin::stateTexts(*xml), parametersOf(*xml), list);
+    qrn::RestoredSession restored = qrn::sessionFromState(record->texts, values, list);
     if (!restored.current || restored.session.current != restored.current->id)
         std::abort();
     for (const auto& [id, entry] : restored.session.schematics)
         if (id != "bench" && id != "other")
             std::abort();
+    qrn::Workbench bench(list);
+    const auto current = bench.takeSession(std::move(restored.session), restored.current->id);
 
-    // Saved as the processor saves it, and read through the wrapper and the XML again.
-    const std::string session = qrn::sessionToJson(restored.session, qrn::resolverOver(list));
-    juce::XmlElement saved("Quarnel");
-    saved.setAttribute("schematic", juce::String::fromUTF8(restored.current->id.c_str()));
-    saved.setAttribute("session", juce::String::fromUTF8(session.data(), int(session.size())));
-    saved.setAttribute("devVersion", "5.9.7");
-    // The parameter tree keeps attributes only (the processor writes what it holds, never text).
-    for (auto* child : xml->getChildIterator()) {
-        if (!child->hasTagName("PARAM"))
-            continue;
-        auto* copy = saved.createNewChildElement("PARAM");
-        for (int k = 0; k < child->getNumAttributes(); ++k)
-            copy->setAttribute(child->getAttributeName(k), child->getAttributeValue(k));
-    }
-    juce::MemoryBlock again;
-    plugin::writeStateXml(saved, again);
-    const auto reread = plugin::readStateXml(again.getData(), int(again.getSize()));
-    if (reread == nullptr || plugin::stateTexts(*reread).session != session)
+    // Saved as the processor saves it: linear in what came in.
+    const std::string session = qrn::sessionToJson(bench.sessionToSave(values), qrn::resolverOver(list));
+    juce::MemoryBlock saved;
+    plugin::writeState(tree, current->id, session, saved);
+    if (saved.getSize() == 0 || saved.getSize() > 8 * size + (std::size_t(64) << 10))
+        std::abort();
+
+    // And read again: the same circuit, session and parameters.
+    const auto again = plugin::readStateRecord(saved.getData(), int(saved.getSize()));
+    if (!again || again->texts.schematic != current->id || again->texts.session != session ||
+        !again->texts.setup.empty() || !sameParameters(again->parameters, record->parameters))
         std::abort();
     return 0;
 }

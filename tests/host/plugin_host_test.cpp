@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include <lilv/lilv.h>
 
@@ -27,7 +29,24 @@ namespace qrn_test {
 void createWindowManagerAtoms();  // desktop_atoms.cpp
 }
 
+namespace juce {
+// JUCE's own message pump step (the modal loops are off in the JUCE this program shares with the
+// plug-in's tests): true when it ran one.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}  // namespace juce
+
 namespace {
+
+// Runs the message loop (X events, timers, posted messages) for about `ms` milliseconds, as a
+// host's message thread does between its calls.
+void runMessages(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        while (juce::dispatchNextMessageOnSystemQueue(true)) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 // One message thread for the whole program: the formats and the editors need it.
 struct Juce : ::testing::Environment {
@@ -106,7 +125,7 @@ protected:
             plugin->prepareToPlay(rate, block);
             // A VST3 plug-in reports the latency it finds on activation through the host's
             // message thread, as hosts run it.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+            runMessages(100);
         }
         return plugin;
     }
@@ -441,7 +460,7 @@ TEST_P(PluginHost, EditorOpens)
     ASSERT_NE(editor, nullptr);
     window.setContentNonOwned(editor.get(), true);
     window.setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    runMessages(500);
     EXPECT_GT(editor->getWidth(), 100);
     EXPECT_GT(editor->getHeight(), 100);
     EXPECT_TRUE(window.isOnDesktop());

@@ -45,6 +45,7 @@ bool tickUntilFrequencies(QuarnelEditor& editor)
     return false;
 }
 
+// The window's minimum is the one without the front panel (ui::windowMinimum), which scrolls.
 TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
 {
     struct Case {
@@ -59,10 +60,9 @@ TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
         QuarnelEditor editor(*processor);
         const float scale = static_cast<float>(c.zoom) / 100.0f;
         SCOPED_TRACE("zoom " + std::to_string(c.zoom));
-        EXPECT_EQ(editor.getWidth(),
-                  std::max(c.width, static_cast<int>(std::ceil(editor.view().layout.minWidth * scale))));
-        EXPECT_EQ(editor.getHeight(),
-                  std::max(c.height, static_cast<int>(std::ceil(editor.view().layout.minHeight * scale))));
+        const auto minimum = ui::windowMinimum(editor.windowState().input.layout);
+        EXPECT_EQ(editor.getWidth(), std::max(c.width, static_cast<int>(std::ceil(minimum.x * scale))));
+        EXPECT_EQ(editor.getHeight(), std::max(c.height, static_cast<int>(std::ceil(minimum.y * scale))));
         // The content is the window in content units.
         EXPECT_EQ(editor.content.getWidth(), static_cast<int>(std::ceil(editor.getWidth() / scale)));
         EXPECT_FLOAT_EQ(editor.view().layout.bar.getWidth(), editor.getWidth() / scale);
@@ -77,7 +77,7 @@ TEST(EditorWindow, AtZoom150TheMinimumWidthWins)
     writeSettings("{\"format\": 1, \"zoom\": 150, \"width\": 1280, \"height\": 800}");
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
-    EXPECT_EQ(editor.getWidth(), 1536);  // 1024 x 1.5
+    EXPECT_EQ(editor.getWidth(), 1500);  // 1000 x 1.5
     removeSettings();
 }
 

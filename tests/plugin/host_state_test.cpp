@@ -4,10 +4,12 @@
 // interface language changes.
 
 #include "tests/plugin/processor_fixture.h"
+#include "tests/plugin/heap_peak.h"
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -431,12 +433,23 @@ TEST(HostState, EveryKindOfSavedStateReadsAsWrittenAndSavesTheSameBytes)
         c.make(*p);
         const juce::MemoryBlock saved = save(*p);
 
-        const auto read = plugin::readStateXml(saved.getData(), int(saved.getSize()));
+        // Our record holds everything the framework's own reading finds in it.
+        const auto read = plugin::readStateRecord(saved.getData(), int(saved.getSize()));
         const auto framework = xmlOf(saved);
-        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(read.has_value());
         ASSERT_NE(framework, nullptr);
-        EXPECT_TRUE(read->isEquivalentTo(framework.get(), false));
-        EXPECT_EQ(plugin::stateTexts(*read).session, plugin::stateTexts(*framework).session);
+        EXPECT_EQ(read->texts.schematic, framework->getStringAttribute("schematic").toStdString());
+        EXPECT_EQ(read->texts.session, framework->getStringAttribute("session").toStdString());
+        EXPECT_EQ(read->build, framework->getStringAttribute("devVersion").toStdString());
+        EXPECT_EQ(framework->getNumAttributes(), 3);
+        std::vector<plugin::StateParameter> frameworkParameters;
+        for (const auto* child : framework->getChildIterator()) {
+            EXPECT_EQ(child->getNumAttributes(), 2);
+            frameworkParameters.push_back(
+                {child->getStringAttribute("id").toStdString(), child->getDoubleAttribute("value")});
+        }
+        EXPECT_EQ(read->parameters, frameworkParameters);
+        EXPECT_EQ(read->parameters.size(), plugin::kStateParameterIds.size());
 
         auto q = fresh();
         restore(*q, saved);
@@ -544,6 +557,95 @@ TEST(HostState, ForeignAndUnreadableStatesLeaveTheProcessorUntouched)
     auto p = kitProcessor();
     p->setStateInformation(nullptr, 100);
     EXPECT_EQ(p->currentDescription()->id, "quarnelkit");
+}
+
+// The parameters a state brings back are exactly the processor's.
+TEST(HostState, TheStatesParameterIdsAreTheProcessorsInHostOrder)
+{
+    auto p = kitProcessor();
+    std::vector<std::string> ids;
+    for (auto* parameter : p->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            ids.push_back(ranged->getParameterID().toStdString());
+    EXPECT_EQ(ids, std::vector<std::string>(plugin::kStateParameterIds.begin(), plugin::kStateParameterIds.end()));
+}
+
+// Hostile states through the processor's door, each with its bounds: the time of the restore and
+// the save, the heap's growth over both, and the size of the state saved afterwards. Reading them
+// once took gigabytes (base64 attributes decoded on trust, a saved state of 2.67 GB) or minutes
+// (the framework's elements built one by one, distinct names pooled one by one).
+struct HostileState {
+    const char* what;
+    std::string text;
+};
+
+std::string repeated(const std::string& open, const std::string& piece, std::size_t bytes, const std::string& close)
+{
+    std::string text = open;
+    while (text.size() + piece.size() + close.size() <= bytes) text += piece;
+    return text + close;
+}
+
+std::string distinctAttributes(const std::string& open, std::size_t bytes, const std::string& close)
+{
+    std::string text = open;
+    for (int i = 0; text.size() + close.size() + 16 <= bytes; ++i) text += " a" + std::to_string(i) + "=\"\"";
+    return text + close;
+}
+
+std::string nestedState(std::size_t levels)
+{
+    std::string text = "<Quarnel>";
+    for (std::size_t i = 0; i < levels; ++i) text += "<a>";
+    for (std::size_t i = 0; i < levels; ++i) text += "</a>";
+    return text + "</Quarnel>";
+}
+
+TEST(HostState, HostileStatesAreReadAndSavedWithinBoundsOfTimeMemoryAndSize)
+{
+    constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+    const HostileState cases[] = {
+        {"base64 attributes of 2 GB each on the root",
+         R"(<Quarnel base64:a="2147483647." base64:b="2147483647." base64:c="2147483647."/>)"},
+        {"a base64 parameter value of 2 GB", R"(<Quarnel><PARAM id="gain" base64:value="2000000000."/></Quarnel>)"},
+        {"1 MB of empty elements", repeated("<Quarnel>", "<a/>", kMegabyte, "</Quarnel>")},
+        {"1 MB of parameter elements",
+         repeated("<Quarnel>", R"(<PARAM id="knob1" value="0.5"/>)", kMegabyte, "</Quarnel>")},
+        {"1 MB of elements below a parameter",
+         repeated(R"(<Quarnel><PARAM id="knob1" value="0.5">)", "<PARAM/>", kMegabyte, "</PARAM></Quarnel>")},
+        {"1 MB of distinct attributes on the root", distinctAttributes("<Quarnel", kMegabyte, "/>")},
+        {"1 MB of distinct attributes on a parameter",
+         distinctAttributes(R"(<Quarnel><PARAM id="knob1" value="0.5")", kMegabyte, "/></Quarnel>")},
+        {"1 MB nested", nestedState(kMegabyte / 7)},
+        {"1 MB of text", repeated("<Quarnel>", "&lt;x&#x1F600;", kMegabyte, "</Quarnel>")},
+        {"a session of 1 MB of references",
+         repeated(R"(<Quarnel schematic="briquecloche" session=")", "&quot;", kMegabyte, "\"/>")},
+    };
+    const std::size_t freshSize = save(*kitProcessor()).getSize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.text.size(), kMegabyte + 16);
+        auto p = kitProcessor();
+        const juce::MemoryBlock state = wrapText(c.text);
+        juce::MemoryBlock saved;
+        std::chrono::duration<double> took{};
+        std::int64_t growth = 0;
+        {
+            // Beyond 512 MB an allocation fails, rather than the machine.
+            const qrn_test::HeapPeak peak(std::int64_t(512) << 20);
+            const auto start = std::chrono::steady_clock::now();
+            restore(*p, state);
+            p->getStateInformation(saved);
+            took = std::chrono::steady_clock::now() - start;
+            growth = peak.growth();
+        }
+        // Bounds far above what it takes (a few milliseconds, a few megabytes) and far below what
+        // an allocation on trust or a quadratic reading takes.
+        EXPECT_LT(took.count(), 2.0);
+        EXPECT_LT(growth, std::int64_t(48) << 20);
+        EXPECT_LE(saved.getSize(), 2 * freshSize);
+        EXPECT_GT(saved.getSize(), 0u);
+    }
 }
 
 // The host hands the state over as a pointer and a size, and its memory goes on after them: the

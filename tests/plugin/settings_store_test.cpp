@@ -23,6 +23,8 @@
 #include "plugin/settings_store.h"
 #include "plugin/state_xml.h"
 #include "tests/full_disk.h"
+#include "tests/plugin/heap_peak.h"
+#include "ui/strings.h"
 
 namespace {
 
@@ -113,10 +115,9 @@ TEST(SettingsStore, TodaysFileReadsBackIdenticalAndIsWrittenByteForByte)
     EXPECT_TRUE(devices->isEquivalentTo(setup.get(), false));
     juce::MemoryBlock state;
     ASSERT_TRUE(state.fromBase64Encoding(store.getValue("filterState")));
-    const auto root = plugin::readStateXml(state.getData(), int(state.getSize()));
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getStringAttribute("session"),
-              juce::String::fromUTF8(R"({"nom": "Égaliseur \"trois\" & <bandes>"})"));
+    const auto root = plugin::readStateRecord(state.getData(), int(state.getSize()));
+    ASSERT_TRUE(root.has_value());
+    EXPECT_EQ(root->texts.session, R"({"nom": "Égaliseur \"trois\" & <bandes>"})");
 
     // Saved again (a change, then the value back): the framework's bytes.
     store.setValue("windowX", 0);
@@ -125,6 +126,20 @@ TEST(SettingsStore, TodaysFileReadsBackIdenticalAndIsWrittenByteForByte)
     EXPECT_EQ(contentOf(file), written);
     EXPECT_EQ(frameworkFile(file)->getAllProperties(), today->getAllProperties());
     folder.getParentDirectory().deleteRecursively();
+}
+
+std::string repeat(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+std::string distinct(int attributes)
+{
+    std::string text;
+    for (int i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
 }
 
 std::string nested(int levels)
@@ -177,6 +192,13 @@ TEST(SettingsStore, HostileFilesGiveDefaultsAndAreKeptAside)
         {"a plug-in state claiming more than it carries", withValue("filterState", "2000000000.AAAA"), false,
          "filterState"},
         {"a plug-in state with a signed size", withValue("filterState", "+3.AAAA"), false, "filterState"},
+        // The framework's elements take time with the square of these counts.
+        {"more elements than a settings file holds",
+         "<PROPERTIES>" + repeat("<a/>", plugin::kMaxXmlElements) + "</PROPERTIES>", true, ""},
+        {"a device setup of more attributes than one holds",
+         "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP" + distinct(plugin::kMaxXmlAttributes) +
+             "/></VALUE><VALUE name=\"windowX\" val=\"12\"/></PROPERTIES>",
+         true, ""},
     };
     const auto folder = freshFolder("hostile");
     const auto file = folder.getChildFile("Quarnel.settings");
@@ -191,6 +213,10 @@ TEST(SettingsStore, HostileFilesGiveDefaultsAndAreKeptAside)
             EXPECT_FALSE(file.exists());
             EXPECT_EQ(store.asideFile(), folder.getChildFile("Quarnel.settings.unreadable"));
             EXPECT_EQ(contentOf(store.asideFile()), c.text) << "the unreadable file is kept whole";
+            const auto notice = plugin::readingNotice(store);
+            ASSERT_TRUE(notice.has_value());
+            EXPECT_STREQ(notice->key, "settings.setAside");
+            EXPECT_EQ(notice->file, store.asideFile());
             // The next save writes the settings where the unreadable file was.
             store.setValue("windowX", 5);
             ASSERT_TRUE(store.saveIfNeeded());
@@ -198,6 +224,7 @@ TEST(SettingsStore, HostileFilesGiveDefaultsAndAreKeptAside)
             EXPECT_EQ(contentOf(store.asideFile()), c.text);
         } else {
             EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::read);
+            EXPECT_FALSE(plugin::readingNotice(store).has_value());
             EXPECT_FALSE(store.containsKey(c.dropped));
             EXPECT_EQ(store.getValue("windowX"), "12");
             // What the framework's Standalone would read from it.
@@ -321,10 +348,63 @@ TEST(SettingsStore, AnUnreadableFileThatCannotMoveIsNeverWrittenOver)
     plugin::SettingsStore store(file);
     EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::kept);
     EXPECT_EQ(store.getAllProperties().size(), 0);
+    const auto notice = plugin::readingNotice(store);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_STREQ(notice->key, "settings.keptUnreadable");
+    EXPECT_EQ(notice->file, file);
     ASSERT_EQ(::mount("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT, nullptr), 0);
     store.setValue("windowX", 5);
     EXPECT_FALSE(store.saveIfNeeded());
     EXPECT_EQ(contentOf(file), "<Quix>&<Quix>&#x1;1F");
+}
+
+// A file larger than any settings file is not read whole: it is set aside as unreadable, while
+// the heap grows by a small part of it. One at the largest size is read.
+TEST(SettingsStore, AFileLargerThanASettingsFileCanBeIsNotReadWhole)
+{
+    const auto folder = freshFolder("large");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    const std::string head = "<PROPERTIES><VALUE name=\"windowX\" val=\"12\"/></PROPERTIES>";
+    std::string text = head + std::string(std::size_t(plugin::kMaxSettingsBytes) - head.size(), ' ');
+    writeFile(file, text);
+    {
+        plugin::SettingsStore store(file);
+        EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::read);
+        EXPECT_EQ(store.getValue("windowX"), "12");
+    }
+    text += ' ';
+    writeFile(file, text);
+    std::int64_t growth = 0;
+    {
+        const qrn_test::HeapPeak peak(std::int64_t(1) << 30);
+        plugin::SettingsStore store(file);
+        growth = peak.growth();
+        EXPECT_EQ(store.reading(), plugin::SettingsStore::Reading::setAside);
+        EXPECT_EQ(store.getAllProperties().size(), 0);
+        EXPECT_EQ(store.asideFile().getSize(), juce::int64(text.size()));
+    }
+    EXPECT_LT(growth, std::int64_t(4) << 20);
+    folder.getParentDirectory().deleteRecursively();
+}
+
+// The window's notice of a file it could not read, in both languages: it names the file.
+TEST(SettingsStore, TheNoticeOfAnUnreadableFileIsWrittenInBothLanguages)
+{
+    auto& strings = ui::Strings::get();
+    for (const char* key : {"settings.setAside", "settings.keptUnreadable"}) {
+        for (const char* language : {"fr", "en"}) {
+            SCOPED_TRACE(std::string(key) + " " + language);
+            strings.setLanguage(language);
+            const auto text = strings.tr(key, "/home/u/.config/Quarnel.settings.unreadable");
+            EXPECT_TRUE(text.contains("/home/u/.config/Quarnel.settings.unreadable"));
+            EXPECT_FALSE(text.startsWith("["));
+        }
+    }
+    strings.setLanguage("fr");
+    const auto french = strings.tr("settings.setAside", "x");
+    strings.setLanguage("en");
+    EXPECT_NE(strings.tr("settings.setAside", "x"), french);
+    strings.setLanguage("fr");
 }
 
 }  // namespace

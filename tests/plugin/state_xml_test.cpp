@@ -1,7 +1,9 @@
-// The state's XML reading: what the framework writes reads as the framework's own parser reads
-// it; malformed texts, the ones that broke that parser among them, declarations and deep nesting
-// give no XML; texts of many entities read whole; parameter values read whatever the locale, those
-// that are no finite number dropped; the wrapper written is the framework's own.
+// Outside XML read safely: what the framework writes reads as the framework's own parser reads
+// it; malformed texts, the ones that broke that parser among them, declarations, deep nesting and
+// counts beyond the framework elements' bounds give no XML; texts of many entities read whole. The
+// host state read into our own record by its rule (what is kept, dropped or refused); parameter
+// values read whatever the locale, those that are no finite number dropped; the wrapper written is
+// the framework's own.
 
 #include "tests/ui/headless.h"
 
@@ -10,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 #include "plugin/state_xml.h"
@@ -28,10 +31,19 @@ juce::MemoryBlock wrapText(const std::string& text)
     return block;
 }
 
-std::unique_ptr<juce::XmlElement> read(const std::string& text)
+std::unique_ptr<juce::XmlElement> read(const std::string& text) { return plugin::readXmlText(text); }
+
+std::optional<plugin::StateRecord> record(const std::string& text)
 {
     const auto block = wrapText(text);
-    return plugin::readStateXml(block.getData(), int(block.getSize()));
+    return plugin::readStateRecord(block.getData(), int(block.getSize()));
+}
+
+std::string parametersOf(const plugin::StateRecord& r)
+{
+    std::string listed;
+    for (const auto& p : r.parameters) listed += (listed.empty() ? "" : ",") + p.id + "=" + std::to_string(p.value);
+    return listed;
 }
 
 // Well-formed texts, as the framework writes them and in the other shapes XML allows: read as the
@@ -121,9 +133,24 @@ TEST(StateXml, AmpersandsThatAreNoReferenceAreKeptAsText)
     }
 }
 
-// The parser keeps no stack; the framework's elements and value tree recurse per level.
-TEST(StateXml, NestingBeyondSixtyFourLevelsGivesNoXml)
+// The parser keeps no stack; the framework's elements recurse per level, and take time that grows
+// with the square of an element's children or attributes.
+TEST(StateXml, NestingAndCountsBeyondTheFrameworkElementsBoundsGiveNoXml)
 {
+    const auto repeated = [](const std::string& open, const std::string& piece, int count, const std::string& close) {
+        std::string text = open;
+        for (int i = 0; i < count; ++i) text += piece;
+        return text + close;
+    };
+    EXPECT_NE(read(repeated("<r>", "<a/>", plugin::kMaxXmlElements - 1, "</r>")), nullptr);
+    EXPECT_EQ(read(repeated("<r>", "<a/>", plugin::kMaxXmlElements, "</r>")), nullptr);
+    std::string attributes = "<r";
+    for (int i = 0; i < plugin::kMaxXmlAttributes; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+    EXPECT_NE(read(attributes + "/>"), nullptr);
+    EXPECT_EQ(read(attributes + " b=\"\"/>"), nullptr);
+    // Spread over elements, they count alike.
+    EXPECT_EQ(read(repeated("<r>", "<a x=\"\" y=\"\"/>", plugin::kMaxXmlAttributes / 2 + 1, "</r>")), nullptr);
+
     const auto nested = [](int levels) {
         std::string text;
         for (int i = 0; i < levels; ++i) text += "<a>";
@@ -151,11 +178,13 @@ TEST(StateXml, EveryTextTheFrameworkWritesComesBackUnchanged)
     juce::AudioProcessor::copyXmlToBinary(root, framework);
     EXPECT_EQ(ours, framework);
 
-    const auto back = plugin::readStateXml(ours.getData(), int(ours.getSize()));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->getStringAttribute("session"), session);
-    EXPECT_TRUE(back->isEquivalentTo(&root, false));
-    EXPECT_EQ(plugin::stateTexts(*back).session, session.toStdString());
+    const auto back = plugin::readStateRecord(ours.getData(), int(ours.getSize()));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->texts.session, session.toStdString());
+    EXPECT_EQ(back->texts.schematic, "kit");
+    const auto xml = read(root.toString(juce::XmlElement::TextFormat().singleLine()).toStdString());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_TRUE(xml->isEquivalentTo(&root, false));
 }
 
 TEST(StateXml, DeclarationsAndCutTextsAreRefused)
@@ -201,19 +230,70 @@ TEST(StateXml, TextOfManyEntitiesIsReadWhole)
 
 TEST(StateXml, ValuesThatAreNoFiniteNumberAreDroppedAsIfMissing)
 {
-    const auto xml = read(
+    const auto r = record(
         R"(<Quarnel><PARAM id="bypass" value="nan"/><PARAM id="gain" value="-inf"/>)"
         R"(<PARAM id="knob1" value="1e999"/><PARAM id="knob2" value="1e39"/>)"
         R"(<PARAM id="knob3" value="0.25"/><PARAM id="knob4" value="abc"/><PARAM id="knob5"/></Quarnel>)");
-    ASSERT_NE(xml, nullptr);
-    plugin::settleParameterValues(*xml);
-    juce::StringArray kept;
-    for (auto* child : xml->getChildIterator()) kept.add(child->getStringAttribute("id"));
-    // A text that is no number at all reads as 0, which the parameter's range takes.
-    EXPECT_EQ(kept.joinIntoString(","), "knob3,knob4,knob5");
-    // What is kept is written back as the parameter tree writes a number.
-    EXPECT_EQ(xml->getChildElement(0)->getStringAttribute("value"), "0.25");
-    EXPECT_EQ(xml->getChildElement(1)->getStringAttribute("value"), "0.0");
+    ASSERT_TRUE(r.has_value());
+    // A text that is no number at all reads as 0, which the parameter's range takes; an element
+    // without a value is as good as none.
+    EXPECT_EQ(parametersOf(*r), "knob3=0.250000,knob4=0.000000");
+}
+
+// The state's rule: what the record keeps of a state, and the states it refuses. Nothing the
+// framework would interpret goes through (base64 attributes, other elements, anything below a
+// parameter), however much of it there is.
+struct RecordCase {
+    const char* what;
+    std::string text;
+    bool read;
+    const char* schematic;
+    const char* session;
+    const char* parameters;
+};
+
+TEST(StateXml, TheRecordKeepsWhatTheStateHoldsByItsRule)
+{
+    const RecordCase cases[] = {
+        {"as this version writes it",
+         R"(<?xml version="1.0" encoding="UTF-8"?> <Quarnel schematic="kit" session="{}" devVersion="1.0">)"
+         R"(<PARAM id="knob1" value="0.5"/><PARAM id="gain" value="-3.5"/></Quarnel>)",
+         true, "kit", "{}", "knob1=0.500000,gain=-3.500000"},
+        {"root in another letter case", R"(<QUARNEL schematic="kit"/>)", true, "kit", "", ""},
+        {"another plug-in's root", R"(<Autre schematic="kit"/>)", false, "", "", ""},
+        {"a known attribute twice", R"(<Quarnel schematic="a" schematic="b"/>)", false, "", "", ""},
+        {"a known attribute in another letter case, dropped", R"(<Quarnel Schematic="a"/>)", true, "", "", ""},
+        {"base64 attributes dropped",
+         R"(<Quarnel base64:a="2147483647." schematic="kit"><PARAM id="gain" base64:value="2000000000."/></Quarnel>)",
+         true, "kit", "", ""},
+        {"unknown attributes dropped, even twice", R"(<Quarnel x="1" x="2" schematic="kit"/>)", true, "kit", "", ""},
+        {"unknown parameter id dropped", R"(<Quarnel><PARAM id="knob7" value="1"/></Quarnel>)", true, "", "", ""},
+        {"the first element of an id kept",
+         R"(<Quarnel><PARAM id="knob2" value="0.1"/><PARAM id="knob2" value="0.9"/></Quarnel>)", true, "", "",
+         "knob2=0.100000"},
+        {"an element without a value gives way to a later one",
+         R"(<Quarnel><PARAM id="knob2"/><PARAM id="knob2" value="0.9"/></Quarnel>)", true, "", "", "knob2=0.900000"},
+        {"other elements, texts and what lies below a parameter dropped",
+         R"(<Quarnel schematic="kit">text<a><PARAM id="knob1" value="1"/></a><param id="knob2" value="1"/>)"
+         R"(<PARAM id="knob3" value="0.5"><PARAM id="knob4" value="1"/>x</PARAM><!-- c --></Quarnel>)",
+         true, "kit", "", "knob3=0.500000"},
+        {"names no XML name of the framework's", "<Quarnel><a\xC3\x97/></Quarnel>", true, "", "", ""},
+        {"a known text naming a surrogate", R"(<Quarnel session="&#xD800;"/>)", false, "", "", ""},
+        {"an unknown text naming a surrogate, dropped", R"(<Quarnel other="&#xD800;" schematic="kit"/>)", true, "kit",
+         "", ""},
+        {"malformed", R"(<Quarnel schematic="kit">)", false, "", "", ""},
+        {"declaration", R"(<!DOCTYPE Quarnel><Quarnel schematic="kit"/>)", false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = record(c.text);
+        ASSERT_EQ(r.has_value(), c.read);
+        if (!c.read)
+            continue;
+        EXPECT_EQ(r->texts.schematic, c.schematic);
+        EXPECT_EQ(r->texts.session, c.session);
+        EXPECT_EQ(parametersOf(*r), c.parameters);
+    }
 }
 
 struct ValueCase {

@@ -213,9 +213,9 @@ TEST(FrontPanelLayout, SnapshotPanelSitsLeftOfTheSections)
         bool panel;
     };
     const Case cases[] = {
-        {"with sections", true, true, 1024.0f, true},
-        {"without sections the panel alone counts 220", true, false, 1024.0f, true},
-        {"hidden with the controls", false, true, 1024.0f, false},
+        {"with sections", true, true, 1000.0f, true},
+        {"without sections the panel alone counts 220", true, false, 1000.0f, true},
+        {"hidden with the controls", false, true, 1000.0f, false},
     };
     for (const auto& c : cases) {
         LayoutInput in;
@@ -324,7 +324,7 @@ TEST(MinimumSize, FollowsTheViewsShownAndTheFrontPanel)
         EXPECT_FLOAT_EQ(ui::computeLayout(in).minHeight, c.minHeight);
     }
 
-    // The minimum width is 1024 for a narrow panel; a panel of 1200 (five knobs and nine columns)
+    // The minimum width is 1000 for a narrow panel; a panel of 1200 (five knobs and nine columns)
     // gives 1240, shown or not.
     LayoutInput in;
     std::vector<FacadeItem> items(5, knob(0));
@@ -333,7 +333,7 @@ TEST(MinimumSize, FollowsTheViewsShownAndTheFrontPanel)
     EXPECT_FLOAT_EQ(ui::computeLayout(in).minWidth, 1240.0f);
     in.showControls = false;
     EXPECT_FLOAT_EQ(ui::computeLayout(in).minWidth, 1240.0f);
-    EXPECT_FLOAT_EQ(ui::computeLayout(LayoutInput{}).minWidth, 1024.0f);
+    EXPECT_FLOAT_EQ(ui::computeLayout(LayoutInput{}).minWidth, 1000.0f);
 }
 
 TEST(SplitterDrag, ShareFollowsTheDividerWithinItsLimits)

@@ -43,6 +43,7 @@ TEST(LookAndFeel, RefreshCopiesThePaletteInForceIntoTheFrameworkColours)
         {juce::TextEditor::backgroundColourId, Slot::raised, "field background"},
         {juce::TextEditor::textColourId, Slot::text, "field text"},
         {juce::CaretComponent::caretColourId, Slot::accent, "caret"},
+        {juce::ScrollBar::thumbColourId, Slot::secondaryText, "scroll bar thumb"},
     };
     for (int palette = 0; palette < 2; ++palette)
         for (int memory = 0; memory < 2; ++memory) {
@@ -310,6 +311,43 @@ TEST(LookAndFeel, DrawsAWholeMenu)
     EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[Slot::raised])) << "the highlighted inactive item";
 }
 
+// WCAG's contrast ratio of two opaque colours.
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour c) {
+        const auto linear = [](juce::uint8 v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text of a file dialog's row, selected or not, reads against its background (4.5:1 at least)
+// in both palettes and both memories: the size and date were grey on the selection (1.6:1).
+TEST(LookAndFeel, FileDialogRowsTextsReadAgainstTheirBackground)
+{
+    for (int palette = 0; palette < 2; ++palette)
+        for (int memory = 0; memory < 2; ++memory)
+            for (bool selected : {false, true}) {
+                SCOPED_TRACE("palette " + std::to_string(palette) + ", memory " + std::to_string(memory) +
+                             (selected ? ", selected" : ""));
+                PaletteGuard guard(palette);
+                ui::QuarnelLookAndFeel laf;
+                laf.setMemory(memory);
+                const auto colours = laf.fileRowColours(selected);
+                EXPECT_GE(contrast(colours.name, colours.background), 4.5);
+                EXPECT_GE(contrast(colours.details, colours.background), 4.5);
+                // A scroll bar's thumb shows on the views and the panels it scrolls (3:1, as for
+                // any part of the interface that is not text).
+                const auto& p = ui::table(palette, memory);
+                EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::panel]), 3.0);
+                EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::windowBackground]), 3.0);
+            }
+}
+
 // A file dialog's row shows the size and date in the interface's language: drawn by the look and
 // feel from the framework's English texts (which the dialog hands it), it must equal the row drawn
 // with the expected texts.
@@ -353,9 +391,8 @@ TEST(LookAndFeel, FileDialogRowsSpeakTheInterfaceLanguage)
             juce::Image image(juce::Image::RGB, 600, 24, true);
             juce::Graphics g(image);
             if (expectedTexts)
-                lookAndFeel.juce::LookAndFeel_V4::drawFileBrowserRow(
-                    g, 600, 24, file, file.getFileName(), nullptr, juce::String::fromUTF8(c.size),
-                    juce::String::fromUTF8(c.time), false, false, 0, list);
+                lookAndFeel.drawFileRow(g, 600, 24, file.getFileName(), nullptr, juce::String::fromUTF8(c.size),
+                                        juce::String::fromUTF8(c.time), false, false, list);
             else
                 lookAndFeel.drawFileBrowserRow(g, 600, 24, file, file.getFileName(), nullptr,
                                                juce::File::descriptionOfSizeInBytes(c.bytes),

@@ -587,3 +587,63 @@ TEST(SchematicView, Renders)
 }
 
 }  // namespace
+
+namespace {
+
+// A mouse event over the view at `ms` on the events' clock.
+juce::MouseEvent eventAt(juce::Component& c, juce::Point<float> at, double ms)
+{
+    const auto time = juce::Time(static_cast<juce::int64>(ms));
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &c, &c, time, at, time, 0, false);
+}
+
+// The page the view lies in, which takes the wheel the view leaves it.
+struct Page : juce::Component {
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++scrolled; }
+    int scrolled = 0;
+};
+
+TEST(SchematicView, AWheelThatScrollsThePageKeepsScrollingItUntilItPauses)
+{
+    View v;
+    Page page;
+    page.addAndMakeVisible(v.view);
+    ui::WheelGesture gesture;
+    v.view.wheelGesture = &gesture;
+    const auto inside = v.view.drawingArea().getCentre();
+    juce::MouseWheelDetails down{};
+    down.deltaY = -0.2f;
+    struct Case {
+        const char* what;
+        std::vector<double> pageWheel;  // the page's wheel events before the pointer came on
+        double entered, wheel;
+        bool pageScrolls;
+    };
+    const Case cases[] = {
+        {"the page's gesture goes on over the drawing", {1000.0, 1060.0, 1120.0}, 1150.0, 1180.0, true},
+        {"the gesture paused, the drawing pans",
+         {1000.0, 1060.0},
+         1100.0,
+         1100.0 + ui::WheelGesture::kGapMs + 60.0,
+         false},
+        {"the pointer rested on the drawing before the wheel", {}, 1000.0, 2000.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gesture = {};
+        page.scrolled = 0;
+        v.view.storeView(2.0, {0.0, 0.0});
+        const auto before = v.view.view;
+        for (double t : c.pageWheel) gesture.note(t);
+        v.view.mouseEnter(eventAt(v.view, inside, c.entered));
+        v.view.mouseWheelMove(eventAt(v.view, inside, c.wheel), down);
+        EXPECT_EQ(page.scrolled, c.pageScrolls ? 1 : 0);
+        EXPECT_EQ(v.view.view == before, c.pageScrolls) << "the drawing panned";
+    }
+    page.removeChildComponent(&v.view);
+}
+
+}  // namespace

@@ -178,6 +178,8 @@ const char* const kAllKeys[] = {
     "project.errorTitle",
     "project.saved",
     "settings.writeError",
+    "settings.setAside",
+    "settings.keptUnreadable",
     "stored.title",
     "stored.empty1",
     "stored.empty2",
@@ -320,8 +322,8 @@ ui::TextTable embeddedEnglish()
 TEST(FrenchTable, HoldsExactlyTheKeysTheInterfaceAndDossierLookUp)
 {
     const auto& french = ui::builtInFrench();
-    EXPECT_EQ(std::size(kAllKeys), 272u);
-    EXPECT_EQ(french.size(), 272u);
+    EXPECT_EQ(std::size(kAllKeys), 274u);
+    EXPECT_EQ(french.size(), 274u);
     for (const char* key : kAllKeys) EXPECT_EQ(french.count(key), 1u) << key;
 }
 

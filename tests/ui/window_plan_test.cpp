@@ -109,7 +109,7 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_LE(plan.width + around(true), area.getWidth());
     EXPECT_LE(plan.height + around(false), area.getHeight());
     EXPECT_LE(plan.maxWidth, plan.room.getWidth());
-    EXPECT_LE(plan.maxHeight, plan.room.getHeight());
+    EXPECT_LE(plan.maxHeight, plan.room.getHeight() + 1);  // the pixel kept spare for placing it
     EXPECT_LE(plan.minWidth, plan.width);
     EXPECT_LE(plan.minHeight, plan.height);
     EXPECT_LE(plan.width, plan.maxWidth);
@@ -385,30 +385,33 @@ TEST(WindowPlan, TheSnapshotPanelTakesItsRoomFromTheViewsNeverFromTheWindowOrThe
                 }
 }
 
-TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRight)
+TEST(WindowPlan, TheRoomLeavesWhatLiesAroundTheEditorWhereverTheWindowLies)
 {
     struct Case {
+        const char* what;
         ui::ScreenPlace place;
         juce::Rectangle<int> room;
     };
-    const auto place = [](juce::BorderSize<int> frame, juce::BorderSize<int> banner, bool movable,
-                          juce::Point<int> at) {
+    const auto place = [](juce::BorderSize<int> frame, juce::BorderSize<int> banner, bool movable) {
         ui::ScreenPlace p;
         p.userArea = {0, 0, 1366, 768};
         p.frame = frame;
         p.banner = banner;
         p.movable = movable;
-        p.editorAt = at;
         return p;
     };
     const Case cases[] = {
-        {place({}, {}, true, {}), {0, 0, 1366, 768}},
-        {place({24, 1, 1, 1}, {30, 0, 0, 0}, true, {500, 500}), {0, 0, 1364, 712}},  // one pixel spare,
-        {place({}, {}, false, {300, 200}), {0, 0, 1066, 568}},
-        {place({}, {}, false, {-50, -20}), {0, 0, 1366, 768}},
-        {ui::ScreenPlace{}, {}},
+        {"nothing around", place({}, {}, true), {0, 0, 1366, 768}},
+        // One pixel spare, for the window manager's frame (placeOnScreen).
+        {"a frame and a title bar", place({24, 1, 1, 1}, {30, 0, 0, 0}, true), {0, 0, 1364, 712}},
+        // A host's bar of 34 px and the window manager's title bar of 25 px around the editor,
+        // measured from the outermost window: the editor fitted to the screen alone made a window
+        // 827 px high on a 768 px screen.
+        {"a host's bars and frame", place({59, 1, 1, 1}, {}, false), {0, 0, 1364, 708}},
+        {"a host's window without anything around", place({}, {}, false), {0, 0, 1366, 768}},
+        {"no display", ui::ScreenPlace{}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ui::editorRoom(c.place), c.room) << c.place.editorAt.toString();
+    for (const auto& c : cases) EXPECT_EQ(ui::editorRoom(c.place), c.room) << c.what;
 
     // No display known: nothing caps the window, and the zoom asked holds.
     WindowInput in;
@@ -424,12 +427,11 @@ TEST(WindowPlan, TheRoomLeavesTheFrameAndBannerAndInAHostOnlyWhatLiesBelowAndRig
 
 // A host's window on a 1920 x 1080 screen, at its top left unless said: the host places and
 // frames it.
-WindowInput inHost(int zoom, int chosenWidth, int chosenHeight, juce::Point<int> at = {})
+WindowInput inHost(int zoom, int chosenWidth, int chosenHeight)
 {
     WindowInput in;
     in.screen.userArea = {0, 0, 1920, 1080};
     in.screen.movable = false;
-    in.screen.editorAt = at;
     in.layout.sections = kit();
     in.layout.showControls = true;
     in.layout.showResponse = true;
@@ -453,7 +455,6 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
         juce::Point<int> asked, got;
         int drawn;  // the zoom the content is drawn at
         bool scrolls;
-        juce::Point<int> at = {};  // where the host put the window
     };
     const Case cases[] = {
         {"given what was asked", 125, {1325, 900}, {1325, 900}, 125, false},
@@ -463,14 +464,13 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
         {"no room for 150, room for 125", 150, {1590, 1080}, scaled(125, 10), 125, false},
         {"below the minimum at 100", 125, {1325, 900}, scaled(100, -40), 100, true},
         {"a host that kept 1060 x 720 at 100", 100, {1325, 900}, {1060, 720}, 100, false},
-        // The host put the window 641 px from the screen's left and gave it more than the 1279 px
-        // the room holds there: the editor takes the window whole, at the zoom in force.
-        {"a window larger than the room", 125, {1279, 900}, {1599, 980}, 100, false, {641, 100}},
+        // The host gave the window more than the screen holds: the editor takes it whole.
+        {"a window larger than the room", 125, {1325, 900}, {2100, 1200}, 125, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": asked " + c.asked.toString().toStdString() + ", got " +
                      c.got.toString().toStdString());
-        const auto in = inHost(c.zoom, c.asked.x, c.asked.y, c.at);
+        const auto in = inHost(c.zoom, c.asked.x, c.asked.y);
         const auto asked = ui::planWindow(in);
         ASSERT_EQ(juce::Point<int>(asked.width, asked.height), c.asked);
         const auto plan = ui::planInSize(in, c.got.x, c.got.y);
@@ -496,106 +496,335 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
     }
 }
 
-TEST(WindowPlan, OnlyTheUsersGesturesChangeTheChosenSizeAndASizeIsAskedOnce)
+// ---- The window as a state machine: every source of a size as a sequence of events ----
+
+using Kind = ui::WindowEvent::Kind;
+
+ui::LayoutInput kitViews(bool panel = false)
 {
-    using Kind = ui::WindowEvent::Kind;
-    const auto zoom = [](Kind kind, int before, int after) {
-        ui::WindowEvent e;
-        e.kind = kind;
-        e.zoomBefore = before;
-        e.zoomAfter = after;
-        return e;
-    };
-    const auto sized = [](int width, int height, bool byUser, bool ownWindow) {
-        ui::WindowEvent e;
-        e.kind = Kind::sized;
-        e.size = {width, height};
-        e.byUser = byUser;
-        e.ownWindow = ownWindow;
-        return e;
-    };
-    const auto asked = [](int width, int height) {
-        ui::WindowEvent e;
-        e.size = {width, height};
-        return e;
-    };
+    ui::LayoutInput layout;
+    layout.sections = kit();
+    layout.showControls = true;
+    layout.showResponse = true;
+    layout.showStored = panel;
+    return layout;
+}
+
+// The editor before its window shows: the screen's user area known, nothing around it yet.
+ui::ScreenPlace unshown(Screen screen)
+{
+    ui::ScreenPlace place;
+    place.userArea = {0, 0, screen.width, screen.height};
+    return place;
+}
+
+// A host's window: the host's bar and the window manager's title bar `above` the editor, borders
+// of 1 px.
+ui::ScreenPlace inHostsWindow(Screen screen, int above)
+{
+    auto place = unshown(screen);
+    place.frame = {above, 1, 1, 1};
+    place.movable = false;
+    return place;
+}
+
+// The Standalone's window framed by the window manager (a title bar of 24 px, borders of 1 px),
+// its own title bar of 30 px above the editor, on a screen without a panel.
+ui::ScreenPlace framed(Screen screen)
+{
+    auto place = unshown(screen);
+    place.frame = {24, 1, 1, 1};
+    place.banner = {30, 0, 0, 0};
+    return place;
+}
+
+// The same window maximised: the window manager draws its title bar only.
+ui::ScreenPlace maximisedFrame(Screen screen)
+{
+    auto place = framed(screen);
+    place.frame = {24, 0, 0, 0};
+    return place;
+}
+
+ui::WindowEvent opened(double width, double height, int zoom, ui::ScreenPlace screen)
+{
+    ui::WindowEvent e;
+    e.kind = Kind::opened;
+    e.chosen = {width, height};
+    e.zoom = zoom;
+    e.screen = screen;
+    e.layout = kitViews();
+    return e;
+}
+ui::WindowEvent sized(Kind kind, int width, int height)
+{
+    ui::WindowEvent e;
+    e.kind = kind;
+    e.size = {width, height};
+    return e;
+}
+ui::WindowEvent zoomed(Kind kind, int zoom)
+{
+    ui::WindowEvent e;
+    e.kind = kind;
+    e.zoom = zoom;
+    return e;
+}
+ui::WindowEvent placed(ui::ScreenPlace screen)
+{
+    ui::WindowEvent e;
+    e.kind = Kind::screen;
+    e.screen = screen;
+    return e;
+}
+ui::WindowEvent panel(bool open)
+{
+    ui::WindowEvent e;
+    e.kind = Kind::panel;
+    e.layout = kitViews(open);
+    return e;
+}
+
+struct Run {
+    ui::WindowState state;
+    int resizes = 0;  // how many times the editor sized itself
+    bool stored = false;
+};
+
+Run run(const std::vector<ui::WindowEvent>& events)
+{
+    Run r;
+    for (const auto& event : events) {
+        const auto next = ui::step(r.state, event);
+        r.state = next.state;
+        r.resizes += next.effects.resize ? 1 : 0;
+        r.stored = r.stored || next.effects.store;
+    }
+    return r;
+}
+
+// What holds after every sequence: the content fills the window it has (no band of a host's
+// window beside or below it), and the window with what lies around it fits the screen unless a
+// host gave it more.
+void expectFilledAndOnScreen(const ui::WindowState& state, bool onScreen)
+{
+    const auto& shown = state.shown;
+    EXPECT_EQ(juce::Point<int>(shown.width, shown.height), state.window);
+    const float scale = static_cast<float>(shown.zoom) / 100.0f;
+    const int bar = state.input.scrollBar;
+    EXPECT_GE(static_cast<int>(std::ceil(shown.layoutInput.width * scale)) + (shown.scrollsDown ? bar : 0),
+              state.window.x);
+    EXPECT_GE(static_cast<int>(std::ceil(shown.layoutInput.height * scale)) + (shown.scrollsAcross ? bar : 0),
+              state.window.y);
+    EXPECT_EQ(shown.viewsArea.getBottom() + shown.viewBarHeight, state.window.y) << "the view bar cut";
+    if (onScreen) {
+        const auto& s = state.input.screen;
+        EXPECT_LE(state.window.x + s.frame.getLeftAndRight() + s.banner.getLeftAndRight(), s.userArea.getWidth());
+        EXPECT_LE(state.window.y + s.frame.getTopAndBottom() + s.banner.getTopAndBottom(), s.userArea.getHeight());
+        EXPECT_LE(state.inForce.minWidth, state.window.x);
+        EXPECT_LE(state.inForce.minHeight, state.window.y);
+    }
+}
+
+TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
+{
+    const Screen desktop{1920, 1080}, tall{2400, 1000}, laptop{1366, 768};
     struct Case {
         const char* what;
         std::vector<ui::WindowEvent> events;
-        juce::Point<double> chosen;
-        bool store;
-        juce::Point<int> lastAsked;
+        juce::Point<int> window;  // the window's size at the end
+        int zoom;                 // the zoom the content is drawn at
+        juce::Point<int> chosen;  // the size the settings keep
+        bool stored;
+        int resizes;
+        bool onScreen = true;
     };
     const Case cases[] = {
+        // Hosts: the first window, a reopened one, a restart, late answers and none.
+        {"reopened at 125 % in a host's window restored at 1918 x 946",
+         {opened(1600, 1000, 125, unshown(desktop)), placed(inHostsWindow(desktop, 58)),
+          sized(Kind::hostWindow, 1918, 946)},
+         {1918, 946},
+         125,
+         {1600, 1000},
+         false,
+         2},
+        {"restarted in a host that answers late with its own 1340 x 900",
+         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)), sized(Kind::host, 1340, 900)},
+         {1340, 900},
+         100,
+         {1060, 720},
+         false,
+         1},
+        {"a host that never sizes the editor, its window seen at 1340 x 900",
+         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)),
+          sized(Kind::hostWindow, 1340, 900), sized(Kind::hostWindow, 1340, 900)},
+         {1340, 900},
+         100,
+         {1060, 720},
+         false,
+         2},
+        {"a host's window seen while it maps it is no size",
+         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)), sized(Kind::hostWindow, 1, 1)},
+         {1060, 720},
+         100,
+         {1060, 720},
+         false,
+         1},
+        {"restarted on a 1000 px screen with the host's bars 58 px above the editor",
+         {opened(1600, 1000, 100, unshown(tall)), placed(inHostsWindow(tall, 58))},
+         {1600, 941},
+         100,
+         {1600, 1000},
+         false,
+         2},
+        {"a laptop's screen in a host with its bars: the zoom and the window leave them room",
+         {opened(1280, 800, 125, unshown(laptop)), placed(inHostsWindow(laptop, 59))},
+         {1280, 708},
+         100,
+         {1280, 800},
+         false,
+         2},
+        {"a host that gives a window larger than the screen has it filled",
+         {opened(1325, 900, 125, inHostsWindow(desktop, 58)), sized(Kind::host, 2100, 1200)},
+         {2100, 1200},
+         125,
+         {1325, 900},
+         false,
+         1,
+         false},
+        {"asked once: the same answer again asks nothing",
+         {opened(1325, 900, 125, inHostsWindow(desktop, 58)), sized(Kind::host, 1599, 980),
+          sized(Kind::host, 1599, 980), panel(true), panel(false)},
+         {1599, 980},
+         125,
+         {1325, 900},
+         false,
+         1},
+        {"an answer below the minimum is laid out as it is, the views scrolling",
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), sized(Kind::host, 600, 300)},
+         {600, 300},
+         100,
+         {1060, 720},
+         false,
+         1,
+         false},
+        {"the grip in a host's window is the user's choice",
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), sized(Kind::grip, 1200, 760)},
+         {1200, 760},
+         100,
+         {1200, 760},
+         true,
+         1},
+        // Zooms, here and in another editor.
         {"a zoom the user chose scales the window and is stored",
-         {asked(1060, 720), zoom(Kind::zoomChosen, 100, 125)},
-         {1325.0, 900.0},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(Kind::zoomChosen, 125)},
+         {1325, 900},
+         125,
+         {1325, 900},
          true,
-         {1060, 720}},
+         2},
         {"another editor's zoom scales the window but is not stored",
-         {asked(1060, 720), zoom(Kind::zoomFollowed, 100, 125)},
-         {1325.0, 900.0},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(Kind::zoomFollowed, 125)},
+         {1325, 900},
+         125,
+         {1325, 900},
          false,
-         {1060, 720}},
+         2},
         {"a zoom there and back gives the window back to the pixel",
-         {zoom(Kind::zoomChosen, 100, 125), zoom(Kind::zoomChosen, 125, 150), zoom(Kind::zoomChosen, 150, 100)},
-         {1060.0, 720.0},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(Kind::zoomChosen, 125),
+          zoomed(Kind::zoomChosen, 150), zoomed(Kind::zoomChosen, 100)},
+         {1060, 720},
+         100,
+         {1060, 720},
          true,
-         {}},
-        {"asked 1325 x 900, the host kept 1340 x 900 and said so late",
-         {asked(1325, 900), sized(1340, 900, false, false)},
-         {1060.0, 720.0},
-         false,
-         {1325, 900}},
-        {"asked 1325 x 900, the host gave 1599 x 980",
-         {asked(1325, 900), sized(1599, 980, false, false), sized(1599, 980, false, false)},
-         {1060.0, 720.0},
-         false,
-         {1325, 900}},
-        {"the host's frame dragged by the user",
-         {asked(1060, 720), sized(1200, 760, true, false)},
-         {1200.0, 760.0},
+         4},
+        // The window manager and the Standalone's window.
+        {"the window manager sizes the Standalone to 1200 x 700 on a 1366 x 768 screen",
+         {opened(1366, 768, 100, framed(laptop)), sized(Kind::windowManager, 1200, 700)},
+         {1200, 700},
+         100,
+         {1200, 700},
          true,
-         {1200, 760}},
-        {"the own window's frame dragged by the user",
-         {asked(1060, 720), sized(1200, 760, true, true)},
-         {1200.0, 760.0},
+         1},
+        {"maximised",
+         {opened(1060, 720, 100, framed(laptop)), placed(maximisedFrame(laptop)),
+          sized(Kind::windowManager, 1366, 714)},
+         {1366, 714},
+         100,
+         {1366, 714},
          true,
-         {1200, 760}},
-        {"a window manager's passing size in the own window is asked away",
-         {asked(1060, 720), sized(128, 128, true, true)},
-         {1060.0, 720.0},
+         1},
+        {"a size the window manager passes through while it maps the window is asked away",
+         {opened(1280, 800, 100, framed(laptop)), sized(Kind::windowManager, 128, 128)},
+         {1280, 712},
+         100,
+         {1280, 800},
          false,
-         {}},
-        {"a size below the limits in a host's window is laid out as it is",
-         {asked(1060, 720), sized(600, 300, false, false)},
-         {1060.0, 720.0},
-         false,
-         {1060, 720}},
+         2},
+        {"framed after it opened, the window keeps the size it had where it fits",
+         {opened(1280, 800, 100, unshown(laptop)), placed(framed(laptop))},
+         {1280, 712},
+         100,
+         {1280, 768},
+         true,
+         2},
+        {"the panel opened and closed at the minimum keeps the window",
+         {opened(1280, 800, 100, framed(laptop)), sized(Kind::windowManager, 1040, 530), panel(true), panel(false),
+          panel(true)},
+         {1040, 530},
+         100,
+         {1040, 530},
+         true,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto in = inHost(100, 1060, 720);
-        const auto inForce = ui::planWindow(in);
-        ui::WindowState state;
-        state.chosenWidth = 1060;
-        state.chosenHeight = 720;
-        for (const auto& event : c.events) state = ui::step(state, event, inForce);
-        EXPECT_DOUBLE_EQ(state.chosenWidth, c.chosen.x);
-        EXPECT_DOUBLE_EQ(state.chosenHeight, c.chosen.y);
-        EXPECT_EQ(state.store, c.store);
-        EXPECT_EQ(state.asked, c.lastAsked);
+        const auto r = run(c.events);
+        EXPECT_EQ(r.state.window, c.window);
+        EXPECT_EQ(r.state.shown.zoom, c.zoom);
+        EXPECT_EQ(ui::storedSize(r.state), c.chosen);
+        EXPECT_EQ(r.stored, c.stored);
+        EXPECT_EQ(r.resizes, c.resizes);
+        expectFilledAndOnScreen(r.state, c.onScreen);
     }
+}
 
-    // A plan is asked of the window once: the same plan after an answer of another size asks
-    // nothing, another plan asks again.
-    const auto plan = ui::planWindow(inHost(125, 1325, 900));
-    ui::WindowState state;
-    EXPECT_TRUE(ui::asksWindow(state, plan));
-    state = ui::step(state, asked(plan.width, plan.height), plan);
-    state = ui::step(state, sized(1340, 900, false, false), plan);
-    EXPECT_FALSE(ui::asksWindow(state, plan));
-    EXPECT_TRUE(ui::asksWindow(state, ui::planWindow(inHost(100, 1060, 720))));
+TEST(WindowStep, OneMinimumWithThePanelOpenOrClosedAndTheSameZoomTheScreenAllows)
+{
+    for (const auto& screen : kScreens)
+        for (int zoom : ui::kZooms)
+            for (const auto& views : kViewSets) {
+                SCOPED_TRACE(describe(screen, zoom, views));
+                auto open = opened(1280, 800, zoom, framed(screen));
+                open.layout.showControls = views.controls;
+                open.layout.showResponse = views.response;
+                open.layout.showSchematic = views.schematic;
+                auto state = ui::step({}, open).state;
+                const auto closed = state.inForce;
+                // At the minimum, the panel opened and closed leaves the window and its limits.
+                state = ui::step(state, sized(Kind::windowManager, closed.minWidth, closed.minHeight)).state;
+                for (bool shown : {true, false}) {
+                    auto change = panel(shown);
+                    change.layout = open.layout;
+                    change.layout.showStored = shown;
+                    change.layout.showControls = change.layout.showControls || shown;
+                    const auto next = ui::step(state, change);
+                    state = next.state;
+                    EXPECT_FALSE(next.effects.resize.has_value());
+                    EXPECT_EQ(state.window, juce::Point<int>(closed.minWidth, closed.minHeight));
+                    EXPECT_EQ(state.inForce.minWidth, closed.minWidth);
+                    EXPECT_EQ(state.inForce.minHeight, closed.minHeight);
+                }
+                // The zoom the screen allows, decided afresh, is the same with the panel open.
+                auto in = inputFor(screen, zoom, kit(), views);
+                const auto withoutPanel = ui::planWindow(in);
+                in.layout.showStored = true;
+                in.layout.showControls = true;
+                if (views.controls) {
+                    EXPECT_EQ(ui::planWindow(in).zoom, withoutPanel.zoom);
+                }
+            }
 }
 
 TEST(WindowPlan, TheWindowIsPlacedWithItsTitleBarOnTheScreen)

@@ -25,7 +25,7 @@ using qrn_test::OnScreen;
 using qrn_test::pump;
 using ui::Slot;
 
-// Side by side on the test's 2200-pixel-wide screen (the layout's minimum width is 1024).
+// Side by side on the test's 2200-pixel-wide screen (the layout's minimum width is 1000).
 constexpr int kSecondWindowX = 1100;
 
 // Two instances, the editors open side by side; `notices` counts what each processor tells its host.
@@ -436,6 +436,95 @@ TEST(Instances, AZoomChosenInOneEditorIsEveryEditorsAndTheWindowsSettleAtOnce)
         first.reset();
         qrn_test::removeSettings();
     }
+}
+
+// ---- A host's window restored at the host's own size ----
+
+// A host's window that the host restores at the size it kept (reopened, or after a restart) and
+// never changes for the editor: made at that size before the editor shows, it gives the editor
+// its size at once, late, or never (the editor is left at the size it asked, as a host whose
+// embedding window the plug-in's wrapper does not follow).
+struct RestoredHostWindow : juce::Component, juce::Timer {
+    enum class Answer { atOnce, late, never };
+    RestoredHostWindow(Answer given, juce::Point<int> size) : answer(given), processor(qrn_test::benchProcessor())
+    {
+        qrn_test::x::tolerateErrors();
+        setOpaque(true);
+        setBounds(0, 0, size.x, size.y);
+        editor = std::make_unique<QuarnelEditor>(*processor);
+        addAndMakeVisible(*editor);
+        if (answer == Answer::atOnce)
+            editor->setBounds(getLocalBounds());
+        addToDesktop(0);
+        setVisible(true);
+        qrn_test::pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
+        if (answer == Answer::late)
+            startTimer(300);
+    }
+    ~RestoredHostWindow() override
+    {
+        stopTimer();
+        editor.reset();
+        pump(50);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(kHostBackground); }
+    void timerCallback() override
+    {
+        stopTimer();
+        editor->setBounds(getLocalBounds());
+    }
+
+    Answer answer;
+    std::unique_ptr<QuarnelProcessor> processor;
+    std::unique_ptr<QuarnelEditor> editor;
+};
+
+TEST(Instances, AnEditorReopenedOrRestartedInAHostsWindowFillsItOnEveryPath)
+{
+    using Answer = RestoredHostWindow::Answer;
+    struct Case {
+        const char* what;
+        const char* settings;  // null: none, a first start
+        Answer answer;
+        juce::Point<int> window;
+    };
+    const char* const at125 = R"({"format": 1, "width": 1600, "height": 1000, "zoom": 125})";
+    const Case cases[] = {
+        {"first open, the host's window given at once", nullptr, Answer::atOnce, {1340, 900}},
+        {"reopened at 125 % in 1920 x 946, given at once", at125, Answer::atOnce, {1920, 946}},
+        {"reopened at 125 % in 1920 x 946, given late", at125, Answer::late, {1920, 946}},
+        {"reopened at 125 % in 1920 x 946, never given", at125, Answer::never, {1920, 946}},
+        {"restarted in a smaller window, never given", at125, Answer::never, {1300, 800}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.settings != nullptr)
+            qrn_test::writeSettings(c.settings);
+        else
+            qrn_test::removeSettings();
+        const auto storedBefore = ui::Prefs::load();
+        RestoredHostWindow host(c.answer, c.window);
+        pump(1500);
+        const auto area = host.getScreenBounds();
+        const auto shown = qrn_test::x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        int band = 0;
+        for (const auto p : shown) band += p == kHostBackground.getARGB() ? 1 : 0;
+        EXPECT_EQ(band, 0) << band << " pixels of the host's window show";
+        EXPECT_EQ(host.editor->getBounds(), host.getLocalBounds());
+        EXPECT_EQ(juce::Point<int>(host.getWidth(), host.getHeight()), c.window) << "the host's window changed";
+        // The view bar lies at the window's bottom.
+        const auto& bar = host.editor->viewBar;
+        EXPECT_EQ(host.editor->getLocalArea(&bar, bar.getLocalBounds()).getBottom(), c.window.y);
+        // Still for two seconds, and the host's size is not stored as the user's.
+        const int layouts = host.editor->relayoutCount();
+        pump(2000);
+        EXPECT_EQ(host.editor->relayoutCount(), layouts) << "laid out again at rest";
+        host.editor->saveSettings();
+        const auto stored = ui::Prefs::load();
+        EXPECT_EQ(juce::Point<int>(stored.width, stored.height),
+                  juce::Point<int>(storedBefore.width, storedBefore.height));
+    }
+    qrn_test::removeSettings();
 }
 
 }  // namespace

@@ -75,18 +75,21 @@ TEST(ScreenRoom, WhereTheScreenAllowsTheMinimumSizeStillHolds)
     qrn_test::writeSettings(R"({"format": 1, "zoom": 100, "width": 600, "height": 300})");
     OnScreen screen(qrn_test::benchProcessor());
     auto& editor = *screen.editor;
-    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.view().layout.minWidth)));
-    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.view().layout.minHeight)));
+    // The window's one minimum: the front panel scrolls (ui::windowMinimum).
+    const auto minimum = ui::windowMinimum(editor.windowState().input.layout);
+    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(minimum.x)));
+    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(minimum.y)));
     expectOnScreen(screen, "small stored size");
     qrn_test::removeSettings();
 }
 
-TEST(ScreenRoom, InAHostsWindowTheEditorAsksOnlyTheRoomBelowAndRightOfItAndFillsWhatItIsGiven)
+TEST(ScreenRoom, InAHostsWindowTheEditorAsksOnlyTheScreensRoomAndFillsWhatItIsGiven)
 {
     // A host's window (here a plain component on the desktop, as a plug-in wrapper is) lies where
-    // the host put it, with the host's bars above: the editor cannot move it, so what it asks stays
-    // within what lies below and right of it. What the host gives is the host's: the editor fills
-    // it whole (held at the room, it left a band of the host's window empty) and stores none of it.
+    // the host put it: the editor cannot move it, and what it asks fits the screen with what lies
+    // around it, wherever the host put it (the host's window moved does not resize the editor).
+    // What the host gives is the host's: the editor fills it whole (held at the room, it left a
+    // band of the host's window empty) and stores none of it.
     qrn_test::writeSettings(R"({"format": 1, "zoom": 150, "width": 1280, "height": 800})");
     qrn_test::x::tolerateErrors();
     auto processor = qrn_test::kitProcessor();
@@ -101,8 +104,8 @@ TEST(ScreenRoom, InAHostsWindowTheEditorAsksOnlyTheRoomBelowAndRightOfItAndFills
     const auto area = userArea();
     const int zoom = editor->view().zoom;
     const auto asked = editor->getScreenBounds();
-    EXPECT_LE(asked.getBottom(), area.getBottom()) << asked.toString();
-    EXPECT_LE(asked.getRight(), area.getRight()) << asked.toString();
+    EXPECT_LE(asked.getHeight(), area.getHeight()) << asked.toString();
+    EXPECT_LE(asked.getWidth(), area.getWidth()) << asked.toString();
 
     // The host gives more than the screen holds below the window.
     const juce::Rectangle<int> given{0, 0, editor->getWidth() + 400, editor->getHeight() + 400};

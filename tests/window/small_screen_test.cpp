@@ -210,4 +210,112 @@ TEST(SmallScreen, TheWheelScrollsThePageAndLeavesTheKnobsThatPassUnderThePointer
     qrn_test::removeSettings();
 }
 
+// ---- The window manager sizes and moves the window ----
+
+// The window's X id, and the editor's own room on this screen.
+unsigned long xWindow(const OnScreen& screen)
+{
+    return reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle());
+}
+
+// The window as the person sees it: the editor fills the window's client area, the view bar at its
+// bottom, and the window with its frame on the screen.
+void expectFilledAndOnScreen(const OnScreen& screen)
+{
+    auto& editor = *screen.editor;
+    const auto client = screen.window->getLocalBounds();
+    EXPECT_EQ(editor.getBounds(), client) << "the editor does not fill the window";
+    EXPECT_EQ(editor.getLocalArea(&editor.viewBar, editor.viewBar.getLocalBounds()).getBottom(), editor.getHeight())
+        << "the view bar is not at the window's bottom";
+    const auto f = x::framed(xWindow(screen));
+    const juce::Rectangle<int> outer{f.x - f.left, f.y - f.top, f.width + f.left + f.right,
+                                     f.height + f.top + f.bottom};
+    EXPECT_TRUE(userArea().contains(outer))
+        << "window and frame at " << outer.toString() << " on " << userArea().toString();
+}
+
+// A resizable window, as the Standalone's is, framed.
+std::unique_ptr<OnScreen> resizable()
+{
+    settings(100);
+    auto screen = std::make_unique<OnScreen>(qrn_test::kitProcessor(), true);
+    screen->window->setResizable(true, false);
+    framedWindow(*screen);
+    return screen;
+}
+
+TEST(SmallScreen, TheWindowManagersSizeIsFollowedAndKeptAndTheWindowStaysOnTheScreen)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    const auto room = editor.screenRoom();
+    const auto& limits = editor.windowState().inForce;
+    struct Case {
+        const char* what;
+        juce::Point<int> size;
+    };
+    // A size a tiling manager or a tool asks (1200 x 700 on 1366 x 768), the minimum, the room.
+    const Case cases[] = {
+        {"a size below the screen's",
+         {std::max(limits.minWidth, room.getWidth() - 166), std::max(limits.minHeight, room.getHeight() - 12)}},
+        {"the minimum", {limits.minWidth, limits.minHeight}},
+        {"the whole room", {room.getWidth(), room.getHeight()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        x::windowSize(xWindow(*screen), c.size.x, c.size.y);
+        pumpUntil([&] { return editor.getWidth() == c.size.x && editor.getHeight() == c.size.y; });
+        pump(800);
+        EXPECT_EQ(juce::Point<int>(editor.getWidth(), editor.getHeight()), c.size);
+        expectFilledAndOnScreen(*screen);
+        EXPECT_EQ(ui::storedSize(editor.windowState()), c.size) << "the size is not the chosen one";
+    }
+    qrn_test::removeSettings();
+}
+
+TEST(SmallScreen, AWindowMovedOrMaximisedByTheWindowManagerStaysOnTheScreenAndFilled)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    // Moved 34 px down: its bottom and the view bar would lie below the screen.
+    x::windowMove(xWindow(*screen), 0, userArea().getY() + 34);
+    pump(1500);
+    expectFilledAndOnScreen(*screen);
+
+    x::maximise(xWindow(*screen), true);
+    pump(1500);
+    expectFilledAndOnScreen(*screen);
+    EXPECT_EQ(ui::storedSize(editor.windowState()), juce::Point<int>(editor.getWidth(), editor.getHeight()));
+    x::maximise(xWindow(*screen), false);
+    pump(1500);
+    expectFilledAndOnScreen(*screen);
+    qrn_test::removeSettings();
+}
+
+TEST(SmallScreen, OneMinimumWithTheSnapshotPanelOpenOrClosedAndThePanelKeepsTheWindowAtIt)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    const auto limitsOf = [&] {
+        const auto& plan = editor.windowState().inForce;
+        return juce::Rectangle<int>(plan.minWidth, plan.minHeight, plan.maxWidth, plan.maxHeight);
+    };
+    const auto closed = limitsOf();
+    x::windowSize(xWindow(*screen), closed.getX(), closed.getY());
+    pumpUntil([&] { return editor.getWidth() == closed.getX() && editor.getHeight() == closed.getY(); });
+    pump(500);
+    const auto atMinimum = editor.getBounds();
+    const auto place = screen->window->getScreenPosition();
+    for (int toggle = 0; toggle < 4; ++toggle) {
+        SCOPED_TRACE(toggle % 2 == 0 ? "panel opened" : "panel closed");
+        editor.toggleSnapshots();
+        pump(500);
+        EXPECT_EQ(limitsOf(), closed);
+        EXPECT_EQ(editor.getBounds(), atMinimum);
+        EXPECT_EQ(screen->window->getScreenPosition(), place) << "the window moved";
+        expectFilledAndOnScreen(*screen);
+    }
+    qrn_test::removeSettings();
+}
+
 }  // namespace

@@ -179,4 +179,31 @@ std::vector<std::uint32_t> grab(int x, int y, int width, int height)
     return pixels;
 }
 
+void windowSize(unsigned long window, int width, int height)
+{
+    XResizeWindow(display(), static_cast<Window>(window), static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display());
+}
+
+void windowMove(unsigned long window, int x, int y)
+{
+    XMoveWindow(display(), static_cast<Window>(window), x, y);
+    XFlush(display());
+}
+
+void maximise(unsigned long window, bool on)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(window);
+    e.xclient.message_type = XInternAtom(display(), "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(display(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(display(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1;  // a normal application's request
+    XSendEvent(display(), DefaultRootWindow(display()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display());
+}
+
 }  // namespace qrn_test::x

@@ -54,6 +54,12 @@ void drag(int x0, int y0, int x1, int y1);
 // down), below 0 away.
 void wheel(int clicks);
 
+// What a window manager is asked by a client or a tool (xdotool windowsize, windowmove, a
+// maximise): the window's size, its place (the frame's top left), its maximised state.
+void windowSize(unsigned long window, int width, int height);
+void windowMove(unsigned long window, int x, int y);
+void maximise(unsigned long window, bool on);
+
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
 // opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.
 std::vector<std::uint32_t> grab(int x, int y, int width, int height);

@@ -1,0 +1,49 @@
+#include "plugin/state_tree.h"
+
+#include "core/version.h"
+
+namespace plugin {
+
+namespace {
+
+const juce::Identifier kStateType("Quarnel");
+const juce::Identifier kParameterType("PARAM");  // the framework's parameter elements
+const juce::Identifier kIdProperty("id");
+const juce::Identifier kValueProperty("value");
+const juce::Identifier kSchematicProperty("schematic");
+const juce::Identifier kSessionProperty("session");
+const juce::Identifier kSetupProperty("setup");
+const juce::Identifier kDevVersionProperty("devVersion");
+
+juce::String fromStd(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
+
+}  // namespace
+
+juce::ValueTree parameterTree(const StateRecord& record)
+{
+    juce::ValueTree tree(kStateType);
+    for (const StateParameter& parameter : record.parameters) {
+        juce::ValueTree child(kParameterType);
+        child.setProperty(kIdProperty, fromStd(parameter.id), nullptr);
+        child.setProperty(kValueProperty, parameter.value, nullptr);
+        tree.appendChild(child, nullptr);
+    }
+    return tree;
+}
+
+void writeState(const juce::ValueTree& parameters, const std::string& schematic, const std::string& session,
+                juce::MemoryBlock& destination)
+{
+    destination.reset();
+    juce::ValueTree tree = parameters.createCopy();
+    if (!tree.isValid())
+        return;
+    tree.setProperty(kSchematicProperty, fromStd(schematic), nullptr);
+    tree.setProperty(kSessionProperty, fromStd(session), nullptr);
+    tree.removeProperty(kSetupProperty, nullptr);
+    tree.setProperty(kDevVersionProperty, qrn::kBuildVersion, nullptr);
+    if (const auto xml = tree.createXml())
+        writeStateXml(*xml, destination);
+}
+
+}  // namespace plugin
