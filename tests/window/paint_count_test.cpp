@@ -296,6 +296,33 @@ TEST(PaintCount, AMeterAtASteadyLevelStopsPainting)
     EXPECT_TRUE(steady.paints.empty()) << steady.describe();
 }
 
+// Input that comes while the editor is at rest is taken at once. A request that waits for a reply on
+// JUCE's X connection (a tick asking whether the window is minimised) reads the waiting input into
+// Xlib's queue, where JUCE does not look until more traffic comes, which at rest never does.
+TEST(PaintCount, AClickAtRestIsTakenAtOnce)
+{
+    Painted painted;
+    auto& editor = painted.editor();
+    painted.paintsOver(300);
+    ASSERT_TRUE(editor.displayRuns());
+    struct Presses : juce::MouseListener {
+        void mouseDown(const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } presses;
+    editor.addMouseListener(&presses, true);
+    const auto& bar = editor.topBar;
+    const auto at = bar.localPointToGlobal(bar.layout.meter.getCentre()).roundToInt();
+    for (int i = 0; i < 3; ++i) {
+        const int before = presses.count;
+        qrn_test::x::click(at.x, at.y);
+        // The click waits on JUCE's connection while a tick runs first, as the timer's may.
+        juce::Thread::sleep(50);
+        editor.timerCallback();
+        EXPECT_TRUE(qrn_test::pumpUntil([&] { return presses.count > before; }, 500)) << "click " << i;
+    }
+    editor.removeMouseListener(&presses);
+}
+
 // While the window is off the screen: a knob and the gain moved by the host, a sound playing. No
 // paint, no layout, and the display asleep; shown again, the display runs and the knob shows
 // where the host left it.
