@@ -24,6 +24,14 @@ juce::String fromUtf8(const std::string& text)
     return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
+// What a host's window is taken to put around the editor before it shows, when it cannot be
+// measured: a title bar and a host's bar above, borders and a window manager's handle below
+// (Ardour under openbox puts 54 px above and 5 below). A host's window grows to the size the
+// editor asks but never shrinks to it (Ardour's keeps the size it was made at): made at a size the
+// measured room no longer holds, it stayed larger than the screen. Taken too large, the window is
+// made a little smaller and grows to the room once shown.
+const juce::BorderSize<int> kUnshownHostFrame{80, 2, 10, 2};
+
 bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 {
     if (a.size() != b.size())
@@ -471,23 +479,37 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
         const auto inset = top->getLocalPoint(this, juce::Point<int>());
         place.banner = {std::max(0, inset.y), std::max(0, inset.x), std::max(0, inset.x), std::max(0, inset.x)};
     }
-    if (auto* peer = getPeer()) {
-        if (const auto frame = peer->getFrameSizeIfPresent()) {  // unknown until the window is framed
-            place.frame = *frame;
-        } else if (top != nullptr && shownOnScreen()) {
-            // A host's window: what the host and the window manager draw around the editor's
-            // window, measured from the outermost window on the screen (a host's bar above the
-            // editor made a window 827 px high of an editor fitted to a 768 px screen).
-            if (native && native->embedded) {
-                const auto inner = top->getScreenBounds();
-                const int left = std::max(0, inner.getX() - native->outer.getX());
-                place.frame = {std::max(0, inner.getY() - native->outer.getY()), left, left, left};
-            }
+    const bool hostsWindow = top != nullptr && top != this &&
+                             dynamic_cast<const juce::ResizableWindow*>(top) == nullptr;
+    auto* peer = getPeer();
+    if (hostsWindow) {
+        // What the host and the window manager draw around the editor's window, measured from the
+        // outermost window on the screen (a host's bar above the editor made a window 827 px high
+        // of an editor fitted to a 768 px screen); guessed until the window manager has framed
+        // the host's window (a title bar missed while it maps it stays). The framework's frame
+        // of a window embedded in a host's is known at once and empty, so the measure comes first.
+        place.frame = kUnshownHostFrame;
+        if (native && native->embedded && native->framed && shownOnScreen()) {
+            const auto inner = native->inner;
+            const int left = std::max(0, inner.x - native->outer.getX());
+            // Right and below, the host's border as wide as on the left, then the window manager's.
+            const int border = std::max(0, left - native->manager.getLeft());
+            place.frame = {std::max(0, inner.y - native->outer.getY()), left, native->manager.getBottom() + border,
+                           native->manager.getRight() + border};
+        } else if (native && !native->embedded && peer != nullptr) {
+            // A host's component on the desktop of its own.
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                place.frame = *frame;
+            else
+                place.frame = {};
         }
+    } else if (peer != nullptr) {
+        if (const auto frame = peer->getFrameSizeIfPresent())  // unknown until framed
+            place.frame = *frame;
     }
     // A host's window is the host's to place, with its own bars above the editor; the
     // Standalone's window is moved onto the screen instead (keepWindowOnScreen).
-    place.movable = !shownOnScreen() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr;
+    place.movable = !hostsWindow && (!shownOnScreen() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr);
     return place;
 }
 
@@ -942,7 +964,8 @@ void QuarnelEditor::tick()
     // something they follow changed, known without asking the window system at this tick; only
     // until the window manager framed the window (a moment after it opens) are the windows around
     // it asked at every tick.
-    if (auto* peer = getPeer(); peer != nullptr && !peer->getFrameSizeIfPresent() && shownOnScreen())
+    if (auto* peer = getPeer(); peer != nullptr && shownOnScreen() &&
+                                (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !(native && native->framed)))
         askNativeWindow();
     if (roomMayHaveChanged()) {
         if (!(screenPlace() == window.input.screen))

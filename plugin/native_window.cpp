@@ -11,6 +11,7 @@
 
 #include "plugin/native_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -68,11 +69,16 @@ std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& pee
             x.xFree(children);
         return parent;
     };
-    const auto sizeOf = [&](::Window w) -> std::optional<juce::Point<int>> {
+    const auto boundsOf = [&](::Window w) -> std::optional<juce::Rectangle<int>> {
         XWindowAttributes attributes;
         if (x.xGetWindowAttributes(display, w, &attributes) == 0)
             return std::nullopt;
-        return juce::Point<int>(attributes.width, attributes.height);
+        return juce::Rectangle<int>(attributes.x, attributes.y, attributes.width, attributes.height);
+    };
+    const auto sizeOf = [&](::Window w) -> std::optional<juce::Point<int>> {
+        if (const auto bounds = boundsOf(w))
+            return bounds->getBottomRight() - bounds->getPosition();
+        return std::nullopt;
     };
 
     // Up from the peer's window to the root, the window below the root being the outermost.
@@ -102,7 +108,9 @@ std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& pee
         if (const auto size = sizeOf(*first))
             found.embedder = *size;
     ::Window outer = window;
+    ::Window inside = window;  // the window below the outermost on the way up
     for (auto parent = *first; parent != root && parent != 0;) {
+        inside = outer;
         outer = parent;
         const auto next = parentOf(parent, root);
         if (!next)
@@ -113,13 +121,25 @@ std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& pee
     ::Window child = 0;
     if (x.xTranslateCoordinates(display, outer, root, 0, 0, &atX, &atY, &child) == 0)
         return std::nullopt;
+    int innerX = 0, innerY = 0;
+    if (x.xTranslateCoordinates(display, window, root, 0, 0, &innerX, &innerY, &child) == 0)
+        return std::nullopt;
     const auto outerSize = sizeOf(outer);
     if (!outerSize)
         return std::nullopt;
     const double scale = peer.getPlatformScaleFactor() > 0.0 ? peer.getPlatformScaleFactor() : 1.0;
     const auto logical = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
     found.outer = {logical(atX), logical(atY), logical(outerSize->x), logical(outerSize->y)};
+    found.inner = {logical(innerX), logical(innerY)};
     found.embedder = {logical(found.embedder.x), logical(found.embedder.y)};
+    // The outermost window is the window manager's frame when the one inside it is a managed
+    // top-level window: the frame is what surrounds that window.
+    found.framed = inside != outer && managed(inside);
+    if (found.framed)
+        if (const auto client = boundsOf(inside))
+            found.manager = {logical(client->getY()), logical(client->getX()),
+                             logical(std::max(0, outerSize->y - client->getBottom())),
+                             logical(std::max(0, outerSize->x - client->getRight()))};
     return found;
 }
 

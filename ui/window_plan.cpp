@@ -184,10 +184,6 @@ namespace {
 
 int whole(double pixels) { return static_cast<int>(std::nearbyint(pixels)); }
 
-// Below this, a window's size is one a host or a window manager passes through while it maps the
-// window, no one's size.
-constexpr int kPassingSize = 128;
-
 }  // namespace
 
 juce::Point<int> storedSize(const WindowState& state) { return {whole(state.chosenWidth), whole(state.chosenHeight)}; }
@@ -243,13 +239,25 @@ WindowStep step(WindowState state, const WindowEvent& event)
         break;
     }
     case Kind::host: state.window = event.size; break;
-    case Kind::hostWindow:
+    case Kind::hostWindow: {
+        // Below the minimum, a size the host passes through while it maps its window (Ardour's
+        // LV2 window is 200 x 200 for a moment). Beyond the room, a window the host restored at a
+        // size the screen no longer holds (kept from before its bars were counted, or from a
+        // larger screen): the editor asks for what fits, as a host follows the editor's size (left
+        // filled, its view bar lay below the screen); a host that answers with its own size again
+        // has it laid out as it is.
         state.hostWindow = event.size;
-        if (event.size.x >= kPassingSize && event.size.y >= kPassingSize && event.size != state.window) {
-            state.window = event.size;
-            effects.resize = event.size;
+        if (event.size.x < before.minWidth || event.size.y < before.minHeight)
+            break;
+        auto target = event.size;
+        if (!before.room.isEmpty())
+            target = {std::min(target.x, before.room.getWidth()), std::min(target.y, before.room.getHeight())};
+        if (target != state.window) {
+            state.window = target;
+            effects.resize = target;
         }
         break;
+    }
     case Kind::zoomChosen:
     case Kind::zoomFollowed: {
         state.input.askedZoom = event.zoom;

@@ -172,7 +172,8 @@ struct WindowEvent {
         host,           // a host's window gave the editor `size` (an answer, late or not, a drag
                         // of the host's frame): the host's, laid out as it is, never stored
         hostWindow,     // the host's window around the editor seen at `size` (its first window, a
-                        // reopened or restored one, a host that never sized the editor): filled
+                        // reopened or restored one, a host that never sized the editor): filled up
+                        // to the room, the rest asked away; below the minimum, a passing size
         zoomChosen,     // the user chose `zoom` in this editor: the window scales, stored
         zoomFollowed,   // another editor's `zoom` reached this one: it scales, not stored
         views,          // a view shown or hidden, the splitter, the texts' widths: `layout`

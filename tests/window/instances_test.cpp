@@ -265,22 +265,34 @@ constexpr int kHostSecondX = 1350;
 constexpr int kKeptWidth = 1340, kKeptHeight = 900;
 
 // A host's window around one editor, as the plug-in wrappers make one: a component on the desktop
-// that holds the editor and gives it the window's size. One that follows takes the size the
-// editor asks for at once; one that keeps its own answers every request late (a fifth of a
-// second after it), with its own size.
+// that holds the editor. How it answers the editor's size:
+// - follows: the window takes the size the editor asks for, at once;
+// - atOnce, late, never: the window keeps its own size (one the host kept, restored at a reopen or
+//   after a restart, or a size of its own) and gives it to the editor before the editor shows
+//   (atOnce), a while after the window shows and after every request (late), or never (the
+//   editor is left at the size it asked, as a host whose embedding window the plug-in's wrapper
+//   does not follow).
 struct HostWindow : juce::Component, juce::Timer {
-    HostWindow(bool followsEditor, int x) : follows(followsEditor), processor(qrn_test::benchProcessor())
+    enum class Answer { follows, atOnce, late, never };
+    static constexpr int kLateMs = 250;
+
+    // `size` {0, 0}: the window opens at the editor's size.
+    HostWindow(Answer given, juce::Point<int> at, juce::Point<int> size = {})
+        : answer(given), processor(qrn_test::benchProcessor())
     {
+        qrn_test::x::tolerateErrors();
         setOpaque(true);
         editor = std::make_unique<QuarnelEditor>(*processor);
+        const bool ownSize = size.x > 0 && size.y > 0;
+        setBounds(at.x, at.y, ownSize ? size.x : editor->getWidth(), ownSize ? size.y : editor->getHeight());
         addAndMakeVisible(*editor);
-        setBounds(x, 0, editor->getWidth(), editor->getHeight());
+        if (answer == Answer::atOnce || answer == Answer::follows)
+            editor->setBounds(getLocalBounds());
         addToDesktop(0);
         setVisible(true);
         qrn_test::pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
-        if (!follows)
-            setSize(kKeptWidth, kKeptHeight);
-        pump(300);
+        if (answer == Answer::late)
+            startTimer(kLateMs);
     }
     ~HostWindow() override
     {
@@ -289,19 +301,19 @@ struct HostWindow : juce::Component, juce::Timer {
         pump(50);
     }
     void paint(juce::Graphics& g) override { g.fillAll(kHostBackground); }
-    void resized() override
-    {
-        if (editor != nullptr)
-            editor->setBounds(getLocalBounds());
-    }
     void childBoundsChanged(juce::Component*) override
     {
         if (editor == nullptr || editor->getBounds() == getLocalBounds())
             return;
-        if (follows)
+        if (answer == Answer::follows)
             setSize(editor->getWidth(), editor->getHeight());
-        else
-            startTimer(200);
+        else if (answer == Answer::late)
+            startTimer(kLateMs);
+    }
+    void resized() override
+    {
+        if (editor != nullptr && answer == Answer::follows)
+            editor->setBounds(getLocalBounds());
     }
     void timerCallback() override
     {
@@ -309,7 +321,7 @@ struct HostWindow : juce::Component, juce::Timer {
         editor->setBounds(getLocalBounds());
     }
 
-    bool follows;
+    Answer answer;
     std::unique_ptr<QuarnelProcessor> processor;
     std::unique_ptr<QuarnelEditor> editor;
 };
@@ -362,8 +374,10 @@ TEST(Instances, AZoomChosenInOneEditorIsEveryEditorsAndTheWindowsSettleAtOnce)
                                          : "a host's window that keeps its size";
         SCOPED_TRACE(host);
         qrn_test::writeSettings(R"({"format": 1, "width": 1060, "height": 720})");
-        auto first = std::make_unique<HostWindow>(follows, 0);
-        auto second = std::make_unique<HostWindow>(follows, kHostSecondX);
+        const auto answer = follows ? HostWindow::Answer::follows : HostWindow::Answer::late;
+        const auto kept = follows ? juce::Point<int>() : juce::Point<int>(kKeptWidth, kKeptHeight);
+        auto first = std::make_unique<HostWindow>(answer, juce::Point<int>(0, 0), kept);
+        auto second = std::make_unique<HostWindow>(answer, juce::Point<int>(kHostSecondX, 0), kept);
         HostWindow* hosts[] = {first.get(), second.get()};
         pump(500);
 
@@ -425,7 +439,7 @@ TEST(Instances, AZoomChosenInOneEditorIsEveryEditorsAndTheWindowsSettleAtOnce)
         chooseZoomByClicks(*first->editor, 125);
         pump(300);
         second.reset();
-        second = std::make_unique<HostWindow>(follows, kHostSecondX);
+        second = std::make_unique<HostWindow>(answer, juce::Point<int>(kHostSecondX, 0), kept);
         pump(1500);
         EXPECT_EQ(second->editor->view().zoom, 125);
         EXPECT_EQ(first->editor->view().zoom, 125);
@@ -440,48 +454,9 @@ TEST(Instances, AZoomChosenInOneEditorIsEveryEditorsAndTheWindowsSettleAtOnce)
 
 // ---- A host's window restored at the host's own size ----
 
-// A host's window that the host restores at the size it kept (reopened, or after a restart) and
-// never changes for the editor: made at that size before the editor shows, it gives the editor
-// its size at once, late, or never (the editor is left at the size it asked, as a host whose
-// embedding window the plug-in's wrapper does not follow).
-struct RestoredHostWindow : juce::Component, juce::Timer {
-    enum class Answer { atOnce, late, never };
-    RestoredHostWindow(Answer given, juce::Point<int> size) : answer(given), processor(qrn_test::benchProcessor())
-    {
-        qrn_test::x::tolerateErrors();
-        setOpaque(true);
-        setBounds(0, 0, size.x, size.y);
-        editor = std::make_unique<QuarnelEditor>(*processor);
-        addAndMakeVisible(*editor);
-        if (answer == Answer::atOnce)
-            editor->setBounds(getLocalBounds());
-        addToDesktop(0);
-        setVisible(true);
-        qrn_test::pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
-        if (answer == Answer::late)
-            startTimer(300);
-    }
-    ~RestoredHostWindow() override
-    {
-        stopTimer();
-        editor.reset();
-        pump(50);
-    }
-    void paint(juce::Graphics& g) override { g.fillAll(kHostBackground); }
-    void timerCallback() override
-    {
-        stopTimer();
-        editor->setBounds(getLocalBounds());
-    }
-
-    Answer answer;
-    std::unique_ptr<QuarnelProcessor> processor;
-    std::unique_ptr<QuarnelEditor> editor;
-};
-
 TEST(Instances, AnEditorReopenedOrRestartedInAHostsWindowFillsItOnEveryPath)
 {
-    using Answer = RestoredHostWindow::Answer;
+    using Answer = HostWindow::Answer;
     struct Case {
         const char* what;
         const char* settings;  // null: none, a first start
@@ -503,7 +478,7 @@ TEST(Instances, AnEditorReopenedOrRestartedInAHostsWindowFillsItOnEveryPath)
         else
             qrn_test::removeSettings();
         const auto storedBefore = ui::Prefs::load();
-        RestoredHostWindow host(c.answer, c.window);
+        HostWindow host(c.answer, {0, 0}, c.window);
         pump(1500);
         const auto area = host.getScreenBounds();
         const auto shown = qrn_test::x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -204,6 +205,53 @@ void maximise(unsigned long window, bool on)
     e.xclient.data.l[3] = 1;  // a normal application's request
     XSendEvent(display(), DefaultRootWindow(display()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XFlush(display());
+}
+
+HostTopLevel makeHostWindow(int x, int y, int width, int height, int bar, std::uint32_t background)
+{
+    Display* d = display();
+    HostTopLevel host;
+    host.bar = bar;
+    const auto w = static_cast<unsigned>(width);
+    const auto h = static_cast<unsigned>(height);
+    host.window = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, w, h + static_cast<unsigned>(bar), 0, 0,
+                                      background);
+    host.embedding = XCreateSimpleWindow(d, static_cast<Window>(host.window), 0, bar, w, h, 0, 0, background);
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize;
+    hints->min_width = width;
+    hints->min_height = height + bar;
+    XSetWMNormalHints(d, static_cast<Window>(host.window), hints);
+    XFree(hints);
+    XMapWindow(d, static_cast<Window>(host.embedding));
+    XMapWindow(d, static_cast<Window>(host.window));
+    XSync(d, False);
+    return host;
+}
+
+Size askHostWindow(const HostTopLevel& host, int width, int height)
+{
+    Display* d = display();
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize;
+    hints->min_width = width;
+    hints->min_height = height + host.bar;
+    XSetWMNormalHints(d, static_cast<Window>(host.window), hints);
+    XFree(hints);
+    XWindowAttributes now{};
+    XGetWindowAttributes(d, static_cast<Window>(host.embedding), &now);
+    const Size grown{std::max(width, now.width), std::max(height, now.height)};
+    const auto w = static_cast<unsigned>(grown.width);
+    XResizeWindow(d, static_cast<Window>(host.embedding), w, static_cast<unsigned>(grown.height));
+    XResizeWindow(d, static_cast<Window>(host.window), w, static_cast<unsigned>(grown.height + host.bar));
+    XSync(d, False);
+    return grown;
+}
+
+void destroyHostWindow(const HostTopLevel& host)
+{
+    XDestroyWindow(display(), static_cast<Window>(host.window));
+    XSync(display(), False);
 }
 
 }  // namespace qrn_test::x

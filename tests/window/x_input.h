@@ -60,6 +60,25 @@ void windowSize(unsigned long window, int width, int height);
 void windowMove(unsigned long window, int x, int y);
 void maximise(unsigned long window, bool on);
 
+// A host's own top-level window for a plug-in's editor, as Ardour makes one: a window the window
+// manager frames, the host's bar `bar` px high at its top, and below it the child window the
+// editor's window is embedded in (`embedding`, its X id for the framework's native parent). Both
+// are painted `background` (0xRRGGBB) where no editor covers them.
+struct HostTopLevel {
+    unsigned long window = 0, embedding = 0;
+    int bar = 0;
+};
+HostTopLevel makeHostWindow(int x, int y, int width, int height, int bar, std::uint32_t background);
+// The editor asks the host for `width` x `height`. The host takes it, with its bar, as its
+// window's minimum (the window manager then keeps the window whole, and the user cannot drag it
+// smaller) and grows its window to it, but never shrinks it: Ardour's window, as any GTK window,
+// keeps its size when what it holds asks for less. Gives the embedding window's new size.
+struct Size {
+    int width = 0, height = 0;
+};
+Size askHostWindow(const HostTopLevel& host, int width, int height);
+void destroyHostWindow(const HostTopLevel& host);
+
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
 // opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.
 std::vector<std::uint32_t> grab(int x, int y, int width, int height);

@@ -1,0 +1,112 @@
+// The editor in a host's own top-level window under a window manager (openbox, started here), as
+// Ardour shows a plug-in's editor: the window manager's frame, the host's bar above the editor,
+// the editor's window embedded in a child window of the host's, and the host growing its window to
+// the size the editor asks but never shrinking it. Whatever the zoom and the size stored, the
+// host's window with its bar and its frame lies on the screen, the editor fills it, its view bar on
+// the screen.
+
+#include "on_screen.h"
+
+#include <string>
+
+namespace {
+
+using qrn_test::pump;
+using qrn_test::pumpUntil;
+using qrn_test::userArea;
+namespace x = qrn_test::x;
+
+const auto* const manager = ::testing::AddGlobalTestEnvironment(new qrn_test::WindowManagerForAll);
+
+// The colour the host paints its windows with where no editor covers them.
+constexpr std::uint32_t kHostBackground = 0xff00ff;
+// Ardour's bar above a plug-in's editor.
+constexpr int kHostBar = 34;
+
+// The plug-in wrapper's component: on the desktop inside the host's embedding window, holding the
+// editor, asking the host for the editor's size whenever the editor changes it and giving the
+// editor the size the host's window then has (a window that grows but never shrinks, as Ardour's).
+struct EmbeddedEditor : juce::Component {
+    explicit EmbeddedEditor(QuarnelProcessor& processor)
+    {
+        editor = std::make_unique<QuarnelEditor>(processor);
+        addAndMakeVisible(*editor);
+        setSize(editor->getWidth(), editor->getHeight());
+        host = x::makeHostWindow(0, 0, getWidth(), getHeight(), kHostBar, kHostBackground);
+        addToDesktop(0, reinterpret_cast<void*>(host.embedding));
+        setVisible(true);
+        pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
+    }
+    ~EmbeddedEditor() override
+    {
+        editor.reset();
+        removeFromDesktop();
+        x::destroyHostWindow(host);
+        pump(50);
+    }
+    void childBoundsChanged(juce::Component*) override
+    {
+        if (editor == nullptr || editor->getBounds() == getLocalBounds())
+            return;
+        // Before the host makes its window, the wrapper takes the editor's size, which the host
+        // makes its window at.
+        if (host.window == 0) {
+            setSize(editor->getWidth(), editor->getHeight());
+            return;
+        }
+        // The host's window takes what it can of the size asked, and the editor its window's.
+        const auto given = x::askHostWindow(host, editor->getWidth(), editor->getHeight());
+        setSize(given.width, given.height);
+        editor->setBounds(getLocalBounds());
+    }
+
+    x::HostTopLevel host;
+    std::unique_ptr<QuarnelEditor> editor;
+};
+
+TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFillsIt)
+{
+    struct Case {
+        int zoom;
+        int width, height;  // the size stored
+    };
+    const Case cases[] = {{100, 1280, 800}, {125, 1280, 800}, {150, 1280, 800}, {125, 1600, 1000}, {100, 1600, 1000}};
+    const auto area = userArea();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", stored " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
+        qrn_test::writeSettings(R"({"format": 1, "width": )" + juce::String(c.width) + R"(, "height": )" +
+                                juce::String(c.height) + R"(, "zoom": )" + juce::String(c.zoom) + "}");
+        auto processor = qrn_test::kitProcessor();
+        EmbeddedEditor embedded(*processor);
+        auto& editor = *embedded.editor;
+        // Framed, then the editor's room measured and its size asked of the host.
+        pumpUntil([&] { return x::framed(embedded.host.window).top > 0; });
+        pump(1000);
+
+        const auto f = x::framed(embedded.host.window);
+        const juce::Rectangle<int> outer{f.x - f.left, f.y - f.top, f.width + f.left + f.right,
+                                         f.height + f.top + f.bottom};
+        EXPECT_TRUE(area.contains(outer))
+            << "the host's window and frame at " << outer.toString() << " on " << area.toString();
+        EXPECT_EQ(f.height, editor.getHeight() + kHostBar) << "the host did not take the editor's size";
+        // Where the window system has the editor (the framework's idea of an embedded window's
+        // place lags behind the window manager's moves).
+        const juce::Rectangle<int> shown{f.x, f.y + kHostBar, editor.getWidth(), editor.getHeight()};
+        EXPECT_TRUE(area.contains(shown)) << "the editor at " << shown.toString();
+        EXPECT_EQ(editor.getLocalArea(&editor.viewBar, editor.viewBar.getLocalBounds()).getBottom(), editor.getHeight())
+            << "the view bar is not at the editor's bottom";
+        // The smallest window the user can drag the host's to fits the screen with the bars too.
+        const auto* limits = editor.getConstrainer();
+        EXPECT_LE(limits->getMinimumHeight() + kHostBar + f.top + f.bottom, area.getHeight());
+        EXPECT_LE(limits->getMinimumWidth() + f.left + f.right, area.getWidth());
+        // No band of the host's window shows beside or below the editor.
+        const auto pixels = x::grab(f.x, f.y + kHostBar, f.width, f.height - kHostBar);
+        int band = 0;
+        for (const auto p : pixels) band += p == (0xff000000u | kHostBackground) ? 1 : 0;
+        EXPECT_EQ(band, 0) << band << " pixels of the host's window show";
+    }
+    qrn_test::removeSettings();
+}
+
+}  // namespace
