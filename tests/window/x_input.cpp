@@ -88,7 +88,19 @@ TextProperty textProperty(unsigned long window, const char* name)
     return result;
 }
 
-bool windowManagerRunning() { return !cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK").empty(); }
+bool windowManagerRunning()
+{
+    // The root's property names the window manager's check window, which names itself: a window
+    // manager killed leaves the root's property behind, naming a window gone with its connection
+    // (the next test's openbox was taken as running while it still started, and the first click on
+    // a window shown meanwhile was lost).
+    tolerateErrors();
+    const auto check = cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty())
+        return false;
+    const auto self = cardinals(static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK");
+    return !self.empty() && self[0] == check[0];
+}
 
 Framed framed(unsigned long window)
 {
