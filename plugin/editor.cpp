@@ -75,7 +75,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     rebuildFacadeIfNeeded();
     openAtStoredSize();
     updateNow();
-    startTimerHz(30);
+    startTimerHz(ui::kDisplayHz);
 }
 
 void QuarnelEditor::nameChildren()
@@ -274,6 +274,7 @@ void QuarnelEditor::wireTopBar()
         return circuits;
     };
 
+    topBar.display = &display;
     topBar.onCircuitChosen = [this](int index) { chooseCircuit(index); };
     topBar.onSourceLoadChosen = [this](double source, double load) { processorRef.setSourceLoad(source, load); };
     topBar.onCompensate = [this] { processorRef.compensate(); };
@@ -294,6 +295,7 @@ void QuarnelEditor::wireFrontPanel()
     panelCalls.onPositionChosen = [this](int slot, int position) { processorRef.setSwitchPosition(slot, position); };
     panelCalls.onLinkToggled = [this](int link, bool on) { processorRef.setLinked(link, on); };
     panelCalls.wheel = &wheelGesture;
+    panelCalls.display = &display;
 }
 
 void QuarnelEditor::wirePanels()
@@ -381,7 +383,14 @@ QuarnelEditor::~QuarnelEditor()
     // the processor.
 }
 
-void QuarnelEditor::paint(juce::Graphics& g) { g.fillAll(lookAndFeel.palette()[ui::Slot::windowBackground]); }
+void QuarnelEditor::paint(juce::Graphics& g)
+{
+    // The window system shows the window again (an expose): the display wakes at once rather than
+    // at its next watch.
+    if (!display.awake)
+        wakeDisplay();
+    g.fillAll(lookAndFeel.palette()[ui::Slot::windowBackground]);
+}
 
 bool QuarnelEditor::keyPressed(const juce::KeyPress& key)
 {
@@ -438,7 +447,7 @@ const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const juce::Displays::Display* best = displays.getPrimaryDisplay();
-    if (best == nullptr || !isShowing())
+    if (best == nullptr || !shownOnScreen())
         return best;
     // The display that holds most of the window; on a tie the later one.
     const auto screen = getScreenBounds();
@@ -480,15 +489,14 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
         // the host's window (a title bar missed while it maps it stays). The framework's frame
         // of a window embedded in a host's is known at once and empty, so the measure comes first.
         place.frame = kUnshownHostFrame;
-        const auto native = peer != nullptr && isShowing() ? plugin::nativeWindow(*peer) : std::nullopt;
-        if (native && native->embedded && native->framed) {
+        if (native && native->embedded && native->framed && shownOnScreen()) {
             const auto inner = native->inner;
             const int left = std::max(0, inner.x - native->outer.getX());
             // Right and below, the host's border as wide as on the left, then the window manager's.
             const int border = std::max(0, left - native->manager.getLeft());
             place.frame = {std::max(0, inner.y - native->outer.getY()), left, native->manager.getBottom() + border,
                            native->manager.getRight() + border};
-        } else if (native && !native->embedded) {
+        } else if (native && !native->embedded && peer != nullptr) {
             // A host's component on the desktop of its own.
             if (const auto frame = peer->getFrameSizeIfPresent())
                 place.frame = *frame;
@@ -501,7 +509,7 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
     }
     // A host's window is the host's to place, with its own bars above the editor; the
     // Standalone's window is moved onto the screen instead (keepWindowOnScreen).
-    place.movable = !hostsWindow && (!isShowing() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr);
+    place.movable = !hostsWindow && (!shownOnScreen() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr);
     return place;
 }
 
@@ -517,14 +525,13 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(s
 juce::Point<int> QuarnelEditor::hostWindowSize() const
 {
     auto* top = getTopLevelComponent();
-    if (top == this || inOwnWindow() || !isShowing())
+    if (top == this || inOwnWindow() || !shownOnScreen())
         return {};
     // The window a host embedded the editor's window in (a plug-in wrapper's window inside the
     // host's), else the host's window the editor lies in, less what lies around the editor there.
     juce::Point<int> size{top->getWidth(), top->getHeight()};
-    if (auto* peer = top->getPeer())
-        if (const auto native = plugin::nativeWindow(*peer); native && native->embedded)
-            size = native->embedder;
+    if (native && native->embedded)
+        size = native->embedder;
     const auto inset = top->getLocalPoint(this, juce::Point<int>());
     return {size.x - std::max(0, inset.x) * 2, size.y - std::max(0, inset.y) - std::max(0, inset.x)};
 }
@@ -541,7 +548,7 @@ void QuarnelEditor::keepWindowOnScreen()
         placePending = false;  // a host's window: the host places it
         return;
     }
-    if (!window->isOnDesktop() || !window->isShowing())
+    if (!window->isOnDesktop() || !shownOnScreen())
         return;
     auto* peer = window->getPeer();
     if (peer == nullptr)
@@ -591,7 +598,7 @@ void QuarnelEditor::closePopovers() { popovers.closeAll(); }
 juce::Rectangle<int> QuarnelEditor::visiblePart() const
 {
     auto shown = getLocalBounds();
-    if (isShowing())
+    if (shownOnScreen())
         if (const auto* display = windowDisplay())
             shown = shown.getIntersection(getLocalArea(nullptr, display->userArea));
     // In content units, whole units inside the part shown.
@@ -773,8 +780,9 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
     return in;
 }
 
-ui::WindowEvent QuarnelEditor::windowEvent(ui::WindowEvent::Kind kind) const
+ui::WindowEvent QuarnelEditor::windowEvent(ui::WindowEvent::Kind kind)
 {
+    askNativeWindow();
     ui::WindowEvent event;
     event.kind = kind;
     event.size = {getWidth(), getHeight()};
@@ -944,7 +952,7 @@ void QuarnelEditor::toggleView(int index)
 
 // ---- Timer ----
 
-void QuarnelEditor::timerCallback()
+void QuarnelEditor::tick()
 {
     for (auto& countdown : repaintCountdown)
         if (countdown > 0 && --countdown == 0)
@@ -952,13 +960,21 @@ void QuarnelEditor::timerCallback()
 
     // The window's place changed under it (the window manager framed it after it opened, the
     // Standalone's notice came or went, it moved to another display), or the host's window around
-    // it is not its size (a window reopened or restored at the host's size).
-    if (!(screenPlace() == window.input.screen))
-        follow(windowEvent(ui::WindowEvent::Kind::screen));
-    if (const auto host = hostWindowSize(); host != window.hostWindow) {
-        auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
-        seen.size = host;
-        follow(seen);
+    // it is not its size (a window reopened or restored at the host's size). Looked at only when
+    // something they follow changed, known without asking the window system at this tick; only
+    // until the window manager framed the window (a moment after it opens) are the windows around
+    // it asked at every tick.
+    if (auto* peer = getPeer(); peer != nullptr && shownOnScreen() &&
+                                (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !(native && native->framed)))
+        askNativeWindow();
+    if (roomMayHaveChanged()) {
+        if (!(screenPlace() == window.input.screen))
+            follow(windowEvent(ui::WindowEvent::Kind::screen));
+        if (const auto host = hostWindowSize(); host != window.hostWindow) {
+            auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
+            seen.size = host;
+            follow(seen);
+        }
     }
     if (placePending && (movedAt == 0 || juce::Time::getMillisecondCounter() - movedAt >= 500))
         keepWindowOnScreen();
@@ -985,8 +1001,11 @@ void QuarnelEditor::updateMeters()
     const bool stereo = bus != nullptr && bus->getNumberOfChannels() >= 2;
     const bool clip = processorRef.clipped();
 
-    if (std::abs(meterLevels[0] - topBar.meterDb[0]) <= 0.05f &&
-        std::abs(meterLevels[1] - topBar.meterDb[1]) <= 0.05f && stereo == topBar.stereo && clip == topBar.clipLit)
+    // A level the meter shows no differently from what it drew (steady, or below its bottom)
+    // paints nothing.
+    const float length = topBar.layout.meter.getWidth();
+    if (!ui::meterMoved(topBar.meterDb[0], meterLevels[0], length) &&
+        !ui::meterMoved(topBar.meterDb[1], meterLevels[1], length) && stereo == topBar.stereo && clip == topBar.clipLit)
         return;
     topBar.meterDb[0] = meterLevels[0];
     topBar.meterDb[1] = meterLevels[1];
@@ -994,20 +1013,7 @@ void QuarnelEditor::updateMeters()
     topBar.clipLit = clip;
 
     // Only the meters and the clip light are repainted, not the whole bar.
-    auto area = topBar.layout.meter;
-    const auto clipZone = topBar.layout.clip;
-    if (clipZone.getWidth() > 0.0f && clipZone.getHeight() > 0.0f)
-        area = area.getWidth() > 0.0f && area.getHeight() > 0.0f ? area.getUnion(clipZone) : clipZone;
-    const float x = std::nearbyint(area.getX() - 2.0f);
-    const float y = std::nearbyint(area.getY() - 2.0f);
-    const float w = std::nearbyint(std::max(0.0f, area.getWidth() + 4.0f));
-    const float h = std::nearbyint(std::max(0.0f, area.getHeight() + 4.0f));
-    const int x0 = static_cast<int>(std::max(x, 0.0f));
-    const int y0 = static_cast<int>(std::max(y, 0.0f));
-    const int x1 = static_cast<int>(std::min(x + w, static_cast<float>(topBar.getWidth())));
-    const int y1 = static_cast<int>(std::min(y + h, static_cast<float>(topBar.getHeight())));
-    if (x1 > x0 && y1 > y0)
-        topBar.repaint(x0, y0, x1 - x0, y1 - y0);
+    topBar.repaintMeters();
 }
 
 // ---- Update loop ----
@@ -1037,7 +1043,8 @@ void QuarnelEditor::updateNow()
     updateTitleBlock();
     updateWindowTitle();
     updatePicture(*description, setup);
-    topBar.repaint();
+    // Only the zones whose circuit, source and load or memory changed.
+    topBar.refreshShown();
 }
 
 void QuarnelEditor::followProcessWideState()
@@ -1175,6 +1182,7 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
             if (p != column->position) {
                 column->position = p;
                 column->repaint();
+                view->repaintLinksOf(column);
             }
         }
         for (std::size_t i = 0; i < view->linkButtons.size() && i < view->linkPairs.size(); ++i) {
@@ -1184,10 +1192,9 @@ void QuarnelEditor::updateSectionViews(const qrn::Schematic& schematic, const qr
             const bool linked = qrn::linkIsSet(schematic, setup, link);
             if (linked != button->linked) {
                 button->linked = linked;
-                button->repaint();
+                view->repaintLink(i);
             }
         }
-        view->repaint();
     }
 }
 
@@ -1225,7 +1232,6 @@ void QuarnelEditor::takeWorkerResult(const qrn::Schematic& schematic)
                 knob->setAlpha(off ? kInactiveAlpha : 1.0f);
             }
         }
-        view->repaint();
     }
 }
 

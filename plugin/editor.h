@@ -20,6 +20,7 @@
 #include "core/setup.h"
 #include "plugin/document_opener.h"
 #include "plugin/processor.h"
+#include "plugin/native_window.h"
 #include "ui/about_view.h"
 #include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
@@ -29,6 +30,7 @@
 #include "ui/popovers.h"
 #include "ui/prefs.h"
 #include "ui/preferences_view.h"
+#include "ui/repaint_rules.h"
 #include "ui/resize_grip.h"
 #include "ui/curve_view.h"
 #include "ui/schematic_view.h"
@@ -52,7 +54,13 @@ public:
     void parentHierarchyChanged() override;
     // The wheel over the window's background scrolls the page where the content scrolls.
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // The display's timer: a tick while the window is on the screen; while it is not (minimised,
+    // hidden by the host, its window unmapped) a slow watch for its showing again, which then
+    // brings every view up to date once (editor_display.cpp).
     void timerCallback() override;
+    // One tick of the display, as the timer runs it while the window is on the screen: follows the
+    // room on the screen, pulls the plug-in's state and repaints only what changed.
+    void tick();
 
     // Brings every view up to date from the processor's state; run by every tick and right after
     // every command a callback issues, so that a click shows its effect at once.
@@ -324,6 +332,11 @@ public:
     };
     View view() const;
 
+    // Whether the display runs, for the tests: false while the window is not on the screen.
+    bool displayRuns() const { return display.awake; }
+    // How many times the room on the screen was worked out again, for the tests: at rest, never.
+    int roomCheckCount() const { return roomChecks; }
+
     // How many times the layout ran, for the tests: a tick with nothing of this instance changed
     // must not run it.
     int relayoutCount() const { return relayouts; }
@@ -352,7 +365,8 @@ private:
     // One step of the window's state machine (ui::step), its effects applied and the views laid
     // out as the window now is.
     void follow(ui::WindowEvent event);
-    ui::WindowEvent windowEvent(ui::WindowEvent::Kind kind) const;
+    // The windows around the editor's are asked afresh (an event, never a tick at rest).
+    ui::WindowEvent windowEvent(ui::WindowEvent::Kind kind);
     // Stores the chosen size in the settings.
     void storeChosenSize();
     void applyLayout(const ui::WindowPlan& shown, float scale);
@@ -381,6 +395,43 @@ private:
     void updateTitleBlock();
     void updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void updateMeters();
+
+    // Whether the display runs (editor_display.cpp): the last tick found the window on the screen.
+    // The knobs and the top bar ask it before repainting on their own.
+    ui::DisplayGate display;
+    // The window system's answers, asked on the editor's own connection every few ticks only (each
+    // question is a round trip to the X server) and when the window's size is worked out: whether it
+    // maps the window, and, in a host's window or before the window manager framed the window,
+    // where the windows around the editor's lie.
+    plugin::WindowQueries windowQueries;
+    bool windowViewable = true;
+    std::optional<plugin::NativeWindow> native;
+    int viewableAge = 0;
+    ui::OnScreen onScreen();
+    void askNativeWindow();
+    // Whether the editor shows on a window the window system maps, as last asked: JUCE's isShowing()
+    // asks JUCE's own connection whether the window is minimised at every call, a round trip that
+    // reads the input JUCE waits for.
+    bool shownOnScreen() const;
+    // What the room on the screen follows, all of it known without asking the window system (the
+    // windows around the editor's as last asked): the room and the host's window are worked out
+    // again only when one of them changed.
+    struct RoomInputs {
+        juce::Rectangle<int> window;
+        juce::Point<int> inset;
+        juce::BorderSize<int> frame;
+        bool framed = false;
+        juce::Rectangle<int> userArea;
+        bool shown = false;
+        bool viewable = true;
+        std::optional<plugin::NativeWindow> native;
+        bool operator==(const RoomInputs&) const = default;
+    };
+    std::optional<RoomInputs> roomInputs;
+    int roomChecks = 0;
+    bool roomMayHaveChanged();
+    void sleepDisplay();
+    void wakeDisplay();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)
 };

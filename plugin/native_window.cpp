@@ -1,25 +1,64 @@
-// Through JUCE's own connection to the X server (JUCE loads Xlib at run time: nothing more is
-// linked). X's headers come in only here.
+// Through Xlib as JUCE loads it at run time (nothing more is linked), on a connection of the
+// editor's own. X's headers come in only here and in the Standalone's window name.
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_LINUX || JUCE_BSD
+// The event loop's own entry to a connection's reader (what a plug-in's wrapper calls for a host).
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
 
 #include "plugin/native_window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace plugin {
 
-std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
-{
 #if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
-    if (display == nullptr || window == 0)
+
+WindowQueries::~WindowQueries()
+{
+    if (ownDisplay != nullptr)
+        juce::X11Symbols::getInstance()->xCloseDisplay(static_cast<::Display*>(ownDisplay));
+}
+
+void* WindowQueries::connection()
+{
+    // Only where JUCE itself reaches a display, and the one it opened (it reads the same variable).
+    if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
+        return nullptr;
+    if (ownDisplay == nullptr && !openFailed) {
+        const char* name = std::getenv("DISPLAY");
+        ownDisplay = juce::X11Symbols::getInstance()->xOpenDisplay(name != nullptr && *name != '\0' ? name : ":0.0");
+        openFailed = ownDisplay == nullptr;
+    }
+    return ownDisplay;
+}
+
+bool WindowQueries::viewable(juce::ComponentPeer& peer)
+{
+    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    auto* display = static_cast<::Display*>(window != 0 ? connection() : nullptr);
+    if (display == nullptr)
+        return true;
+    ++questions;
+    XWindowAttributes attributes{};
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes(display, window, &attributes) == 0)
+        return true;
+    return attributes.map_state == IsViewable;
+}
+
+std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& peer)
+{
+    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    auto* display = static_cast<::Display*>(window != 0 ? connection() : nullptr);
+    if (display == nullptr)
         return std::nullopt;
+    ++questions;
     auto& x = *juce::X11Symbols::getInstance();
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto parentOf = [&](::Window w, ::Window& root) -> std::optional<::Window> {
         ::Window parent = 0;
         ::Window* children = nullptr;
@@ -102,10 +141,45 @@ std::optional<NativeWindow> nativeWindow(juce::ComponentPeer& peer)
                              logical(std::max(0, outerSize->y - client->getBottom())),
                              logical(std::max(0, outerSize->x - client->getRight()))};
     return found;
-#else
-    juce::ignoreUnused(peer);
-    return std::nullopt;
-#endif
 }
+
+void WindowQueries::handOverQueuedInput()
+{
+    const auto queued = [] {
+        auto* shown = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = shown != nullptr ? shown->getDisplay() : nullptr;
+        if (display == nullptr)
+            return -1;
+        // After reading: a reply waited for through XCB leaves the events read with it in XCB's own
+        // queue, which Xlib's count of what it queued does not see. The reading takes what is there
+        // without waiting and asks the server nothing.
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x = juce::X11Symbols::getInstance();
+        return x->xEventsQueued(display, QueuedAfterReading) > 0 ? x->xConnectionNumber(display) : -1;
+    };
+    if (queued() < 0)
+        return;
+    // As a message of its own: after whatever else runs in this turn of the loop, and never inside
+    // a caller the input could delete. Making the socket readable instead (an event sent to oneself)
+    // loses the race against the next request that reads it.
+    juce::MessageManager::callAsync([queued] {
+        if (const int fd = queued(); fd >= 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    });
+}
+
+#else
+
+WindowQueries::~WindowQueries() = default;
+
+void* WindowQueries::connection() { return nullptr; }
+
+bool WindowQueries::viewable(juce::ComponentPeer&) { return true; }
+
+std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer&) { return std::nullopt; }
+
+void WindowQueries::handOverQueuedInput() {}
+
+#endif
 
 }  // namespace plugin

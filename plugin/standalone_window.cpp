@@ -383,6 +383,8 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
             if (const auto* near = displays.getDisplayForPoint(*saved))
                 area = near->userArea;
         setTopLeftPosition(startPosition(saved, {getWidth(), getHeight()}, area));
+        if (saved)
+            placeAsked = getPosition();
     }
     if (auto* quarnel = editor())
         setName(quarnel->windowTitle());
@@ -465,6 +467,30 @@ void StandaloneWindow::closeAudioSettings()
     // The devices chosen are kept at once, not only when the application quits.
     pluginHolder->saveAudioDeviceState();
     saveSettings();
+}
+
+void StandaloneWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    if (isVisible() && shownAt == 0)
+        shownAt = juce::Time::getMillisecondCounter();
+}
+
+void StandaloneWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    if (!placeAsked || shownAt == 0)
+        return;
+    // Only the window manager's moves as it maps the window: a person's drag, or a moment gone, ends
+    // the hold.
+    constexpr juce::uint32 kHoldMs = 1500;
+    if (juce::Time::getMillisecondCounter() - shownAt > kHoldMs ||
+        juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()) {
+        placeAsked.reset();
+        return;
+    }
+    if (getPosition() != *placeAsked)
+        setTopLeftPosition(*placeAsked);
 }
 
 void StandaloneWindow::closeButtonPressed()

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QuarnelEditor;
 
@@ -108,6 +109,8 @@ public:
 
     void closeButtonPressed() override;
     void setName(const juce::String& name) override;
+    void moved() override;
+    void visibilityChanged() override;
 
 private:
     class Content;
@@ -132,6 +135,11 @@ private:
     int seenPalette = -1;
     const juce::ComponentPeer* namedPeer = nullptr;
     juce::String peerName;
+    // The place the window opened at, held against the window manager for a moment after the
+    // window shows: openbox now and then put a restored window in the screen's corner as it mapped
+    // it (the window's name or its size reached it with the map).
+    std::optional<juce::Point<int>> placeAsked;
+    juce::uint32 shownAt = 0;
 };
 
 }  // namespace plugin::standalone

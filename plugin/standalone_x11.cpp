@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "plugin/standalone_x11.h"
+#include "plugin/native_window.h"
 
 #include <cstring>
 
@@ -18,14 +19,19 @@ void setUtf8WindowName(juce::ComponentPeer& peer, const juce::String& name)
     if (display == nullptr || window == 0)
         return;
     auto& x = *juce::X11Symbols::getInstance();
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const ::Atom utf8 = x.xInternAtom(display, "UTF8_STRING", False);
-    const char* bytes = name.toRawUTF8();
-    const int length = static_cast<int>(std::strlen(bytes));
-    for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
-        x.xChangeProperty(display, window, x.xInternAtom(display, property, False), utf8, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(bytes), length);
-    x.xFlush(display);
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        const ::Atom utf8 = x.xInternAtom(display, "UTF8_STRING", False);
+        const char* bytes = name.toRawUTF8();
+        const int length = static_cast<int>(std::strlen(bytes));
+        for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+            x.xChangeProperty(display, window, x.xInternAtom(display, property, False), utf8, 8, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(bytes), length);
+        x.xFlush(display);
+    }
+    // The atoms' round trips read whatever input had come for JUCE (the window manager's answer to
+    // a window just shown, a click) into Xlib's queue, where JUCE would not look for it.
+    WindowQueries::handOverQueuedInput();
 #else
     juce::ignoreUnused(peer, name);
 #endif

@@ -53,7 +53,8 @@ Knob::Knob(juce::RangedAudioParameter& p, const qrn::Control& control)
           p,
           [this](float v) {
               value = v;
-              repaint();
+              if (drawsNow(display))
+                  repaint();
           },
           nullptr),
       parameter(p)
@@ -316,6 +317,7 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
                 continue;
             auto knob = std::make_unique<Knob>(*parameter, control);
             knob->wheelGesture = calls.wheel;
+            knob->display = calls.display;
             knobs.push_back(knob.get());
             child = std::move(knob);
         }
@@ -376,6 +378,21 @@ void SectionView::paint(juce::Graphics& g)
     g.drawRoundedRectangle(area.reduced(0.5f), 8.0f, 1.0f);
     drawText(g, title, fonts::sans(11.0f, true, 2.5f), {16.0f, 14.0f, area.getWidth() - 32.0f, 16.0f},
              juce::Justification::centredLeft, colour(Slot::secondaryText));
+}
+
+void SectionView::repaintLink(std::size_t i)
+{
+    if (i >= linkButtons.size() || i >= linkPairs.size())
+        return;
+    const auto [first, second] = linkPairs[i];
+    repaint(first->getBounds().getUnion(second->getBounds()).getUnion(linkButtons[i]->getBounds()));
+}
+
+void SectionView::repaintLinksOf(const FreqColumn* column)
+{
+    for (std::size_t i = 0; i < linkPairs.size(); ++i)
+        if (linkPairs[i].first == column || linkPairs[i].second == column)
+            repaintLink(i);
 }
 
 void SectionView::paintOverChildren(juce::Graphics& g)

@@ -18,6 +18,7 @@
 
 #include "core/schematic.h"
 #include "ui/layout.h"
+#include "ui/repaint_rules.h"
 #include "ui/wheel_gesture.h"
 
 namespace ui {
@@ -34,6 +35,8 @@ struct PanelCalls {
     // The window's wheel gesture, which tells a knob whether the wheel is its own; null: every
     // wheel event over a knob turns it.
     WheelGesture* wheel = nullptr;
+    // The window's display: a knob a host moves repaints only while it runs; null: always.
+    const DisplayGate* display = nullptr;
 };
 
 // A text an item of the front panel draws (its name, a scale end, its value), in the item's own
@@ -68,6 +71,7 @@ public:
 
     juce::ParameterAttachment attachment;
     WheelGesture* wheelGesture = nullptr;
+    const DisplayGate* display = nullptr;
     double enteredMs = 0.0;  // when the pointer last came onto the knob
     juce::String label;
     juce::String scaleLow, scaleHigh;  // drawn at the two ends of the arc
@@ -139,6 +143,12 @@ public:
 
     // Every caption of the section's items, in the section's coordinates.
     std::vector<Caption> captions() const;
+
+    // Repaints what shows link `i` (its button and the dashed line between its two columns' cells,
+    // drawn over the children): a position of either column or the link's state changed.
+    void repaintLink(std::size_t i);
+    // The same for every link whose pair holds `column`.
+    void repaintLinksOf(const FreqColumn* column);
 
     std::vector<Knob*> knobs;
     std::vector<FreqColumn*> columns;

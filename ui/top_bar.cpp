@@ -66,13 +66,48 @@ TopBar::TopBar(juce::RangedAudioParameter& gain)
           gain,
           [this](float db) {
               gainDb = db;
-              repaint();
+              if (drawsNow(display))
+                  repaintGain();
           },
           nullptr),
       gainParameter(gain)
 {
     setName("TopBar");
     gainAttachment.sendInitialUpdate();
+}
+
+void TopBar::refreshShown()
+{
+    const Shown now = shown();
+    const BarChanges changes = barChanges(lastShown, now);
+    lastShown = now;
+    // The circuit's chevron lies right of its name, within the zone's click margin.
+    if (changes.circuit)
+        repaintZone(layout.schematic.withWidth(std::max(layout.schematic.getWidth(), 0.0f) + 24.0f));
+    if (changes.sourceLoad)
+        repaintZone(layout.preset);
+    if (changes.memory)
+        repaintZone(layout.memories);
+}
+
+void TopBar::repaintZone(Rect zone)
+{
+    const auto area = zoneToRepaint(zone, getLocalBounds());
+    if (!area.isEmpty())
+        repaint(area);
+}
+
+void TopBar::repaintMeters()
+{
+    repaintZone(layout.meter);
+    repaintZone(layout.clip);
+}
+
+void TopBar::repaintGain()
+{
+    repaintZone(layout.gainValue);
+    if (!layout.compact)
+        repaintZone(layout.gainSlider);
 }
 
 TopBar::~TopBar()
@@ -273,7 +308,7 @@ void TopBar::paintMeters(juce::Graphics& g) const
         const float y = meter.getY() + (i == 0 ? 2.0f : 11.0f);
         g.setColour(colour(Slot::track));
         g.fillRoundedRectangle({meter.getX(), y, meter.getWidth(), 5.0f}, 2.0f);
-        const float level = juce::jlimit(0.0f, 1.0f, (levels[i] + 60.0f) / 60.0f);
+        const float level = meterFill(levels[i]);
         if (level > 0.0f) {
             g.setColour(colour(Slot::accent));
             g.fillRoundedRectangle({meter.getX(), y, std::max(meter.getWidth() * level, 2.0f), 5.0f}, 2.0f);
@@ -363,18 +398,18 @@ void TopBar::mouseUp(const juce::MouseEvent& e)
     case Zone::memoryA:
         if (onMemoryChosen)
             onMemoryChosen(0);
-        repaint();
+        repaintZone(layout.memories);
         break;
     case Zone::memoryB:
         if (onMemoryChosen)
             onMemoryChosen(1);
-        repaint();
+        repaintZone(layout.memories);
         break;
     case Zone::clip:
         if (onClearClip)
             onClearClip();
         clipLit = false;
-        repaint();
+        repaintZone(layout.clip);
         break;
     case Zone::menu: {
         juce::PopupMenu menu;
@@ -485,7 +520,7 @@ void TopBar::presetChosen(int result)
     const auto& row = qrn::kSourceLoadPresets[std::size_t(result - 1)];
     if (onSourceLoadChosen)
         onSourceLoadChosen(row.source, row.load);
-    repaint();
+    repaintZone(layout.preset);
 }
 
 void TopBar::showSchematicMenu() { showMenu(schematicMenu(), Zone::circuit); }

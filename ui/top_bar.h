@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "ui/layout.h"
+#include "ui/repaint_rules.h"
 
 namespace ui {
 
@@ -83,12 +84,7 @@ public:
 
     // What the bar shows of the plug-in's state, asked for at every paint and whenever a menu
     // opens, so that it never shows a circuit, a source and load or a memory gone stale.
-    struct Shown {
-        std::optional<juce::String> circuitName;  // none: no circuit to name
-        double source = 0.0;                      // ohms
-        double load = std::numeric_limits<double>::infinity();
-        int memory = 0;  // the live memory: 0 A, 1 B
-    };
+    using Shown = BarState;
     std::function<Shown()> readShown;
     // The circuit menu's entries: the circuits' names in menu order and the current one's index
     // (-1 for none).
@@ -97,6 +93,15 @@ public:
         int current = -1;
     };
     std::function<Circuits()> readCircuits;
+
+    // Repaints the zones whose state differs from what the bar last drew (readShown), and nothing
+    // else: the editor calls it at every tick.
+    void refreshShown();
+    // Repaints one zone of the bar (its units), with a margin for antialiased edges; the meters
+    // with the clip light; the gain's slider, value and box.
+    void repaintZone(juce::Rectangle<float> zone);
+    void repaintMeters();
+    void repaintGain();
 
     // The bar's commands: a circuit chosen in its menu (its index in the list), a source-and-load
     // preset chosen (ohms), Compensate, a memory chosen (0 A, 1 B), the clip light cleared.
@@ -107,6 +112,8 @@ public:
     std::function<void()> onClearClip;
 
     juce::ParameterAttachment gainAttachment;
+    // The window's display: the gain a host moves repaints only while it runs; null: always.
+    const DisplayGate* display = nullptr;
     float gainDb = 0.0f;
     float dragStartDb = 0.0f;
     bool dragging = false;
@@ -121,6 +128,8 @@ private:
     juce::RangedAudioParameter& gainParameter;
 
     Shown shown() const { return readShown ? readShown() : Shown{}; }
+    // What refreshShown last found, from which the next finds what changed.
+    Shown lastShown;
     // paint's steps, left to right along the bar after its background.
     void paintBackground(juce::Graphics& g) const;
     void paintMaker(juce::Graphics& g) const;

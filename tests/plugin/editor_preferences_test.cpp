@@ -125,7 +125,7 @@ void typeInto(QuarnelEditor& editor, juce::TextEditor& field, const juce::String
         typed += text.substring(i, i + 1);
         field.setText(typed, juce::sendNotification);
         settle();
-        editor.timerCallback();
+        editor.tick();
     }
 }
 
@@ -166,7 +166,7 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         typeInto(editor, panel.contactField, "Lyon");
         panel.contactField.onReturnKey();
         settle();
-        editor.timerCallback();
+        editor.tick();
         EXPECT_EQ(editor.view().prefs.company, "Orvell");  // the settings follow every keystroke
         EXPECT_FALSE(processor->titleBlock().prefilled) << "offered while the panel was still open";
         EXPECT_EQ(processor->titleBlock().author, "");
@@ -174,7 +174,7 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         c.close(editor);
         EXPECT_FALSE(panel.isVisible());
         settle();
-        editor.timerCallback();
+        editor.tick();
         auto block = processor->titleBlock();
         EXPECT_EQ(block.author, "Jeanne");
         EXPECT_EQ(block.company, "Orvell");
@@ -187,11 +187,11 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         panel.companyField.setText("Atelier", juce::sendNotification);
         settle();
         c.close(editor);
-        editor.timerCallback();
+        editor.tick();
         block = processor->titleBlock();
         EXPECT_EQ(block.company, "Orvell");
         processor->selectSchematic("briquecloche");
-        editor.timerCallback();
+        editor.tick();
         block = processor->titleBlock();
         EXPECT_EQ(block.author, "Jeanne");
         EXPECT_EQ(block.company, "Atelier");
@@ -259,7 +259,7 @@ TEST(EditorPreferences, AnOpenPanelShowsItsFieldsInThePaletteAndMemoryInForce)
         SCOPED_TRACE(c.what);
         const auto before = editor.lookAndFeel.palette();
         c.change();
-        editor.timerCallback();
+        editor.tick();
         const auto& now = editor.lookAndFeel.palette();
         for (auto* field : fields) {
             EXPECT_EQ(field->findColour(juce::TextEditor::backgroundColourId), now[ui::Slot::raised]);

@@ -34,7 +34,7 @@ void removeSettings() { ui::Prefs::file().deleteFile(); }
 bool tickUntilFrequencies(QuarnelEditor& editor)
 {
     for (int i = 0; i < 1000; ++i) {
-        editor.timerCallback();
+        editor.tick();
         bool all = !editor.sectionViews.empty();
         for (auto& view : editor.sectionViews)
             for (auto* column : view->columns) all = all && !column->frequencies.empty();
@@ -123,26 +123,26 @@ TEST(EditorTick, MetersJumpUpAndFall1Point5DbPerTick)
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
     qrn_test::playBypassed(*processor, 1.0f, 0.5e-6f);
-    editor.timerCallback();
+    editor.tick();
     EXPECT_FLOAT_EQ(editor.view().meterLevels[0], 0.0f);
     EXPECT_FLOAT_EQ(editor.view().meterLevels[1], -101.5f);  // 1e-6 or less reads -120: the meter falls
     EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], 0.0f);
     for (const float expected : {-1.5f, -3.0f, -4.5f}) {
-        editor.timerCallback();
+        editor.tick();
         EXPECT_FLOAT_EQ(editor.view().meterLevels[0], expected);
         EXPECT_FLOAT_EQ(editor.topBar.meterDb[0], expected);
     }
-    for (int i = 0; i < 100; ++i) editor.timerCallback();
+    for (int i = 0; i < 100; ++i) editor.tick();
     EXPECT_FLOAT_EQ(editor.view().meterLevels[0], -120.0f);
     EXPECT_TRUE(editor.topBar.stereo);
 
     // The full-scale block lit the clip flag; cleared, it goes dark at the next tick, and lit
     // again, it shows again and stays lit: only the top bar clears it.
     processor->clearClip();
-    editor.timerCallback();
+    editor.tick();
     EXPECT_FALSE(editor.topBar.clipLit);
     qrn_test::playBypassed(*processor, 1.0f, 0.0f);
-    editor.timerCallback();
+    editor.tick();
     EXPECT_TRUE(editor.topBar.clipLit);
     EXPECT_TRUE(processor->clipped());
     removeSettings();
@@ -160,12 +160,12 @@ TEST(EditorTick, SettingsAreSavedOnce31TicksAfterTheLastChange)
         auto settings = editor.view().prefs;
         settings.scaleDb = 6 * (change + 2);
         editor.applySettings(settings);
-        for (int i = 0; i < 10; ++i) editor.timerCallback();
+        for (int i = 0; i < 10; ++i) editor.tick();
         EXPECT_FALSE(file.exists()) << change;
     }
-    for (int i = 10; i < 30; ++i) editor.timerCallback();
+    for (int i = 10; i < 30; ++i) editor.tick();
     EXPECT_FALSE(file.exists());
-    editor.timerCallback();  // the 31st after the third change
+    editor.tick();  // the 31st after the third change
     ASSERT_TRUE(file.exists());
     EXPECT_EQ(ui::Prefs::load().scaleDb, 24);
     EXPECT_FALSE(editor.view().settingsDirty);

@@ -66,7 +66,13 @@ struct WindowManager {
         running = process.start("openbox --sm-disable", 0) &&
                   pumpUntil([] { return x::windowManagerRunning(); }, 10000);
     }
-    ~WindowManager() { process.kill(); }
+    ~WindowManager()
+    {
+        // Gone before the next one starts: two on one display fight over it.
+        process.kill();
+        process.waitForProcessToFinish(5000);
+        pumpUntil([] { return !x::windowManagerRunning(); }, 5000);
+    }
     juce::ChildProcess process;
     bool running = false;
 };

@@ -168,7 +168,8 @@ TEST(StandaloneWindow, FrameNoticeAndAudioSettingsSpeakTheInterfaceLanguage)
             expectNone(texts, kSelectorTexts);
             for (const auto& text : texts) EXPECT_FALSE(text.contains(" samples (")) << text;
         }
-        // Escape closes it.
+        // Escape closes it, pressed once the window has the keyboard, as a person sees it.
+        ASSERT_TRUE(pumpUntil([&] { return window.getPeer()->isFocused() && panel->hasKeyboardFocus(true); }));
         x::chord({"Escape"});
         EXPECT_TRUE(pumpUntil([&] { return window.audioSettings() == nullptr; })) << "Escape left it open";
     }

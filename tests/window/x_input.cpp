@@ -37,6 +37,12 @@ int ignore(Display*, XErrorEvent*) { return 0; }
 
 void tolerateErrors() { XSetErrorHandler(ignore); }
 
+void minimise(unsigned long window)
+{
+    XIconifyWindow(display(), static_cast<Window>(window), DefaultScreen(display()));
+    XFlush(display());
+}
+
 namespace {
 
 // The CARDINAL values of a window property, empty when it is not set.
@@ -82,7 +88,19 @@ TextProperty textProperty(unsigned long window, const char* name)
     return result;
 }
 
-bool windowManagerRunning() { return !cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK").empty(); }
+bool windowManagerRunning()
+{
+    // The root's property names the window manager's check window, which names itself: a window
+    // manager killed leaves the root's property behind, naming a window gone with its connection
+    // (the next test's openbox was taken as running while it still started, and the first click on
+    // a window shown meanwhile was lost).
+    tolerateErrors();
+    const auto check = cardinals(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty())
+        return false;
+    const auto self = cardinals(static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK");
+    return !self.empty() && self[0] == check[0];
+}
 
 Framed framed(unsigned long window)
 {

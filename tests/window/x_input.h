@@ -29,6 +29,9 @@ struct Framed {
 // `window` is the X window id (a JUCE peer's native handle).
 Framed framed(unsigned long window);
 
+// Asks the window manager to minimise a top-level window, as its title bar's button does.
+void minimise(unsigned long window);
+
 // A window's text property as the window manager reads it: its bytes and the name of its type
 // ("UTF8_STRING", "STRING"); both empty when the window has no such property.
 struct TextProperty {
