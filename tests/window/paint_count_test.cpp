@@ -94,6 +94,21 @@ void settle(PaintLog& log)
     log.paints.clear();
 }
 
+// The paints of `root` over `ms` milliseconds of the message loop, `during` run every 10 ms. A spy
+// put on repaints its component once: the count starts after half a second without paints (a
+// loaded machine may paint late).
+void paintsOver(juce::Component& root, PaintLog& log, int ms, const std::function<void()>& during)
+{
+    spyOn(root, log);
+    settle(log);
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
+    while (juce::Time::getMillisecondCounter() < end) {
+        if (during)
+            during();
+        pump(10);
+    }
+}
+
 bool isAncestorOf(const juce::Component* parent, const juce::Component* child)
 {
     return parent != nullptr && child != nullptr && (parent == child || parent->isParentOf(child));
@@ -120,19 +135,10 @@ struct Painted {
     QuarnelEditor& editor() { return *screen->editor; }
     QuarnelProcessor& processor() { return *screen->processor; }
 
-    // The paints over `ms` milliseconds of the message loop, `during` run every 10 ms.
+    // The paints of the whole window over `ms` milliseconds, `during` run every 10 ms.
     const PaintLog& paintsOver(int ms, const std::function<void()>& during = {})
     {
-        // A spy put on repaints its component once: the count starts after half a second without
-        // paints (a loaded machine may paint late).
-        spyOn(*screen->window, log);
-        settle(log);
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
-        while (juce::Time::getMillisecondCounter() < end) {
-            if (during)
-                during();
-            pump(10);
-        }
+        ::paintsOver(*screen->window, log, ms, during);
         return log;
     }
 
@@ -436,19 +442,9 @@ TEST(PaintCount, AnEditorWhoseHostUnmappedItsWindowPaintsNothing)
 
     PaintLog log;
     log.root = editor.get();
-    const auto paintsOver = [&](int ms, const std::function<void()>& during) {
-        spyOn(*editor, log);
-        settle(log);
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
-        while (juce::Time::getMillisecondCounter() < end) {
-            if (during)
-                during();
-            pump(10);
-        }
-    };
     // The check sees paints at all.
     bool asked = false;
-    paintsOver(300, [&] {
+    paintsOver(*editor, log, 300, [&] {
         if (!std::exchange(asked, true))
             editor->repaint();
     });
@@ -460,7 +456,7 @@ TEST(PaintCount, AnEditorWhoseHostUnmappedItsWindowPaintsNothing)
     auto* knob = processor->hostParameter("knob1");
     const int layouts = editor->relayoutCount();
     float moved = 0.1f;
-    paintsOver(1000, [&] {
+    paintsOver(*editor, log, 1000, [&] {
         moved = moved > 0.8f ? 0.1f : moved + 0.05f;
         knob->setValueNotifyingHost(moved);
         qrn_test::playBypassed(*processor, moved, moved);
