@@ -39,7 +39,6 @@ DisplayTick displayTick(const OnScreen& screen, bool wasAwake)
 {
     DisplayTick tick;
     tick.awake = screen.showing && screen.viewable;
-    tick.update = tick.awake;
     tick.catchUp = tick.awake && !wasAwake;
     return tick;
 }

@@ -56,9 +56,9 @@ struct OnScreen {
 
 // What the editor's timer does at a tick.
 struct DisplayTick {
-    bool update = false;   // pull the plug-in's state and repaint what changed
     bool catchUp = false;  // first tick since the window showed again: bring every part up to date
-    bool awake = false;    // the display runs: the timer ticks at the display's rate, else it only watches
+    bool awake = false;    // the display runs: each tick pulls the plug-in's state and repaints what
+                           // changed, at the display's rate; else the timer only watches
 };
 
 // Whether the window's display runs, as the editor last found it: a view that repaints itself on

@@ -94,20 +94,19 @@ TEST(RepaintRules, TheDisplayTicksOnlyWhileTheWindowIsOnTheScreenAndCatchesUpOnc
         const char* what;
         ui::OnScreen screen;
         bool wasAwake;
-        bool update, catchUp, awake;
+        bool catchUp, awake;
     };
     const Case cases[] = {
-        {"shown, as before", {true, true}, true, true, false, true},
-        {"shown again", {true, true}, false, true, true, true},
-        {"hidden", {false, false}, true, false, false, false},
-        {"minimised", {true, false}, true, false, false, false},
-        {"still hidden", {false, false}, false, false, false, false},
-        {"the host unmapped its window", {true, false}, true, false, false, false},
-        {"the host's window still unmapped", {true, false}, false, false, false, false},
+        {"shown, as before", {true, true}, true, false, true},
+        {"shown again", {true, true}, false, true, true},
+        {"hidden", {false, false}, true, false, false},
+        {"minimised", {true, false}, true, false, false},
+        {"still hidden", {false, false}, false, false, false},
+        {"the host unmapped its window", {true, false}, true, false, false},
+        {"the host's window still unmapped", {true, false}, false, false, false},
     };
     for (const auto& c : cases) {
         const auto tick = ui::displayTick(c.screen, c.wasAwake);
-        EXPECT_EQ(tick.update, c.update) << c.what;
         EXPECT_EQ(tick.catchUp, c.catchUp) << c.what;
         EXPECT_EQ(tick.awake, c.awake) << c.what;
     }
