@@ -32,6 +32,10 @@ juce::String fromUtf8(const std::string& text)
 // made a little smaller and grows to the room once shown.
 const juce::BorderSize<int> kUnshownHostFrame{80, 2, 10, 2};
 
+// How long a host is given to take the size the editor asked of its window before the window is
+// filled as it is (Ardour's grows through the window manager, some turns of its loop later).
+constexpr juce::uint32 kHostAnswerMs = 500;
+
 bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 {
     if (a.size() != b.size())
@@ -486,10 +490,12 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
         // What the host and the window manager draw around the editor's window, measured from the
         // outermost window on the screen (a host's bar above the editor made a window 827 px high
         // of an editor fitted to a 768 px screen); guessed until the window manager has framed
-        // the host's window (a title bar missed while it maps it stays). The framework's frame
-        // of a window embedded in a host's is known at once and empty, so the measure comes first.
+        // the host's window (a title bar missed while it maps it stays) and the host has laid it
+        // out (ui::passingHostSize). The framework's frame of a window embedded in a host's is
+        // known at once and empty, so the measure comes first.
         place.frame = kUnshownHostFrame;
-        if (native && native->embedded && native->framed && shownOnScreen()) {
+        if (native && native->embedded && native->framed && !ui::passingHostSize(native->embedder, window.inForce) &&
+            shownOnScreen()) {
             const auto inner = native->inner;
             const int left = std::max(0, inner.x - native->outer.getX());
             // Right and below, the host's border as wide as on the left, then the window manager's.
@@ -812,6 +818,8 @@ void QuarnelEditor::follow(ui::WindowEvent event)
     }
     if (effects.place)
         placePending = true;
+    if (effects.awaitHost)
+        hostAnswerDue = std::max(1u, juce::Time::getMillisecondCounter() + kHostAnswerMs);
     if (effects.store)
         storeChosenSize();
     // A window that did not take the size (held by a host's wrapper, or by the limits) is laid out
@@ -964,8 +972,10 @@ void QuarnelEditor::tick()
     // something they follow changed, known without asking the window system at this tick; only
     // until the window manager framed the window (a moment after it opens) are the windows around
     // it asked at every tick.
-    if (auto* peer = getPeer(); peer != nullptr && shownOnScreen() &&
-                                (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !(native && native->framed)))
+    if (auto* peer = getPeer();
+        peer != nullptr && shownOnScreen() &&
+        (inOwnWindow() ? !peer->getFrameSizeIfPresent()
+                       : !(native && native->framed && !ui::passingHostSize(native->embedder, window.inForce))))
         askNativeWindow();
     if (roomMayHaveChanged()) {
         if (!(screenPlace() == window.input.screen))
@@ -975,6 +985,15 @@ void QuarnelEditor::tick()
             seen.size = host;
             follow(seen);
         }
+    }
+    // A host's window that has not taken the size asked of it by now is the host's answer.
+    if (hostAnswerDue != 0 && static_cast<juce::int32>(juce::Time::getMillisecondCounter() - hostAnswerDue) >= 0) {
+        hostAnswerDue = 0;
+        auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
+        seen.size = hostWindowSize();
+        seen.late = true;
+        if (seen.size.x > 0 && seen.size != window.window)
+            follow(seen);
     }
     if (placePending && (movedAt == 0 || juce::Time::getMillisecondCounter() - movedAt >= 500))
         keepWindowOnScreen();

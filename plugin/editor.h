@@ -429,6 +429,9 @@ private:
     };
     std::optional<RoomInputs> roomInputs;
     int roomChecks = 0;
+    // When a host's window seen smaller than the size the editor asked of it is looked at again
+    // (0: none awaited): a host that has not answered by then has its window filled as it is.
+    juce::uint32 hostAnswerDue = 0;
     bool roomMayHaveChanged();
     void sleepDisplay();
     void wakeDisplay();

@@ -238,7 +238,10 @@ WindowStep step(WindowState state, const WindowEvent& event)
         }
         break;
     }
-    case Kind::host: state.window = event.size; break;
+    case Kind::host:
+        state.window = event.size;
+        state.awaitingHost = false;  // the host's answer
+        break;
     case Kind::hostWindow: {
         // Below the minimum, a size the host passes through while it maps its window (Ardour's
         // LV2 window is 200 x 200 for a moment). Beyond the room, a window the host restored at a
@@ -247,8 +250,17 @@ WindowStep step(WindowState state, const WindowEvent& event)
         // filled, its view bar lay below the screen); a host that answers with its own size again
         // has it laid out as it is.
         state.hostWindow = event.size;
-        if (event.size.x < before.minWidth || event.size.y < before.minHeight)
+        if (passingHostSize(event.size, before))
             break;
+        // Smaller than the size the editor asked of it: a host that has not answered yet (Ardour's
+        // grows through the window manager a few turns later; filled, the ask was taken back and
+        // the editor stayed at the room guessed before the frame was measured). Looked at again a
+        // moment later, and filled as it is then.
+        if (state.awaitingHost && !event.late && (event.size.x < state.window.x || event.size.y < state.window.y)) {
+            effects.awaitHost = true;
+            break;
+        }
+        state.awaitingHost = false;
         auto target = event.size;
         if (!before.room.isEmpty())
             target = {std::min(target.x, before.room.getWidth()), std::min(target.y, before.room.getHeight())};
@@ -308,7 +320,14 @@ WindowStep step(WindowState state, const WindowEvent& event)
     // The content fills the window it has, which a host may have sized otherwise.
     state.shown = state.window.x > 0 ? planInSize(state.input, state.window.x, state.window.y) : plan;
     effects.place = effects.resize.has_value() && state.input.screen.movable;
+    if (effects.resize && !state.input.screen.movable)
+        state.awaitingHost = true;
     return {state, effects};
+}
+
+bool passingHostSize(juce::Point<int> size, const WindowPlan& inForce)
+{
+    return size.x < inForce.minWidth || size.y < inForce.minHeight;
 }
 
 bool isChosenSize(const WindowPlan& plan, int width, int height)

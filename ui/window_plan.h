@@ -126,6 +126,13 @@ WindowPlan planWindow(const WindowInput& input);
 // to its minimum and be stored for every start after.
 bool isChosenSize(const WindowPlan& plan, int width, int height);
 
+// Whether a host's window holds the editor at a size it only passes through while it maps and lays
+// out its window: below the minimum of the plan in force (Ardour's LV2 window is 200 x 200 for a
+// moment). Such a window is neither filled nor measured: Ardour's, read then, lay a pixel higher and
+// further left in the host's window than it settles, and the room so measured made the host's
+// window a pixel taller than the screen.
+bool passingHostSize(juce::Point<int> size, const WindowPlan& inForce);
+
 // The plan for a window that has `width` x `height` though the plan asked another size (a host
 // that kept its own window, answered with another size or late): the content fills that window
 // at the zoom in force where its minimum fits, else at the largest offered zoom that fits (then
@@ -157,6 +164,8 @@ struct WindowState {
     // The host's window around the editor where it differs from the editor's own (its size less
     // what the host draws around the editor), as last seen; {0, 0}: none seen.
     juce::Point<int> hostWindow;
+    // The editor sized itself in a host's window and the host has not answered yet.
+    bool awaitingHost = false;
     // The plan the window was last sized by (its limits and zoom), and the plan for the window as
     // it is, which the editor lays out.
     WindowPlan inForce;
@@ -173,7 +182,8 @@ struct WindowEvent {
                         // of the host's frame): the host's, laid out as it is, never stored
         hostWindow,     // the host's window around the editor seen at `size` (its first window, a
                         // reopened or restored one, a host that never sized the editor): filled up
-                        // to the room, the rest asked away; below the minimum, a passing size
+                        // to the room, the rest asked away; below the minimum, a passing size;
+                        // smaller than the size the editor asked of it, awaited until `late`
         zoomChosen,     // the user chose `zoom` in this editor: the window scales, stored
         zoomFollowed,   // another editor's `zoom` reached this one: it scales, not stored
         views,          // a view shown or hidden, the splitter, the texts' widths: `layout`
@@ -186,6 +196,7 @@ struct WindowEvent {
     int zoom = 100;
     LayoutInput layout;
     ScreenPlace screen;
+    bool late = false;  // a host's window looked at again once its answer was due
 };
 
 // What the editor does after a step, in this order.
@@ -194,6 +205,7 @@ struct WindowEffects {
     std::optional<juce::Point<int>> resize;  // sizes itself (asks its window for that size)
     bool store = false;                      // the chosen size goes to the settings
     bool place = false;                      // its own window is kept on the screen
+    bool awaitHost = false;                  // the host's window is looked at again a moment later
 };
 
 struct WindowStep {

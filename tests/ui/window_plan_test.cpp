@@ -528,6 +528,16 @@ ui::ScreenPlace inHostsWindow(Screen screen, int above)
     return place;
 }
 
+// A host's window before the window manager has framed it: room taken for a title bar and a host's
+// bar above, borders and a handle below, as the editor takes it until it can measure them.
+ui::ScreenPlace unmeasuredHost(Screen screen)
+{
+    auto place = unshown(screen);
+    place.frame = {80, 2, 10, 2};
+    place.movable = false;
+    return place;
+}
+
 // The Standalone's window framed by the window manager (a title bar of 24 px, borders of 1 px),
 // its own title bar of 30 px above the editor, on a screen without a panel.
 ui::ScreenPlace framed(Screen screen)
@@ -561,6 +571,12 @@ ui::WindowEvent sized(Kind kind, int width, int height)
     ui::WindowEvent e;
     e.kind = kind;
     e.size = {width, height};
+    return e;
+}
+ui::WindowEvent late(int width, int height)
+{
+    auto e = sized(Kind::hostWindow, width, height);
+    e.late = true;
     return e;
 }
 ui::WindowEvent zoomed(Kind kind, int zoom)
@@ -685,6 +701,38 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          {1600, 1000},
          false,
          2},
+        {"the room measured once framed, the host's window seen before it grew to it: awaited, not filled",
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), sized(Kind::hostWindow, 1600, 910),
+          placed(inHostsWindow(tall, 54)), sized(Kind::hostWindow, 1600, 910)},
+         {1600, 945},
+         100,
+         {1600, 1000},
+         false,
+         2},
+        {"restarted in a wider host's window, seen before it grew to the room measured",
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), sized(Kind::hostWindow, 200, 200),
+          placed(inHostsWindow(tall, 54)), sized(Kind::hostWindow, 1650, 910), sized(Kind::hostWindow, 1650, 945)},
+         {1650, 945},
+         100,
+         {1600, 1000},
+         false,
+         3},
+        {"a host that never takes the size asked has its window filled once its answer is due",
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), placed(inHostsWindow(tall, 54)),
+          sized(Kind::hostWindow, 1600, 910), late(1600, 910)},
+         {1600, 910},
+         100,
+         {1600, 1000},
+         false,
+         3},
+        {"a host's answer ends the wait: a smaller window seen after it is filled",
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), placed(inHostsWindow(tall, 54)), sized(Kind::host, 1600, 945),
+          sized(Kind::hostWindow, 1500, 900)},
+         {1500, 900},
+         100,
+         {1600, 1000},
+         false,
+         3},
         {"restarted on a 1000 px screen with the host's bars 58 px above the editor",
          {opened(1600, 1000, 100, unshown(tall)), placed(inHostsWindow(tall, 58))},
          {1600, 941},

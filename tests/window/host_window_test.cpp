@@ -8,6 +8,7 @@
 #include "on_screen.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,9 @@ constexpr int kHostBar = 34;
 // The plug-in wrapper's component: on the desktop inside the host's embedding window, holding the
 // editor, asking the host for the editor's size whenever the editor changes it and giving the
 // editor the size the host's window then has (a window that grows but never shrinks, as Ardour's).
+// The host answers in the next turn of the message loop, as Ardour's toolkit does. Until it lays
+// its window out, its embedding window is 200 x 200 a pixel up and left of its place, as Ardour's
+// LV2 window is for a moment after the window manager framed it, and it answers nothing.
 struct EmbeddedEditor : juce::Component {
     explicit EmbeddedEditor(QuarnelProcessor& processor)
     {
@@ -33,9 +37,23 @@ struct EmbeddedEditor : juce::Component {
         addAndMakeVisible(*editor);
         setSize(editor->getWidth(), editor->getHeight());
         host = x::makeHostWindow(0, 0, getWidth(), getHeight(), kHostBar, kHostBackground);
+        x::placeEmbedding(host, -1, kHostBar - 1, 200, 200);
         addToDesktop(0, reinterpret_cast<void*>(host.embedding));
         setVisible(true);
         pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
+    }
+    void layOut()
+    {
+        x::placeEmbedding(host, 0, kHostBar, editor->getWidth(), editor->getHeight());
+        laidOut = true;
+        answer();
+    }
+    void answer()
+    {
+        // The host's window takes what it can of the size asked, and the editor its window's.
+        const auto given = x::askHostWindow(host, editor->getWidth(), editor->getHeight());
+        setSize(given.width, given.height);
+        editor->setBounds(getLocalBounds());
     }
     ~EmbeddedEditor() override
     {
@@ -46,7 +64,11 @@ struct EmbeddedEditor : juce::Component {
     }
     void childBoundsChanged(juce::Component*) override
     {
-        if (editor == nullptr || editor->getBounds() == getLocalBounds())
+        if (editor == nullptr)
+            return;
+        if (laidOut)
+            sizes.push_back({editor->getWidth(), editor->getHeight()});
+        if (editor->getBounds() == getLocalBounds())
             return;
         // Before the host makes its window, the wrapper takes the editor's size, which the host
         // makes its window at.
@@ -54,14 +76,19 @@ struct EmbeddedEditor : juce::Component {
             setSize(editor->getWidth(), editor->getHeight());
             return;
         }
-        // The host's window takes what it can of the size asked, and the editor its window's.
-        const auto given = x::askHostWindow(host, editor->getWidth(), editor->getHeight());
-        setSize(given.width, given.height);
-        editor->setBounds(getLocalBounds());
+        if (!laidOut)
+            return;
+        juce::MessageManager::callAsync([self = juce::Component::SafePointer<EmbeddedEditor>(this)] {
+            if (self != nullptr && self->editor != nullptr)
+                self->answer();
+        });
     }
 
     x::HostTopLevel host;
     std::unique_ptr<QuarnelEditor> editor;
+    // Every size the editor took in the host's window, by itself or given.
+    std::vector<juce::Point<int>> sizes;
+    bool laidOut = false;
 };
 
 TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFillsIt)
@@ -80,8 +107,11 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
         auto processor = qrn_test::kitProcessor();
         EmbeddedEditor embedded(*processor);
         auto& editor = *embedded.editor;
-        // Framed, then the editor's room measured and its size asked of the host.
+        // Framed, laid out a moment later, then the editor's room measured and its size asked of
+        // the host.
         pumpUntil([&] { return x::framed(embedded.host.window).top > 0; });
+        pump(300);
+        embedded.layOut();
         pump(1000);
 
         const auto f = x::framed(embedded.host.window);
@@ -96,6 +126,19 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
         EXPECT_TRUE(area.contains(shown)) << "the editor at " << shown.toString();
         EXPECT_EQ(editor.getLocalArea(&editor.viewBar, editor.viewBar.getLocalBounds()).getBottom(), editor.getHeight())
             << "the view bar is not at the editor's bottom";
+        // Once measured, the room is filled where the size stored is larger: not the room guessed
+        // before the window manager framed the host's window.
+        const int roomHeight = area.getHeight() - kHostBar - f.top - f.bottom;
+        if (c.height >= roomHeight) {
+            EXPECT_EQ(editor.getHeight(), roomHeight) << "the room measured is not filled";
+        }
+        // The host's window grows only: an editor that shrank in it once framed took the host's
+        // window as it was before the host answered, and the host's window stays larger.
+        for (std::size_t i = 1; i < embedded.sizes.size(); ++i) {
+            EXPECT_GE(embedded.sizes[i].y, embedded.sizes[i - 1].y)
+                << "the editor shrank from " << embedded.sizes[i - 1].toString() << " to "
+                << embedded.sizes[i].toString();
+        }
         // The smallest window the user can drag the host's to fits the screen with the bars too.
         const auto* limits = editor.getConstrainer();
         EXPECT_LE(limits->getMinimumHeight() + kHostBar + f.top + f.bottom, area.getHeight());

@@ -260,6 +260,13 @@ Size askHostWindow(const HostTopLevel& host, int width, int height)
     return grown;
 }
 
+void placeEmbedding(const HostTopLevel& host, int x, int y, int width, int height)
+{
+    XMoveResizeWindow(display(), static_cast<Window>(host.embedding), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    XSync(display(), False);
+}
+
 void destroyHostWindow(const HostTopLevel& host)
 {
     XDestroyWindow(display(), static_cast<Window>(host.window));

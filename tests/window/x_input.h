@@ -77,6 +77,8 @@ struct Size {
     int width = 0, height = 0;
 };
 Size askHostWindow(const HostTopLevel& host, int width, int height);
+// The host places its embedding window in its own (a host laying its window out).
+void placeEmbedding(const HostTopLevel& host, int x, int y, int width, int height);
 void destroyHostWindow(const HostTopLevel& host);
 
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
