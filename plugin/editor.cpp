@@ -335,7 +335,7 @@ void QuarnelEditor::wireResponseAndViewBar()
         prefs.phase = layers.phase;
         prefs.other = layers.other;
         prefs.scaleDb = layers.scaleDb;
-        curveKey.clear();
+        curveKey.reset();
         settingsChanged();
     };
     viewBar.onToggle = [this](int index) { toggleView(index); };
@@ -943,7 +943,7 @@ void QuarnelEditor::toggleView(int index)
             prefs.schematicShare = std::clamp(hs / band, 0.05f, 0.95f);
     }
     settingsChanged();
-    curveKey.clear();
+    curveKey.reset();
 
     // The window keeps its size and its zoom: the views that remain take the room, a view shown
     // takes its share of it, and the window grows only as far as the new minimum needs.
@@ -1246,9 +1246,9 @@ void QuarnelEditor::languageOrPaletteChanged()
     processorRef.refreshParameterNames();
     if (!constructing)
         rebuildFacadeIfNeeded();
-    curveKey.clear();
+    curveKey.reset();
     // Labels and texts of the drawing depend on the language.
-    schematicView.pictureKey.clear();
+    schematicView.pictureKey.reset();
     if (schematicView.schematic != nullptr) {
         schematicView.rebuild();
         schematicView.updateTooltip();
@@ -1284,8 +1284,8 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
         sectionViews.push_back(std::move(view));
     }
     // The new columns have no frequencies yet and the curves may depend on the new description.
-    requestKey.clear();
-    curveKey.clear();
+    requestKey.reset();
+    curveKey.reset();
     relayout();
 }
 
