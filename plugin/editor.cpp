@@ -339,7 +339,7 @@ void QuarnelEditor::wireResponseAndViewBar()
         prefs.phase = layers.phase;
         prefs.other = layers.other;
         prefs.scaleDb = layers.scaleDb;
-        curveKey.clear();
+        curveKey.reset();
         settingsChanged();
     };
     viewBar.onToggle = [this](int index) { toggleView(index); };
@@ -951,7 +951,7 @@ void QuarnelEditor::toggleView(int index)
             prefs.schematicShare = std::clamp(hs / band, 0.05f, 0.95f);
     }
     settingsChanged();
-    curveKey.clear();
+    curveKey.reset();
 
     // The window keeps its size and its zoom: the views that remain take the room, a view shown
     // takes its share of it, and the window grows only as far as the new minimum needs.
@@ -1265,9 +1265,9 @@ void QuarnelEditor::languageOrPaletteChanged()
     processorRef.refreshParameterNames();
     if (!constructing)
         rebuildFacadeIfNeeded();
-    curveKey.clear();
+    curveKey.reset();
     // Labels and texts of the drawing depend on the language.
-    schematicView.pictureKey.clear();
+    schematicView.pictureKey.reset();
     if (schematicView.schematic != nullptr) {
         schematicView.rebuild();
         schematicView.updateTooltip();
@@ -1303,8 +1303,8 @@ void QuarnelEditor::rebuildFacadeIfNeeded()
         sectionViews.push_back(std::move(view));
     }
     // The new columns have no frequencies yet and the curves may depend on the new description.
-    requestKey.clear();
-    curveKey.clear();
+    requestKey.reset();
+    curveKey.reset();
     relayout();
 }
 

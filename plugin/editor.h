@@ -32,6 +32,7 @@
 #include "ui/preferences_view.h"
 #include "ui/repaint_rules.h"
 #include "ui/resize_grip.h"
+#include "ui/response_curves.h"
 #include "ui/curve_view.h"
 #include "ui/schematic_view.h"
 #include "ui/stored_view.h"
@@ -127,8 +128,8 @@ private:
     std::vector<ui::FacadeSection> facadeSections;
     std::shared_ptr<const qrn::Schematic> facadeSchematic;
     juce::String facadeKey;
-    juce::String curveKey;
-    juce::String requestKey;
+    std::optional<ui::CurveKey> curveKey;
+    std::optional<ui::RequestKey> requestKey;
     // The description whose stored zoom and centre the schematic view last took; compared by
     // address only, never followed.
     const qrn::Schematic* viewSchematic = nullptr;
@@ -323,7 +324,7 @@ public:
         const std::vector<std::unique_ptr<ui::SectionView>>& sections;
         const std::vector<ui::FacadeSection>& facadeSections;
         const juce::String& facadeKey;
-        const juce::String& curveKey;
+        const std::optional<ui::CurveKey>& curveKey;
         bool settingsDirty;
         std::array<float, 2> meterLevels;
         bool constructing;

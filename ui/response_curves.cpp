@@ -1,5 +1,7 @@
 #include "ui/response_curves.h"
 
+#include <bit>
+
 #include "sim/curve.h"
 
 namespace ui {
@@ -18,13 +20,16 @@ qrn::Curve heardCurve(const qrn::Schematic& schematic, const qrn::Setup& setup, 
     return qrn::curve(schematic, qrn::heardSetup(schematic, setup, series), qrn::curveFrequencies());
 }
 
-// What a preview may change of the circuit heard: its values, terminals and series mode (a double
-// in the framework's full-precision text).
-juce::String structureKey(const qrn::Setup& heard)
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+HeardKey heardKey(const qrn::Setup& heard)
 {
-    juce::String key;
-    for (double value : heard.values) key << juce::String(value) << ",";
-    key << juce::String(heard.source) << "," << juce::String(heard.load) << "," << (heard.seriesMode ? "1" : "0");
+    HeardKey key;
+    key.values.reserve(heard.values.size());
+    for (double value : heard.values) key.values.push_back(bits(value));
+    key.source = bits(heard.source);
+    key.load = bits(heard.load);
+    key.seriesMode = heard.seriesMode;
     return key;
 }
 
@@ -71,40 +76,42 @@ ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn:
     return out;
 }
 
-juce::String addressKey(const void* address)
+CurveKey curveKey(const void* schematic, int editCounter, double gainDb, bool withReference, const qrn::Setup& heard,
+                  int resistors, int capacitors, int inductors)
 {
-    return juce::String::toHexString(static_cast<juce::pointer_sized_int>(reinterpret_cast<std::uintptr_t>(address)));
-}
-
-juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
-                      const qrn::Setup& heard, int resistors, int capacitors, int inductors)
-{
-    juce::String key = addressKey(schematic) + "|" + juce::String(editCounter) + "|" + juce::String(gainDb) + "|" +
-                       (withReference ? "1" : "0") + "|";
-    for (double knob : heard.knobs) key << juce::String(knob) << ",";
-    for (int position : heard.switches) key << juce::String(position) << ",";
-    key << "|" << structureKey(heard) << "|" << juce::String(resistors) << juce::String(capacitors)
-        << juce::String(inductors);
+    CurveKey key;
+    key.schematic = schematic;
+    key.editCounter = editCounter;
+    key.gainDb = bits(gainDb);
+    key.withReference = withReference;
+    for (std::size_t i = 0; i < key.knobs.size(); ++i) key.knobs[i] = bits(heard.knobs[i]);
+    key.switches = heard.switches;
+    key.heard = heardKey(heard);
+    key.resistors = resistors;
+    key.capacitors = capacitors;
+    key.inductors = inductors;
     return key;
 }
 
-juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& heard, int resistors,
-                        int capacitors, int inductors)
+RequestKey requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& heard, int resistors,
+                      int capacitors, int inductors)
 {
-    juce::String key = addressKey(&schematic) + "|" + juce::String(editCounter) + "|";
+    RequestKey key;
+    key.schematic = &schematic;
+    key.editCounter = editCounter;
     for (const auto& control : schematic.controls)
         if (control.isSwitch)
-            key << juce::String(qrn::effectivePosition(schematic, heard, control.slot)) << ",";
-    key << "|" << juce::String(resistors) << juce::String(capacitors) << juce::String(inductors) << "|"
-        << structureKey(heard);
+            key.positions.push_back(qrn::effectivePosition(schematic, heard, control.slot));
+    key.resistors = resistors;
+    key.capacitors = capacitors;
+    key.inductors = inductors;
+    key.heard = heardKey(heard);
     return key;
 }
 
-juce::String pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup)
+PictureKey pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup)
 {
-    juce::String key = addressKey(schematic) + "|" + juce::String(editCounter) + "|";
-    for (int position : setup.switches) key << juce::String(position) << ",";
-    return key;
+    return {schematic, editCounter, setup.switches};
 }
 
 }  // namespace ui

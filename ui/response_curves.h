@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "core/schematic.h"
@@ -33,23 +35,58 @@ struct ResponseCurves {
 ResponseCurves computeResponseCurves(const qrn::Schematic& schematic, const qrn::Setup& heard,
                                      const qrn::SeriesSet& series, double gainDb, bool withReference);
 
-// The texts that tell the editor whether a costly result is still up to date: built from
-// everything the result depends on, compared whole, never parsed or shown.
+// What tells the editor whether a costly result is still up to date: everything the result depends
+// on, compared whole at every display tick. Plain values rather than texts: a text of every value
+// in full precision took most of an idle tick to write. A double is compared by its bits, as its
+// full-precision text was.
 
-// An address in lower-case hexadecimal without prefix or leading zeros.
-juce::String addressKey(const void* address);
+// What a preview may change of the circuit heard: its values, terminals and series mode.
+struct HeardKey {
+    std::vector<std::uint64_t> values;
+    std::uint64_t source = 0, load = 0;
+    bool seriesMode = false;
+    bool operator==(const HeardKey&) const = default;
+};
+
+struct CurveKey {
+    const void* schematic = nullptr;
+    int editCounter = 0;
+    std::uint64_t gainDb = 0;
+    bool withReference = false;
+    std::array<std::uint64_t, qrn::kKnobSlots> knobs{};
+    std::array<int, qrn::kSwitchSlots> switches{};
+    HeardKey heard;
+    int resistors = 0, capacitors = 0, inductors = 0;
+    bool operator==(const CurveKey&) const = default;
+};
+
+struct RequestKey {
+    const void* schematic = nullptr;
+    int editCounter = 0;
+    std::vector<int> positions;
+    int resistors = 0, capacitors = 0, inductors = 0;
+    HeardKey heard;
+    bool operator==(const RequestKey&) const = default;
+};
+
+struct PictureKey {
+    const void* schematic = nullptr;
+    int editCounter = 0;
+    std::array<int, qrn::kSwitchSlots> switches{};
+    bool operator==(const PictureKey&) const = default;
+};
 
 // `heard` is the circuit as heard: its values, source, load and series mode are part of the key,
 // so that a preview starting or ending is a change; the three series numbers are the settings'.
-juce::String curveKey(const void* schematic, int editCounter, double gainDb, bool withReference,
-                      const qrn::Setup& heard, int resistors, int capacitors, int inductors);
+CurveKey curveKey(const void* schematic, int editCounter, double gainDb, bool withReference, const qrn::Setup& heard,
+                  int resistors, int capacitors, int inductors);
 
 // The worker's request: the switches' effective positions (a host move of a linked leader moves
 // its follower too) rather than the stored ones, and the heard circuit's values.
-juce::String requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& heard, int resistors,
-                        int capacitors, int inductors);
+RequestKey requestKey(const qrn::Schematic& schematic, int editCounter, const qrn::Setup& heard, int resistors,
+                      int capacitors, int inductors);
 
 // The schematic picture: the stored switch positions draw the blades.
-juce::String pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup);
+PictureKey pictureKey(const void* schematic, int editCounter, const qrn::Setup& setup);
 
 }  // namespace ui

@@ -6,12 +6,14 @@
 #include "core/setup.h"
 #include "picture/picture.h"
 #include "ui/palette.h"
+#include "ui/response_curves.h"
 #include "ui/wheel_gesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -50,7 +52,7 @@ public:
 
     const qrn::Schematic* schematic = nullptr;  // not owned; null shows nothing
     qrn::Setup setup;
-    juce::String pictureKey;  // the editor's; only stored here
+    std::optional<PictureKey> pictureKey;  // the editor's; only stored here
     qrn::Picture picture;
     qrn::SchematicView view;  // zoom 0: fitted to the area
     int hoverHit = -1;

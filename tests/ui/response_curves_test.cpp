@@ -162,8 +162,6 @@ TEST(UpdateKeys, EveryInputOfACurveChangesItsKey)
     const auto setup = qrn::defaultSetup(*s);
     const auto base = ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 0);
     EXPECT_EQ(base, ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 0));
-    EXPECT_TRUE(base.startsWith(ui::addressKey(s.get()) + "|3|1.5|1|"));
-    EXPECT_TRUE(base.endsWith("|24120"));
 
     // A preview changes the heard circuit's values, terminals or series mode.
     auto knob = setup;
@@ -172,28 +170,44 @@ TEST(UpdateKeys, EveryInputOfACurveChangesItsKey)
     position.switches[1] += 1;
     auto value = setup;
     value.values[0] *= 1.0001;
+    auto nearest = setup;
+    nearest.values[0] = std::nextafter(nearest.values[0], 1e300);
     auto source = setup;
     source.source += 1.0;
     auto load = setup;
     load.load *= 2.0;
     auto series = setup;
     series.seriesMode = !series.seriesMode;
-    const juce::String changed[] = {
-        ui::curveKey(nullptr, 3, 1.5, true, setup, 24, 12, 0),
-        ui::curveKey(s.get(), 4, 1.5, true, setup, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.51, true, setup, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, false, setup, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, knob, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, position, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, value, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, source, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, load, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, series, 24, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, 48, 12, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 6, 0),
-        ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 12),
+    struct Case {
+        const char* what;
+        ui::CurveKey key;
     };
-    for (const auto& key : changed) EXPECT_NE(key, base) << key;
+    const Case changed[] = {
+        {"another description", ui::curveKey(nullptr, 3, 1.5, true, setup, 24, 12, 0)},
+        {"an edit", ui::curveKey(s.get(), 4, 1.5, true, setup, 24, 12, 0)},
+        {"the gain", ui::curveKey(s.get(), 3, 1.51, true, setup, 24, 12, 0)},
+        {"the reference", ui::curveKey(s.get(), 3, 1.5, false, setup, 24, 12, 0)},
+        {"a knob", ui::curveKey(s.get(), 3, 1.5, true, knob, 24, 12, 0)},
+        {"a switch", ui::curveKey(s.get(), 3, 1.5, true, position, 24, 12, 0)},
+        {"a value", ui::curveKey(s.get(), 3, 1.5, true, value, 24, 12, 0)},
+        {"a value by its last bit", ui::curveKey(s.get(), 3, 1.5, true, nearest, 24, 12, 0)},
+        {"the source", ui::curveKey(s.get(), 3, 1.5, true, source, 24, 12, 0)},
+        {"the load", ui::curveKey(s.get(), 3, 1.5, true, load, 24, 12, 0)},
+        {"the series mode", ui::curveKey(s.get(), 3, 1.5, true, series, 24, 12, 0)},
+        {"the resistors' series", ui::curveKey(s.get(), 3, 1.5, true, setup, 48, 12, 0)},
+        {"the capacitors' series", ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 6, 0)},
+        {"the inductors' series", ui::curveKey(s.get(), 3, 1.5, true, setup, 24, 12, 12)},
+        // The three series side by side are not one number: 24, 12, 0 is not 2, 41, 20.
+        {"the series moved between the three", ui::curveKey(s.get(), 3, 1.5, true, setup, 2, 41, 20)},
+    };
+    for (const auto& c : changed) EXPECT_NE(c.key, base) << c.what;
+
+    // A value that is not a number is still the same input at the next tick: its curve is not
+    // computed again and again.
+    auto unknown = setup;
+    unknown.values[0] = std::nan("");
+    EXPECT_EQ(ui::curveKey(s.get(), 3, 1.5, true, unknown, 24, 12, 0),
+              ui::curveKey(s.get(), 3, 1.5, true, unknown, 24, 12, 0));
 }
 
 TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndTheHeardValuesAndPictureKeyStoredOnes)
@@ -201,8 +215,9 @@ TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndTheHeardValuesAndPictureK
     const auto s = kit();
     const auto setup = qrn::defaultSetup(*s);
     const auto request = ui::requestKey(*s, 0, setup, 24, 12, 0);
-    EXPECT_TRUE(request.startsWith(ui::addressKey(s.get()) + "|0|3,3,3,3,|24120|")) << request;
-    EXPECT_EQ(ui::pictureKey(s.get(), 0, setup), ui::addressKey(s.get()) + "|0|3,3,3,3,1,");
+    EXPECT_EQ(request.positions, (std::vector<int>{3, 3, 3, 3}));
+    EXPECT_EQ(request, ui::requestKey(*s, 0, setup, 24, 12, 0));
+    EXPECT_EQ(ui::pictureKey(s.get(), 0, setup), ui::pictureKey(s.get(), 0, setup));
 
     auto moved = setup;
     moved.switches[0] = 1;
@@ -211,6 +226,10 @@ TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndTheHeardValuesAndPictureK
     EXPECT_NE(ui::requestKey(*s, 0, moved, 24, 12, 0), request);
     EXPECT_NE(ui::requestKey(*s, 0, previewed, 24, 12, 0), request);
     EXPECT_NE(ui::requestKey(*s, 1, setup, 24, 12, 0), request);
+    EXPECT_NE(ui::requestKey(*s, 0, setup, 24, 12, 12), request);
+    EXPECT_NE(ui::pictureKey(s.get(), 0, moved), ui::pictureKey(s.get(), 0, setup));
+    EXPECT_NE(ui::pictureKey(s.get(), 1, setup), ui::pictureKey(s.get(), 0, setup));
+    EXPECT_NE(ui::pictureKey(nullptr, 0, setup), ui::pictureKey(s.get(), 0, setup));
 
     // A stored position beyond the switch's range is heard clamped: the worker's inputs do not
     // change, the picture's do.
@@ -220,12 +239,6 @@ TEST(UpdateKeys, RequestKeyFollowsEffectivePositionsAndTheHeardValuesAndPictureK
     last.switches[0] = s->controls[static_cast<std::size_t>(s->switchControl(0))].positionCount;
     EXPECT_EQ(ui::requestKey(*s, 0, beyond, 24, 12, 0), ui::requestKey(*s, 0, last, 24, 12, 0));
     EXPECT_NE(ui::pictureKey(s.get(), 0, beyond), ui::pictureKey(s.get(), 0, last));
-}
-
-TEST(UpdateKeys, AddressIsLowerCaseHexWithoutPrefix)
-{
-    EXPECT_EQ(ui::addressKey(reinterpret_cast<const void*>(std::uintptr_t{0xABC0})), "abc0");
-    EXPECT_EQ(ui::addressKey(nullptr), "0");
 }
 
 }  // namespace
