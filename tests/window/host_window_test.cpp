@@ -143,10 +143,15 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
         const auto* limits = editor.getConstrainer();
         EXPECT_LE(limits->getMinimumHeight() + kHostBar + f.top + f.bottom, area.getHeight());
         EXPECT_LE(limits->getMinimumWidth() + f.left + f.right, area.getWidth());
-        // No band of the host's window shows beside or below the editor.
-        const auto pixels = x::grab(f.x, f.y + kHostBar, f.width, f.height - kHostBar);
+        // No band of the host's window shows beside or below the editor (once the editor has
+        // painted, later on a loaded machine).
         int band = 0;
-        for (const auto p : pixels) band += p == (0xff000000u | kHostBackground) ? 1 : 0;
+        pumpUntil([&] {
+            const auto pixels = x::grab(f.x, f.y + kHostBar, f.width, f.height - kHostBar);
+            band = 0;
+            for (const auto p : pixels) band += p == (0xff000000u | kHostBackground) ? 1 : 0;
+            return band == 0;
+        });
         EXPECT_EQ(band, 0) << band << " pixels of the host's window show";
     }
     qrn_test::removeSettings();

@@ -179,9 +179,13 @@ TEST(Instances, EachWindowPaintsItsOwnMemoryAndStaysStillWhileNothingOfItsOwnCha
     // The first instance's own change of memory recolours it alone.
     two.screen(0).processor->selectMemory(1);
     two.screen(1).processor->selectMemory(0);
-    pump(300);
     const auto& a = ui::table(0, 0);
     const auto& b = ui::table(0, 1);
+    // Each takes its colours at its next tick, later on a loaded machine.
+    qrn_test::pumpUntil([&] {
+        return memorySegment(two.editor(0), 1).getARGB() == b[Slot::accentDark].getARGB() &&
+               memorySegment(two.editor(1), 0).getARGB() == a[Slot::accentDark].getARGB();
+    });
     EXPECT_EQ(memorySegment(two.editor(0), 1).getARGB(), b[Slot::accentDark].getARGB());
     EXPECT_EQ(memorySegment(two.editor(1), 0).getARGB(), a[Slot::accentDark].getARGB());
 }

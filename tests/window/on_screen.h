@@ -1,7 +1,7 @@
 #pragma once
 
 // The editor as the Standalone shows it: inside a desktop window of its own on the X display the
-// test runs under (xvfb-run), with JUCE's message loop pumped between a person's actions.
+// test runs under (own_display.sh), with JUCE's message loop pumped between a person's actions.
 
 #include "processor_fixture.h"
 

@@ -32,7 +32,7 @@ void expectOnScreen(OnScreen& screen, const char* what)
 
 TEST(ScreenRoom, TheWindowStaysInsideASmallScreenAtEveryZoom)
 {
-    ASSERT_EQ(userArea().getWidth(), 1366) << "run under xvfb-run -s '-screen 0 1366x768x24'";
+    ASSERT_EQ(userArea().getWidth(), 1366) << "run under own_display.sh 1366x768x24";
     // The default size is taller than the screen, at 125 % all the more, with the drawing shown.
     qrn_test::writeSettings(R"({"format": 1, "zoom": 125, "width": 1280, "height": 800,
                                 "views": {"controls": true, "response": true, "schematic": true}})");

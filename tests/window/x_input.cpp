@@ -17,7 +17,7 @@ Display* display()
     static Display* const d = [] {
         Display* opened = XOpenDisplay(nullptr);
         if (opened == nullptr) {
-            std::fprintf(stderr, "x_input: no X display (run under xvfb-run)\n");
+            std::fprintf(stderr, "x_input: no X display (run under tests/window/own_display.sh)\n");
             std::abort();
         }
         return opened;

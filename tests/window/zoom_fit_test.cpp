@@ -73,7 +73,8 @@ void expectFittingZoom(const QuarnelEditor& editor, int asked)
 TEST(ZoomFit, EveryZoomAndViewSetKeepsTheWholeLayout)
 {
     const auto area = userArea();
-    ASSERT_TRUE(area.getWidth() == 1366 || area.getWidth() == 1280) << "run under xvfb-run at 1366x768 or 1280x720";
+    ASSERT_TRUE(area.getWidth() == 1366 || area.getWidth() == 1280)
+        << "run under own_display.sh at 1366x768x24 or 1280x720x24";
     const char* const viewSets[] = {
         R"("controls": true, "response": true, "schematic": false)",
         R"("controls": true, "response": true, "schematic": true)",
