@@ -39,6 +39,23 @@ if(QRN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# With QRN_UNITY a target's sources are compiled QRN_UNITY_BATCH at a time, each batch one unit
+# that includes them (each keeps its own file name and lines in __FILE__, in diagnostics and in
+# failures): the headers the sources share, the standard library's, Google Test's, the JSON
+# library's and JUCE's, are parsed and their templates instantiated once per unit rather than once
+# per file. Measured on g++ (processor seconds): the core's 15 test files take 92 s one by one, 48 s
+# four to a unit, 35 s eight, 30 s in one; the interface's 24 test files 201 s one by one, 50 s eight
+# to a unit, 32 s in one, its library's 29 sources 55 s eight to a unit and 32 s in one. Sixteen
+# keeps most of that and leaves a touched file's unit at about half a minute. A source that must
+# stay alone sets SKIP_UNITY_BUILD_INCLUSION. The sources of one target share their unnamed
+# namespaces and file-scope names: two files of a target may not define the same one.
+set(QRN_UNITY_BATCH 16 CACHE STRING "Sources per unit with QRN_UNITY (0: all of a target's)")
+function(qrn_unity target)
+  if(QRN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QRN_UNITY_BATCH})
+  endif()
+endfunction()
+
 # A static library per folder from the sources it holds, linking the libraries below it.
 function(qrn_library name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
@@ -47,4 +64,5 @@ function(qrn_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   qrn_warnings(${name})
+  qrn_unity(${name})
 endfunction()

@@ -11,8 +11,8 @@ namespace qrn {
 
 namespace {
 
-bool isKnob(const Control& c) { return !c.isSwitch && c.slot >= 0 && c.slot < kKnobSlots; }
-bool isSwitch(const Control& c) { return c.isSwitch && c.slot >= 0 && c.slot < kSwitchSlots; }
+bool isKnobControl(const Control& c) { return !c.isSwitch && c.slot >= 0 && c.slot < kKnobSlots; }
+bool isSwitchControl(const Control& c) { return c.isSwitch && c.slot >= 0 && c.slot < kSwitchSlots; }
 
 void heading(Pdf& pdf, const std::string& text)
 {
@@ -53,9 +53,9 @@ void snapshotPage(Pdf& pdf, DossierContext& dossier)
     std::vector<const Control*> knobs;
     std::vector<const Control*> switches;
     for (const Control& c : schematic.controls) {
-        if (isKnob(c))
+        if (isKnobControl(c))
             knobs.push_back(&c);
-        else if (isSwitch(c))
+        else if (isSwitchControl(c))
             switches.push_back(&c);
     }
 

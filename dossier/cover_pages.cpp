@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kDash = "\u2014";
 
-HPDF_REAL real(double v) { return static_cast<HPDF_REAL>(v); }
+HPDF_REAL pdfReal(double v) { return static_cast<HPDF_REAL>(v); }
 
 // The maker's logo, 62 points high at the top left; returns where the heading column starts.
 double drawLogo(Pdf& pdf, const std::string& svg)
@@ -21,8 +21,8 @@ double drawLogo(Pdf& pdf, const std::string& svg)
         return 56.0;
     const double s = 62.0 / path.height;
     const double h = pdf.pageHeight;
-    auto px = [&](const SvgPoint& p) { return real(56.0 + (p.x + path.dx) * s); };
-    auto py = [&](const SvgPoint& p) { return real(h - (56.0 + (p.y + path.dy) * s)); };
+    auto px = [&](const SvgPoint& p) { return pdfReal(56.0 + (p.x + path.dx) * s); };
+    auto py = [&](const SvgPoint& p) { return pdfReal(h - (56.0 + (p.y + path.dy) * s)); };
     HPDF_Page_SetGrayFill(pdf.page, 0);
     for (const SvgCommand& c : path.commands) {
         switch (c.op) {
@@ -97,13 +97,13 @@ void dashedPolyline(Pdf& pdf, const Fit& fit, const Prim& prim, double lineWidth
     };
     HPDF_Page page = pdf.page;
     HPDF_Page_GSave(page);
-    HPDF_Page_Concat(page, real(1.0 / m), 0, 0, real(1.0 / m), 0, 0);
-    HPDF_Page_SetLineWidth(page, real(lineWidth * m));
-    HPDF_Page_SetGrayStroke(page, real(gray));
+    HPDF_Page_Concat(page, pdfReal(1.0 / m), 0, 0, pdfReal(1.0 / m), 0, 0);
+    HPDF_Page_SetLineWidth(page, pdfReal(lineWidth * m));
+    HPDF_Page_SetGrayStroke(page, pdfReal(gray));
     HPDF_Page_SetDash(page, pattern, 2, 0);
     for (std::size_t i = 0; i < prim.points.size(); ++i) {
-        const HPDF_REAL x = real(fit.x(prim.points[i].x) * m);
-        const HPDF_REAL y = real((pdf.pageHeight - fit.y(prim.points[i].y)) * m);
+        const HPDF_REAL x = pdfReal(fit.x(prim.points[i].x) * m);
+        const HPDF_REAL y = pdfReal((pdf.pageHeight - fit.y(prim.points[i].y)) * m);
         if (i == 0)
             HPDF_Page_MoveTo(page, x, y);
         else
@@ -129,39 +129,40 @@ void drawPrim(Pdf& pdf, const Fit& fit, const Prim& prim)
             dashedPolyline(pdf, fit, prim, lineWidth, gray);
             return;
         }
-        HPDF_Page_SetLineWidth(page, real(lineWidth));
-        HPDF_Page_SetGrayStroke(page, real(gray));
-        HPDF_Page_MoveTo(page, real(fit.x(prim.points[0].x)), real(h - fit.y(prim.points[0].y)));
+        HPDF_Page_SetLineWidth(page, pdfReal(lineWidth));
+        HPDF_Page_SetGrayStroke(page, pdfReal(gray));
+        HPDF_Page_MoveTo(page, pdfReal(fit.x(prim.points[0].x)), pdfReal(h - fit.y(prim.points[0].y)));
         for (std::size_t i = 1; i < prim.points.size(); ++i)
-            HPDF_Page_LineTo(page, real(fit.x(prim.points[i].x)), real(h - fit.y(prim.points[i].y)));
+            HPDF_Page_LineTo(page, pdfReal(fit.x(prim.points[i].x)), pdfReal(h - fit.y(prim.points[i].y)));
         HPDF_Page_Stroke(page);
         return;
     }
     case Prim::Polygon: {
         if (prim.points.size() < 3)
             return;
-        HPDF_Page_SetGrayFill(page, real(gray));
-        HPDF_Page_MoveTo(page, real(fit.x(prim.points[0].x)), real(h - fit.y(prim.points[0].y)));
+        HPDF_Page_SetGrayFill(page, pdfReal(gray));
+        HPDF_Page_MoveTo(page, pdfReal(fit.x(prim.points[0].x)), pdfReal(h - fit.y(prim.points[0].y)));
         for (std::size_t i = 1; i < prim.points.size(); ++i)
-            HPDF_Page_LineTo(page, real(fit.x(prim.points[i].x)), real(h - fit.y(prim.points[i].y)));
+            HPDF_Page_LineTo(page, pdfReal(fit.x(prim.points[i].x)), pdfReal(h - fit.y(prim.points[i].y)));
         HPDF_Page_ClosePath(page);
         HPDF_Page_Fill(page);
         return;
     }
     case Prim::Circle:
-        HPDF_Page_SetLineWidth(page, real(std::max(0.11 * k, 0.3)));
-        HPDF_Page_SetGrayStroke(page, real(gray));
-        HPDF_Page_SetGrayFill(page, real(prim.filled ? gray : 1.0));
-        HPDF_Page_Circle(page, real(fit.x(prim.centre.x)), real(h - fit.y(prim.centre.y)), real(prim.radius * k));
+        HPDF_Page_SetLineWidth(page, pdfReal(std::max(0.11 * k, 0.3)));
+        HPDF_Page_SetGrayStroke(page, pdfReal(gray));
+        HPDF_Page_SetGrayFill(page, pdfReal(prim.filled ? gray : 1.0));
+        HPDF_Page_Circle(page, pdfReal(fit.x(prim.centre.x)), pdfReal(h - fit.y(prim.centre.y)),
+                         pdfReal(prim.radius * k));
         HPDF_Page_FillStroke(page);
         return;
     case Prim::Rect: {
-        HPDF_Page_SetLineWidth(page, real(std::max(0.08 * k, 0.3)));
-        HPDF_Page_SetGrayStroke(page, real(gray));
+        HPDF_Page_SetLineWidth(page, pdfReal(std::max(0.08 * k, 0.3)));
+        HPDF_Page_SetGrayStroke(page, pdfReal(gray));
         const double left = fit.x(prim.box.x0);
         const double bottom = fit.y(prim.box.y1);
-        HPDF_Page_Rectangle(page, real(left), real(h - bottom), real(fit.x(prim.box.x1) - left),
-                            real(bottom - fit.y(prim.box.y0)));
+        HPDF_Page_Rectangle(page, pdfReal(left), pdfReal(h - bottom), pdfReal(fit.x(prim.box.x1) - left),
+                            pdfReal(bottom - fit.y(prim.box.y0)));
         HPDF_Page_Stroke(page);
         return;
     }

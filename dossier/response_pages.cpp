@@ -10,20 +10,20 @@ namespace {
 
 constexpr double kStrengths[] = {0.3, 0.475, 0.65, 0.825, 1.0};
 
-struct Item {
+struct CurveItem {
     std::string text;
     Rgb hue;
     double width = 0.0;
 };
 
-std::vector<std::vector<Item>> legendRows(Pdf& pdf, const GraphPlan& graph)
+std::vector<std::vector<CurveItem>> legendRows(Pdf& pdf, const GraphPlan& graph)
 {
     const double room = pdf.pageWidth - 112;
-    std::vector<std::vector<Item>> rows;
+    std::vector<std::vector<CurveItem>> rows;
     double used = 0.0;
     for (std::size_t s = 0; s < graph.series.size(); ++s) {
         const SeriesPlan& family = graph.series[s];
-        Item item;
+        CurveItem item;
         item.text = family.range.empty() ? family.label : family.label + "  (" + family.range + ")";
         item.hue = hueOf(s);
         item.width = pdf.width(kFontTypewriter, 8.5, item.text) + 38;
@@ -37,12 +37,12 @@ std::vector<std::vector<Item>> legendRows(Pdf& pdf, const GraphPlan& graph)
     return rows;
 }
 
-void drawLegend(Pdf& pdf, const std::vector<std::vector<Item>>& rows, double& y)
+void drawLegend(Pdf& pdf, const std::vector<std::vector<CurveItem>>& rows, double& y)
 {
     const double ph = pdf.pageHeight;
-    for (const std::vector<Item>& row : rows) {
+    for (const std::vector<CurveItem>& row : rows) {
         double x = 56;
-        for (const Item& item : row) {
+        for (const CurveItem& item : row) {
             // Five swatches from pale to full: the family's curves in plotting order.
             for (std::size_t i = 0; i < std::size(kStrengths); ++i) {
                 const Rgb c = shade(item.hue, kStrengths[i]);
@@ -93,7 +93,7 @@ void curvePages(Pdf& pdf, DossierContext& dossier)
                 pdf.text(kFontTypewriter, 8.5, 56, 96 + 11.0 * static_cast<double>(k), caption[k], -1, 0.3, 0);
             y = 96 + 11.0 * static_cast<double>(caption.size()) + 8;
         }
-        std::vector<std::vector<Item>> rows = legendRows(pdf, graph);
+        std::vector<std::vector<CurveItem>> rows = legendRows(pdf, graph);
         if (g > 0 && y + 12.0 * static_cast<double>(rows.size()) + 224 > pdf.pageHeight - 54) {
             pdf.newPage(false);
             dossier.result.pageTags.push_back("courbes (suite)");

@@ -11,18 +11,16 @@
 #include "ui/placement.h"
 #include "ui/response_curves.h"
 #include "ui/strings.h"
+#include "ui/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr float kInactiveAlpha = 0.38f;
+using ui::fromUtf8;
 
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
+constexpr float kInactiveAlpha = 0.38f;
 
 // What a host's window is taken to put around the editor before it shows, when it cannot be
 // measured: a title bar and a host's bar above, borders and a window manager's handle below

@@ -9,6 +9,7 @@
 #include "ui/placement.h"
 #include "ui/popover_style.h"
 #include "ui/strings.h"
+#include "ui/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,7 @@
 
 namespace {
 
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
+using ui::fromUtf8;
 
 // A pop-over opened by `box` of `view` (the view's own coordinates), placed in the part of the
 // window the screen shows: the overlay's coordinates, which the pop-overs lie in.

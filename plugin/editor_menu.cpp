@@ -13,11 +13,14 @@
 #include "dossier/dossier_writer.h"
 #include "picture/renumber.h"
 #include "ui/strings.h"
+#include "ui/utf8_text.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
+
+using ui::fromUtf8;
 
 enum MenuId : int {
     kOpenId = 1001,
@@ -36,11 +39,6 @@ enum MenuId : int {
     kAudioSettingsId = 1110,
     kAboutId = 400,
 };
-
-juce::String fromUtf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
 
 std::string bytesOf(const char* data, int size) { return std::string(data, static_cast<std::size_t>(size)); }
 

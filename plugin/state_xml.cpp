@@ -1,4 +1,5 @@
 #include "plugin/state_xml.h"
+#include "ui/utf8_text.h"
 
 #include <pugixml.hpp>
 
@@ -17,6 +18,8 @@
 namespace plugin {
 
 namespace {
+
+using ui::fromUtf8;
 
 // "VC2!", the framework's magic for an XML state.
 constexpr std::uint32_t kXmlMagic = 0x21324356;
@@ -83,8 +86,6 @@ bool holdsDeclaration(std::string_view text)
 }
 
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-juce::String fromUtf8(std::string_view text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 // The parsed document as the framework's elements, level by level (no recursion), or nothing when
 // it nests too deeply, repeats an attribute, or holds a name or a text the framework cannot take:

@@ -49,7 +49,8 @@ stage_build() {
   step "build and test (release, with the plug-in)"
   # The real-time tests (label rtsan) run here too, linked against the RealtimeSanitizer runtime
   # when libclang-rt-19-dev provides it.
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_RTSAN=ON -DQRN_WERROR=ON >/dev/null
+  # Several sources to a unit (QRN_UNITY), whatever a quick loop left in the tree's cache.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRN_RTSAN=ON -DQRN_WERROR=ON -DQRN_UNITY=ON >/dev/null
   cmake --build build
   ctest --test-dir build --output-on-failure -j "$(nproc)"
 }

@@ -9,13 +9,12 @@
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/strings.h"
+#include "ui/utf8_text.h"
 
 namespace ui {
 namespace {
 
 constexpr float kPi = juce::MathConstants<float>::pi;
-
-juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
 
 // Knob angle in radians, clockwise from the top: value 0 at -135 degrees, 1 at +135 degrees.
 float angleOf(float v) { return (v * 270.0f - 135.0f) * kPi / 180.0f; }
@@ -59,10 +58,10 @@ Knob::Knob(juce::RangedAudioParameter& p, const qrn::Control& control)
           nullptr),
       parameter(p)
 {
-    label = utf8(control.label);
+    label = fromUtf8(control.label);
     if (control.scale.size() >= 2) {
-        scaleLow = utf8(control.scale[0]);
-        scaleHigh = utf8(control.scale[1]);
+        scaleLow = fromUtf8(control.scale[0]);
+        scaleHigh = fromUtf8(control.scale[1]);
     }
     neutral = float(control.neutral);
     defaultValue = float(control.defaultValue);
@@ -182,7 +181,7 @@ void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetai
 // ---- FreqColumn ----
 
 FreqColumn::FreqColumn(const qrn::Control& control, const FacadeItem& item)
-    : label(utf8(control.label)), switchIndex(item.slot), positions(item.positions)
+    : label(fromUtf8(control.label)), switchIndex(item.slot), positions(item.positions)
 {
 }
 
@@ -312,7 +311,7 @@ SectionView::SectionView(const PanelCalls& calls, const qrn::Schematic& schemati
             columns.push_back(column.get());
             child = std::move(column);
         } else {
-            auto* parameter = calls.knobParameter ? calls.knobParameter(utf8(control.parameter)) : nullptr;
+            auto* parameter = calls.knobParameter ? calls.knobParameter(fromUtf8(control.parameter)) : nullptr;
             if (parameter == nullptr)
                 continue;
             auto knob = std::make_unique<Knob>(*parameter, control);

@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/strings.h"
+#include "ui/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +25,6 @@ constexpr int kPanThreshold = 5;
 constexpr double kWheelZoomBase = 1.25;
 constexpr float kWheelScroll = 400.0f;
 constexpr float kTooltipWidth = 300.0f;
-
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
-}
 
 juce::Font toolbarFont() { return fonts::sans(11.0f); }
 
@@ -314,7 +310,7 @@ void SchematicView::updateTooltip()
             return;
         const auto& wire = schematic->wires[static_cast<size_t>(hit.wire)];
         const bool open = qrn::wireOpen(*schematic, setup, hit.wire);
-        tooltip = utf8(wire.label) + dash + strings.lookup(open ? "schematic.wire.open" : "schematic.wire.closed");
+        tooltip = fromUtf8(wire.label) + dash + strings.lookup(open ? "schematic.wire.open" : "schematic.wire.closed");
     } else if (isPositionRegion(hit)) {
         if (hit.component < 0 || hit.component >= static_cast<int>(components.size()))
             return;
@@ -328,7 +324,8 @@ void SchematicView::updateTooltip()
                 key = "schematic.position.off";
         }
         // The description's designator: a switch keeps its own.
-        tooltip = Strings::replaceArgs(strings.lookup(key), utf8(components[static_cast<size_t>(hit.component)].ref),
+        tooltip = Strings::replaceArgs(strings.lookup(key),
+                                       fromUtf8(components[static_cast<size_t>(hit.component)].ref),
                                        juce::String(hit.position));
     } else if (isFieldRegion(hit)) {
         return;
@@ -337,11 +334,11 @@ void SchematicView::updateTooltip()
             return;
         const auto& record = components[static_cast<size_t>(hit.component)];
         const auto& shown = qrn::refOf(*schematic, setup, hit.component);
-        tooltip = shown == record.ref
-                      ? utf8(shown)
-                      : Strings::replaceArgs(strings.lookup("schematic.originalRef"), utf8(shown), utf8(record.ref));
+        tooltip = shown == record.ref ? fromUtf8(shown)
+                                      : Strings::replaceArgs(strings.lookup("schematic.originalRef"), fromUtf8(shown),
+                                                             fromUtf8(record.ref));
         if (!record.description.empty())
-            tooltip << dash << utf8(record.description);
+            tooltip << dash << fromUtf8(record.description);
     }
 
     if (tooltip.isEmpty())
@@ -759,7 +756,7 @@ void SchematicView::paintLabel(juce::Graphics& g, const qrn::Prim& prim, juce::C
     const auto font = fonts::mono(static_cast<float>(prim.size) * s, prim.role == Prim::RefText || prim.bold);
     auto r = viewBox(prim.box);
     r = r.expanded(0.5f, 0.2f * r.getHeight());
-    drawText(g, utf8(prim.text), font, r, juce::Justification::centredLeft, colour);
+    drawText(g, fromUtf8(prim.text), font, r, juce::Justification::centredLeft, colour);
 }
 
 }  // namespace ui

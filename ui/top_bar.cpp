@@ -12,7 +12,7 @@
 namespace ui {
 namespace {
 
-using Rect = juce::Rectangle<float>;
+using Area = juce::Rectangle<float>;
 
 constexpr float kMinGainDb = -24.0f;
 constexpr float kMaxGainDb = 48.0f;
@@ -20,18 +20,18 @@ constexpr float kMaxGainDb = 48.0f;
 juce::String text(const char* key) { return Strings::get().lookup(key); }
 
 // Inside when x >= left, y >= top, x < right and y < bottom; a negative size counts as 0.
-bool inside(Rect r, juce::Point<float> p)
+bool inside(Area r, juce::Point<float> p)
 {
     const float w = std::max(r.getWidth(), 0.0f);
     const float h = std::max(r.getHeight(), 0.0f);
     return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getX() + w && p.y < r.getY() + h;
 }
 
-bool hasArea(Rect r) { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
+bool hasArea(Area r) { return r.getWidth() > 0.0f && r.getHeight() > 0.0f; }
 
 // A box: rounded corners of 5, filled with slot 2, outlined with slot 3 half a pixel inside.
 template <typename Inks>
-void box(juce::Graphics& g, Rect r, const Inks& colour)
+void box(juce::Graphics& g, Area r, const Inks& colour)
 {
     g.setColour(colour(Slot::raised));
     g.fillRoundedRectangle(r.reduced(0.5f), 5.0f);
@@ -40,13 +40,13 @@ void box(juce::Graphics& g, Rect r, const Inks& colour)
 }
 
 template <typename Inks>
-void buttonOutline(juce::Graphics& g, Rect r, const Inks& colour)
+void buttonOutline(juce::Graphics& g, Area r, const Inks& colour)
 {
     g.setColour(colour(Slot::accentDark));
     g.drawRoundedRectangle(r.reduced(0.5f), 5.0f, 1.0f);
 }
 
-Rect insetSides(Rect r, float by) { return r.withTrimmedLeft(by).withWidth(std::max(r.getWidth() - 2.0f * by, 0.0f)); }
+Area insetSides(Area r, float by) { return r.withTrimmedLeft(by).withWidth(std::max(r.getWidth() - 2.0f * by, 0.0f)); }
 
 juce::String gainText(float db, int decimals)
 {
@@ -90,7 +90,7 @@ void TopBar::refreshShown()
         repaintZone(layout.memories);
 }
 
-void TopBar::repaintZone(Rect zone)
+void TopBar::repaintZone(Area zone)
 {
     const auto area = zoneToRepaint(zone, getLocalBounds());
     if (!area.isEmpty())
@@ -121,12 +121,12 @@ TopBar::~TopBar()
 
 TopBar::Zone TopBar::hitAt(juce::Point<float> p) const
 {
-    const Rect m = layout.memories;
+    const Area m = layout.memories;
     if (inside(layout.menu, p))
         return Zone::menu;
     // Logo, title and maker's name answer as one block, the gaps between them included.
-    Rect about;
-    for (const Rect r : {layout.logo, layout.maker, layout.title})
+    Area about;
+    for (const Area r : {layout.logo, layout.maker, layout.title})
         if (hasArea(r))
             about = about.isEmpty() ? r : about.getUnion(r);
     if (hasArea(about) && inside(about, p))
@@ -171,12 +171,12 @@ void TopBar::paint(juce::Graphics& g)
 void TopBar::paintBackground(juce::Graphics& g) const
 {
     const auto colour = inks(*this);
-    const Rect bar = layout.bar;
+    const Area bar = layout.bar;
     g.setColour(colour(Slot::panel));
     g.fillRect(bar);
     if (bar.getRight() > 0.0f) {
         g.setColour(colour(Slot::outline));
-        g.fillRect(Rect(0.0f, std::floor(bar.getBottom()) - 1.0f, bar.getRight(), 1.0f));
+        g.fillRect(Area(0.0f, std::floor(bar.getBottom()) - 1.0f, bar.getRight(), 1.0f));
     }
 }
 
@@ -195,9 +195,9 @@ void TopBar::paintMaker(juce::Graphics& g) const
 void TopBar::paintCircuit(juce::Graphics& g, const Shown& state) const
 {
     const auto colour = inks(*this);
-    const Rect circuit = layout.schematic;
+    const Area circuit = layout.schematic;
     if (circuit.getWidth() > 20.0f && state.circuitName) {
-        const Rect drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
+        const Area drawn = drawText(g, *state.circuitName, fonts::sans(13.0f), circuit,
                                     juce::Justification::centredLeft, colour(Slot::secondaryText), Fit::ellipsis);
         drawChevron(g, {drawn.getRight() + 12.0f, circuit.getY() + circuit.getHeight() / 2.0f},
                     colour(Slot::secondaryText));
@@ -209,7 +209,7 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
 {
     const auto colour = inks(*this);
     const int preset = qrn::matchingPreset(state.source, state.load);
-    const Rect pr = layout.preset;
+    const Area pr = layout.preset;
     box(g, pr, colour);
     const juce::String name = preset >= 0 ? text(qrn::kSourceLoadPresets[std::size_t(preset)].key)
                                           : text("preset.custom");
@@ -218,7 +218,7 @@ void TopBar::paintSourceLoad(juce::Graphics& g, const Shown& state) const
     const auto valuesFont = fonts::mono(12.0f);
     const float left = pr.getX() + 12.0f;
     const float width = std::max(std::max(pr.getRight() - left, 0.0f) - 28.0f, 0.0f);
-    const Rect area{left, pr.getY(), width, pr.getHeight()};
+    const Area area{left, pr.getY(), width, pr.getHeight()};
     const float nameWidth = textWidth(name, nameFont);
     const float valuesWidth = textWidth(values, valuesFont);
     if (!layout.compact && width >= nameWidth + 10.0f + valuesWidth) {
@@ -245,7 +245,7 @@ void TopBar::paintGain(juce::Graphics& g) const
         drawText(g, gainText(gainDb, 1), fonts::mono(12.0f), insetSides(layout.gainValue, 6.0f),
                  juce::Justification::centred, colour(Slot::text));
     } else {
-        const Rect s = layout.gainSlider;
+        const Area s = layout.gainSlider;
         const float centreY = s.getCentreY();
         g.setColour(colour(Slot::track));
         g.fillRoundedRectangle({s.getX() + 4.0f, centreY - 2.0f, s.getWidth() - 8.0f, 4.0f}, 2.0f);
@@ -281,10 +281,10 @@ void TopBar::paintButtons(juce::Graphics& g) const
 void TopBar::paintMemories(juce::Graphics& g, int memory) const
 {
     const auto colour = inks(*this);
-    const Rect m = layout.memories;
+    const Area m = layout.memories;
     box(g, m, colour);
     const int active = memory > 0 ? 1 : 0;
-    const Rect segments[2] = {{m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f},
+    const Area segments[2] = {{m.getX() + 2.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f},
                               {m.getX() + 32.0f, m.getY() + 2.0f, 28.0f, m.getHeight() - 4.0f}};
     const char* letters[2] = {"top.memoryA", "top.memoryB"};
     for (int i = 0; i < 2; ++i) {
@@ -302,7 +302,7 @@ void TopBar::paintMemories(juce::Graphics& g, int memory) const
 void TopBar::paintMeters(juce::Graphics& g) const
 {
     const auto colour = inks(*this);
-    const Rect meter = layout.meter;
+    const Area meter = layout.meter;
     const float levels[2] = {meterDb[0], stereo ? meterDb[1] : meterDb[0]};
     for (int i = 0; i < 2; ++i) {
         const float y = meter.getY() + (i == 0 ? 2.0f : 11.0f);
@@ -316,7 +316,7 @@ void TopBar::paintMeters(juce::Graphics& g) const
     }
 
     g.setColour(colour(clipLit ? Slot::warning : Slot::track));
-    g.fillEllipse(Rect(8.0f, 8.0f).withCentre(layout.clip.getCentre()));
+    g.fillEllipse(Area(8.0f, 8.0f).withCentre(layout.clip.getCentre()));
 }
 
 void TopBar::paintMenuButton(juce::Graphics& g) const
@@ -464,7 +464,7 @@ void TopBar::showMenu(const juce::PopupMenu& menu, Zone zone)
     // Without any display (a headless run) there is nowhere to put a menu.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
-    const Rect area = zone == Zone::circuit ? layout.schematic : (zone == Zone::preset ? layout.preset : layout.menu);
+    const Area area = zone == Zone::circuit ? layout.schematic : (zone == Zone::preset ? layout.preset : layout.menu);
     juce::PopupMenu shown(menu);
     shown.setLookAndFeel(&getLookAndFeel());
     const auto options = juce::PopupMenu::Options()

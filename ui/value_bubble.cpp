@@ -5,6 +5,7 @@
 #include "ui/palette.h"
 #include "ui/popover_style.h"
 #include "ui/strings.h"
+#include "ui/utf8_text.h"
 
 #include <cmath>
 #include <string>
@@ -14,16 +15,11 @@ namespace {
 
 // The decimal mark of component value texts: the language's, ',' when the language gives none.
 // Value texts are ASCII, so a mark outside ASCII falls back to the comma too.
-char decimalMark()
+char bubbleDecimalMark()
 {
     const auto text = Strings::get().lookup("number.decimal");
     const auto c = text.isEmpty() ? juce::juce_wchar(',') : text[0];
     return c > 0 && c < 128 ? static_cast<char>(c) : ',';
-}
-
-juce::String utf8(const std::string& text)
-{
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
 }
 
 const char* kindKey(qrn::Kind kind)
@@ -105,9 +101,9 @@ void ValueBubble::writeField(double newValue, qrn::Taper newTaper)
     if (schematic == nullptr || component < 0 || component >= static_cast<int>(schematic->components.size()))
         return;
     const auto text = qrn::formatSchematicValue(schematic->components[static_cast<size_t>(component)], newValue,
-                                                newTaper, decimalMark());
+                                                newTaper, bubbleDecimalMark());
     writing = true;
-    valueField.setText(utf8(text), false);
+    valueField.setText(fromUtf8(text), false);
     writing = false;
     textChanged();
 }
@@ -348,7 +344,7 @@ void ValueBubble::paintHeading(juce::Graphics& g, const Palette& p) const
     drawText(g, seriesText, seriesFont, {318.0f - (t + 2.0f), 12.0f, t + 2.0f, 18.0f},
              juce::Justification::centredRight, p[Slot::secondaryText]);
 
-    auto title = utf8(qrn::refOf(*schematic, setup, component));
+    auto title = fromUtf8(qrn::refOf(*schematic, setup, component));
     if (const char* key = kindKey(kind))
         title << juce::String::fromUTF8(" \u00b7 ") << strings.lookup(key);
     drawText(g, title, fonts::sans(12.5f, true), {12.0f, 12.0f, 296.0f - t, 18.0f}, juce::Justification::centredLeft,
@@ -360,7 +356,7 @@ void ValueBubble::paintHeading(juce::Graphics& g, const Palette& p) const
 void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn::Component& record) const
 {
     auto& strings = Strings::get();
-    const char mark = decimalMark();
+    const char mark = bubbleDecimalMark();
     const double candidates[3] = {proposals.lower, proposals.nearest, proposals.upper};
     const bool flags[3] = {proposals.hasLower, proposals.nearestOk, proposals.hasUpper};
     for (int i = 0; i < 3; ++i) {
@@ -382,7 +378,7 @@ void ValueBubble::paintProposals(juce::Graphics& g, const Palette& p, const qrn:
         if (const auto blank = text.find(' '); blank != std::string::npos)
             text.resize(blank);
         const float split = 0.46f * kProposalWidth;
-        drawText(g, utf8(text), fonts::mono(11.5f, i == 1), {box.getX() + 6.0f, box.getY(), split - 6.0f, 24.0f},
+        drawText(g, fromUtf8(text), fonts::mono(11.5f, i == 1), {box.getX() + 6.0f, box.getY(), split - 6.0f, 24.0f},
                  juce::Justification::centredLeft, p[Slot::text]);
 
         const double deviation = qrn::deviationPercent(value, candidates[i]);
@@ -420,7 +416,7 @@ void ValueBubble::paintOrigin(juce::Graphics& g, const Palette& p, const qrn::Co
     const auto apply = applyBounds();
     const bool resetHovered = hover == resetZone;
     const auto origin = Strings::get().tr(
-        "value.origin", utf8(qrn::formatSchematicValue(record, record.value, record.taper, decimalMark())));
+        "value.origin", fromUtf8(qrn::formatSchematicValue(record, record.value, record.taper, bubbleDecimalMark())));
     g.setColour(resetHovered ? p[Slot::accent] : p[Slot::accentDark]);
     g.drawRoundedRectangle(12.5f, apply.getY() + 0.5f, apply.getX() - 23.0f, 23.0f, 5.0f, 1.0f);
     drawText(g, origin, fonts::sans(11.5f), {18.0f, apply.getY(), apply.getX() - 34.0f, 24.0f},

@@ -36,14 +36,14 @@ void addPot(json& d, json pins)
     d["drawing"]["symbols"].push_back({{"component", "P1"}, {"x", 20}, {"y", 0}});
 }
 
-struct Refused {
+struct UncleanDrawing {
     const char* label;
     const char* base;
     Patch patch;
     std::string expected;
 };
 
-const Refused kRefusals[] = {
+const UncleanDrawing kUncleanDrawings[] = {
     // 1. Pins land on their points.
     {"pin beside a given point", kParts, [](json& d) { symbol(d, "R1")["y"] = 1; },
      "Dessin : la broche 1 de « R1 » tombe en (0, 1), mais le point « in » est en (0, 0), "
@@ -250,7 +250,7 @@ const Refused kRefusals[] = {
 
 TEST(DrawingCheck, EachUncleanDrawingIsRefusedWithItsMessage)
 {
-    for (const Refused& c : kRefusals) {
+    for (const UncleanDrawing& c : kUncleanDrawings) {
         SCOPED_TRACE(c.label);
         const qrn::LoadResult r = load(c.base, c.patch);
         EXPECT_FALSE(r.ok);
@@ -259,13 +259,13 @@ TEST(DrawingCheck, EachUncleanDrawingIsRefusedWithItsMessage)
     }
 }
 
-struct Accepted {
+struct CleanDrawing {
     const char* label;
     const char* base;
     Patch patch;
 };
 
-const Accepted kAccepted[] = {
+const CleanDrawing kCleanDrawings[] = {
     {"pot wired as a variable resistor, wiper on its second end", kParts,
      [](json& d) {
          addPot(d, {"pa", "pb", "pb"});
@@ -310,7 +310,7 @@ const Accepted kAccepted[] = {
 
 TEST(DrawingCheck, CleanDrawingsPass)
 {
-    for (const Accepted& c : kAccepted) {
+    for (const CleanDrawing& c : kCleanDrawings) {
         const qrn::LoadResult r = load(c.base, c.patch);
         EXPECT_TRUE(r.ok) << c.label << ": " << r.error;
     }

@@ -339,7 +339,7 @@ TEST(ReaderFile, AMissingFileOrADirectoryIsRefusedWithItsPath)
 }
 
 // Small descriptions on the border of what the format accepts.
-const char* const kAccepted[] = {
+const char* const kAcceptedTexts[] = {
     // The output may be the ground point; a resistor needs no control; 12 positions are allowed.
     R"({"format": 1, "points": [{"id": "i"}, {"id": "g"}],
         "schematic": {"id": "", "input": "i", "output": "g", "ground": "g"},
@@ -358,11 +358,11 @@ const char* const kAccepted[] = {
 
 TEST(ReaderAccepted, DescriptionsOnTheBorderOfTheFormatRead)
 {
-    for (const char* text : kAccepted) {
+    for (const char* text : kAcceptedTexts) {
         const qrn::LoadResult r = qrn::loadSchematic(text);
         EXPECT_TRUE(r.ok) << r.error << "\n" << text;
     }
-    const qrn::Schematic s = qrn::loadSchematic(kAccepted[1]).schematic;
+    const qrn::Schematic s = qrn::loadSchematic(kAcceptedTexts[1]).schematic;
     EXPECT_EQ(s.name, "x") << "the name defaults to the id";
     EXPECT_EQ(s.notes, (std::vector<std::string>{"eins"}));
     EXPECT_EQ(s.translations.at("notes|0").at("de"), "eins");

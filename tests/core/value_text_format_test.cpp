@@ -127,3 +127,7 @@ TEST(ValueText, MonoWidthCountsCodePoints)
 
 }  // namespace
 }  // namespace qrn
+
+// The folder's other test files share this one's unit: the two macros end with it.
+#undef MU
+#undef OHM

@@ -9,7 +9,7 @@
 namespace qrn {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 const char* kindName(Kind kind)
 {
@@ -212,12 +212,12 @@ TEST(ValueParsing, SourceAndLoadResistance)
         ParseError status;
         double value;
     } const cases[] = {
-        {"\xE2\x88\x9E", 500, 1e12, true, ParseError::ok, kInf},
-        {"inf", 500, 1e12, true, ParseError::ok, kInf},
-        {"INF", 500, 1e12, true, ParseError::ok, kInf},
-        {"Infinite", 500, 1e12, true, ParseError::ok, kInf},
-        {"INFINI", 500, 1e12, true, ParseError::ok, kInf},
-        {" inf ", 500, 1e12, true, ParseError::ok, kInf},
+        {"\xE2\x88\x9E", 500, 1e12, true, ParseError::ok, kInfinity},
+        {"inf", 500, 1e12, true, ParseError::ok, kInfinity},
+        {"INF", 500, 1e12, true, ParseError::ok, kInfinity},
+        {"Infinite", 500, 1e12, true, ParseError::ok, kInfinity},
+        {"INFINI", 500, 1e12, true, ParseError::ok, kInfinity},
+        {" inf ", 500, 1e12, true, ParseError::ok, kInfinity},
         {"infinity", 500, 1e12, true, ParseError::unreadable, 0},
         {"499", 500, 1e12, true, ParseError::tooSmall, 499},
         {"1M", 500, 1e12, true, ParseError::ok, 1e6},
@@ -229,8 +229,8 @@ TEST(ValueParsing, SourceAndLoadResistance)
         {"0", 0, 10000, false, ParseError::ok, 0},
         {"", 0, 10000, false, ParseError::empty, 0},
         {"1G", 0, 10000, false, ParseError::unreadable, 0},
-        {"1e9", 0, kInf, false, ParseError::unreadable, 0},
-        {"1000000000000000M", 0, kInf, false, ParseError::ok, 1e21},
+        {"1e9", 0, kInfinity, false, ParseError::unreadable, 0},
+        {"1000000000000000M", 0, kInfinity, false, ParseError::ok, 1e21},
     };
     for (const auto& c : cases)
         expectValue(parseResistance(c.text, c.min, c.max, c.allowInfinite), c.status, c.value,

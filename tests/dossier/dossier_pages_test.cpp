@@ -17,8 +17,6 @@
 
 namespace {
 
-using dossier_fixture::builtIn;
-using dossier_fixture::input;
 using qrn::DossierResult;
 using Tags = std::vector<std::string>;
 
@@ -73,7 +71,7 @@ TEST(DossierPages, PageOrderWithAndWithoutGraphsAndSnapshots)
         std::vector<qrn::StoredSetting> snapshots;
         Tags tags;
     };
-    const auto kit = builtIn("quarnelkit.json");
+    const auto kit = dossier_fixture::builtIn("quarnelkit.json");
     const Case cases[] = {
         {"the kit",
          kit,
@@ -91,7 +89,7 @@ TEST(DossierPages, PageOrderWithAndWithoutGraphsAndSnapshots)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qrn::DossierInput in = input(c.schematic);
+        qrn::DossierInput in = dossier_fixture::input(c.schematic);
         in.storedSettings = c.snapshots;
         const DossierResult r = qrn::writeDossier(in, "", nullptr);
         ASSERT_TRUE(r.ok) << r.error;
@@ -133,7 +131,7 @@ TEST(DossierPages, SchematicPageIsLandscapeWhenTheDrawingIsAtLeastAsWideAsHigh)
         bool landscape;
     };
     const Case cases[] = {
-        {"the kit, wide", builtIn("quarnelkit.json"), true},
+        {"the kit, wide", dossier_fixture::builtIn("quarnelkit.json"), true},
         {"tall", dossier_fixture::fromText(kTall), false},
         {"no drawing: an empty landscape page", std::make_shared<const qrn::Schematic>(undrawn.s), true},
     };
@@ -147,7 +145,7 @@ TEST(DossierPages, SchematicPageIsLandscapeWhenTheDrawingIsAtLeastAsWideAsHigh)
             ASSERT_EQ(b.x1 - b.x0 >= b.y1 - b.y0, c.landscape)
                 << "the fixture is what it claims: " << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1;
         }
-        const DossierResult r = qrn::writeDossier(input(c.schematic), "", nullptr);
+        const DossierResult r = qrn::writeDossier(dossier_fixture::input(c.schematic), "", nullptr);
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_GE(r.pageTags.size(), 2u);
         EXPECT_EQ(r.pageTags[1], "schema");
@@ -158,7 +156,7 @@ TEST(DossierPages, SchematicPageIsLandscapeWhenTheDrawingIsAtLeastAsWideAsHigh)
 
 TEST(DossierPages, WrittenDocumentReadsBack)
 {
-    qrn::DossierInput in = input(builtIn("quarnelkit.json"));
+    qrn::DossierInput in = dossier_fixture::input(dossier_fixture::builtIn("quarnelkit.json"));
     in.storedSettings = {snapshot("Doux", 0.2, 1)};
     std::string bytes;
     const DossierResult r = qrn::writeDossier(in, "", &bytes);
@@ -177,7 +175,7 @@ TEST(DossierPages, WrittenDocumentReadsBack)
 // of the user's, its title cell shows the circuit's name instead of staying empty.
 TEST(DossierPages, TitleCellShowsWhatTheCoverShows)
 {
-    const auto kit = builtIn("quarnelkit.json");
+    const auto kit = dossier_fixture::builtIn("quarnelkit.json");
     const auto schematicTexts = [](const qrn::DossierInput& in) {
         std::vector<qrn::DrawnText> drawn;
         const DossierResult r = qrn::writeDossierDrawn(in, "", nullptr, &drawn);
@@ -192,11 +190,11 @@ TEST(DossierPages, TitleCellShowsWhatTheCoverShows)
         return std::count(texts.begin(), texts.end(), text);
     };
 
-    qrn::DossierInput untitled = input(kit);
+    qrn::DossierInput untitled = dossier_fixture::input(kit);
     const Tags plain = schematicTexts(untitled);
     EXPECT_EQ(count(plain, kit->name), 2) << "the title cell and the starting schematic's";
 
-    qrn::DossierInput titled = input(kit);
+    qrn::DossierInput titled = dossier_fixture::input(kit);
     titled.titleBlock.title = "Banc d'essai";
     titled.titleText.title = titled.titleBlock.title;
     const Tags own = schematicTexts(titled);

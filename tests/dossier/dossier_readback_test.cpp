@@ -30,8 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dossier_fixture::builtIn;
-using dossier_fixture::readFile;
 
 struct Word {
     double x0 = 0.0;
@@ -64,7 +62,7 @@ ToolRun run(const std::string& command, const fs::path& errFile)
     std::array<char, 4096> buffer{};
     for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.out.append(buffer.data(), n);
     r.status = pclose(pipe);
-    r.err = readFile(errFile.string());
+    r.err = dossier_fixture::readFile(errFile.string());
     return r;
 }
 
@@ -206,7 +204,8 @@ Language french() { return {"fr", {}}; }
 
 Language english()
 {
-    const auto file = qrn::readLanguageFile(readFile(std::string(QRN_SOURCE_DIR) + "/resources/lang/en.json"));
+    const auto file = qrn::readLanguageFile(
+        dossier_fixture::readFile(std::string(QRN_SOURCE_DIR) + "/resources/lang/en.json"));
     EXPECT_TRUE(file.has_value());
     return {"en", file ? file->strings : std::map<std::string, std::string>()};
 }
@@ -214,12 +213,13 @@ Language english()
 // The logo and the fonts the plug-in embeds, read from their files once for the whole program.
 const qrn::DossierFiles& embeddedFiles()
 {
-    static const qrn::DossierFiles files{readFile(std::string(QRN_SOURCE_DIR) + "/resources/orvell-logo.svg"),
-                                         dossier_fixture::fonts()};
+    static const qrn::DossierFiles files{
+        dossier_fixture::readFile(std::string(QRN_SOURCE_DIR) + "/resources/orvell-logo.svg"),
+        dossier_fixture::fonts()};
     return files;
 }
 
-qrn::StoredSetting snapshot(const std::string& name, double level, int position)
+qrn::StoredSetting storedSetting(const std::string& name, double level, int position)
 {
     qrn::StoredSetting s;
     s.name = name;
@@ -229,7 +229,7 @@ qrn::StoredSetting snapshot(const std::string& name, double level, int position)
 }
 
 // A document as the editor holds it; its input is made as the editor makes it.
-struct Document {
+struct ReadDocument {
     std::string name;
     Language language;
     qrn::DossierContent content;
@@ -237,10 +237,10 @@ struct Document {
     qrn::DossierInput input() const { return qrn::dossierInput(content, language.dossier(), embeddedFiles()); }
 };
 
-Document document(const std::string& file, const Language& language, const std::string& name)
+ReadDocument document(const std::string& file, const Language& language, const std::string& name)
 {
-    const auto base = builtIn(file);
-    Document d{name + "-" + language.code, language, {}};
+    const auto base = dossier_fixture::builtIn(file);
+    ReadDocument d{name + "-" + language.code, language, {}};
     qrn::DossierContent& c = d.content;
     c.schematic = std::make_shared<const qrn::Schematic>(
         language.code == "fr" ? *base : qrn::localizedSchematic(*base, language.code));
@@ -252,14 +252,14 @@ Document document(const std::string& file, const Language& language, const std::
     c.titleBlock.revision = "B";
     c.titleBlock.created = "2026-12-12";
     c.titleBlock.revised = "2026-12-13";
-    c.storedSettings = {snapshot("Tout à fond — 100 %", 1.0, 2), snapshot("Neutre", 0.5, 1),
-                        snapshot("Creux léger", 0.25, 3)};
+    c.storedSettings = {storedSetting("Tout à fond — 100 %", 1.0, 2), storedSetting("Neutre", 0.5, 1),
+                        storedSetting("Creux léger", 0.25, 3)};
     // As a default memory has it: the insertion loss made up, the graphs centred on the curves.
     c.gainDb = qrn::compensationGainDb(*c.schematic, c.setup);
     return d;
 }
 
-std::vector<Document> documents()
+std::vector<ReadDocument> documents()
 {
     const std::vector<std::pair<const char*, const char*>> builtIns = {
         {"quarnelkit.json", "kit"},
@@ -270,13 +270,13 @@ std::vector<Document> documents()
         {"briqueplateauaigu.json", "plateauaigu"},
         {"briqueplateaugrave.json", "plateaugrave"},
     };
-    std::vector<Document> out;
+    std::vector<ReadDocument> out;
     for (const Language& language : {french(), english()}) {
         for (const auto& [file, name] : builtIns) out.push_back(document(file, language, name));
 
         // Every position of the kit's first switch but one disabled: it prints as a fixed part.
         // Every switch of the kit left with one position: each prints as a part fitted for good.
-        Document single = document("quarnelkit.json", language, "kit-one-position");
+        ReadDocument single = document("quarnelkit.json", language, "kit-one-position");
         for (std::size_t slot = 0; slot < qrn::kSwitchSlots; ++slot) {
             single.content.setup.disabled[slot].assign(12, true);
             single.content.setup.disabled[slot][1] = false;
@@ -284,22 +284,22 @@ std::vector<Document> documents()
         }
         out.push_back(std::move(single));
 
-        Document longName = document("quarnelkit.json", language, "kit-long-snapshot-name");
+        ReadDocument longName = document("quarnelkit.json", language, "kit-long-snapshot-name");
         longName.content.storedSettings.front().name = "Réglage d'écoute pour la voix — très doux";
         out.push_back(std::move(longName));
 
-        Document many = document("briquecloche.json", language, "cloche-40-snapshots");
+        ReadDocument many = document("briquecloche.json", language, "cloche-40-snapshots");
         many.content.storedSettings.clear();
         for (int i = 0; i < 40; ++i)
             many.content.storedSettings.push_back(
-                snapshot("Réglage n° " + std::to_string(i + 1), 0.025 * i, 1 + i % 5));
+                storedSetting("Réglage n° " + std::to_string(i + 1), 0.025 * i, 1 + i % 5));
         out.push_back(std::move(many));
 
-        Document missing = document("briquecloche.json", language, "cloche-missing-glyphs");
+        ReadDocument missing = document("briquecloche.json", language, "cloche-missing-glyphs");
         missing.content.titleBlock.title = "Cloche \u2192 test \u2713 \u2248 \u65E5\u672C";
         out.push_back(std::move(missing));
 
-        Document wide = document("quarnelkit.json", language, "kit-widest-scale");
+        ReadDocument wide = document("quarnelkit.json", language, "kit-widest-scale");
         wide.content.scaleDb = 24;
         wide.content.gainDb = 6.5;
         out.push_back(std::move(wide));
@@ -351,7 +351,7 @@ TEST(DossierReadbackCases, EveryDocumentIsReadBackCleanly)
         << "poppler-utils and mupdf-tools are needed: run scripts/setup.sh";
     const WorkDir work;
     const fs::path& dir = work.path;
-    for (Document& doc : documents()) {
+    for (ReadDocument& doc : documents()) {
         SCOPED_TRACE(doc.name);
         const fs::path pdf = dir / (doc.name + ".pdf");
         std::vector<qrn::DrawnText> drawn;

@@ -15,7 +15,7 @@ namespace {
 using qrn::Kind;
 
 // Spelled out with these markers so that a plain blank or hyphen in a result shows as a failure.
-std::string readable(std::string text)
+std::string readableNumber(std::string text)
 {
     const std::pair<std::string, std::string> marks[] = {{"\u00A0", "_"}, {"\u2212", "-"},   {"\u03A9", "Ohm"},
                                                          {"\u00B5", "u"}, {"\u221E", "inf"}, {"\u2014", "--"}};
@@ -51,7 +51,7 @@ TEST(NumberText, FixedDigitsWithMarkAndTrueMinus)
         {nan, 1, ',', "nan"},
     };
     for (const NumberCase& c : cases)
-        EXPECT_EQ(readable(qrn::numberText(c.x, c.decimals, c.mark)), c.expected)
+        EXPECT_EQ(readableNumber(qrn::numberText(c.x, c.decimals, c.mark)), c.expected)
             << c.x << " with " << c.decimals << " decimals";
 }
 
@@ -96,9 +96,9 @@ TEST(NumberText, EngineeringValuesTakeThePrefixThatKeepsThreeDigits)
         {Kind::Resistor, -inf, "inf"},
     };
     for (const EngineeringCase& c : cases)
-        EXPECT_EQ(readable(qrn::engineeringValue(c.kind, c.x, ',')), c.expected)
+        EXPECT_EQ(readableNumber(qrn::engineeringValue(c.kind, c.x, ',')), c.expected)
             << "kind " << static_cast<int>(c.kind) << ", " << c.x;
-    EXPECT_EQ(readable(qrn::engineeringValue(Kind::Resistor, 4700.0, '.')), "4.7_kOhm");
+    EXPECT_EQ(readableNumber(qrn::engineeringValue(Kind::Resistor, 4700.0, '.')), "4.7_kOhm");
 }
 
 struct FrequencyCase {
@@ -131,13 +131,13 @@ TEST(NumberText, FrequenciesToTwoSignificantDigits)
         {std::numeric_limits<double>::quiet_NaN(), "--"},
     };
     for (const FrequencyCase& c : cases)
-        EXPECT_EQ(readable(qrn::frequencyText(c.hz, ',', "Hz", "kHz")), c.expected) << c.hz << " Hz";
+        EXPECT_EQ(readableNumber(qrn::frequencyText(c.hz, ',', "Hz", "kHz")), c.expected) << c.hz << " Hz";
 }
 
 TEST(NumberText, UnitsComeFromTheCaller)
 {
-    EXPECT_EQ(readable(qrn::frequencyText(1234.0, '.', "hz", "KHZ")), "1.2_KHZ");
-    EXPECT_EQ(readable(qrn::frequencyText(45.6, '.', "hz", "KHZ")), "46_hz");
+    EXPECT_EQ(readableNumber(qrn::frequencyText(1234.0, '.', "hz", "KHZ")), "1.2_KHZ");
+    EXPECT_EQ(readableNumber(qrn::frequencyText(45.6, '.', "hz", "KHZ")), "46_hz");
 }
 
 // A global C++ locale with a comma decimal point and digit grouping must not leak into the texts.
@@ -151,8 +151,8 @@ TEST(NumberText, ProcessLocaleIsIgnored)
 {
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupingComma));
     const std::string plain = qrn::numberText(1234.5, 1, '.');
-    const std::string value = readable(qrn::engineeringValue(Kind::Capacitor, 2.2e-9, '.'));
-    const std::string frequency = readable(qrn::frequencyText(12345.0, '.', "Hz", "kHz"));
+    const std::string value = readableNumber(qrn::engineeringValue(Kind::Capacitor, 2.2e-9, '.'));
+    const std::string frequency = readableNumber(qrn::frequencyText(12345.0, '.', "Hz", "kHz"));
     std::locale::global(previous);
     EXPECT_EQ(plain, "1234.5");
     EXPECT_EQ(value, "2.2_nF");
@@ -161,7 +161,7 @@ TEST(NumberText, ProcessLocaleIsIgnored)
 
 TEST(NumberText, SubnormalFrequencyStillGivesAText)
 {
-    const std::string text = readable(qrn::frequencyText(5e-324, ',', "Hz", "kHz"));
+    const std::string text = readableNumber(qrn::frequencyText(5e-324, ',', "Hz", "kHz"));
     EXPECT_EQ(text.rfind("0,", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 3), "_Hz") << text;
 }

@@ -23,7 +23,7 @@ using qrn::testing::CircuitBuilder;
 const std::map<std::string, std::string> kNoTexts;
 
 // The plain blank stands for U+00A0, "Ohm" for U+03A9, so the expectations read easily.
-std::string readable(std::string text)
+std::string readablePart(std::string text)
 {
     const std::pair<std::string, std::string> marks[] = {{"\u00A0", " "}, {"\u03A9", "Ohm"}};
     for (const auto& [from, to] : marks)
@@ -37,7 +37,7 @@ std::string show(const std::vector<PartRow>& rows)
     std::string text;
     for (const PartRow& r : rows)
         text += std::to_string(r.kind) + " [" + r.refs + "] x" + std::to_string(r.members.size()) + " " +
-                readable(r.value) + " | " + r.series + (r.offSeries ? " !" : "") + "\n";
+                readablePart(r.value) + " | " + r.series + (r.offSeries ? " !" : "") + "\n";
     return text;
 }
 

@@ -16,7 +16,7 @@ namespace {
 using qrn::SwitchTable;
 using qrn::testing::CircuitBuilder;
 
-std::string readable(std::string text)
+std::string readableTable(std::string text)
 {
     const std::pair<std::string, std::string> marks[] = {{"\u00A0", " "}, {"\u03A9", "Ohm"}};
     for (const auto& [from, to] : marks)
@@ -30,7 +30,8 @@ std::string show(const SwitchTable& t)
     std::string text = "slot " + std::to_string(t.slot) + " " + t.label + " / " + t.section + " [" + t.refs + "]" +
                        (t.singlePosition ? " single" : "") + "\n";
     for (const qrn::SwitchRow& r : t.rows)
-        text += "  " + std::to_string(r.row) + ": pos " + std::to_string(r.position) + " " + readable(r.parts) + "\n";
+        text += "  " + std::to_string(r.row) + ": pos " + std::to_string(r.position) + " " + readableTable(r.parts) +
+                "\n";
     return text;
 }
 
@@ -90,7 +91,7 @@ TEST(SwitchTables, DesignatorsAndDecimalMarkFollowTheSetup)
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].refs, "S1a, S1b");
     ASSERT_FALSE(tables[0].rows.empty());
-    EXPECT_EQ(readable(tables[0].rows[0].parts), "C30 33 nF, R7 10 kOhm");
+    EXPECT_EQ(readableTable(tables[0].rows[0].parts), "C30 33 nF, R7 10 kOhm");
 }
 
 TEST(SwitchTables, UnusedAndSinglePositionControls)

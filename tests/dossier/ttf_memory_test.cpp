@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::array<const char*, 6> kFontFiles = {
+const std::array<const char*, 6> kEmbeddedFonts = {
     "Jost-Regular.ttf",       "Jost-Medium.ttf",          "IBMPlexMono-Regular.ttf",
     "IBMPlexMono-Medium.ttf", "CourierPrime-Regular.ttf", "CourierPrime-Bold.ttf",
 };
@@ -48,7 +48,7 @@ class Document : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : kFontFiles) {
+        for (const char* name : kEmbeddedFonts) {
             fonts.push_back(readFont(name));
             ASSERT_GT(fonts.back().size(), 10000u) << name << " missing: run scripts/setup.sh";
         }
@@ -87,7 +87,7 @@ protected:
     HPDF_Doc pdf = nullptr;
 };
 
-std::size_t count(const std::string& text, const std::string& what)
+std::size_t occurrences(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -99,9 +99,9 @@ TEST_F(Document, SixFontsEmbedAndMeasureText)
     std::vector<HPDF_Font> handles;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const char* name = load(fonts[i]);
-        ASSERT_NE(name, nullptr) << kFontFiles[i];
+        ASSERT_NE(name, nullptr) << kEmbeddedFonts[i];
         HPDF_Font font = HPDF_GetFont(pdf, name, "UTF-8");
-        ASSERT_NE(font, nullptr) << kFontFiles[i];
+        ASSERT_NE(font, nullptr) << kEmbeddedFonts[i];
         handles.push_back(font);
     }
     EXPECT_EQ(pdf->fontdef_list->count, 6u);
@@ -117,14 +117,14 @@ TEST_F(Document, SixFontsEmbedAndMeasureText)
         // font data, which a memory stream exactly as long as the font cannot do.
         if (i >= 2) {
             const double digits = HPDF_Page_TextWidth(page, "0123456789");
-            EXPECT_NEAR(digits, 60.0, 0.15) << kFontFiles[i];
-            EXPECT_NEAR(HPDF_Page_TextWidth(page, sample.c_str()), digits * 27 / 10, 0.01) << kFontFiles[i];
+            EXPECT_NEAR(digits, 60.0, 0.15) << kEmbeddedFonts[i];
+            EXPECT_NEAR(HPDF_Page_TextWidth(page, sample.c_str()), digits * 27 / 10, 0.01) << kEmbeddedFonts[i];
         } else {
             const double w = HPDF_Page_TextWidth(page, sample.c_str());
-            EXPECT_GT(w, 27 * 10 * 0.3) << kFontFiles[i];
-            EXPECT_LT(w, 27 * 10 * 0.8) << kFontFiles[i];
+            EXPECT_GT(w, 27 * 10 * 0.3) << kEmbeddedFonts[i];
+            EXPECT_LT(w, 27 * 10 * 0.8) << kEmbeddedFonts[i];
             // Wide letters are wider than narrow ones: the font's own metrics are in use.
-            EXPECT_GT(HPDF_Page_TextWidth(page, "MMMM"), 1.5 * HPDF_Page_TextWidth(page, "iiii")) << kFontFiles[i];
+            EXPECT_GT(HPDF_Page_TextWidth(page, "MMMM"), 1.5 * HPDF_Page_TextWidth(page, "iiii")) << kEmbeddedFonts[i];
         }
         HPDF_Page_BeginText(page);
         HPDF_Page_TextOut(page, 56, 800 - 20 * static_cast<HPDF_REAL>(i), sample.c_str());
@@ -136,7 +136,7 @@ TEST_F(Document, SixFontsEmbedAndMeasureText)
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
     EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
-    EXPECT_EQ(count(bytes, "/FontFile2"), 6u);
+    EXPECT_EQ(occurrences(bytes, "/FontFile2"), 6u);
     const char* tags[] = {"/HPDFAA+Jost-Regular",       "/HPDFAB+Jost-Medium",  "/HPDFAC+IBMPlexMono",
                           "/HPDFAD+IBMPlexMono-Medium", "/HPDFAE+CourierPrime", "/HPDFAF+CourierPrime-Bold"};
     for (const char* tag : tags) EXPECT_NE(bytes.find(tag), std::string::npos) << tag;
@@ -221,7 +221,7 @@ TEST_F(Document, ToUnicodeMapsAreValidBfRanges)
     for (std::size_t k = 0; k < fonts.size(); ++k) {
         const HPDF_Font font = HPDF_GetFont(pdf, load(fonts[k]), "UTF-8");
         ASSERT_NE(font, nullptr);
-        EXPECT_EQ(QRN_HPDF_WriteToUnicode(font), HPDF_OK) << kFontFiles[k];
+        EXPECT_EQ(QRN_HPDF_WriteToUnicode(font), HPDF_OK) << kEmbeddedFonts[k];
     }
     EXPECT_NE(QRN_HPDF_WriteToUnicode(HPDF_GetFont(pdf, "Helvetica", nullptr)), HPDF_OK) << "not a TrueType font";
     EXPECT_NE(QRN_HPDF_WriteToUnicode(nullptr), HPDF_OK);

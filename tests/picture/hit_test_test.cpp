@@ -16,7 +16,7 @@ using qrn::Box;
 using qrn::Picture;
 using qrn::Pt;
 
-Picture::Hit component(int c, Box box)
+Picture::Hit componentHit(int c, Box box)
 {
     Picture::Hit h;
     h.component = c;
@@ -24,7 +24,7 @@ Picture::Hit component(int c, Box box)
     return h;
 }
 
-Picture::Hit wire(int w, Box box, std::vector<std::pair<Pt, Pt>> segments)
+Picture::Hit wireHit(int w, Box box, std::vector<std::pair<Pt, Pt>> segments)
 {
     Picture::Hit h;
     h.wire = w;
@@ -43,7 +43,7 @@ Picture::Hit position(int c, int p, Box box)
     return h;
 }
 
-Picture::Hit field(int f, Box box)
+Picture::Hit fieldHit(int f, Box box)
 {
     Picture::Hit h;
     h.field = f;
@@ -57,8 +57,8 @@ TEST(HitTest, PriorityOverOverlappingRegions)
     // field under everything, a large component, a wire from (0, 5) to (20, 5) with its lever box
     // around (10, 5), and a position box inside the component.
     Picture pic;
-    pic.hits = {field(0, {-10, -10, 30, 30}), component(3, {0, 0, 20, 10}), wire(1, {9, 4, 11, 6}, {{{0, 5}, {20, 5}}}),
-                position(3, 2, {14, 1, 16, 3})};
+    pic.hits = {fieldHit(0, {-10, -10, 30, 30}), componentHit(3, {0, 0, 20, 10}),
+                wireHit(1, {9, 4, 11, 6}, {{{0, 5}, {20, 5}}}), position(3, 2, {14, 1, 16, 3})};
     struct Case {
         const char* name;
         Pt p;
@@ -86,9 +86,9 @@ TEST(HitTest, FirstRegionOfASortWinsAndNonPositiveIsNoPosition)
 {
     Picture pic;
     Picture::Hit noPosition = position(4, 0, {0, 0, 2, 2});  // position 0: not a position hit
-    pic.hits = {component(1, {0, 0, 4, 4}), component(2, {0, 0, 4, 4}), noPosition};
+    pic.hits = {componentHit(1, {0, 0, 4, 4}), componentHit(2, {0, 0, 4, 4}), noPosition};
     EXPECT_EQ(qrn::hitTest(pic, {1, 1}, 0.1), 0);
-    pic.hits = {noPosition, component(2, {0, 0, 4, 4})};
+    pic.hits = {noPosition, componentHit(2, {0, 0, 4, 4})};
     EXPECT_EQ(qrn::hitTest(pic, {1, 1}, 0.1), 1) << "position 0 is neither a position nor a component hit";
 }
 
@@ -96,10 +96,10 @@ TEST(HitTest, SegmentThatOnlyTouchesTheSquaresCornerMisses)
 {
     // A vertical segment along x = 1 passing the square [0, 1] x [0, 1] only at its corner point.
     Picture pic;
-    pic.hits = {wire(0, {50, 50, 51, 51}, {{{1, 1}, {1, 3}}})};
+    pic.hits = {wireHit(0, {50, 50, 51, 51}, {{{1, 1}, {1, 3}}})};
     EXPECT_EQ(qrn::hitTest(pic, {0.5, 0.5}, 0.5), -1);
     EXPECT_EQ(qrn::hitTest(pic, {0.5, 1.5}, 0.5), 0) << "running along the square's edge counts";
-    pic.hits = {wire(0, {50, 50, 51, 51}, {{{-3, -3}, {3, 3}}})};
+    pic.hits = {wireHit(0, {50, 50, 51, 51}, {{{-3, -3}, {3, 3}}})};
     EXPECT_EQ(qrn::hitTest(pic, {0.2, -0.2}, 0.5), 0) << "a diagonal crossing the square";
 }
 

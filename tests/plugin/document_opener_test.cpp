@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Case {
+struct OpenerCase {
     const char* what;
     juce::StringArray command;  // the file's path comes last
     bool fileExists;
@@ -28,7 +28,7 @@ TEST(DocumentOpener, ReportsOnlyAFailureOfTheOpenerWithinItsWatch)
     const auto missing = written.getSiblingFile("absent.pdf");
 
     const juce::StringArray fileMustExist{"sh", "-c", "test -f \"$0\""};
-    const Case cases[] = {
+    const OpenerCase cases[] = {
         {"an opener that succeeds", {"true"}, true, 5000, false},
         {"an opener that fails", {"false"}, true, 5000, true},
         {"no such opener", {"/nonexistent/quarnel-opener"}, true, 5000, true},

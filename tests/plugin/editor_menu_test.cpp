@@ -61,17 +61,17 @@ bool enabled(QuarnelEditor& editor, int id)
 }
 
 // An editor on fresh settings: the controls and the response shown, the schematic hidden.
-struct Window {
+struct MenuWindow {
     std::unique_ptr<QuarnelProcessor> p;
     std::unique_ptr<QuarnelEditor> editor;
 
-    explicit Window(std::unique_ptr<QuarnelProcessor> processor = kitProcessor()) : p(std::move(processor))
+    explicit MenuWindow(std::unique_ptr<QuarnelProcessor> processor = kitProcessor()) : p(std::move(processor))
     {
         ui::Prefs::file().deleteFile();
         ui::Strings::get().setLanguage("fr");
         editor = std::make_unique<QuarnelEditor>(*p);
     }
-    ~Window()
+    ~MenuWindow()
     {
         editor.reset();
         ui::Prefs::file().deleteFile();
@@ -96,7 +96,7 @@ std::string readAll(const juce::File& file)
 
 TEST(MainMenu, ItemsInOrderWithTheirFrenchTexts)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto items = menuOf(*w.editor);
     const std::vector<std::pair<int, const char*>> expected = {
         {1001, "Ouvrir un projet…"},
@@ -128,7 +128,7 @@ TEST(MainMenu, ItemsInOrderWithTheirFrenchTexts)
 
 TEST(MainMenu, CircuitCommandsAreOfferedOnlyWhenTheyWouldChangeSomething)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     // The bench's values all lie in E24 and E12, its designators are as drawn.
     EXPECT_FALSE(enabled(*w.editor, 900));
     EXPECT_FALSE(enabled(*w.editor, 800));
@@ -154,7 +154,7 @@ TEST(MainMenu, CircuitCommandsAreOfferedOnlyWhenTheyWouldChangeSomething)
 
 TEST(MainMenu, RenumberingIsOfferedWhenADesignatorWouldChange)
 {
-    Window w;
+    MenuWindow w;
     // The kit's own designators do not all follow its drawing; once renumbered, nothing is left to do.
     EXPECT_TRUE(enabled(*w.editor, 810));
     w.editor->mainMenuResult(810);
@@ -173,7 +173,7 @@ TEST(MainMenu, RenumberingIsOfferedWhenADesignatorWouldChange)
 
 TEST(MainMenu, TheOnlyViewShownIsTickedAndCannotBeHidden)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     auto items = menuOf(*w.editor);
     struct Expect {
         int id;
@@ -197,7 +197,7 @@ TEST(MainMenu, TheOnlyViewShownIsTickedAndCannotBeHidden)
 
 TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     w.editValue(0, 12000.0);
     w.editor->mainMenuResult(300);
     {
@@ -222,7 +222,7 @@ TEST(MainMenu, CopiesOneMemoryOntoTheOtherAndOpensThePanels)
 
 TEST(ProjectFiles, TheSaveDialogProposesALegalNameInTheDefaultFolder)
 {
-    Window w;
+    MenuWindow w;
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     EXPECT_TRUE(folder.isAChildOf(juce::File(juce::String(qrn_test::testHome().c_str())))) << folder.getFullPathName();
     const auto name = juce::String::fromUTF8(w.p->currentDescription()->name.c_str());
@@ -248,7 +248,7 @@ TEST(ProjectFiles, TheSaveDialogProposesALegalNameInTheDefaultFolder)
 
 TEST(ProjectFiles, SavedThenOpenedBringsTheMemoryBack)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     w.editValue(0, 22000.0);
     w.p->setTitleField(0, "Banc d'essai");
@@ -288,7 +288,7 @@ TEST(ProjectFiles, SavedThenOpenedBringsTheMemoryBack)
 
 TEST(ProjectFiles, ASaveSaysWhereAndTheTitleNamesTheFileOfTheMemory)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     folder.createDirectory();
     auto& editor = *w.editor;
@@ -334,7 +334,7 @@ TEST(ProjectFiles, ASaveSaysWhereAndTheTitleNamesTheFileOfTheMemory)
 
 TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     folder.createDirectory();
     w.editValue(0, 22000.0);
@@ -377,7 +377,7 @@ TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
 
 TEST(ProjectFiles, AProjectOfAnotherCircuitSwitchesToIt)
 {
-    Window w;
+    MenuWindow w;
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     const auto shelf = w.p->descriptionList()[1];
     auto montage = qrn::defaultMontage(*shelf);
@@ -396,7 +396,7 @@ TEST(ProjectFiles, AProjectOfAnotherCircuitSwitchesToIt)
 
 TEST(Dossier, ExportWritesAPdfAndDatesAnEmptyCreation)
 {
-    Window w;
+    MenuWindow w;
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     folder.createDirectory();
     const auto file = folder.getChildFile("dossier.pdf");
@@ -427,7 +427,7 @@ TEST(Dossier, ExportWritesAPdfAndDatesAnEmptyCreation)
 
 TEST(Dossier, AWrittenDossierSaysWhereAndAFailedOpeningToo)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     folder.createDirectory();
     const auto file = folder.getChildFile("dossier.pdf");
@@ -457,7 +457,7 @@ TEST(Dossier, AWrittenDossierSaysWhereAndAFailedOpeningToo)
 
 TEST(Dossier, AFileThatCannotBeWrittenNamesItsPath)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto folder = QuarnelProcessor::defaultProjectFolder();
     folder.createDirectory();
     const auto notAFolder = folder.getChildFile("fichier");
@@ -473,7 +473,7 @@ TEST(Dossier, AFileThatCannotBeWrittenNamesItsPath)
 // and a replaced one keeps its mode.
 TEST(Dossier, AFailedWriteKeepsTheOldDossierAndAWrittenOneItsMode)
 {
-    Window w(benchProcessor());
+    MenuWindow w(benchProcessor());
     const auto folder = QuarnelProcessor::defaultProjectFolder().getChildFile("dossiers");
     const auto modeOf = [](const juce::File& f) {
         struct stat st {};

@@ -25,14 +25,14 @@ namespace {
 using qrn_test::benchProcessor;
 using qrn_test::kitProcessor;
 
-void writeSettings(const juce::String& json)
+void writePrefs(const juce::String& json)
 {
     const auto file = ui::Prefs::file();
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE(file.replaceWithText(json));
 }
 
-void removeSettings() { ui::Prefs::file().deleteFile(); }
+void removePrefs() { ui::Prefs::file().deleteFile(); }
 
 // A text field reports its changes through posted messages.
 void settle()
@@ -42,8 +42,8 @@ void settle()
 
 TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
 {
-    removeSettings();
-    writeSettings(R"({"format": 1, "zoom": 100, "width": 1286, "height": 912})");
+    removePrefs();
+    writePrefs(R"({"format": 1, "zoom": 100, "width": 1286, "height": 912})");
     auto processor = benchProcessor();
     {
         QuarnelEditor editor(*processor);
@@ -81,21 +81,21 @@ TEST(EditorPreferences, TheSavedSizeIsTheWindowsAfterAZoomThereAndBack)
     EXPECT_EQ(saved.zoom, 125);
     EXPECT_EQ(saved.width, 1608);
     EXPECT_EQ(saved.height, 1140);
-    removeSettings();
+    removePrefs();
 }
 
 // The settings folder on a full disk: a save keeps the old file whole and the window says so; once
 // the disk has room, what the editor holds is written when it closes, with no further change.
 TEST(EditorPreferences, ASettingsFileThatCannotBeWrittenIsKeptAndTheWindowSaysSo)
 {
-    removeSettings();
+    removePrefs();
     const auto file = ui::Prefs::file();
     qrn_test::FullDisk disk(file.getParentDirectory().getFullPathName().toStdString());
     if (!disk.mounted()) {
         std::cout << "[ note ] no tmpfs could be mounted (not root): test left out\n";
         return;
     }
-    writeSettings(R"({"format": 1, "user": {"author": "Ada"}, "zoom": 100})");
+    writePrefs(R"({"format": 1, "user": {"author": "Ada"}, "zoom": 100})");
     const auto before = file.loadFileAsString();
     disk.fill();
     auto processor = benchProcessor();
@@ -150,7 +150,7 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        removeSettings();
+        removePrefs();
         auto processor = kitProcessor();
         processor->selectSchematic("quarnelkit");
         QuarnelEditor editor(*processor);
@@ -197,13 +197,13 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         EXPECT_EQ(block.company, "Atelier");
         EXPECT_EQ(block.site, "Lyon");
     }
-    removeSettings();
+    removePrefs();
 }
 
 TEST(EditorPreferences, AnEnglishStartShowsTheCircuitInEnglishFromTheFirstPaint)
 {
-    removeSettings();
-    writeSettings(R"({"format": 1, "language": "en"})");
+    removePrefs();
+    writePrefs(R"({"format": 1, "language": "en"})");
     auto processor = kitProcessor();  // made in French, before any editor read the settings
     processor->selectSchematic("quarnelkit");
     {
@@ -219,7 +219,7 @@ TEST(EditorPreferences, AnEnglishStartShowsTheCircuitInEnglishFromTheFirstPaint)
         EXPECT_EQ(editor.sectionViews[0]->knobs[0]->scaleHigh, "boost");
     }
     ui::Strings::get().setLanguage("fr");
-    removeSettings();
+    removePrefs();
 }
 
 // How many pixels of what the field shows are exactly `colour`.
@@ -237,7 +237,7 @@ TEST(EditorPreferences, AnOpenPanelShowsItsFieldsInThePaletteAndMemoryInForce)
 {
     // The fields took their colours only when the panel opened: a palette chosen in another
     // editor, or the memory changed by the host, left them in the old ones while it stayed open.
-    removeSettings();
+    removePrefs();
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
     editor.openPreferences();
@@ -279,7 +279,7 @@ TEST(EditorPreferences, AnOpenPanelShowsItsFieldsInThePaletteAndMemoryInForce)
     }
     ui::Strings::get().setLanguage("fr");
     ui::setCurrentPalette(0);
-    removeSettings();
+    removePrefs();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Case {
+struct BypassCase {
     const char* what;
     juce::AudioProcessor::WrapperType wrapper;
     bool parameterIsTheHostsBypass;
@@ -16,7 +16,7 @@ struct Case {
 
 TEST(Lv2Bypass, OnlyTheHostsPortBypassesTheLv2)
 {
-    const Case cases[] = {
+    const BypassCase cases[] = {
         {"LV2", juce::AudioProcessor::wrapperType_LV2, false},
         {"VST3", juce::AudioProcessor::wrapperType_VST3, true},
         {"Standalone", juce::AudioProcessor::wrapperType_Standalone, true},

@@ -18,7 +18,7 @@ using qrn_test::HostListener;
 using qrn_test::Prepared;
 using qrn_test::setParameter;
 
-constexpr int kR1 = 0;  // the kit's resistor R1, 7500 ohm
+constexpr int kR1Index = 0;  // the kit's resistor R1, 7500 ohm
 
 std::vector<std::string> names(const std::vector<qrn::StoredSetting>& list)
 {
@@ -42,7 +42,7 @@ TEST(ApplyMontage, SetsOnlyTheParametersThatDifferEachInAGesture)
     montage.setup.knobs[0] = 0.2;
     montage.setup.switches[0] = 2;
     montage.setup.knobs[5] = 0.9;  // ignored: no control
-    montage.setup.values[kR1] = 10000;
+    montage.setup.values[kR1Index] = 10000;
     montage.gain = 3.5;
     montage.storedSettings = {{"un", {}, {1, 1, 1, 1, 1}, 0.0}};
 
@@ -89,33 +89,33 @@ TEST(Memories, EachMemoryKeepsItsStateAndItsHistory)
 {
     Prepared t;
     auto& p = *t.p;
-    p.setComponent(kR1, 10000, qrn::Taper::lin, 0);  // in A
+    p.setComponent(kR1Index, 10000, qrn::Taper::lin, 0);  // in A
 
     p.selectMemory(1);
     EXPECT_EQ(p.liveMemory(), 1);
-    EXPECT_EQ(valueOf(p, kR1), 7500.0) << "B is still at the defaults";
+    EXPECT_EQ(valueOf(p, kR1Index), 7500.0) << "B is still at the defaults";
     EXPECT_FALSE(p.canUndo()) << "B has a history of its own";
     setParameter(p, "knob1", 0.9f);
-    p.setComponent(kR1, 12000, qrn::Taper::lin, 0);
+    p.setComponent(kR1Index, 12000, qrn::Taper::lin, 0);
 
     p.selectMemory(0);
-    EXPECT_EQ(valueOf(p, kR1), 10000.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 10000.0);
     EXPECT_FLOAT_EQ(t.parameter("knob1"), 0.5f);
     ASSERT_TRUE(p.canUndo());
 
     p.selectMemory(1);
-    EXPECT_EQ(valueOf(p, kR1), 12000.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 12000.0);
     EXPECT_NEAR(t.parameter("knob1"), 0.9f, 1e-4) << "the moved knob was stored when A was selected";
     EXPECT_EQ(p.view().workbench().session().schematics.at("quarnelkit").active, 1);
 
     // Undo within B, then in A after the change of memory.
     p.undo();
-    EXPECT_EQ(valueOf(p, kR1), 7500.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 7500.0);
     p.selectMemory(0);
     p.undo();
-    EXPECT_EQ(valueOf(p, kR1), 7500.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 7500.0);
     p.redo();
-    EXPECT_EQ(valueOf(p, kR1), 10000.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 10000.0);
 }
 
 TEST(Memories, OnlyTheSlotsAAndBExist)
@@ -125,7 +125,7 @@ TEST(Memories, OnlyTheSlotsAAndBExist)
         Prepared t;
         auto& p = *t.p;
         qrn::Setup preview = p.currentSetup();
-        preview.values[kR1] = 20000;
+        preview.values[kR1Index] = 20000;
         p.setAudioPreview(preview);
         t.block();
         const int counter = t.counter();
@@ -146,7 +146,7 @@ TEST(Memories, SelectingTheActiveMemoryEndsThePreviewAndIsHeard)
     Prepared t;
     auto& p = *t.p;
     qrn::Setup preview = p.currentSetup();
-    preview.values[kR1] = 20000;
+    preview.values[kR1Index] = 20000;
     p.setAudioPreview(preview);
     ASSERT_TRUE(t.built());
     const int counter = t.counter();
@@ -164,16 +164,16 @@ TEST(Memories, CopyingAMemory)
         SCOPED_TRACE("A onto B while B is live");
         Prepared t;
         auto& p = *t.p;
-        p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
+        p.setComponent(kR1Index, 10000, qrn::Taper::lin, 0);
         p.addStoredSetting("a1");
         setParameter(p, "gain", 5.0f);
         p.selectMemory(1);
-        p.setComponent(kR1, 12000, qrn::Taper::lin, 0);
+        p.setComponent(kR1Index, 12000, qrn::Taper::lin, 0);
         ASSERT_TRUE(p.canUndo());
 
         p.copyMemory(0, 1);
         EXPECT_EQ(p.liveMemory(), 1);
-        EXPECT_EQ(valueOf(p, kR1), 10000.0);
+        EXPECT_EQ(valueOf(p, kR1Index), 10000.0);
         EXPECT_EQ(names(p.storedSettings()), std::vector<std::string>{"a1"});
         EXPECT_NEAR(t.parameter("gain"), 5.0f, 1e-4);
         EXPECT_FALSE(p.canUndo());
@@ -184,7 +184,7 @@ TEST(Memories, CopyingAMemory)
         SCOPED_TRACE("A onto B while A is live");
         Prepared t;
         auto& p = *t.p;
-        p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
+        p.setComponent(kR1Index, 10000, qrn::Taper::lin, 0);
         setParameter(p, "knob1", 0.3f);
         const int counter = t.counter();
         p.copyMemory(0, 1);
@@ -193,10 +193,10 @@ TEST(Memories, CopyingAMemory)
         EXPECT_TRUE(p.canUndo()) << "A keeps its history";
         const qrn::Session session = p.view().workbench().session();
         const auto& entry = session.schematics.at("quarnelkit");
-        EXPECT_EQ(entry.memories[1].setup.values[kR1], 10000.0);
+        EXPECT_EQ(entry.memories[1].setup.values[kR1Index], 10000.0);
         EXPECT_NEAR(entry.memories[1].setup.knobs[0], 0.3, 1e-4) << "the live A was stored first";
         p.selectMemory(1);
-        EXPECT_EQ(valueOf(p, kR1), 10000.0);
+        EXPECT_EQ(valueOf(p, kR1Index), 10000.0);
         EXPECT_FALSE(p.canUndo());
     }
     {
@@ -216,7 +216,7 @@ TEST(Circuits, SwitchingCircuitsKeepsEachCircuitsMemoriesAndHistories)
 {
     Prepared t;
     auto& p = *t.p;
-    p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
+    p.setComponent(kR1Index, 10000, qrn::Taper::lin, 0);
     p.selectMemory(1);  // the kit is left on memory B
 
     const juce::String kitKnob = p.parameterName("knob1");
@@ -248,9 +248,9 @@ TEST(Circuits, SwitchingCircuitsKeepsEachCircuitsMemoriesAndHistories)
     EXPECT_EQ(p.liveMemory(), 1) << "the kit comes back on the memory it was left on";
     EXPECT_FALSE(p.canUndo());
     p.selectMemory(0);
-    EXPECT_EQ(valueOf(p, kR1), 10000.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 10000.0);
     p.undo();
-    EXPECT_EQ(valueOf(p, kR1), 7500.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 7500.0);
 
     p.selectSchematic("briquecloche");
     EXPECT_EQ(valueOf(p, 1), 2000.0);
@@ -265,7 +265,7 @@ TEST(Circuits, SwitchingCircuitsEndsThePreview)
     Prepared t;
     auto& p = *t.p;
     qrn::Setup preview = p.currentSetup();
-    preview.values[kR1] = 20000;
+    preview.values[kR1Index] = 20000;
     p.setAudioPreview(preview);
     p.selectSchematic("briquepassebas");
     EXPECT_FALSE(p.view().workbench().previewActive());
@@ -369,14 +369,14 @@ TEST(Snapshots, UndoBringsBackADeletedSnapshotWithTheCircuitOfItsTime)
     Prepared t;
     auto& p = *t.p;
     p.addStoredSetting("garder");
-    p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
+    p.setComponent(kR1Index, 10000, qrn::Taper::lin, 0);
     p.deleteStoredSetting(0);
     EXPECT_TRUE(p.storedSettings().empty());
     p.undo();
     EXPECT_EQ(names(p.storedSettings()), std::vector<std::string>{"garder"});
-    EXPECT_EQ(valueOf(p, kR1), 10000.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 10000.0);
     p.undo();
-    EXPECT_EQ(valueOf(p, kR1), 7500.0);
+    EXPECT_EQ(valueOf(p, kR1Index), 7500.0);
     p.redo();
     p.redo();
     EXPECT_TRUE(p.storedSettings().empty());
@@ -423,7 +423,7 @@ TEST(Compensation, SetsTheGainToTheMakeUpOfTheLiveCircuit)
 {
     Prepared t;
     auto& p = *t.p;
-    p.setComponent(kR1, 2000, qrn::Taper::lin, 0);
+    p.setComponent(kR1Index, 2000, qrn::Taper::lin, 0);
     setParameter(p, "gain", 0.0f);
     const double expected = qrn::compensationGainDb(*p.currentDescription(), p.setupWithParameters());
 
@@ -445,7 +445,7 @@ TEST(AudioPreview, IsHeardUntilClearedAndLeavesTheSetupAlone)
     auto& p = *t.p;
     const qrn::Setup setup = p.currentSetup();
     qrn::Setup preview = setup;
-    preview.values[kR1] = 20000;
+    preview.values[kR1Index] = 20000;
     preview.openWires[9] = true;
     const int counter = t.counter();
 
@@ -459,7 +459,7 @@ TEST(AudioPreview, IsHeardUntilClearedAndLeavesTheSetupAlone)
     EXPECT_FALSE(p.canUndo());
 
     // An edit and an undo leave the preview in force.
-    p.setComponent(kR1, 9000, qrn::Taper::lin, 0);
+    p.setComponent(kR1Index, 9000, qrn::Taper::lin, 0);
     ASSERT_NE(t.waiting(), nullptr);
     EXPECT_TRUE(qrn_test::sameNetwork(*t.waiting(), *qrn_test::expectedStructure(p, preview)));
     t.block();
@@ -542,7 +542,7 @@ TEST(Language, DescriptionsFollowAndTheSetupStays)
 {
     Prepared t;
     auto& p = *t.p;
-    p.setComponent(kR1, 10000, qrn::Taper::lin, 0);
+    p.setComponent(kR1Index, 10000, qrn::Taper::lin, 0);
     const qrn::Setup setup = p.currentSetup();
     const int counter = t.counter();
     const auto base = p.view().workbench().baseDescriptions();

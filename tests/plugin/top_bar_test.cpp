@@ -74,12 +74,12 @@ struct Bar {
     }
 };
 
-struct GestureCount : juce::AudioProcessorParameter::Listener {
+struct TopBarGestures : juce::AudioProcessorParameter::Listener {
     juce::AudioProcessorParameter& parameter;
     int begins = 0, ends = 0, changes = 0;
 
-    explicit GestureCount(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
-    ~GestureCount() override { parameter.removeListener(this); }
+    explicit TopBarGestures(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
+    ~TopBarGestures() override { parameter.removeListener(this); }
     void parameterValueChanged(int, float) override { ++changes; }
     void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
 };
@@ -169,7 +169,7 @@ TEST(TopBar, ThePressOnTheSliderKeepsTheGainAndTheDragMovesItFromThere)
     b.setGain(14.54f);
     b.bar->layout.gainSlider = {600.0f, 16.0f, 112.0f, 20.0f};
     b.bar->layout.gainValue = {722.0f, 12.0f, 76.0f, 28.0f};
-    GestureCount count(*b.p->hostParameter(plugin::kGainId));
+    TopBarGestures count(*b.p->hostParameter(plugin::kGainId));
 
     b.bar->mouseDown(mouseAt(*b.bar, 604.0f, 26.0f));  // the slider's left end
     EXPECT_TRUE(b.bar->dragging);
@@ -264,7 +264,7 @@ TEST(TopBar, TypedGain)
     Bar::settle();
     EXPECT_EQ(b.bar->gainEditor, nullptr);
 
-    GestureCount count(*b.p->hostParameter(plugin::kGainId));
+    TopBarGestures count(*b.p->hostParameter(plugin::kGainId));
     b.bar->editGain();
     b.bar->gainEditor->setText("5");
     b.bar->gainEditor->onReturnKey();

@@ -18,9 +18,9 @@ using fixtures::twoCircuits;
 using fixtures::valuesOf;
 
 // The bench's first capacitor, edited so that a memory is told apart from the defaults.
-constexpr int kC1 = 1;
+constexpr int kC1Index = 1;
 
-SetupChange editValue(Workbench& w, double farad) { return w.setComponent(kC1, farad, Taper::lin, 0.0); }
+SetupChange editValue(Workbench& w, double farad) { return w.setComponent(kC1Index, farad, Taper::lin, 0.0); }
 
 TEST(WorkbenchStart, FirstCircuitAtItsDefaultsInBothMemories)
 {
@@ -135,7 +135,7 @@ TEST(WorkbenchMemories, CopyingAMemory)
     const WorkbenchChange ontoA = w.copyMemory(1, 0, live);
     EXPECT_TRUE(ontoA.applied);
     EXPECT_FALSE(w.canUndo());
-    EXPECT_EQ(w.setup().values[std::size_t(kC1)], 1e-8);
+    EXPECT_EQ(w.setup().values[std::size_t(kC1Index)], 1e-8);
 
     for (const auto& [from, to] : {std::pair{0, 0}, {1, 1}, {0, 2}, {-1, 0}, {2, 1}}) {
         const WorkbenchChange none = w.copyMemory(from, to, live);
@@ -172,7 +172,7 @@ TEST(WorkbenchCircuits, SwitchingKeepsEachCircuitsMemoriesHistoriesAndEndsThePre
     ASSERT_TRUE(w.selectSchematic("bench", live).applied);
     EXPECT_EQ(w.memorySlot(), 1);
     ASSERT_TRUE(w.selectMemory(0, live).applied);
-    EXPECT_EQ(w.setup().values[std::size_t(kC1)], 4.7e-8);
+    EXPECT_EQ(w.setup().values[std::size_t(kC1Index)], 4.7e-8);
     EXPECT_TRUE(w.canUndo());
 }
 
@@ -233,7 +233,7 @@ TEST(WorkbenchProjects, FilesRememberedPerCircuitAndMemoryAndOpeningTakesABlankT
     EXPECT_EQ(w.projectFile(), "/tmp/b.quarnel");
 
     Montage project = defaultMontage(bench());
-    project.setup.values[std::size_t(kC1)] = 4.7e-8;
+    project.setup.values[std::size_t(kC1Index)] = 4.7e-8;
     project.gain = -6.0;
     TitleBlock block;
     block.title = "Projet";

@@ -332,11 +332,11 @@ INSTANTIATE_TEST_SUITE_P(Resources, BuiltinCircuit, ::testing::ValuesIn(kBuiltin
 INSTANTIATE_TEST_SUITE_P(Resources, BuildingBlock, ::testing::ValuesIn(std::begin(kBuiltins) + 1, std::end(kBuiltins)),
                          [](const ::testing::TestParamInfo<Builtin>& info) { return std::string(info.param.file); });
 
-qrn::Schematic kit() { return load(kBuiltins[0]); }
+qrn::Schematic classicKit() { return load(kBuiltins[0]); }
 
 TEST(BuiltinKit, HasTheClassicPanel)
 {
-    const qrn::Schematic s = kit();
+    const qrn::Schematic s = classicKit();
     for (int k = 0; k < 5; ++k) EXPECT_GE(s.knobControl(k), 0) << "knob" << k + 1;
     EXPECT_EQ(s.knobControl(5), -1);
     for (int k = 0; k < 4; ++k) EXPECT_GE(s.switchControl(k), 0) << "switch" << k + 1;
@@ -362,7 +362,7 @@ TEST(BuiltinKit, HasTheClassicPanel)
 
 TEST(BuiltinKit, EachBandMovesTheLevelWhereItsSectionSays)
 {
-    const qrn::Schematic s = kit();
+    const qrn::Schematic s = classicKit();
     struct Band {
         const char* section;
         double lo, hi;  // where the largest change of a level knob must fall

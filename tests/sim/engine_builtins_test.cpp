@@ -22,7 +22,6 @@
 namespace {
 
 namespace t = qrn::testing;
-using t::kBuiltins;
 using t::Variant;
 
 // The defaults, each knob at either end, and each switch position, the rest at the defaults.
@@ -53,7 +52,7 @@ TEST(EngineBuiltins, EachPlaysItsDrawnCurveAtTheBilinearlyWarpedFrequency)
     std::vector<double> frequencies;
     for (const auto& band : t::kOctaveBands) frequencies.push_back(band.centre);
 
-    for (const char* name : kBuiltins) {
+    for (const char* name : t::kBuiltins) {
         const qrn::LoadResult loaded = qrn::loadSchematicFile(std::string(QRN_SOURCE_DIR) + "/resources/" + name +
                                                               ".json");
         ASSERT_TRUE(loaded.ok) << name << ": " << loaded.error;

@@ -13,7 +13,7 @@ namespace circuits = qrn::testing;
 
 int occupiedRetireSlots(const QuarnelEngine& engine) { return engine.view().occupiedRetireSlots(); }
 
-void run(QuarnelEngine& engine, int samples, float value = 0.0f)
+void render(QuarnelEngine& engine, int samples, float value = 0.0f)
 {
     std::vector<float> left(static_cast<std::size_t>(samples), value);
     std::vector<float> right(static_cast<std::size_t>(samples), value);
@@ -46,7 +46,7 @@ TEST(EngineHandover, SecondSubmitReplacesAWaitingStructure)
     const qrn::Structure* secondRaw = second.get();
     engine.submit(std::move(first));
     engine.submit(std::move(second));  // frees the first (ASan would report a leak otherwise)
-    run(engine, 1);
+    render(engine, 1);
     EXPECT_EQ(engine.view().current(), secondRaw);
     EXPECT_EQ(engine.view().incoming(), nullptr);
     EXPECT_EQ(occupiedRetireSlots(engine), 0);
@@ -58,13 +58,13 @@ TEST(EngineHandover, FailedStructureNeverPlaysButReportsItsPositions)
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
-    run(engine, 32);
+    render(engine, 32);
     const qrn::Structure* playing = engine.view().current();
     const int stateCount = engine.view().model().n;
 
     engine.submit(circuits::failed({2, 1, 0, 0, 4}));
     EXPECT_EQ(engine.latestPositions(), (std::array<int, 5>{2, 1, 0, 0, 4}));
-    run(engine, 32);
+    render(engine, 32);
     EXPECT_EQ(engine.view().current(), playing);
     EXPECT_EQ(engine.view().model().n, stateCount);
     EXPECT_FALSE(engine.view().crossfading());
@@ -79,19 +79,19 @@ TEST(EngineHandover, FullRetireSlotsHoldTheNewStructureBackUntilCollected)
     engine.prepare(48000.0, 2);
     for (int i = 0; i < QuarnelEngine::kRetireSlots; ++i) {
         engine.submit(circuits::failed({i, 0, 0, 0, 0}));
-        run(engine, 32);
+        render(engine, 32);
     }
     ASSERT_EQ(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
 
     auto good = circuits::rcLowPass();
     const qrn::Structure* goodRaw = good.get();
     engine.submit(std::move(good));
-    run(engine, 64);
+    render(engine, 64);
     EXPECT_EQ(engine.view().current(), nullptr);
     EXPECT_EQ(engine.view().incoming(), goodRaw);
 
     engine.collectRetired();
-    run(engine, 32);
+    render(engine, 32);
     EXPECT_EQ(engine.view().current(), goodRaw);
 }
 
@@ -106,7 +106,7 @@ TEST(EngineHandover, OfflineRenderingEmptiesFullRetireSlotsItself)
         auto next = (round % 2 == 0) ? circuits::rcLowPass() : circuits::rlcBandPass();
         const qrn::Structure* raw = next.get();
         engine.submit(std::move(next));
-        run(engine, 960);  // a whole crossfade (20 ms), so that the next structure is taken at once
+        render(engine, 960);  // a whole crossfade (20 ms), so that the next structure is taken at once
         ASSERT_EQ(engine.view().current(), raw) << "round " << round;
     }
     EXPECT_LE(occupiedRetireSlots(engine), QuarnelEngine::kRetireSlots);
@@ -125,7 +125,7 @@ TEST(EngineHandover, StatesCarryOverByElementId)
     oldStructure->outputTerminal = 2;
     oldStructure->outputScale = 1.0;
     engine.submit(std::move(oldStructure));
-    run(engine, 320, 0.5f);
+    render(engine, 320, 0.5f);
     ASSERT_EQ(engine.view().model().n, 2);
     const double inductorCurrent[2] = {engine.view().states(0)[0], engine.view().states(1)[0]};
     const double capacitorVoltage[2] = {engine.view().states(0)[1], engine.view().states(1)[1]};
@@ -164,9 +164,9 @@ TEST(EngineHandover, StructureDuringACrossfadeWaitsForItsEndAndTheLatestWins)
     QuarnelEngine engine;
     engine.prepare(48000.0, 2);
     engine.submit(circuits::rcLowPass());
-    run(engine, 64, 0.25f);
+    render(engine, 64, 0.25f);
     engine.submit(circuits::rlcBandPass());
-    run(engine, 64, 0.25f);
+    render(engine, 64, 0.25f);
     ASSERT_TRUE(engine.view().crossfading());
     ASSERT_EQ(engine.view().xfadePos(), 64 * 4);
     const qrn::Structure* fadingIn = engine.view().current();
@@ -174,11 +174,11 @@ TEST(EngineHandover, StructureDuringACrossfadeWaitsForItsEndAndTheLatestWins)
 
     // Two structures during the crossfade: the first waits, the second replaces it (and frees it).
     engine.submit(circuits::ladder(3));
-    run(engine, 32, 0.25f);
+    render(engine, 32, 0.25f);
     auto latest = circuits::ladder(5);
     const qrn::Structure* latestRaw = latest.get();
     engine.submit(std::move(latest));
-    run(engine, 32, 0.25f);
+    render(engine, 32, 0.25f);
     EXPECT_EQ(engine.view().current(), fadingIn);
     EXPECT_EQ(engine.view().incoming(), latestRaw);
     EXPECT_EQ(engine.view().xfadePos(), 128 * 4) << "the running crossfade goes on undisturbed";
@@ -186,10 +186,10 @@ TEST(EngineHandover, StructureDuringACrossfadeWaitsForItsEndAndTheLatestWins)
 
     // 960 samples (20 ms) after it began, the crossfade has ended; the next sub-block takes the
     // latest structure and crossfades to it from the model that has just faded in, whole.
-    run(engine, 960 - 128, 0.25f);
+    render(engine, 960 - 128, 0.25f);
     EXPECT_FALSE(engine.view().crossfading());
     EXPECT_EQ(engine.view().current(), fadingIn);
-    run(engine, 1, 0.25f);
+    render(engine, 1, 0.25f);
     EXPECT_EQ(engine.view().current(), latestRaw);
     EXPECT_EQ(engine.view().incoming(), nullptr);
     EXPECT_TRUE(engine.view().crossfading());
@@ -206,11 +206,11 @@ TEST(EngineHandover, DestructorFreesWaitingCurrentAndRetiredStructures)
     QuarnelEngine engine;
     engine.prepare(44100.0, 2);
     engine.submit(circuits::rcLowPass());
-    run(engine, 32);
+    render(engine, 32);
     engine.submit(circuits::rlcBandPass());
-    run(engine, 896);  // its crossfade (882 samples at 44.1 kHz) ends, so the next is taken
+    render(engine, 896);  // its crossfade (882 samples at 44.1 kHz) ends, so the next is taken
     engine.submit(circuits::failed({}));
-    run(engine, 32);
+    render(engine, 32);
     engine.submit(circuits::ladder(4));
     EXPECT_NE(engine.view().current(), nullptr);
     EXPECT_NE(engine.view().incoming(), nullptr);

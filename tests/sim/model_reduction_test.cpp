@@ -27,7 +27,7 @@ struct Models {
     long fullSolves = 0;
 };
 
-Models assembleAt(const qrn::Structure& s, const qrn::KnobPositions& knobs)
+Models modelsAt(const qrn::Structure& s, const qrn::KnobPositions& knobs)
 {
     Models m;
     auto workspace = std::make_unique<qrn::Workspace>();
@@ -77,8 +77,8 @@ void expectReductionMatches(std::unique_ptr<qrn::Structure> structure, const std
             else
                 knobs[std::size_t(slot)] = position;
             const std::string where = name + ", slot " + std::to_string(slot) + " at " + std::to_string(position);
-            const Models full = assembleAt(*structure, knobs);
-            const Models fast = assembleAt(*reduced, knobs);
+            const Models full = modelsAt(*structure, knobs);
+            const Models fast = modelsAt(*reduced, knobs);
             ASSERT_EQ(fast.ok, full.ok) << where;
             // Otherwise both sides would be the full elimination and agree whatever the reduction.
             EXPECT_EQ(fast.fullSolves, 0) << where;

@@ -20,8 +20,6 @@ using qrn::Setup;
 using qrn::Taper;
 using qrn::testing::CircuitBuilder;
 
-constexpr double kPi = std::numbers::pi;
-
 FrequencyDef definition(int method, std::vector<std::pair<int, double>> pots = {}, double reference = 0.0)
 {
     FrequencyDef d;
@@ -62,7 +60,7 @@ Bell bell(double r1, double defaultRotation)
     return {b.s, b.setup()};
 }
 
-double bellCentre(int position) { return 1.0 / (2.0 * kPi * std::sqrt(kBellL * kBellCaps[position - 1])); }
+double bellCentre(int position) { return 1.0 / (2.0 * std::numbers::pi * std::sqrt(kBellL * kBellCaps[position - 1])); }
 
 TEST(SwitchFrequencyMeasure, BellCentreByPeakAndDipWithinOnePerMille)
 {
@@ -107,7 +105,7 @@ TEST(SwitchFrequencyMeasure, NarrowNotchBetweenGridPointsBeatsABroadOne)
     b.inductor("L2", "e", "f", 10e-3);
     b.capacitor("C2", "f", "gnd", 100e-9);
     setSwitchDefinition(b.s, 0, definition(2, {{pa, 0.0}, {pb, 0.0}}));
-    const double expected = 1.0 / (2.0 * kPi * std::sqrt(1.0 * 100e-9));
+    const double expected = 1.0 / (2.0 * std::numbers::pi * std::sqrt(1.0 * 100e-9));
     EXPECT_NEAR(qrn::switchFrequency(b.s, b.setup(), 0, 1), expected, 1e-3 * expected);
 }
 
@@ -156,7 +154,7 @@ Shelf shelf(bool low)
 double shelfPowerDb(const Shelf& f, double rotation, double frequency)
 {
     const double r2 = std::max(kShelfPotOhms * rotation, 1.0);
-    const double w = 2.0 * kPi * frequency;
+    const double w = 2.0 * std::numbers::pi * frequency;
     const double x = f.low ? w * f.reactiveValue : 1.0 / (w * f.reactiveValue);
     return 10.0 * std::log10((r2 * r2 + x * x) / ((kShelfR1 + r2) * (kShelfR1 + r2) + x * x));
 }

@@ -12,6 +12,7 @@
 #include "ui/source_load_bubble.h"
 #include "ui/strings.h"
 #include "ui/text_bubble.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@ namespace {
 using ui::Slot;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 juce::String withNbsp(const char* text) { return u8(text).replace("~", juce::String::charToString(0x00a0)); }
 

@@ -6,6 +6,7 @@
 #include "ui/look_and_feel.h"
 #include "ui/curve_view.h"
 #include "ui/strings.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 namespace {
 
 using ui::Slot;
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // A flat curve of `db` over the shared response grid's range.
 ui::CurveView::Data flat(double db)
@@ -33,7 +32,7 @@ ui::CurveView::Data flat(double db)
     return data;
 }
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
+bool nearCurve(juce::Colour a, juce::Colour b, int tolerance = 3)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance;
@@ -250,12 +249,12 @@ TEST(CurveView, CurvesAreClampedAndClippedToThePlot)
         Painted above(800, 150, flat(14.0), 12, "response_clipped");
         const int y = juce::roundToInt(above.yOf(14.0));
         ASSERT_LT(y, 40);
-        EXPECT_FALSE(near(above.image.getPixelAt(x, y), above.p[Slot::accent], 40));
+        EXPECT_FALSE(nearCurve(above.image.getPixelAt(x, y), above.p[Slot::accent], 40));
     }
     {
         Painted inside(800, 150, flat(6.0), 12, "response_inside");
         const int y = juce::roundToInt(inside.yOf(6.0));
-        EXPECT_TRUE(near(inside.image.getPixelAt(x, y), inside.p[Slot::accent], 20));
+        EXPECT_TRUE(nearCurve(inside.image.getPixelAt(x, y), inside.p[Slot::accent], 20));
     }
 }
 
@@ -359,7 +358,7 @@ TEST(CurveView, TheEdgeMarksArePainted)
         const int x = juce::roundToInt(painted.xOf(70.0));
         const int y = c.top ? juce::roundToInt(plot.getY()) + 1 : juce::roundToInt(plot.getBottom()) - 2;
         const bool beyond = std::abs(c.db) > 12.0;
-        EXPECT_EQ(near(painted.image.getPixelAt(x, y), painted.p[Slot::accent], 20), beyond) << c.db << " dB";
+        EXPECT_EQ(nearCurve(painted.image.getPixelAt(x, y), painted.p[Slot::accent], 20), beyond) << c.db << " dB";
     }
 }
 
@@ -428,10 +427,10 @@ TEST(CurveView, PaintsEveryLayerInBothPalettesAndMemories)
             const auto image = qrn_test::render(view, "response_" + juce::String(palette) + juce::String(memory));
             const auto& p = ui::table(palette, memory);
             EXPECT_EQ(image.getPixelAt(450, 300).getARGB(), p[Slot::panel].getARGB());
-            EXPECT_TRUE(
-                near(image.getPixelAt(juce::roundToInt(44.0f + 816.0f * std::log(1000.0f / 20.0f) / std::log(1000.0f)),
-                                      juce::roundToInt(40.0f + 298.0f * (12.0f - 9.0f) / 24.0f)),
-                     p[Slot::accent], 40))
+            EXPECT_TRUE(nearCurve(
+                image.getPixelAt(juce::roundToInt(44.0f + 816.0f * std::log(1000.0f / 20.0f) / std::log(1000.0f)),
+                                 juce::roundToInt(40.0f + 298.0f * (12.0f - 9.0f) / 24.0f)),
+                p[Slot::accent], 40))
                 << "the curve's peak at 1 kHz";
         }
     view.setLookAndFeel(nullptr);

@@ -5,12 +5,11 @@
 
 #include "ui/framework_texts.h"
 #include "ui/strings.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 TEST(FrameworkTexts, JucesDialogTextsFollowTheInterfaceLanguage)
 {

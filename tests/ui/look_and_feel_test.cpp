@@ -132,7 +132,7 @@ juce::Image menuItem(ui::QuarnelLookAndFeel& laf, bool separator, bool active, b
     return image;
 }
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 2)
+bool nearLook(juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance;
@@ -150,7 +150,7 @@ void expectTextIn(const juce::Image& image, juce::Colour background, juce::Colou
                         between(c.getGreen(), background.getGreen(), ink.getGreen()) &&
                         between(c.getBlue(), background.getBlue(), ink.getBlue()))
                 << what << " at " << x << "," << y;
-            reached += near(c, ink, 12) ? 1 : 0;
+            reached += nearLook(c, ink, 12) ? 1 : 0;
         }
     EXPECT_GT(reached, 0) << what;
 }
@@ -189,13 +189,14 @@ TEST(LookAndFeel, InactiveMenuItemsAreFaintAndNeverHighlighted)
     ui::QuarnelLookAndFeel laf;
     const auto& p = laf.palette();
     const auto inactive = menuItem(laf, false, false, true, false, false);
-    EXPECT_TRUE(near(inactive.getPixelAt(8, 14), p[Slot::raised])) << "a highlighted inactive item gets no highlight";
+    EXPECT_TRUE(nearLook(inactive.getPixelAt(8, 14), p[Slot::raised]))
+        << "a highlighted inactive item gets no highlight";
     expectTextIn(inactive, p[Slot::raised], p[Slot::faintText], "inactive text");
 
     const auto active = menuItem(laf, false, true, true, false, false);
     const auto highlight = p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)));
-    EXPECT_TRUE(near(active.getPixelAt(8, 14), highlight));
-    EXPECT_TRUE(near(active.getPixelAt(2, 14), p[Slot::raised])) << "the highlight starts 4 px in";
+    EXPECT_TRUE(nearLook(active.getPixelAt(8, 14), highlight));
+    EXPECT_TRUE(nearLook(active.getPixelAt(2, 14), p[Slot::raised])) << "the highlight starts 4 px in";
     expectTextIn(active.getClippedImage({0, 4, 200, 20}), highlight, p[Slot::text], "highlighted text");
 
     const auto red = juce::Colour(0xffff0000);
@@ -212,7 +213,7 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
     auto anyIn = [](const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) {
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                if (near(image.getPixelAt(x, y), colour, 24))
+                if (nearLook(image.getPixelAt(x, y), colour, 24))
                     return true;
         return false;
     };
@@ -230,7 +231,8 @@ TEST(LookAndFeel, MenuItemMarksAndSeparator)
     for (int y = 0; y < 29; ++y)
         for (int x = 0; x < 200; ++x) {
             const bool line = y == 14 && x >= 12 && x < 188;
-            ASSERT_TRUE(near(separator.getPixelAt(x, y), line ? p[Slot::outline] : p[Slot::raised])) << x << "," << y;
+            ASSERT_TRUE(nearLook(separator.getPixelAt(x, y), line ? p[Slot::outline] : p[Slot::raised]))
+                << x << "," << y;
         }
 }
 
@@ -259,7 +261,7 @@ TEST(LookAndFeel, MenuBackgroundIsRoundedWhereWindowsCanBeTransparentAndOpaqueTo
             }
         }
         EXPECT_EQ(image.getPixelAt(60, 40).getARGB(), p[Slot::raised].getARGB()) << "opaque, not the id's 0xfe alpha";
-        EXPECT_TRUE(near(image.getPixelAt(60, 0), p[Slot::outline], 30)) << "outline";
+        EXPECT_TRUE(nearLook(image.getPixelAt(60, 0), p[Slot::outline], 30)) << "outline";
     }
 }
 
@@ -305,10 +307,10 @@ TEST(LookAndFeel, DrawsAWholeMenu)
             juce::PNGImageFormat().writeImageToStream(image, out);
         }
     const auto& p = ui::table(1, 0);
-    EXPECT_TRUE(near(image.getPixelAt(12, 6 + 28 + 14),
-                     p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)))))
+    EXPECT_TRUE(nearLook(image.getPixelAt(12, 6 + 28 + 14),
+                         p[Slot::raised].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x8c)))))
         << "the highlighted item";
-    EXPECT_TRUE(near(image.getPixelAt(12, height - 6 - 14), p[Slot::raised])) << "the highlighted inactive item";
+    EXPECT_TRUE(nearLook(image.getPixelAt(12, height - 6 - 14), p[Slot::raised])) << "the highlighted inactive item";
 }
 
 // WCAG's contrast ratio of two opaque colours.

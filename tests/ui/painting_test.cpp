@@ -2,14 +2,13 @@
 
 #include "ui/fonts.h"
 #include "ui/palette.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using ui::Slot;
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 TEST(Palettes, HoldTheirEighteenColoursAndMemoryBChangesOnlyTheAccentPair)
 {

@@ -5,6 +5,7 @@
 #include "ui/palette.h"
 #include "ui/preferences_view.h"
 #include "ui/strings.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 namespace {
 
 using ui::Slot;
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // A panel over a 1024 x 700 content area, with its callbacks recorded.
 struct Panel {

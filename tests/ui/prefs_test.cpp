@@ -3,14 +3,13 @@
 #include "ui/prefs.h"
 
 #include "tests/full_disk.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 class PrefsFile : public ::testing::Test {
 protected:

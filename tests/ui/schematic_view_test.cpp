@@ -11,6 +11,7 @@
 #include "picture/hit_test.h"
 #include "ui/schematic_view.h"
 #include "ui/strings.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@ using ui::Slot;
 const juce::ModifierKeys kLeft = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kMiddle = juce::ModifierKeys::middleButtonModifier;
 const juce::ModifierKeys kRight = juce::ModifierKeys::rightButtonModifier;
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 struct View {
     const qrn::Schematic& kit = qrn_test::kitDescription();

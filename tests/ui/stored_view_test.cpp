@@ -30,7 +30,7 @@ void settle()
 }
 
 // Within one step per channel: the compositing rounds.
-bool near(juce::Colour a, juce::Colour b)
+bool nearStored(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) <= 1 && std::abs(a.getGreen() - b.getGreen()) <= 1 &&
            std::abs(a.getBlue() - b.getBlue()) <= 1 && a.getAlpha() == b.getAlpha();
@@ -51,11 +51,11 @@ std::vector<qrn::StoredSetting> snapshots(int count)
 
 // A view with the editor's six callbacks recorded. Height 34 + 36 + 4 x 24 + 14 leaves room for
 // four rows.
-struct Panel {
+struct StoredPanel {
     ui::StoredView view;
     std::vector<std::string> calls;
 
-    explicit Panel(int count, int w = 220, int h = 180)
+    explicit StoredPanel(int count, int w = 220, int h = 180)
     {
         view.setBounds(0, 0, w, h);
         view.onRecall = [this](int row) { calls.push_back("recall " + std::to_string(row)); };
@@ -108,7 +108,7 @@ TEST(StoredView, RowsAndButtonsFollowTheViewSize)
         int w, h, visible;
     };
     for (const Case c : {Case{220, 180, 4}, Case{220, 166, 4}, Case{220, 165, 3}, Case{220, 60, 1}, Case{10, 0, 1}}) {
-        Panel panel(10, c.w, c.h);
+        StoredPanel panel(10, c.w, c.h);
         EXPECT_EQ(panel.view.visibleRows(), c.visible) << c.w << " x " << c.h;
         const auto second = c.visible >= 2 ? juce::Rectangle<float>(10.0f, 58.0f, std::max(c.w - 20.0f, 0.0f), 24.0f)
                                            : juce::Rectangle<float>();
@@ -116,11 +116,11 @@ TEST(StoredView, RowsAndButtonsFollowTheViewSize)
         EXPECT_TRUE(panel.view.rowBounds(c.visible).isEmpty()) << "first hidden row";
     }
 
-    Panel panel(10, 221, 180);
+    StoredPanel panel(10, 221, 180);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(panel.view.buttonBounds(i), juce::Rectangle<float>(23.5f + 36.0f * i, 148.0f, 30.0f, 24.0f)) << i;
     // A row past the end of the list has no rectangle even when there is room for it.
-    Panel two(2);
+    StoredPanel two(2);
     EXPECT_FALSE(two.view.rowBounds(1).isEmpty());
     EXPECT_TRUE(two.view.rowBounds(2).isEmpty());
 }
@@ -137,7 +137,7 @@ TEST(StoredView, ButtonsAreEnabledByTheSelection)
         {3, 2, {true, true, true, false, true}},     {1, 0, {true, true, false, false, true}},
     };
     for (const auto& c : cases) {
-        Panel panel(c.count);
+        StoredPanel panel(c.count);
         panel.view.select(c.selected);
         EXPECT_EQ(panel.enabled(), c.enabled) << c.count << " snapshots, row " << c.selected;
     }
@@ -145,7 +145,7 @@ TEST(StoredView, ButtonsAreEnabledByTheSelection)
 
 TEST(StoredView, ButtonsReportOnlyWhenTheirConditionHolds)
 {
-    Panel panel(3);
+    StoredPanel panel(3);
     for (int i = 0; i < 5; ++i) panel.clickButton(i);  // nothing selected: only add acts
     EXPECT_EQ(panel.calls, (std::vector<std::string>{"add"}));
 
@@ -183,7 +183,7 @@ TEST(StoredView, ButtonsReportOnlyWhenTheirConditionHolds)
 
 TEST(StoredView, AClickedRowIsSelectedBeforeItIsRecalled)
 {
-    Panel panel(3);
+    StoredPanel panel(3);
     int selectedAtRecall = -2;
     panel.view.onRecall = [&](int row) {
         selectedAtRecall = panel.view.selectedRow;
@@ -199,7 +199,7 @@ TEST(StoredView, AClickedRowIsSelectedBeforeItIsRecalled)
 
 TEST(StoredView, SelectingScrollsAndTheWheelStaysInRange)
 {
-    Panel panel(10);  // room for 4 rows
+    StoredPanel panel(10);  // room for 4 rows
     panel.view.select(9);
     EXPECT_EQ(panel.view.firstRow, 6);
     EXPECT_FALSE(panel.view.rowBounds(6).isEmpty());
@@ -234,7 +234,7 @@ TEST(StoredView, SelectingScrollsAndTheWheelStaysInRange)
 
 TEST(StoredView, ANewListKeepsTheSelectionInsideIt)
 {
-    Panel panel(10);
+    StoredPanel panel(10);
     panel.view.select(9);
     auto list = snapshots(10);
 
@@ -262,7 +262,7 @@ TEST(StoredView, ANewListKeepsTheSelectionInsideIt)
 
 TEST(StoredView, RenamingInPlace)
 {
-    Panel panel(3);
+    StoredPanel panel(3);
     const auto row1 = panel.view.rowBounds(1);
     panel.view.mouseDoubleClick(qrn_test::mouseAt(panel.view, row1.getCentreX(), row1.getCentreY()));
     auto& field = panel.view.renameField;
@@ -318,7 +318,7 @@ TEST(StoredView, RenamingInPlace)
 
 TEST(StoredView, ScrollingWhileRenamingCommitsTheTypedName)
 {
-    Panel panel(10);
+    StoredPanel panel(10);
     panel.view.select(6);
     panel.view.startRenaming(6);
     EXPECT_EQ(panel.view.renameField.getBounds(), juce::Rectangle<int>(12, 34 + 24 * 3, 196, 24));
@@ -340,7 +340,7 @@ TEST(StoredView, ScrollingWhileRenamingCommitsTheTypedName)
 TEST(StoredView, HoverFollowsTheMouseAndNamesTheButton)
 {
     ui::Strings::get().setLanguage("fr");
-    Panel panel(10);
+    StoredPanel panel(10);
     panel.view.select(9);
     const auto replace = panel.view.buttonBounds(4);
     panel.view.mouseMove(qrn_test::mouseAt(panel.view, replace.getCentreX(), replace.getCentreY()));
@@ -375,7 +375,7 @@ TEST(StoredView, AButtonsHintNeverLiesOverTheTitle)
         const float titleRight = 18.0f +
                                  ui::textWidth(texts.lookup("stored.title"), ui::fonts::sans(11.0f, true, 2.5f));
         for (int width : {220, 300}) {
-            Panel panel(3, width);
+            StoredPanel panel(3, width);
             for (int i = 0; i < 5; ++i) {
                 const auto hint = texts.lookup(ui::kButtonKeys[i]);
                 const auto place = panel.view.hintPlace(hint);
@@ -388,7 +388,7 @@ TEST(StoredView, AButtonsHintNeverLiesOverTheTitle)
                 EXPECT_LE(place.area.getRight(), static_cast<float>(width) - 18.0f + 0.01f);
             }
         }
-        Panel panel(3);
+        StoredPanel panel(3);
         const auto add = panel.view.buttonBounds(0);
         panel.view.mouseMove(qrn_test::mouseAt(panel.view, add.getCentreX(), add.getCentreY()));
         qrn_test::render(panel.view, std::string("stored_view_hint_") + language);
@@ -401,25 +401,26 @@ TEST(StoredView, PaintsTheSelectionTheHelpAndTheDisabledButtons)
     ui::Strings::get().setLanguage("fr");
     const auto& p = ui::table(0, 0);
 
-    Panel empty(0, 220, 271);
+    StoredPanel empty(0, 220, 271);
     const auto blank = qrn_test::render(empty.view, "stored_view_empty");
     // The panel's face below the help lines.
     EXPECT_EQ(blank.getPixelAt(110, 130).getARGB(), p[Slot::panel].getARGB());
 
-    Panel panel(6, 220, 271);
+    StoredPanel panel(6, 220, 271);
     panel.view.select(1);
     const auto image = qrn_test::render(panel.view, "stored_view_rows");
     const auto selected = panel.view.rowBounds(1);
     // Inside the selection band, right of the name: the dark accent at 0x47 over the panel's face.
     const auto band = image.getPixelAt(static_cast<int>(selected.getRight()) - 4,
                                        static_cast<int>(selected.getCentreY()));
-    EXPECT_TRUE(near(band, p[Slot::panel].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)))))
+    EXPECT_TRUE(
+        nearStored(band, p[Slot::panel].overlaidWith(p[Slot::accentDark].withAlpha(static_cast<juce::uint8>(0x47)))))
         << band.toDisplayString(true).toStdString();
     const auto other = image.getPixelAt(static_cast<int>(selected.getRight()) - 4,
                                         static_cast<int>(panel.view.rowBounds(2).getCentreY()));
     EXPECT_EQ(other.getARGB(), p[Slot::panel].getARGB());
 
-    Panel many(12, 220, 271);  // 8 rows shown of 12: the scroll thumb
+    StoredPanel many(12, 220, 271);  // 8 rows shown of 12: the scroll thumb
     many.view.select(11);
     qrn_test::render(many.view, "stored_view_scrolled");
     many.view.startRenaming(10);

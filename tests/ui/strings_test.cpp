@@ -2,6 +2,7 @@
 
 #include "ui/strings.h"
 #include "texts/language_file.h"
+#include "u8_text.h"
 
 #include <BinaryData.h>
 
@@ -11,8 +12,6 @@
 #include <thread>
 
 namespace {
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // Language files live in Documents/Orvell/Quarnel/Langues under the test's own HOME. Each test
 // that writes there starts from an empty folder and, since the service is process-wide, puts the

@@ -3,6 +3,7 @@
 #include "texts/dossier_texts.h"
 #include "ui/french_texts.h"
 #include "ui/strings.h"
+#include "u8_text.h"
 
 #include <BinaryData.h>
 
@@ -291,8 +292,6 @@ const char* const kAllKeys[] = {
     "dossier.unit.khz",
     "dossier.unit.db",
 };
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // The placeholders of a text, as a sorted multiset ("%1", "%2", "%3").
 std::multiset<juce::String> placeholders(const juce::String& text)

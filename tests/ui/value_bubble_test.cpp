@@ -12,6 +12,7 @@
 #include "ui/popover_style.h"
 #include "ui/strings.h"
 #include "ui/value_bubble.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@ namespace {
 using qrn::Kind;
 using qrn::ParseError;
 using qrn::Series;
-
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
 
 // A value bubble opened the way the editor opens it, with every callback written into a log.
 struct OpenBubble {

@@ -5,6 +5,7 @@
 #include "ui/palette.h"
 #include "ui/strings.h"
 #include "ui/view_bar.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,8 @@
 namespace {
 
 using ui::Slot;
-using ui::View;
 
-juce::String u8(const char* text) { return juce::String::fromUTF8(text); }
-
-bool near(juce::Colour a, juce::Colour b)
+bool nearBar(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) <= 16 && std::abs(a.getGreen() - b.getGreen()) <= 16 &&
            std::abs(a.getBlue() - b.getBlue()) <= 16;
@@ -30,7 +28,7 @@ TEST(ViewBar, StartsWithControlsAndResponseShownAndNothingHovered)
 {
     ui::ViewBar bar;
     EXPECT_EQ(bar.getName(), "ViewBar");
-    EXPECT_TRUE(bar.shown[View::controls] && bar.shown[View::response] && !bar.shown[View::schematic]);
+    EXPECT_TRUE(bar.shown[ui::View::controls] && bar.shown[ui::View::response] && !bar.shown[ui::View::schematic]);
     EXPECT_EQ(bar.hoverToggle, -1);
 }
 
@@ -41,7 +39,7 @@ TEST(ViewBar, TogglesAreTheirLabelsWide36PxApartAndCentredInEveryLanguage)
 {
     struct Case {
         const char* language;
-        const char* labels[View::kCount];
+        const char* labels[ui::View::kCount];
         int width;
         int height;
     };
@@ -58,7 +56,7 @@ TEST(ViewBar, TogglesAreTheirLabelsWide36PxApartAndCentredInEveryLanguage)
         ui::ViewBar bar;
         bar.setBounds(0, 0, c.width, c.height);
         float group = 72.0f;
-        for (int i = 0; i < View::kCount; ++i) {
+        for (int i = 0; i < ui::View::kCount; ++i) {
             const auto t = bar.toggleBounds(i);
             EXPECT_FLOAT_EQ(t.getWidth(), labelWidth(c.labels[i])) << "toggle " << i;
             EXPECT_EQ(t.getY(), 0.0f) << "toggle " << i;
@@ -77,7 +75,7 @@ TEST(ViewBar, TogglesAreTheirLabelsWide36PxApartAndCentredInEveryLanguage)
 
         const auto image = qrn_test::render(bar, "view_bar_" + juce::String(c.language));
         const int middle = c.height / 2;
-        for (int i = 0; i < View::kCount; ++i) {
+        for (int i = 0; i < ui::View::kCount; ++i) {
             const auto t = bar.toggleBounds(i);
             const int x = static_cast<int>(t.getX());
             EXPECT_EQ(image.getPixelAt(x + 3, middle).getARGB(),
@@ -89,8 +87,8 @@ TEST(ViewBar, TogglesAreTheirLabelsWide36PxApartAndCentredInEveryLanguage)
                 for (int gx = x + 8; gx < static_cast<int>(t.getX() + 14.0f); ++gx)
                     gapBlank = gapBlank && image.getPixelAt(gx, y).getARGB() == p[Slot::panel].getARGB();
                 for (int lx = static_cast<int>(t.getX() + 14.0f); lx < static_cast<int>(t.getRight()); ++lx)
-                    labelLit = labelLit ||
-                               near(image.getPixelAt(lx, y), bar.shown[i] ? p[Slot::accent] : p[Slot::secondaryText]);
+                    labelLit = labelLit || nearBar(image.getPixelAt(lx, y),
+                                                   bar.shown[i] ? p[Slot::accent] : p[Slot::secondaryText]);
             }
             EXPECT_TRUE(gapBlank) << "toggle " << i;
             EXPECT_TRUE(labelLit) << "toggle " << i;
@@ -106,13 +104,13 @@ TEST(ViewBar, TheReleaseReportsTheToggleUnderIt)
     std::vector<int> toggled;
     bar.onToggle = [&](int i) { toggled.push_back(i); };
 
-    const auto t0 = bar.toggleBounds(View::controls), t2 = bar.toggleBounds(View::schematic);
+    const auto t0 = bar.toggleBounds(ui::View::controls), t2 = bar.toggleBounds(ui::View::schematic);
     bar.mouseUp(qrn_test::mouseAt(bar, t0.getX(), 0.0f));               // left and top edges belong to the toggle
     bar.mouseUp(qrn_test::mouseAt(bar, t0.getRight() + 18.0f, 14.0f));  // the gap
     bar.mouseUp(qrn_test::mouseAt(bar, t0.getRight(), 14.0f));          // the right edge does not
     // Pressed on the first toggle, dragged and released over the third.
     bar.mouseUp(qrn_test::mouseAt(bar, t2.getCentreX(), 14.0f, t0.getCentreX(), 14.0f));
-    EXPECT_EQ(toggled, (std::vector<int>{View::controls, View::schematic}));
+    EXPECT_EQ(toggled, (std::vector<int>{ui::View::controls, ui::View::schematic}));
 
     bar.onToggle = nullptr;
     bar.mouseUp(qrn_test::mouseAt(bar, t0.getCentreX(), 14.0f));  // no callback: nothing happens
@@ -124,10 +122,10 @@ TEST(ViewBar, HoverBrightensOnlyAHiddenView)
     ui::ViewBar bar;
     bar.setBounds(0, 0, 600, 28);
     const auto& p = ui::table(0, 0);
-    const auto t1 = bar.toggleBounds(View::response), t2 = bar.toggleBounds(View::schematic);
+    const auto t1 = bar.toggleBounds(ui::View::response), t2 = bar.toggleBounds(ui::View::schematic);
 
     bar.mouseMove(qrn_test::mouseAt(bar, t2.getCentreX(), 14.0f));
-    EXPECT_EQ(bar.hoverToggle, View::schematic);
+    EXPECT_EQ(bar.hoverToggle, ui::View::schematic);
     // The ring of the hidden schematic view (its left edge, half-way down, an antialiased 1-px line)
     // and the middle of the shown response view's dot.
     const juce::Point<int> ring{juce::roundToInt(t2.getX()), 14}, dot{juce::roundToInt(t1.getX()) + 3, 14};
@@ -135,7 +133,7 @@ TEST(ViewBar, HoverBrightensOnlyAHiddenView)
     EXPECT_EQ(hovered.getPixelAt(dot.x, dot.y).getARGB(), p[Slot::accent].getARGB());
 
     bar.mouseMove(qrn_test::mouseAt(bar, t1.getCentreX(), 14.0f));
-    EXPECT_EQ(bar.hoverToggle, View::response);
+    EXPECT_EQ(bar.hoverToggle, ui::View::response);
     const auto image = qrn_test::render(bar, "view_bar_plain");
     EXPECT_EQ(image.getPixelAt(dot.x, dot.y).getARGB(), p[Slot::accent].getARGB())
         << "a shown view stays lit when hovered";

@@ -35,7 +35,7 @@ std::vector<ui::FacadeSection> sectionsOf(const std::string& file)
 
 // The kit has the widest and tallest front panel of the built-ins; a brick a narrow one, whose
 // minimum width is the window's own.
-const std::vector<ui::FacadeSection>& kit()
+const std::vector<ui::FacadeSection>& kitSections()
 {
     static const auto sections = sectionsOf("quarnelkit.json");
     return sections;
@@ -174,9 +174,9 @@ TEST(WindowPlan, EveryScreenZoomViewSetAndSplitterEndGivesASoundWindow)
         for (int zoom : ui::kZooms)
             for (const auto& views : kViewSets)
                 for (float share : {0.05f, 0.95f})
-                    for (const auto* sections : {&kit(), &brick()}) {
+                    for (const auto* sections : {&kitSections(), &brick()}) {
                         SCOPED_TRACE(describe(screen, zoom, views) + ", share " + std::to_string(share) +
-                                     (sections == &kit() ? ", kit" : ", brick"));
+                                     (sections == &kitSections() ? ", kit" : ", brick"));
                         const auto in = inputFor(screen, zoom, *sections, views, share);
                         expectSound(in, ui::planWindow(in));
                     }
@@ -189,7 +189,7 @@ TEST(WindowPlan, TheSplitterMovesWithinTheRoomThereIsAndKeepsBothViews)
         for (int zoom : ui::kZooms) {
             const Views views{true, true, true, "all three"};
             SCOPED_TRACE(describe(screen, zoom, views));
-            auto in = inputFor(screen, zoom, kit(), views);
+            auto in = inputFor(screen, zoom, kitSections(), views);
             const auto first = ui::planWindow(in);
             float schematic[2] = {0.0f, 0.0f};
             for (int end = 0; end < 2; ++end) {
@@ -217,7 +217,7 @@ TEST(WindowPlan, AZoomTheScreenForcesGivesTheWindowThatZoomGetsWhenAsked)
             for (const auto& views : kViewSets)
                 for (const auto& stored : {juce::Point<int>{1280, 800}, juce::Point<int>{1100, 640}}) {
                     SCOPED_TRACE(describe(screen, zoom, views) + ", stored " + stored.toString().toStdString());
-                    auto in = inputFor(screen, zoom, kit(), views);
+                    auto in = inputFor(screen, zoom, kitSections(), views);
                     in.chosenWidth = stored.x;
                     in.chosenHeight = stored.y;
                     const auto forced = ui::planWindow(in);
@@ -240,7 +240,7 @@ TEST(WindowPlan, TheSameStoredSizeGivesTheSameWindowStartAfterStart)
                 for (const auto& stored :
                      {juce::Point<int>{1280, 800}, juce::Point<int>{600, 300}, juce::Point<int>{3000, 2000}}) {
                     SCOPED_TRACE(describe(screen, zoom, views) + ", stored " + stored.toString().toStdString());
-                    auto in = inputFor(screen, zoom, kit(), views);
+                    auto in = inputFor(screen, zoom, kitSections(), views);
                     in.chosenWidth = stored.x;
                     in.chosenHeight = stored.y;
                     const auto first = ui::planWindow(in);
@@ -263,7 +263,7 @@ TEST(WindowPlan, OnlyASizeWithinTheLimitsIsTheUsersChoice)
     for (const auto& screen : kScreens)
         for (int zoom : ui::kZooms) {
             SCOPED_TRACE(describe(screen, zoom, kViewSets[0]));
-            const auto plan = ui::planWindow(inputFor(screen, zoom, kit(), kViewSets[0]));
+            const auto plan = ui::planWindow(inputFor(screen, zoom, kitSections(), kViewSets[0]));
             struct Case {
                 int width, height;
                 bool chosen;
@@ -283,10 +283,10 @@ TEST(WindowPlan, HidingAndShowingAViewKeepsTheZoomAndTheWindow)
 {
     for (const auto& screen : kScreens)
         for (int zoom : ui::kZooms)
-            for (const auto* sections : {&kit(), &brick()})
+            for (const auto* sections : {&kitSections(), &brick()})
                 for (int hidden = 0; hidden < 3; ++hidden) {
                     const Views views{true, true, true, "all three"};
-                    SCOPED_TRACE(describe(screen, zoom, views) + (sections == &kit() ? ", kit" : ", brick") +
+                    SCOPED_TRACE(describe(screen, zoom, views) + (sections == &kitSections() ? ", kit" : ", brick") +
                                  ", view " + std::to_string(hidden) + " hidden");
                     auto in = inputFor(screen, zoom, *sections, views);
                     const auto before = ui::planWindow(in);
@@ -318,7 +318,7 @@ TEST(WindowPlan, AZoomThereAndBackAndALargerScreen)
 {
     for (const auto& screen : kScreens) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
-        auto in = inputFor(screen, 100, kit(), {true, true, false, "controls and response"});
+        auto in = inputFor(screen, 100, kitSections(), {true, true, false, "controls and response"});
         in.chosenWidth = 1100;
         in.chosenHeight = 640;
         const auto at100 = ui::planWindow(in);
@@ -360,7 +360,7 @@ TEST(WindowPlan, TheSnapshotPanelTakesItsRoomFromTheViewsNeverFromTheWindowOrThe
                 for (const auto size : chosen) {
                     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " at " +
                                  std::to_string(zoom) + " %, " + v.name + ", chosen " + size.toString().toStdString());
-                    auto in = inputFor(screen, zoom, kit(), v);
+                    auto in = inputFor(screen, zoom, kitSections(), v);
                     in.chosenWidth = size.x;
                     in.chosenHeight = size.y;
                     const auto closed = ui::planWindow(in);
@@ -418,7 +418,7 @@ TEST(WindowPlan, TheRoomLeavesWhatLiesAroundTheEditorWhereverTheWindowLies)
     in.askedZoom = 150;
     in.chosenWidth = 3000;
     in.chosenHeight = 2000;
-    in.layout.sections = kit();
+    in.layout.sections = kitSections();
     const auto plan = ui::planWindow(in);
     EXPECT_EQ(plan.zoom, 150);
     EXPECT_EQ(plan.width, 3000);
@@ -432,7 +432,7 @@ WindowInput inHost(int zoom, int chosenWidth, int chosenHeight)
     WindowInput in;
     in.screen.userArea = {0, 0, 1920, 1080};
     in.screen.movable = false;
-    in.layout.sections = kit();
+    in.layout.sections = kitSections();
     in.layout.showControls = true;
     in.layout.showResponse = true;
     in.askedZoom = zoom;
@@ -498,12 +498,12 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
 
 // ---- The window as a state machine: every source of a size as a sequence of events ----
 
-using Kind = ui::WindowEvent::Kind;
+using EventKind = ui::WindowEvent::Kind;
 
 ui::LayoutInput kitViews(bool panel = false)
 {
     ui::LayoutInput layout;
-    layout.sections = kit();
+    layout.sections = kitSections();
     layout.showControls = true;
     layout.showResponse = true;
     layout.showStored = panel;
@@ -559,14 +559,14 @@ ui::ScreenPlace maximisedFrame(Screen screen)
 ui::WindowEvent opened(double width, double height, int zoom, ui::ScreenPlace screen)
 {
     ui::WindowEvent e;
-    e.kind = Kind::opened;
+    e.kind = EventKind::opened;
     e.chosen = {width, height};
     e.zoom = zoom;
     e.screen = screen;
     e.layout = kitViews();
     return e;
 }
-ui::WindowEvent sized(Kind kind, int width, int height)
+ui::WindowEvent sized(EventKind kind, int width, int height)
 {
     ui::WindowEvent e;
     e.kind = kind;
@@ -575,11 +575,11 @@ ui::WindowEvent sized(Kind kind, int width, int height)
 }
 ui::WindowEvent late(int width, int height)
 {
-    auto e = sized(Kind::hostWindow, width, height);
+    auto e = sized(EventKind::hostWindow, width, height);
     e.late = true;
     return e;
 }
-ui::WindowEvent zoomed(Kind kind, int zoom)
+ui::WindowEvent zoomed(EventKind kind, int zoom)
 {
     ui::WindowEvent e;
     e.kind = kind;
@@ -589,14 +589,14 @@ ui::WindowEvent zoomed(Kind kind, int zoom)
 ui::WindowEvent placed(ui::ScreenPlace screen)
 {
     ui::WindowEvent e;
-    e.kind = Kind::screen;
+    e.kind = EventKind::screen;
     e.screen = screen;
     return e;
 }
 ui::WindowEvent panel(bool open)
 {
     ui::WindowEvent e;
-    e.kind = Kind::panel;
+    e.kind = EventKind::panel;
     e.layout = kitViews(open);
     return e;
 }
@@ -659,14 +659,15 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
         // Hosts: the first window, a reopened one, a restart, late answers and none.
         {"reopened at 125 % in a host's window restored at 1918 x 946",
          {opened(1600, 1000, 125, unshown(desktop)), placed(inHostsWindow(desktop, 58)),
-          sized(Kind::hostWindow, 1918, 946)},
+          sized(EventKind::hostWindow, 1918, 946)},
          {1918, 946},
          125,
          {1600, 1000},
          false,
          2},
         {"restarted in a host that answers late with its own 1340 x 900",
-         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)), sized(Kind::host, 1340, 900)},
+         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)),
+          sized(EventKind::host, 1340, 900)},
          {1340, 900},
          100,
          {1060, 720},
@@ -674,44 +675,47 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          1},
         {"a host that never sizes the editor, its window seen at 1340 x 900",
          {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)),
-          sized(Kind::hostWindow, 1340, 900), sized(Kind::hostWindow, 1340, 900)},
+          sized(EventKind::hostWindow, 1340, 900), sized(EventKind::hostWindow, 1340, 900)},
          {1340, 900},
          100,
          {1060, 720},
          false,
          2},
         {"a host's window seen while it maps it is no size",
-         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)), sized(Kind::hostWindow, 1, 1)},
+         {opened(1060, 720, 100, unshown(desktop)), placed(inHostsWindow(desktop, 58)),
+          sized(EventKind::hostWindow, 1, 1)},
          {1060, 720},
          100,
          {1060, 720},
          false,
          1},
         {"restarted in a host's window the host kept at 1920 x 1000, larger than the screen holds with its bars",
-         {opened(1600, 1000, 125, unshown(tall)), placed(inHostsWindow(tall, 54)), sized(Kind::hostWindow, 1920, 1000)},
+         {opened(1600, 1000, 125, unshown(tall)), placed(inHostsWindow(tall, 54)),
+          sized(EventKind::hostWindow, 1920, 1000)},
          {1920, 945},
          125,
          {1600, 1000},
          false,
          3},
         {"a host's window seen below the minimum while the host maps it is no size",
-         {opened(1600, 1000, 125, unshown(tall)), placed(inHostsWindow(tall, 54)), sized(Kind::hostWindow, 200, 200)},
+         {opened(1600, 1000, 125, unshown(tall)), placed(inHostsWindow(tall, 54)),
+          sized(EventKind::hostWindow, 200, 200)},
          {1600, 945},
          125,
          {1600, 1000},
          false,
          2},
         {"the room measured once framed, the host's window seen before it grew to it: awaited, not filled",
-         {opened(1600, 1000, 100, unmeasuredHost(tall)), sized(Kind::hostWindow, 1600, 910),
-          placed(inHostsWindow(tall, 54)), sized(Kind::hostWindow, 1600, 910)},
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), sized(EventKind::hostWindow, 1600, 910),
+          placed(inHostsWindow(tall, 54)), sized(EventKind::hostWindow, 1600, 910)},
          {1600, 945},
          100,
          {1600, 1000},
          false,
          2},
         {"restarted in a wider host's window, seen before it grew to the room measured",
-         {opened(1600, 1000, 100, unmeasuredHost(tall)), sized(Kind::hostWindow, 200, 200),
-          placed(inHostsWindow(tall, 54)), sized(Kind::hostWindow, 1650, 910), sized(Kind::hostWindow, 1650, 945)},
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), sized(EventKind::hostWindow, 200, 200),
+          placed(inHostsWindow(tall, 54)), sized(EventKind::hostWindow, 1650, 910), sized(EventKind::hostWindow, 1650, 945)},
          {1650, 945},
          100,
          {1600, 1000},
@@ -719,15 +723,15 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          3},
         {"a host that never takes the size asked has its window filled once its answer is due",
          {opened(1600, 1000, 100, unmeasuredHost(tall)), placed(inHostsWindow(tall, 54)),
-          sized(Kind::hostWindow, 1600, 910), late(1600, 910)},
+          sized(EventKind::hostWindow, 1600, 910), late(1600, 910)},
          {1600, 910},
          100,
          {1600, 1000},
          false,
          3},
         {"a host's answer ends the wait: a smaller window seen after it is filled",
-         {opened(1600, 1000, 100, unmeasuredHost(tall)), placed(inHostsWindow(tall, 54)), sized(Kind::host, 1600, 945),
-          sized(Kind::hostWindow, 1500, 900)},
+         {opened(1600, 1000, 100, unmeasuredHost(tall)), placed(inHostsWindow(tall, 54)), sized(EventKind::host, 1600, 945),
+          sized(EventKind::hostWindow, 1500, 900)},
          {1500, 900},
          100,
          {1600, 1000},
@@ -748,7 +752,7 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          false,
          2},
         {"a host that gives a window larger than the screen has it filled",
-         {opened(1325, 900, 125, inHostsWindow(desktop, 58)), sized(Kind::host, 2100, 1200)},
+         {opened(1325, 900, 125, inHostsWindow(desktop, 58)), sized(EventKind::host, 2100, 1200)},
          {2100, 1200},
          125,
          {1325, 900},
@@ -756,15 +760,15 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          1,
          false},
         {"asked once: the same answer again asks nothing",
-         {opened(1325, 900, 125, inHostsWindow(desktop, 58)), sized(Kind::host, 1599, 980),
-          sized(Kind::host, 1599, 980), panel(true), panel(false)},
+         {opened(1325, 900, 125, inHostsWindow(desktop, 58)), sized(EventKind::host, 1599, 980),
+          sized(EventKind::host, 1599, 980), panel(true), panel(false)},
          {1599, 980},
          125,
          {1325, 900},
          false,
          1},
         {"an answer below the minimum is laid out as it is, the views scrolling",
-         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), sized(Kind::host, 600, 300)},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), sized(EventKind::host, 600, 300)},
          {600, 300},
          100,
          {1060, 720},
@@ -772,7 +776,7 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          1,
          false},
         {"the grip in a host's window is the user's choice",
-         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), sized(Kind::grip, 1200, 760)},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), sized(EventKind::grip, 1200, 760)},
          {1200, 760},
          100,
          {1200, 760},
@@ -780,22 +784,22 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          1},
         // Zooms, here and in another editor.
         {"a zoom the user chose scales the window and is stored",
-         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(Kind::zoomChosen, 125)},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(EventKind::zoomChosen, 125)},
          {1325, 900},
          125,
          {1325, 900},
          true,
          2},
         {"another editor's zoom scales the window but is not stored",
-         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(Kind::zoomFollowed, 125)},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(EventKind::zoomFollowed, 125)},
          {1325, 900},
          125,
          {1325, 900},
          false,
          2},
         {"a zoom there and back gives the window back to the pixel",
-         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(Kind::zoomChosen, 125),
-          zoomed(Kind::zoomChosen, 150), zoomed(Kind::zoomChosen, 100)},
+         {opened(1060, 720, 100, inHostsWindow(desktop, 58)), zoomed(EventKind::zoomChosen, 125),
+          zoomed(EventKind::zoomChosen, 150), zoomed(EventKind::zoomChosen, 100)},
          {1060, 720},
          100,
          {1060, 720},
@@ -803,7 +807,7 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          4},
         // The window manager and the Standalone's window.
         {"the window manager sizes the Standalone to 1200 x 700 on a 1366 x 768 screen",
-         {opened(1366, 768, 100, framed(laptop)), sized(Kind::windowManager, 1200, 700)},
+         {opened(1366, 768, 100, framed(laptop)), sized(EventKind::windowManager, 1200, 700)},
          {1200, 700},
          100,
          {1200, 700},
@@ -811,14 +815,14 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          1},
         {"maximised",
          {opened(1060, 720, 100, framed(laptop)), placed(maximisedFrame(laptop)),
-          sized(Kind::windowManager, 1366, 714)},
+          sized(EventKind::windowManager, 1366, 714)},
          {1366, 714},
          100,
          {1366, 714},
          true,
          1},
         {"a size the window manager passes through while it maps the window is asked away",
-         {opened(1280, 800, 100, framed(laptop)), sized(Kind::windowManager, 128, 128)},
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 128, 128)},
          {1280, 712},
          100,
          {1280, 800},
@@ -832,7 +836,7 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          true,
          2},
         {"the panel opened and closed at the minimum keeps the window",
-         {opened(1280, 800, 100, framed(laptop)), sized(Kind::windowManager, 1040, 530), panel(true), panel(false),
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 1040, 530), panel(true), panel(false),
           panel(true)},
          {1040, 530},
          100,
@@ -865,7 +869,7 @@ TEST(WindowStep, OneMinimumWithThePanelOpenOrClosedAndTheSameZoomTheScreenAllows
                 auto state = ui::step({}, open).state;
                 const auto closed = state.inForce;
                 // At the minimum, the panel opened and closed leaves the window and its limits.
-                state = ui::step(state, sized(Kind::windowManager, closed.minWidth, closed.minHeight)).state;
+                state = ui::step(state, sized(EventKind::windowManager, closed.minWidth, closed.minHeight)).state;
                 for (bool shown : {true, false}) {
                     auto change = panel(shown);
                     change.layout = open.layout;
@@ -879,7 +883,7 @@ TEST(WindowStep, OneMinimumWithThePanelOpenOrClosedAndTheSameZoomTheScreenAllows
                     EXPECT_EQ(state.inForce.minHeight, closed.minHeight);
                 }
                 // The zoom the screen allows, decided afresh, is the same with the panel open.
-                auto in = inputFor(screen, zoom, kit(), views);
+                auto in = inputFor(screen, zoom, kitSections(), views);
                 const auto withoutPanel = ui::planWindow(in);
                 in.layout.showStored = true;
                 in.layout.showControls = true;
