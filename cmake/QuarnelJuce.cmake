@@ -13,7 +13,7 @@ find_package(JUCE CONFIG REQUIRED)
 # undefined here so that the host-side test, which links this library, can compile
 # juce_audio_processors once more with VST3 and LV2 hosting on against the same configuration.
 #
-# The ThreadSanitizer tree builds only the interface's and the processor's threading tests, which
+# The ThreadSanitizer tree builds only the threading tests, whose interface's and processor's programs
 # reach neither the audio devices, the audio files nor the audio utilities (only the Standalone's
 # window does): it compiles JUCE without those three modules.
 add_library(qrn_juce STATIC)

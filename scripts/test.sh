@@ -5,8 +5,8 @@
 #                included
 #   asan         the circuit core again under ASan+UBSan
 #   tsan         the threading tests without JUCE under TSan
-#   tsan-plugin  the interface's and the processor's threading tests under TSan, JUCE included, in a
-#                tree of their own
+#   tsan-plugin  the interface's and the processor's threading tests under TSan, JUCE included (the
+#                two TSan stages share one tree)
 #   fuzz         each fuzz target for a short bounded time on its seed corpus
 # With no argument every stage runs, in that order; `scripts/test.sh <stage>` runs that one alone.
 # Every tree is built with the project's warnings as errors (QRN_WERROR).
@@ -77,30 +77,38 @@ stage_asan() {
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 }
 
-# Both ThreadSanitizer trees compile at -O1 (with line tables): every memory access is instrumented
-# at any level, and JUCE's modules compile in 40 % less time than at -O2.
-tsan_flags="-O1 -g1 -DNDEBUG"
+# Both ThreadSanitizer stages share one tree (build-tsan/, JUCE included), so that the libraries
+# below the interface are compiled with ThreadSanitizer once for both. It compiles at -O1 (with line
+# tables): every memory access is instrumented at any level, and JUCE's modules compile in 40 % less
+# time than at -O2. QRN_WITH_JUCE is said each time: a tree made without JUCE (as the tsan stage's
+# once was) would otherwise keep its cached choice.
+configure_tsan() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQRN_WITH_JUCE=ON -DQRN_BENCH=OFF -DQRN_TSAN=ON \
+    -DQRN_WERROR=ON >/dev/null
+}
 
 # The programs holding threading tests carry the CTest label "threads" (tests/CMakeLists.txt lists
-# them); the target qrn_thread_tests builds just those, qrn_thread_tests_<folder> those of one
-# folder. A label that selects nothing fails the stage instead of passing it.
+# them); the target qrn_thread_tests_without_juce builds those of the folders below the interface,
+# qrn_thread_tests_<folder> those of one folder. A label that selects nothing fails the stage
+# instead of passing it; a program the stage did not build has no label and is never selected.
 stage_tsan() {
-  step "threading tests under ThreadSanitizer"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DQRN_WITH_JUCE=OFF -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
-  cmake --build build-tsan --target qrn_thread_tests
+  step "threading tests without JUCE under ThreadSanitizer"
+  configure_tsan
+  cmake --build build-tsan --target qrn_thread_tests_without_juce
   TSAN_OPTIONS=halt_on_error=1 \
-    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L '^threads$'
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L '^threads$' -LE '^(ui|plugin)$'
 }
 
 stage_tsan_plugin() {
   step "the interface's and the processor's threaded tests under ThreadSanitizer (JUCE included)"
   # The frequency worker's thread and the text service read while the language changes; the audio
   # thread, the message thread and a host thread on one processor. Only the threading programs of
-  # the interface and the plug-in are built in this tree.
-  cmake -S . -B build-tsan-plugin -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DQRN_BENCH=OFF -DQRN_TSAN=ON -DQRN_WERROR=ON >/dev/null
-  cmake --build build-tsan-plugin --target qrn_thread_tests_ui qrn_thread_tests_plugin
+  # the interface and the plug-in are built for this stage.
+  configure_tsan
+  cmake --build build-tsan --target qrn_thread_tests_ui qrn_thread_tests_plugin
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build-tsan-plugin --output-on-failure --no-tests=error -L '^threads$' -L '^(ui|plugin)$'
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L '^threads$' -L '^(ui|plugin)$'
 }
 
 stage_fuzz() {

@@ -45,9 +45,9 @@ void writeFile(const juce::File& f, const std::string& text)
 
 juce::File freshFolder(const char* name)
 {
-    auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                      .getChildFile("qrn-settings-store-" + juce::String(::getpid()))
-                      .getChildFile(name);
+    // Inside the program's test home, which goes when the program ends, whatever a test left there.
+    auto folder =
+        juce::File(juce::String(qrn_test::testHome().c_str())).getChildFile("settings-store").getChildFile(name);
     folder.deleteRecursively();
     folder.createDirectory();
     return folder;
