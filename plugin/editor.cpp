@@ -603,8 +603,18 @@ juce::Rectangle<int> QuarnelEditor::visiblePart() const
 {
     auto shown = getLocalBounds();
     if (shownOnScreen())
-        if (const auto* display = windowDisplay())
-            shown = shown.getIntersection(getLocalArea(nullptr, display->userArea));
+        if (const auto* display = windowDisplay()) {
+            // In a host's window the framework's idea of the editor's place lags behind the window
+            // manager's moves of the frame around it: the window system's own place of the peer's
+            // window, as last asked, says by how much.
+            auto area = display->userArea;
+            if (native && native->embedded)
+                if (const auto* top = getTopLevelComponent(); top->getPeer() != nullptr) {
+                    const auto lag = native->inner - top->getScreenPosition();
+                    area = area.translated(-lag.x, -lag.y);
+                }
+            shown = shown.getIntersection(getLocalArea(nullptr, area));
+        }
     // In content units, whole units inside the part shown.
     const float s = zoomScale();
     const int x = static_cast<int>(std::ceil(static_cast<float>(shown.getX()) / s));
@@ -976,6 +986,8 @@ void QuarnelEditor::tick()
                        : !(native && native->framed && !ui::passingHostSize(native->embedder, window.inForce))))
         askNativeWindow();
     if (roomMayHaveChanged()) {
+        // A window moved on the screen shows another part of itself: an open panel dims that part.
+        placeOpenPanels();
         if (!(screenPlace() == window.input.screen))
             follow(windowEvent(ui::WindowEvent::Kind::screen));
         if (const auto host = hostWindowSize(); host != window.hostWindow) {

@@ -157,4 +157,50 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
     qrn_test::removeSettings();
 }
 
+// The window manager moves the host's window after the editor opened, partly off the screen. The
+// framework does not see the move of an embedded window; the preferences' dimming covers the part
+// of the editor the screen shows all the same, whether the panel was open during the move or opens
+// after it.
+TEST(HostWindow, APanelDimsThePartOfTheEditorTheScreenShowsAfterTheHostsWindowMoved)
+{
+    qrn_test::writeSettings(R"({"format": 1, "width": 1280, "height": 800, "zoom": 100})");
+    auto processor = qrn_test::kitProcessor();
+    EmbeddedEditor embedded(*processor);
+    auto& editor = *embedded.editor;
+    pumpUntil([&] { return x::framed(embedded.host.window).top > 0; });
+    pump(300);
+    embedded.layOut();
+    pump(1000);
+    const auto area = userArea();
+    // The part of the editor on the screen, in its own coordinates, where the window system has it.
+    const auto onScreen = [&] {
+        const auto f = x::framed(embedded.host.window);
+        const juce::Rectangle<int> editorOnScreen{f.x, f.y + kHostBar, editor.getWidth(), editor.getHeight()};
+        return area.getIntersection(editorOnScreen).translated(-editorOnScreen.getX(), -editorOnScreen.getY());
+    };
+    const auto moveBy = [&](int dx, int dy) {
+        const auto f = x::framed(embedded.host.window);
+        x::windowMove(embedded.host.window, f.x - f.left + dx, f.y - f.top + dy);
+        pumpUntil([&] { return x::framed(embedded.host.window).x == f.x + dx; });
+    };
+    const auto dimmed = [&] { return editor.preferencesScroller.getBounds(); };
+
+    editor.openPreferences();
+    pump(200);
+    ASSERT_EQ(dimmed(), onScreen()) << "before the move";
+
+    moveBy(-300, 60);
+    ASSERT_NE(onScreen(), editor.getLocalBounds()) << "the host's window did not leave the screen in part";
+    EXPECT_TRUE(pumpUntil([&] { return dimmed() == onScreen(); }))
+        << "open during the move: " << dimmed().toString() << " for " << onScreen().toString();
+
+    editor.closePopovers();
+    moveBy(100, 0);
+    pump(1000);
+    editor.openPreferences();
+    pump(100);
+    EXPECT_EQ(dimmed(), onScreen()) << "opened after the move";
+    qrn_test::removeSettings();
+}
+
 }  // namespace
