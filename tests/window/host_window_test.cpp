@@ -42,6 +42,15 @@ struct EmbeddedEditor : juce::Component {
         setVisible(true);
         pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
     }
+    // Framed by the window manager, laid out by the host a moment later, then the editor's room
+    // measured and its size asked of the host.
+    void frameAndLayOut()
+    {
+        pumpUntil([this] { return x::framed(host.window).top > 0; });
+        pump(300);
+        layOut();
+        pump(1000);
+    }
     void layOut()
     {
         x::placeEmbedding(host, 0, kHostBar, editor->getWidth(), editor->getHeight());
@@ -107,12 +116,7 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
         auto processor = qrn_test::kitProcessor();
         EmbeddedEditor embedded(*processor);
         auto& editor = *embedded.editor;
-        // Framed, laid out a moment later, then the editor's room measured and its size asked of
-        // the host.
-        pumpUntil([&] { return x::framed(embedded.host.window).top > 0; });
-        pump(300);
-        embedded.layOut();
-        pump(1000);
+        embedded.frameAndLayOut();
 
         const auto f = x::framed(embedded.host.window);
         const juce::Rectangle<int> outer{f.x - f.left, f.y - f.top, f.width + f.left + f.right,
@@ -167,10 +171,7 @@ TEST(HostWindow, APanelDimsThePartOfTheEditorTheScreenShowsAfterTheHostsWindowMo
     auto processor = qrn_test::kitProcessor();
     EmbeddedEditor embedded(*processor);
     auto& editor = *embedded.editor;
-    pumpUntil([&] { return x::framed(embedded.host.window).top > 0; });
-    pump(300);
-    embedded.layOut();
-    pump(1000);
+    embedded.frameAndLayOut();
     const auto area = userArea();
     // The part of the editor on the screen, in its own coordinates, where the window system has it.
     const auto onScreen = [&] {
