@@ -465,6 +465,11 @@ const juce::Displays::Display* QuarnelEditor::windowDisplay() const
     return best;
 }
 
+bool QuarnelEditor::hostWindowSettled() const
+{
+    return native && native->framed && !ui::passingHostSize(native->embedder, window.inForce);
+}
+
 ui::ScreenPlace QuarnelEditor::screenPlace() const
 {
     ui::ScreenPlace place;
@@ -492,8 +497,7 @@ ui::ScreenPlace QuarnelEditor::screenPlace() const
         // out (ui::passingHostSize). The framework's frame of a window embedded in a host's is
         // known at once and empty, so the measure comes first.
         place.frame = kUnshownHostFrame;
-        if (native && native->embedded && native->framed && !ui::passingHostSize(native->embedder, window.inForce) &&
-            shownOnScreen()) {
+        if (native && native->embedded && hostWindowSettled() && shownOnScreen()) {
             const auto inner = native->inner;
             const int left = std::max(0, inner.x - native->outer.getX());
             // Right and below, the host's border as wide as on the left, then the window manager's.
@@ -981,9 +985,7 @@ void QuarnelEditor::tick()
     // until the window manager framed the window (a moment after it opens) are the windows around
     // it asked at every tick.
     if (auto* peer = getPeer();
-        peer != nullptr && shownOnScreen() &&
-        (inOwnWindow() ? !peer->getFrameSizeIfPresent()
-                       : !(native && native->framed && !ui::passingHostSize(native->embedder, window.inForce))))
+        peer != nullptr && shownOnScreen() && (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !hostWindowSettled()))
         askNativeWindow();
     if (roomMayHaveChanged()) {
         // A window moved on the screen shows another part of itself: an open panel dims that part.

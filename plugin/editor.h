@@ -301,6 +301,10 @@ public:
     // Whether the window around the editor is its own (the Standalone's, or none yet) rather than a
     // host's: a size a host's window takes is the host's, not the user's choice.
     bool inOwnWindow() const;
+    // The host's window around the editor is framed by the window manager and laid out by the host
+    // (past the sizes it passes through while it maps it), as last asked: what lies around the
+    // editor can be measured, and needs asking only at the slow rate.
+    bool hostWindowSettled() const;
     // The room the window may take on the screen, in window pixels (ui::editorRoom); empty
     // without any display.
     juce::Rectangle<int> screenRoom() const;
