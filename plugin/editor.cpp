@@ -77,7 +77,8 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     rebuildFacadeIfNeeded();
     openAtStoredSize();
     updateNow();
-    startTimerHz(ui::kDisplayHz);
+    startTimerHz(ui::kWatchHz);
+    vblank = juce::VBlankAttachment(this, [this] { onVBlank(); });
 }
 
 void QuarnelEditor::nameChildren()
@@ -368,6 +369,8 @@ void QuarnelEditor::openAtStoredSize()
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
+    vblank = {};
+    releaseHousekeeping();
     if (keysWindow != nullptr) {
         keysWindow->removeKeyListener(&windowKeys);
         keysWindow->removeComponentListener(&windowMoves);
@@ -974,6 +977,11 @@ void QuarnelEditor::toggleView(int index)
 
 void QuarnelEditor::tick()
 {
+    ++ticksRun;
+    // First, so that a switch a host moved shows with its linked one and its circuit at this tick.
+    if (keepsHouse)
+        processorRef.housekeep();
+
     for (auto& countdown : repaintCountdown)
         if (countdown > 0 && --countdown == 0)
             repaint();
@@ -1292,6 +1300,8 @@ void QuarnelEditor::languageOrPaletteChanged()
     for (auto* child : content.getChildren()) child->repaint();
     for (auto* child : overlay.getChildren()) child->repaint();
     repaint();
+    if (onLookChanged)
+        onLookChanged();
 }
 
 void QuarnelEditor::rebuildFacadeIfNeeded()

@@ -55,13 +55,22 @@ public:
     void parentHierarchyChanged() override;
     // The wheel over the window's background scrolls the page where the content scrolls.
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    // The display's timer: a tick while the window is on the screen; while it is not (minimised,
-    // hidden by the host, its window unmapped) a slow watch for its showing again, which then
-    // brings every view up to date once (editor_display.cpp).
+    // The display's slow watch: while the window is not on the screen (minimised, hidden by the
+    // host, its window unmapped) it finds the window showing again, and then every view is brought
+    // up to date once. While the window shows, the display's ticks come with the screen's vertical
+    // blanks (editor_display.cpp).
     void timerCallback() override;
-    // One tick of the display, as the timer runs it while the window is on the screen: follows the
-    // room on the screen, pulls the plug-in's state and repaints only what changed.
+    // One tick of the display, while the window is on the screen: keeps the processor's house,
+    // follows the room on the screen, pulls the plug-in's state and repaints only what changed.
     void tick();
+    // One step of the display, as a blank or the watch runs it: finds whether the window is on the
+    // screen, and ticks while it is.
+    void displayStep(bool atVBlank);
+    // The display's ticks run so far, for the tests.
+    int displayTicks() const { return ticksRun; }
+    // Called when the language, the palette or the active memory changed, after the editor
+    // followed them: the Standalone's frame follows them too.
+    std::function<void()> onLookChanged;
 
     // Brings every view up to date from the processor's state; run by every tick and right after
     // every command a callback issues, so that a click shows its effect at once.
@@ -440,6 +449,18 @@ private:
     bool roomMayHaveChanged();
     void sleepDisplay();
     void wakeDisplay();
+    // A blank of the window's screen.
+    void onVBlank();
+    // Whether this editor's ticks run the processor's housekeeping (its own timer stopped).
+    void claimHousekeeping();
+    void releaseHousekeeping();
+    bool keepsHouse = false;
+    double lastTickMs = -1.0e9;
+    bool wakeAsked = false;
+    int ticksRun = 0;
+
+    // Last, so that no blank reaches an editor being taken apart.
+    juce::VBlankAttachment vblank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)
 };

@@ -84,13 +84,29 @@ bool QuarnelEditor::roomMayHaveChanged()
 
 void QuarnelEditor::timerCallback()
 {
+    if (ui::watchSteps(display.awake, juce::Time::getMillisecondCounterHiRes() - lastTickMs)) {
+        // Running without blanks: the processor's own timer keeps its house meanwhile.
+        releaseHousekeeping();
+        displayStep(false);
+    }
+}
+
+void QuarnelEditor::onVBlank()
+{
+    if (display.awake ? ui::tickAtVBlank(juce::Time::getMillisecondCounterHiRes() - lastTickMs) : wakeAsked)
+        displayStep(true);
+}
+
+void QuarnelEditor::displayStep(bool atVBlank)
+{
+    wakeAsked = false;
     // Whatever the framework's own requests on its X connection left queued there since the last
-    // tick (its focus checks, a window shown) JUCE takes now rather than at the next paint, which
+    // step (its focus checks, a window shown) JUCE takes now rather than at the next paint, which
     // at rest never comes.
     const juce::ScopeGuard handOver{[] { plugin::WindowQueries::handOverQueuedInput(); }};
     const auto next = ui::displayTick(onScreen(), display.awake);
     if (!next.awake) {
-        if (display.awake || getTimerInterval() != 1000 / ui::kWatchHz)
+        if (display.awake)
             sleepDisplay();
         // Nobody edits a hidden window: its unsaved settings go out at once.
         if (settingsDirty)
@@ -99,7 +115,6 @@ void QuarnelEditor::timerCallback()
     }
     if (next.catchUp) {
         display.awake = true;
-        startTimerHz(ui::kDisplayHz);
         // The levels heard while hidden are past: the meters start again from what plays now.
         for (int channel = 0; channel < 2; ++channel) processorRef.takePeak(channel);
         // What changed while nothing was drawn (a knob or the gain a host moved) shows at once, and
@@ -107,19 +122,36 @@ void QuarnelEditor::timerCallback()
         repaint();
         roomInputs.reset();
     }
+    if (atVBlank)
+        claimHousekeeping();
+    lastTickMs = juce::Time::getMillisecondCounterHiRes();
     tick();
+}
+
+void QuarnelEditor::claimHousekeeping()
+{
+    if (!keepsHouse) {
+        keepsHouse = true;
+        processorRef.displayKeepsHouse(true);
+    }
+}
+
+void QuarnelEditor::releaseHousekeeping()
+{
+    if (keepsHouse) {
+        keepsHouse = false;
+        processorRef.displayKeepsHouse(false);
+    }
 }
 
 void QuarnelEditor::sleepDisplay()
 {
     display.awake = false;
-    startTimerHz(ui::kWatchHz);
+    releaseHousekeeping();
 }
 
 void QuarnelEditor::wakeDisplay()
 {
-    // The next tick finds whether the window shows, and brings every view up to date.
-    const int displayMs = 1000 / ui::kDisplayHz;
-    if (getTimerInterval() != displayMs)
-        startTimer(displayMs);
+    // The next blank finds whether the window shows, and brings every view up to date.
+    wakeAsked = true;
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/editor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sim/curve.h"
@@ -28,7 +29,7 @@ QuarnelProcessor::QuarnelProcessor(qrn::DescriptionList list, const qrn::SeriesS
 
     storeEngineInputs();
     rebuild();
-    startTimerHz(30);
+    startTimerHz(kHousekeepingHz);
 }
 
 QuarnelProcessor::~QuarnelProcessor()
@@ -254,7 +255,19 @@ bool QuarnelProcessor::structureIsStale() const
     return false;
 }
 
-void QuarnelProcessor::timerCallback()
+void QuarnelProcessor::displayKeepsHouse(bool keeps)
+{
+    displaysKeepingHouse = std::max(0, displaysKeepingHouse + (keeps ? 1 : -1));
+    if (displaysKeepingHouse > 0) {
+        stopTimer();
+    } else if (!isTimerRunning()) {
+        // Whatever came in while the display held it is taken at once.
+        housekeep();
+        startTimerHz(kHousekeepingHz);
+    }
+}
+
+void QuarnelProcessor::housekeep()
 {
     engine.collectRetired();
 

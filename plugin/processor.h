@@ -61,7 +61,16 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layout) const override;
-    void timerCallback() override;
+    // The message thread's housekeeping, 30 times a second: frees the structures the audio thread
+    // retired, makes linked switches a host moved apart follow their leader, and builds a stale
+    // circuit again. Its own timer runs it while no editor's display does.
+    void timerCallback() override { housekeep(); }
+    void housekeep();
+    // An editor whose display runs takes the housekeeping into its ticks, which follow the
+    // screen's refresh: the processor's own timer stops meanwhile, so that an editor at rest wakes
+    // its host no more often than the window's own refresh does. Message thread only.
+    void displayKeepsHouse(bool keeps);
+    bool ownTimerKeepsHouse() const { return isTimerRunning(); }
 
     // Host parameter names, from the current description in the interface language; the host is
     // told only when they changed.
@@ -215,6 +224,10 @@ public:
     View view() const { return View(*this); }
 
 private:
+    static constexpr int kHousekeepingHz = 30;
+    // Editors whose display runs the housekeeping (message thread only).
+    int displaysKeepingHouse = 0;
+
     qrn::Workbench bench;  // guarded by stateLock
     // Recursive: an offline render rebuilds on the audio thread from inside the block routine, and
     // the doors call one another.

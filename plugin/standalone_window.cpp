@@ -392,8 +392,9 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
     seenRevision = ui::Strings::get().revision();
     // The frame takes its instance's memory at once, not at the first tick.
     seenPalette = -1;
-    timerCallback();
-    startTimerHz(4);
+    followLook();
+    if (auto* quarnel = editor())
+        quarnel->onLookChanged = [this] { followLook(); };
     // A settings file that could not be read is said once, when the window shows: the devices and
     // the state it held are not a silent loss.
     if (settings != nullptr)
@@ -408,7 +409,8 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
 
 StandaloneWindow::~StandaloneWindow()
 {
-    stopTimer();
+    if (auto* quarnel = editor())
+        quarnel->onLookChanged = nullptr;
     if (auto* settings = pluginHolder->settings.get()) {
         settings->setValue(kWindowX, getX());
         settings->setValue(kWindowY, getY());
@@ -516,7 +518,14 @@ void StandaloneWindow::nameThePeer()
     setUtf8WindowName(*peer, peerName);
 }
 
-void StandaloneWindow::timerCallback()
+void StandaloneWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+    // A new peer (the window's style changed) takes the name.
+    nameThePeer();
+}
+
+void StandaloneWindow::followLook()
 {
     nameThePeer();
     const int revision = ui::Strings::get().revision();

@@ -86,7 +86,7 @@ private:
 // (offersDeviceType); when the type in use goes, the first one left is used.
 void offerLiveDeviceTypes(juce::AudioDeviceManager& devices);
 
-class StandaloneWindow : public juce::DocumentWindow, private juce::Timer {
+class StandaloneWindow : public juce::DocumentWindow {
 public:
     // `settings` (not owned) keep the devices, the input's muting, the plug-in's state and the
     // window's place between runs.
@@ -120,7 +120,10 @@ private:
         StandaloneWindow* window = nullptr;
     };
 
-    void timerCallback() override;
+    // The frame follows the language, the palette and the memory of the instance it holds, when
+    // its editor says they changed.
+    void followLook();
+    void parentHierarchyChanged() override;
     Content* content() const;
     // Gives the name to the window's peer as UTF-8 when the peer or the name is new: JUCE makes a
     // new peer when the window's style changes.

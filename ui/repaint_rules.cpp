@@ -35,6 +35,15 @@ juce::Rectangle<int> zoneToRepaint(juce::Rectangle<float> zone, juce::Rectangle<
     return grown.getIntersection(bounds);
 }
 
+bool tickAtVBlank(double sinceLastTickMs)
+{
+    // A blank late by a millisecond or two still takes the tick; one early by half a period does not.
+    constexpr double kSlackMs = 4.5;
+    return sinceLastTickMs >= 1000.0 / kDisplayHz - kSlackMs;
+}
+
+bool watchSteps(bool awake, double sinceLastTickMs) { return !awake || sinceLastTickMs >= 1000.0 / kWatchHz; }
+
 DisplayTick displayTick(const OnScreen& screen, bool wasAwake)
 {
     DisplayTick tick;

@@ -74,9 +74,21 @@ inline bool drawsNow(const DisplayGate* gate) { return gate == nullptr || gate->
 // `wasAwake`: whether the last tick found the window on the screen.
 DisplayTick displayTick(const OnScreen& screen, bool wasAwake);
 
-// The timer's rates: the display's while the window is on the screen, and a slow watch for its
-// showing again while it is not (an expose of the window wakes it sooner).
+// The display's rate while the window is on the screen, and the slow watch's, which finds the
+// window showing again while it is not (an expose of the window wakes it sooner).
 inline constexpr int kDisplayHz = 30;
 inline constexpr int kWatchHz = 2;
+
+// The display's ticks ride the vertical blanks of the window's screen, which the window system
+// wakes the program for anyway, rather than a timer of their own that would wake it as often again:
+// a blank is the moment for a tick once most of a display period (1000 / kDisplayHz ms) has
+// passed since the last one. So the ticks come at about kDisplayHz whatever the screen's refresh
+// rate, and at every blank of a screen slower than that.
+bool tickAtVBlank(double sinceLastTickMs);
+
+// Whether the slow watch runs a step of the display itself: always while the display sleeps (to
+// find the window shown again), and while it runs only when no blank brought a tick for a whole
+// watch period (a window whose blanks do not come).
+bool watchSteps(bool awake, double sinceLastTickMs);
 
 }  // namespace ui

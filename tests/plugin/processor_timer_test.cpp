@@ -127,6 +127,31 @@ TEST(ProcessorTimer, LinkedSwitchesFollowTheOneThatMoved)
     EXPECT_EQ(shortList.switchPosition(0), 1) << "a link the setup has no flag for is followed";
 }
 
+// An editor whose display runs keeps the house in its ticks: the processor's own timer stops
+// meanwhile, and runs again, taking at once whatever came in, when the last such display lets go.
+TEST(ProcessorTimer, ADisplayKeepingHouseStopsTheOwnTimerUntilTheLastOneLetsGo)
+{
+    Ticking t;
+    ASSERT_TRUE(t.p->ownTimerKeepsHouse());
+    t.p->displayKeepsHouse(true);
+    t.p->displayKeepsHouse(true);  // a second editor's display, as a host may open one before closing the first
+    EXPECT_FALSE(t.p->ownTimerKeepsHouse());
+
+    setParameter(*t.p, "switch2", 1.0f);  // moved by the host while the displays keep house
+    t.p->displayKeepsHouse(false);
+    EXPECT_FALSE(t.p->ownTimerKeepsHouse()) << "one display still keeps house";
+    EXPECT_EQ(t.switchPosition(0), 2) << "nothing follows until a tick";
+    t.p->displayKeepsHouse(false);
+    EXPECT_TRUE(t.p->ownTimerKeepsHouse());
+    EXPECT_EQ(t.switchPosition(0), 1) << "the linked switch follows as the own timer takes over";
+
+    t.p->displayKeepsHouse(false);  // one let-go too many changes nothing
+    EXPECT_TRUE(t.p->ownTimerKeepsHouse());
+    t.p->displayKeepsHouse(true);
+    EXPECT_FALSE(t.p->ownTimerKeepsHouse());
+    t.p->displayKeepsHouse(false);
+}
+
 TEST(ProcessorTimer, FollowingTellsTheHostWithoutAGesture)
 {
     Ticking t;

@@ -112,4 +112,54 @@ TEST(RepaintRules, TheDisplayTicksOnlyWhileTheWindowIsOnTheScreenAndCatchesUpOnc
     }
 }
 
+TEST(RepaintRules, TheDisplayTicksAtAboutItsRateOnTheBlanksOfAnyScreen)
+{
+    // Blanks of a screen at each refresh rate, a millisecond of jitter either way; the ticks taken
+    // over a second.
+    struct Case {
+        double refreshHz;
+        int fewest, most;
+    };
+    const Case cases[] = {
+        {24.0, 24, 24},                   // slower than the display: every blank
+        {30.0, 30, 30},  {60.0, 30, 30},  // every second blank
+        {100.0, 25, 34},                  // Xvfb's and JUCE's fallback: every third, now and then every fourth
+        {120.0, 30, 30}, {144.0, 28, 29}, {240.0, 28, 35},
+    };
+    for (const auto& c : cases) {
+        const double period = 1000.0 / c.refreshHz;
+        double last = -1.0e9;
+        int ticks = 0;
+        for (int blank = 0; blank < int(c.refreshHz + 0.5); ++blank) {
+            const double jitter = (blank % 3 == 0 ? 1.0 : blank % 3 == 1 ? -1.0 : 0.0);
+            const double now = blank * period + jitter;
+            if (ui::tickAtVBlank(now - last)) {
+                last = now;
+                ++ticks;
+            }
+        }
+        EXPECT_GE(ticks, c.fewest) << c.refreshHz << " Hz";
+        EXPECT_LE(ticks, c.most) << c.refreshHz << " Hz";
+    }
+}
+
+TEST(RepaintRules, TheWatchStepsInWhileTheDisplaySleepsOrNoBlankBringsItsTicks)
+{
+    struct Case {
+        const char* what;
+        bool awake;
+        double sinceLastTickMs;
+        bool steps;
+    };
+    const Case cases[] = {
+        {"asleep", false, 10.0, true},
+        {"asleep a long while", false, 5000.0, true},
+        {"running on the blanks", true, 33.0, false},
+        {"a blank a little late", true, 120.0, false},
+        {"no blank for a watch period", true, 500.0, true},
+        {"no blank ever (never ticked)", true, 1.0e9, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui::watchSteps(c.awake, c.sinceLastTickMs), c.steps) << c.what;
+}
+
 }  // namespace

@@ -116,10 +116,12 @@ bool isAncestorOf(const juce::Component* parent, const juce::Component* child)
 
 // The editor of the kit (three sections) on the display, and the paints of its window.
 struct Painted {
-    explicit Painted(bool nativeTitleBar = false)
+    explicit Painted(bool nativeTitleBar = false, std::unique_ptr<QuarnelProcessor> processor = nullptr)
     {
         qrn_test::writeSettings(R"({"format": 1, "width": 1200, "height": 720})");
-        screen = std::make_unique<qrn_test::OnScreen>(qrn_test::kitProcessor(), nativeTitleBar);
+        if (processor == nullptr)
+            processor = qrn_test::kitProcessor();
+        screen = std::make_unique<qrn_test::OnScreen>(std::move(processor), nativeTitleBar);
         // The worker's first answers, the window's first paints and its repaints after its first
         // sizes.
         pump(3000);
@@ -176,8 +178,13 @@ TEST(PaintCount, AnEditorAtRestPaintsNothing)
     Painted painted;
     const int layouts = painted.editor().relayoutCount();
     const int rooms = painted.editor().roomCheckCount();
+    const int ticks = painted.editor().displayTicks();
     const auto& log = painted.paintsOver(1000);
     EXPECT_TRUE(log.paints.empty()) << log.describe();
+    // The display runs on the screen's blanks, and keeps the processor's house meanwhile: the
+    // processor's own timer does not wake the program on top of them.
+    EXPECT_GT(painted.editor().displayTicks(), ticks + 5);
+    EXPECT_FALSE(painted.processor().ownTimerKeepsHouse());
     // Nor does it lay itself out or work out its room on the screen again.
     EXPECT_EQ(painted.editor().relayoutCount(), layouts);
     EXPECT_EQ(painted.editor().roomCheckCount(), rooms);
@@ -302,6 +309,21 @@ TEST(PaintCount, AMeterAtASteadyLevelStopsPainting)
     EXPECT_TRUE(steady.paints.empty()) << steady.describe();
 }
 
+// The display's ticks keep the processor's house: a switch the host moves is followed by the
+// switch linked to it at the next tick, as the processor's own timer would.
+TEST(PaintCount, ALinkedSwitchTheHostMovesFollowsAtTheDisplaysTick)
+{
+    qrn_test::writeSettings(R"({"format": 1, "width": 1200, "height": 720})");
+    Painted painted(false, qrn_test::benchProcessor());
+    auto& processor = painted.processor();
+    ASSERT_TRUE(qrn_test::pumpUntil([&] { return !processor.ownTimerKeepsHouse(); }, 3000));
+    auto* moved = processor.hostParameter("switch2");
+    auto* linked = processor.hostParameter("switch1");
+    ASSERT_NE(linked->convertFrom0to1(linked->getValue()), 1.0f);
+    moved->setValueNotifyingHost(moved->convertTo0to1(1.0f));
+    EXPECT_TRUE(qrn_test::pumpUntil([&] { return linked->convertFrom0to1(linked->getValue()) == 1.0f; }, 1000));
+}
+
 // Input that comes while the editor is at rest is taken at once. A request that waits for a reply on
 // JUCE's X connection (a tick asking whether the window is minimised) reads the waiting input into
 // Xlib's queue, where JUCE does not look until more traffic comes, which at rest never does.
@@ -321,9 +343,10 @@ TEST(PaintCount, AClickAtRestIsTakenAtOnce)
     for (int i = 0; i < 3; ++i) {
         const int before = presses.count;
         qrn_test::x::click(at.x, at.y);
-        // The click waits on JUCE's connection while a tick runs first, as the timer's may.
+        // The click waits on JUCE's connection while a step of the display runs first, as a
+        // blank's may.
         juce::Thread::sleep(50);
-        editor.timerCallback();
+        editor.displayStep(false);
         EXPECT_TRUE(qrn_test::pumpUntil([&] { return presses.count > before; }, 500)) << "click " << i;
     }
     editor.removeMouseListener(&presses);
@@ -338,11 +361,12 @@ void expectNothingWhileOffScreen(Painted& painted, const std::function<void()>& 
     auto& editor = painted.editor();
     hide();
     ASSERT_TRUE(qrn_test::pumpUntil([&] { return !editor.displayRuns(); }, 3000)) << what;
-    // The display's timer only watches for the window showing again.
-    EXPECT_EQ(editor.getTimerInterval(), 1000 / ui::kWatchHz) << what;
+    // The processor keeps its own house again.
+    EXPECT_TRUE(painted.processor().ownTimerKeepsHouse()) << what;
     auto* knob = painted.processor().hostParameter("knob1");
     auto* gain = painted.processor().hostParameter("gain");
     const int layouts = editor.relayoutCount();
+    const int ticks = editor.displayTicks();
     float moved = 0.1f;
     const auto& log = painted.paintsOver(1000, [&] {
         moved = moved > 0.8f ? 0.1f : moved + 0.05f;
@@ -352,6 +376,8 @@ void expectNothingWhileOffScreen(Painted& painted, const std::function<void()>& 
     });
     EXPECT_TRUE(log.paints.empty()) << what << "\n" << log.describe();
     EXPECT_EQ(editor.relayoutCount(), layouts) << what;
+    // The screen's blanks still come to the editor: not one of them ran a tick.
+    EXPECT_EQ(editor.displayTicks(), ticks) << what;
 
     // Shown again: the spies are in place from the hidden span.
     painted.log.paints.clear();
@@ -411,11 +437,8 @@ TEST(PaintCount, APaintWakesASleepingDisplay)
     auto& editor = painted.editor();
     window.setVisible(false);
     ASSERT_TRUE(qrn_test::pumpUntil([&] { return !editor.displayRuns(); }, 3000));
-    ASSERT_EQ(editor.getTimerInterval(), 1000 / ui::kWatchHz);
-    juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-    juce::Graphics g(image);
-    editor.paintEntireComponent(g, false);
-    EXPECT_EQ(editor.getTimerInterval(), 1000 / ui::kDisplayHz);
+    // Without the watch, only the paint of the window shown again can wake the display.
+    editor.stopTimer();
     window.setVisible(true);
     EXPECT_TRUE(qrn_test::pumpUntil([&] { return editor.displayRuns(); }, 3000));
 }
@@ -467,10 +490,13 @@ TEST(PaintCount, AnEditorWhoseHostUnmappedItsWindowPaintsNothing)
     host->setVisible(true);
     EXPECT_TRUE(qrn_test::pumpUntil([&] { return editor->displayRuns(); }, 3000));
     EXPECT_FLOAT_EQ(editor->view().knob(0)->value, knob->convertFrom0to1(moved));
+    EXPECT_TRUE(qrn_test::pumpUntil([&] { return !processor->ownTimerKeepsHouse(); }, 3000));
 
+    // The host closes the editor while its display keeps house: the processor's timer takes over.
     removeSpies(*editor);
     editor->removeFromDesktop();
     editor.reset();
+    EXPECT_TRUE(processor->ownTimerKeepsHouse());
     host.reset();
     pump(50);
     qrn_test::removeSettings();

@@ -178,6 +178,26 @@ TEST(StandaloneWindow, FrameNoticeAndAudioSettingsSpeakTheInterfaceLanguage)
     ui::Strings::get().setLanguage("fr");
 }
 
+// The language changed while the window shows (from the preferences, or another instance's): the
+// frame follows its editor, which says so, with nothing polling in between.
+TEST(StandaloneWindow, TheFrameFollowsALanguageChangedWhileItShows)
+{
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
+    removeStandaloneSettings();
+    qrn_test::writeSettings(R"({"format": 1, "language": "fr"})");
+    auto settings = standaloneSettings();
+    Shown shown(*settings);
+    auto& window = *shown.window;
+    ASSERT_TRUE(window.banner().isShowing());
+    const auto english = juce::String::fromUTF8(
+        "The audio input is muted, to avoid feedback between microphone and speakers.");
+    ASSERT_NE(window.banner().text(), english);
+    ui::Strings::get().setLanguage("en");
+    EXPECT_TRUE(pumpUntil([&] { return window.banner().text() == english; }));
+    ui::Strings::get().setLanguage("fr");
+}
+
 // Inside a host the devices are the host's: the editor's menu has no audio settings.
 TEST(StandaloneWindow, APlugInsEditorOffersNoAudioSettings)
 {
