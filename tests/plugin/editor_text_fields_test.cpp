@@ -99,7 +99,7 @@ struct FieldsEditor {
     }
 };
 
-TEST(EditorTextFields, NoneAtRestOneWhileItsPopoverIsOpenAndNoneOnceItCloses)
+TEST(EditorTextFields, NoneAtRestThoseOfWhatIsOpenWhileItIsAndNoneOnceItCloses)
 {
     using Step = std::function<void(FieldsEditor&)>;
     struct Case {
