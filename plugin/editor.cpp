@@ -679,9 +679,10 @@ void QuarnelEditor::openPreferences()
                {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
                 static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
     preferencesView.prefs = prefs;
-    preferencesView.authorField.setText(ui::fromUtf8(prefs.author), juce::dontSendNotification);
-    preferencesView.companyField.setText(ui::fromUtf8(prefs.company), juce::dontSendNotification);
-    preferencesView.contactField.setText(ui::fromUtf8(prefs.contact), juce::dontSendNotification);
+    preferencesView.makeFields();
+    preferencesView.authorField->setText(ui::fromUtf8(prefs.author), juce::dontSendNotification);
+    preferencesView.companyField->setText(ui::fromUtf8(prefs.company), juce::dontSendNotification);
+    preferencesView.contactField->setText(ui::fromUtf8(prefs.contact), juce::dontSendNotification);
     preferencesView.colourFields(lookAndFeel.palette());
     preferencesView.setVisible(true);
     preferencesScroller.setViewPosition(0, 0);

@@ -54,9 +54,10 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
     bubble.kind = part.kind;
     bubble.taper = index < setup.tapers.size() ? setup.tapers[index] : part.taper;
     bubble.dcr = index < setup.dcr.size() ? setup.dcr[index] : part.dcr;
-    ui::styleField(bubble.valueField);
-    ui::styleField(bubble.dcrField);
-    bubble.dcrField.setVisible(part.kind == qrn::Kind::Inductor);
+    bubble.makeFields();
+    ui::styleField(*bubble.valueField);
+    if (bubble.dcrField.exists())
+        ui::styleField(*bubble.dcrField);
 
     // Taller with the proposal row (a pot always, a resistor, capacitor or inductor when its series
     // is not free) and with the taper or winding-resistance row.
@@ -83,7 +84,7 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
     if (part.kind == qrn::Kind::Inductor) {
         const bool was = bubble.writing;
         bubble.writing = true;
-        bubble.dcrField.setText(fromUtf8(qrn::formatSchematicDcr(bubble.dcr)), false);
+        bubble.dcrField->setText(fromUtf8(qrn::formatSchematicDcr(bubble.dcr)), false);
         bubble.writing = was;
     }
     // Validated while still hidden: the preview this asks for is ignored, so opening alone is never
@@ -94,8 +95,8 @@ void QuarnelEditor::openValueEditor(int component, juce::Rectangle<float> box)
 
     bubble.setVisible(true);
     bubble.toFront(false);
-    bubble.valueField.grabKeyboardFocus();
-    bubble.valueField.selectAll();
+    bubble.valueField->grabKeyboardFocus();
+    bubble.valueField->selectAll();
 }
 
 void QuarnelEditor::openSourceLoadEditor(juce::Rectangle<float> box)
@@ -104,22 +105,23 @@ void QuarnelEditor::openSourceLoadEditor(juce::Rectangle<float> box)
     popovers.opening(sourceLoadBubble);
 
     auto& bubble = sourceLoadBubble;
-    ui::styleField(bubble.sourceField);
-    ui::styleField(bubble.loadField);
+    bubble.makeFields();
+    ui::styleField(*bubble.sourceField);
+    ui::styleField(*bubble.loadField);
     const juce::String noBreak = juce::String::charToString(static_cast<juce::juce_wchar>(0x00A0));
-    bubble.sourceField.setText(ui::readableValue(qrn::Kind::Resistor, setup.source).removeCharacters(noBreak), false);
-    bubble.loadField.setText(std::isinf(setup.load)
-                                 ? juce::String::charToString(static_cast<juce::juce_wchar>(0x221E))
-                                 : ui::readableValue(qrn::Kind::Resistor, setup.load).removeCharacters(noBreak),
-                             false);
+    bubble.sourceField->setText(ui::readableValue(qrn::Kind::Resistor, setup.source).removeCharacters(noBreak), false);
+    bubble.loadField->setText(std::isinf(setup.load)
+                                  ? juce::String::charToString(static_cast<juce::juce_wchar>(0x221E))
+                                  : ui::readableValue(qrn::Kind::Resistor, setup.load).removeCharacters(noBreak),
+                              false);
     bubble.textChanged();
 
     placeBy(bubble, topBar, box, ui::Anchoring::below, overlay, visiblePart());
 
     bubble.setVisible(true);
     bubble.toFront(false);
-    bubble.sourceField.grabKeyboardFocus();
-    bubble.sourceField.selectAll();
+    bubble.sourceField->grabKeyboardFocus();
+    bubble.sourceField->selectAll();
 }
 
 void QuarnelEditor::openTitleEditor(int field, juce::Rectangle<float> box)
@@ -140,20 +142,22 @@ void QuarnelEditor::openTitleEditor(int field, juce::Rectangle<float> box)
     auto& bubble = textBubble;
     bubble.field = field;
     bubble.label = texts.lookup(labelKeys[field]);
-    ui::styleField(bubble.textField);
-    bubble.textField.applyFontToAllText(ui::fonts::sans(13.0f));
-    bubble.textField.setInputRestrictions(longest[field]);
+    bubble.makeField();
+    auto& typed = *bubble.textField;
+    ui::styleField(typed);
+    typed.applyFontToAllText(ui::fonts::sans(13.0f));
+    typed.setInputRestrictions(longest[field]);
     const bool isDate = field == 6 || field == 7;
     const auto value = isDate ? texts.date(*values[field]) : fromUtf8(*values[field]);
-    bubble.textField.setText(value.substring(0, longest[field]), false);
+    typed.setText(value.substring(0, longest[field]), false);
     bubble.validate();
 
     placeBy(bubble, schematicView, box, ui::Anchoring::below, overlay, visiblePart());
 
     bubble.setVisible(true);
     bubble.toFront(false);
-    bubble.textField.grabKeyboardFocus();
-    bubble.textField.selectAll();
+    typed.grabKeyboardFocus();
+    typed.selectAll();
     bubble.repaint();
 }
 

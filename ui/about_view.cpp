@@ -37,19 +37,6 @@ AboutView::AboutView()
 {
     setName("AboutView");
     setWantsKeyboardFocus(true);
-    noticesText.setMultiLine(true, true);
-    noticesText.setReadOnly(true);
-    noticesText.setScrollbarsShown(true);
-    noticesText.setCaretVisible(false);
-    noticesText.setFont(fonts::mono(11.0f));
-    noticesText.setText(
-        juce::String::fromUTF8(BinaryData::THIRDPARTYNOTICES_txt, BinaryData::THIRDPARTYNOTICES_txtSize),
-        juce::dontSendNotification);
-    noticesText.onEscapeKey = [this] {
-        if (onClose)
-            onClose();
-    };
-    addChildComponent(noticesText);
 }
 
 AboutView::~AboutView() = default;
@@ -87,17 +74,42 @@ juce::Rectangle<float> AboutView::noticesBounds() const
 
 void AboutView::showNotices(bool show)
 {
-    if (show) {
-        const auto& p = paletteOf(*this);
-        noticesText.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
-        noticesText.setColour(juce::TextEditor::textColourId, p[Slot::text]);
-        noticesText.setColour(juce::TextEditor::outlineColourId, p[Slot::outline]);
-        noticesText.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::outline]);
-        noticesText.applyColourToAllText(p[Slot::text]);
-        noticesText.moveCaretToTop(false);
+    if (!show) {
+        noticesText.drop();
+        repaint();
+        return;
     }
-    noticesText.setVisible(show);
+    const bool made = !noticesText.exists();
+    auto& notices = noticesText.make(*this);
+    if (made) {
+        notices.setMultiLine(true, true);
+        notices.setReadOnly(true);
+        notices.setScrollbarsShown(true);
+        notices.setCaretVisible(false);
+        notices.setFont(fonts::mono(11.0f));
+        notices.setText(
+            juce::String::fromUTF8(BinaryData::THIRDPARTYNOTICES_txt, BinaryData::THIRDPARTYNOTICES_txtSize),
+            juce::dontSendNotification);
+        // Closing drops the field whose callback runs: nothing of the callback's runs after onClose.
+        notices.onEscapeKey = [this] {
+            if (onClose)
+                onClose();
+        };
+    }
+    const auto& p = paletteOf(*this);
+    notices.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
+    notices.setColour(juce::TextEditor::textColourId, p[Slot::text]);
+    notices.setColour(juce::TextEditor::outlineColourId, p[Slot::outline]);
+    notices.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::outline]);
+    notices.applyColourToAllText(p[Slot::text]);
+    notices.moveCaretToTop(false);
     repaint();
+}
+
+void AboutView::visibilityChanged()
+{
+    if (!isVisible())
+        noticesText.drop();
 }
 
 void AboutView::resized()

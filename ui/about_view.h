@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shown_field.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -20,8 +22,9 @@ public:
     std::function<void()> onClose;  // close button, click outside the card, Return or Escape
     bool closeHovered = false;
     bool noticesHovered = false;
-    // The third-party notices, read-only; shown instead of the licence notice while showingNotices.
-    juce::TextEditor noticesText;
+    // The third-party notices, read-only; shown instead of the licence notice while showingNotices,
+    // and only then made.
+    ShownField noticesText;
 
     AboutView();
     ~AboutView() override;
@@ -33,7 +36,7 @@ public:
     // The button that turns to the third-party notices, and back.
     juce::Rectangle<float> noticesBounds() const;
     void showNotices(bool show);
-    bool showingNotices() const { return noticesText.isVisible(); }
+    bool showingNotices() const { return noticesText.exists(); }
     // The licence notice and the credits laid out in the text column, and the room each has there.
     juce::TextLayout licenceLayout() const;
     juce::TextLayout creditsLayout() const;
@@ -47,6 +50,7 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
+    void visibilityChanged() override;
 };
 
 }  // namespace ui

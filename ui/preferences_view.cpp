@@ -62,20 +62,35 @@ PreferencesView::PreferencesView()
 {
     setName("PreferencesView");
     setWantsKeyboardFocus(true);
-    for (auto* field : {&authorField, &companyField, &contactField}) {
-        field->setMultiLine(false);
-        field->onTextChange = [this] { fieldChanged(); };
-        field->onReturnKey = [this] {
-            fieldChanged();
-            grabKeyboardFocus();
-        };
-        field->onFocusLost = [this] { fieldChanged(); };
-        field->onEscapeKey = [this] { close(); };
-        addAndMakeVisible(*field);
-    }
 }
 
 PreferencesView::~PreferencesView() = default;
+
+void PreferencesView::makeFields()
+{
+    for (auto* slot : {&authorField, &companyField, &contactField}) {
+        auto& field = slot->make(*this);
+        field.setMultiLine(false);
+        field.onTextChange = [this] { fieldChanged(); };
+        field.onReturnKey = [this] {
+            fieldChanged();
+            grabKeyboardFocus();
+        };
+        field.onFocusLost = [this] { fieldChanged(); };
+        // Closing drops the field whose callback runs: it hands over to the member at once.
+        field.onEscapeKey = [this] { close(); };
+    }
+}
+
+void PreferencesView::visibilityChanged()
+{
+    if (isVisible())
+        return;
+    // A text whose change the field has not reported yet (its report is a posted message, which
+    // goes with the field) still counts.
+    fieldChanged();
+    for (auto* slot : {&authorField, &companyField, &contactField}) slot->drop();
+}
 
 juce::Point<float> PreferencesView::panelOrigin() const
 {
@@ -144,7 +159,10 @@ void PreferencesView::choose(int row, int option)
 
 void PreferencesView::colourFields(const Palette& palette)
 {
-    for (auto* field : {&authorField, &companyField, &contactField}) {
+    for (auto* slot : {&authorField, &companyField, &contactField}) {
+        auto* field = slot->get();
+        if (field == nullptr)
+            continue;
         field->setColour(juce::TextEditor::backgroundColourId, palette[Slot::raised]);
         field->setColour(juce::TextEditor::textColourId, palette[Slot::text]);
         field->setColour(juce::TextEditor::outlineColourId, palette[Slot::outline]);
@@ -158,10 +176,12 @@ void PreferencesView::colourFields(const Palette& palette)
 
 void PreferencesView::fieldChanged()
 {
+    if (!authorField.exists() || !companyField.exists() || !contactField.exists())
+        return;
     Prefs next = prefs;
-    next.author = authorField.getText().trim().toStdString();
-    next.company = companyField.getText().trim().toStdString();
-    next.contact = contactField.getText().trim().toStdString();
+    next.author = authorField.text().trim().toStdString();
+    next.company = companyField.text().trim().toStdString();
+    next.contact = contactField.text().trim().toStdString();
     if (next == prefs)
         return;
     prefs = next;
@@ -198,7 +218,7 @@ void PreferencesView::resized()
 {
     const auto origin = panelOrigin();
     const float ys[] = {302.0f, 336.0f, 370.0f};
-    juce::TextEditor* fields[] = {&authorField, &companyField, &contactField};
+    ShownField* fields[] = {&authorField, &companyField, &contactField};
     for (int i = 0; i < 3; ++i)
         fields[i]->setBounds(juce::roundToInt(origin.x + 176.0f), juce::roundToInt(origin.y + ys[i]), 358, 28);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/palette.h"
 #include "ui/prefs.h"
+#include "ui/shown_field.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,8 +40,9 @@ public:
     // The zoom in force when the screen is too small for the one chosen (0 when it is not): the
     // zoom row then says so beside its choices.
     int limitedZoom = 0;
-    // Filled by the editor each time it opens the panel.
-    juce::TextEditor authorField, companyField, contactField;
+    // Made (makeFields) and filled by the editor each time it opens the panel; they go when it hides,
+    // their texts handed over first.
+    ShownField authorField, companyField, contactField;
     int hoverRow = -1;
     int hoverOption = -1;
     bool closeHover = false;
@@ -48,6 +50,8 @@ public:
     PreferencesView();
     ~PreferencesView() override;
 
+    // Makes the three fields, in their tab order; fields already there keep their texts.
+    void makeFields();
     // Every choice of the six rows (language, palette, zoom, resistors, capacitors, inductors), placed
     // for the current size. The language row asks the text service for its list each time.
     std::vector<Choice> choices() const;
@@ -56,7 +60,7 @@ public:
     // Paints the three fields in `palette`, the text already in them included: when the panel
     // opens, and again while it is open whenever the palette or the memory changes.
     void colourFields(const Palette& palette);
-    // Takes the three fields' texts, trimmed.
+    // Takes the three fields' texts, trimmed; nothing while they do not exist.
     void fieldChanged();
     juce::Rectangle<float> closeBounds() const;
     // Where the zoom row's note is drawn: right of its choices, to the card's inner edge.
@@ -69,6 +73,7 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
     juce::Point<float> panelOrigin() const;

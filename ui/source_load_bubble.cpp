@@ -21,35 +21,45 @@ SourceLoadBubble::SourceLoadBubble()
     setName("SourceLoadBubble");
     setWantsKeyboardFocus(true);
     setSize(330, 172);
-    addAndMakeVisible(sourceField);
-    addAndMakeVisible(loadField);
-
-    for (auto* field : {&sourceField, &loadField}) {
-        field->onTextChange = [this] { textChanged(); };
-        field->onReturnKey = [this] {
-            textChanged();
-            if (valid && isVisible())
-                apply();
-        };
-        field->onEscapeKey = [this] {
-            if (!isVisible())
-                return;
-            setVisible(false);
-            endPreview();
-        };
-    }
 }
 
 SourceLoadBubble::~SourceLoadBubble() = default;
 
+void SourceLoadBubble::makeFields()
+{
+    // Return and Escape may close the bubble, which drops the field whose callback runs: they hand
+    // over to a member at once.
+    for (auto* slot : {&sourceField, &loadField}) {
+        auto& field = slot->make(*this);
+        field.onTextChange = [this] { textChanged(); };
+        field.onReturnKey = [this] { returnPressed(); };
+        field.onEscapeKey = [this] { escapePressed(); };
+    }
+}
+
+void SourceLoadBubble::returnPressed()
+{
+    textChanged();
+    if (valid && isVisible())
+        apply();
+}
+
+void SourceLoadBubble::escapePressed()
+{
+    if (!isVisible())
+        return;
+    setVisible(false);
+    endPreview();
+}
+
 void SourceLoadBubble::textChanged()
 {
     auto& strings = Strings::get();
-    useOhmSign(sourceField);
-    useOhmSign(loadField);
-    const auto s = qrn::parseResistance(sourceField.getText().toStdString(), kSourceLimits.min, kSourceLimits.max,
-                                        false);
-    const auto l = qrn::parseResistance(loadField.getText().toStdString(), kLoadLimits.min, kLoadLimits.max, true);
+    for (auto* field : {sourceField.get(), loadField.get()})
+        if (field != nullptr)
+            useOhmSign(*field);
+    const auto s = qrn::parseResistance(sourceField.text().toStdString(), kSourceLimits.min, kSourceLimits.max, false);
+    const auto l = qrn::parseResistance(loadField.text().toStdString(), kLoadLimits.min, kLoadLimits.max, true);
     valid = s.status == qrn::ParseError::ok && l.status == qrn::ParseError::ok;
 
     status = {};
@@ -120,7 +130,7 @@ void SourceLoadBubble::paint(juce::Graphics& g)
              juce::Justification::centredLeft, p[Slot::text], Fit::ellipsis);
 
     const struct {
-        const juce::TextEditor& field;
+        const ShownField& field;
         const char* label;
         const char* range;
     } rows[] = {{sourceField, "sl.source", "sl.sourceRange"}, {loadField, "sl.load", "sl.loadRange"}};
@@ -135,7 +145,7 @@ void SourceLoadBubble::paint(juce::Graphics& g)
 
     if (status.isNotEmpty())
         drawText(g, status, fonts::sans(11.0f),
-                 {12.0f, static_cast<float>(loadField.getBottom()) + 6.0f, 306.0f, 16.0f},
+                 {12.0f, static_cast<float>(loadField.getBounds().getBottom()) + 6.0f, 306.0f, 16.0f},
                  juce::Justification::centredLeft, p[Slot::error], Fit::ellipsis);
 
     textButton(g, *this, applyBounds(), strings.lookup("value.apply"), hover, valid);
@@ -145,6 +155,14 @@ void SourceLoadBubble::resized()
 {
     sourceField.setBounds(92, 42, 110, 26);
     loadField.setBounds(92, 76, 110, 26);
+}
+
+void SourceLoadBubble::visibilityChanged()
+{
+    if (isVisible())
+        return;
+    sourceField.drop();
+    loadField.drop();
 }
 
 }  // namespace ui

@@ -35,20 +35,13 @@ bool sameShown(const std::vector<qrn::StoredSetting>& a, const std::vector<qrn::
 
 }  // namespace
 
-StoredView::StoredView()
-{
-    setName("StoredView");
-    renameField.setVisible(false);
-    renameField.onReturnKey = [this] { finishRenaming(true); };
-    renameField.onFocusLost = [this] { finishRenaming(true); };
-    renameField.onEscapeKey = [this] { finishRenaming(false); };
-    addChildComponent(renameField);
-}
+StoredView::StoredView() { setName("StoredView"); }
 
 StoredView::~StoredView()
 {
     // Hiding a focused field on the way out must not report a rename to a half-destroyed editor.
-    renameField.onFocusLost = nullptr;
+    if (renameField.exists())
+        renameField->onFocusLost = nullptr;
 }
 
 int StoredView::visibleRows() const
@@ -157,17 +150,22 @@ void StoredView::startRenaming(int row)
     renamingRow = row;
 
     const auto& p = paletteOf(*this);
-    renameField.setFont(fonts::sans(12.5f));
-    renameField.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
-    renameField.setColour(juce::TextEditor::textColourId, p[Slot::text]);
-    renameField.setColour(juce::TextEditor::outlineColourId, p[Slot::accentDark]);
-    renameField.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::accent]);
-    renameField.setIndents(6, 3);
-    renameField.setText(nameOf(items[static_cast<size_t>(row)]), false);
+    // A rename started over another one takes its field over, as it is.
+    auto& field = renameField.make(*this);
+    // Finishing drops the field whose callback runs: each hands over to the member at once.
+    field.onReturnKey = [this] { finishRenaming(true); };
+    field.onFocusLost = [this] { finishRenaming(true); };
+    field.onEscapeKey = [this] { finishRenaming(false); };
+    field.setFont(fonts::sans(12.5f));
+    field.setColour(juce::TextEditor::backgroundColourId, p[Slot::panel]);
+    field.setColour(juce::TextEditor::textColourId, p[Slot::text]);
+    field.setColour(juce::TextEditor::outlineColourId, p[Slot::accentDark]);
+    field.setColour(juce::TextEditor::focusedOutlineColourId, p[Slot::accent]);
+    field.setIndents(6, 3);
+    field.setText(nameOf(items[static_cast<size_t>(row)]), false);
     placeRenameField();
-    renameField.setVisible(true);
-    renameField.grabKeyboardFocus();
-    renameField.selectAll();
+    field.grabKeyboardFocus();
+    field.selectAll();
     repaint();
 }
 
@@ -175,11 +173,11 @@ void StoredView::finishRenaming(bool commit)
 {
     if (renamingRow < 0)
         return;
-    // Cleared first: hiding the focused field loses its focus, which calls back here.
+    // Cleared first: the field's focus loss, on its way while it is hidden, calls back here.
     const int index = renamingRow;
     renamingRow = -1;
-    const auto text = renameField.getText().trim();
-    renameField.setVisible(false);
+    const auto text = renameField.text().trim();
+    renameField.drop();
     if (commit && text.isNotEmpty() && index < static_cast<int>(items.size()) &&
         text != nameOf(items[static_cast<size_t>(index)]) && onRename)
         onRename(index, text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/session.h"
+#include "ui/shown_field.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,7 +33,8 @@ public:
     int hoverRow = -1;
     int hoverButton = -1;  // 0 add, 1 delete, 2 up, 3 down, 4 replace
     int firstRow = 0;
-    juce::TextEditor renameField;
+    // Made as a rename starts and dropped as it finishes.
+    ShownField renameField;
 
     StoredView();
     ~StoredView() override;

@@ -12,25 +12,33 @@ TextBubble::TextBubble()
     setName("TextBubble");
     setWantsKeyboardFocus(true);
     setSize(420, 118);
-    addAndMakeVisible(textField);
-
-    textField.onTextChange = [this] {
-        validate();
-        repaint();
-    };
-    textField.onReturnKey = [this] { applyTyped(); };
-    textField.onEscapeKey = [this] {
-        if (isVisible())
-            setVisible(false);
-    };
 }
 
 TextBubble::~TextBubble() = default;
 
+void TextBubble::makeField()
+{
+    // Return and Escape may close the bubble, which drops the field whose callback runs: they hand
+    // over to a member at once.
+    auto& made = textField.make(*this);
+    made.onTextChange = [this] {
+        validate();
+        repaint();
+    };
+    made.onReturnKey = [this] { applyTyped(); };
+    made.onEscapeKey = [this] { escapePressed(); };
+}
+
+void TextBubble::escapePressed()
+{
+    if (isVisible())
+        setVisible(false);
+}
+
 void TextBubble::validate()
 {
     if (isDateField()) {
-        valid = Strings::get().parseDate(textField.getText(), isoDate);
+        valid = Strings::get().parseDate(textField.text(), isoDate);
     } else {
         valid = true;
         isoDate.clear();
@@ -45,9 +53,11 @@ void TextBubble::applyTyped()
     repaint();
     if (!valid)
         return;
+    // Taken before the bubble hides: the field goes with it.
+    const auto typed = isDateField() ? juce::String::fromUTF8(isoDate.c_str()) : textField.text().trim();
     setVisible(false);
     if (onApply)
-        onApply(field, isDateField() ? juce::String::fromUTF8(isoDate.c_str()) : textField.getText().trim());
+        onApply(field, typed);
 }
 
 juce::Rectangle<float> TextBubble::applyBounds() const
@@ -89,7 +99,7 @@ void TextBubble::paint(juce::Graphics& g)
     else if (!valid) {
         hint = strings.lookup("titleblock.dateError");
         colour = p[Slot::error];
-    } else if (textField.getText().trim().isNotEmpty())
+    } else if (textField.text().trim().isNotEmpty())
         hint = strings.tr("titleblock.dateHint", strings.lookup("date.format"));
     else
         hint = strings.lookup("titleblock.dateAuto");
@@ -100,5 +110,11 @@ void TextBubble::paint(juce::Graphics& g)
 }
 
 void TextBubble::resized() { textField.setBounds(12, 38, getWidth() - 24, 26); }
+
+void TextBubble::visibilityChanged()
+{
+    if (!isVisible())
+        textField.drop();
+}
 
 }  // namespace ui

@@ -42,30 +42,45 @@ ValueBubble::ValueBubble()
 {
     setName("ValueBubble");
     setWantsKeyboardFocus(true);
-    addAndMakeVisible(valueField);
-    addChildComponent(dcrField);
-
-    for (auto* field : {&valueField, &dcrField}) {
-        field->onTextChange = [this] {
-            if (!writing)
-                textChanged();
-        };
-        field->onReturnKey = [this] {
-            textChanged();
-            if (valid && isVisible())
-                applyValue(value);
-        };
-        field->onEscapeKey = [this] {
-            if (!isVisible())
-                return;
-            setVisible(false);
-            if (onPreview)
-                onPreview(nullptr);
-        };
-    }
 }
 
 ValueBubble::~ValueBubble() = default;
+
+void ValueBubble::returnPressed()
+{
+    textChanged();
+    if (valid && isVisible())
+        applyValue(value);
+}
+
+void ValueBubble::escapePressed()
+{
+    if (!isVisible())
+        return;
+    setVisible(false);
+    if (onPreview)
+        onPreview(nullptr);
+}
+
+void ValueBubble::makeFields()
+{
+    // Return and Escape may close the bubble, which drops the field whose callback runs: they hand
+    // over to a member at once.
+    const auto wire = [this](juce::TextEditor& field) {
+        field.onTextChange = [this] {
+            if (!writing)
+                textChanged();
+        };
+        field.onReturnKey = [this] { returnPressed(); };
+        field.onEscapeKey = [this] { escapePressed(); };
+    };
+    wire(valueField.make(*this));
+    if (kind == qrn::Kind::Inductor)
+        wire(dcrField.make(*this));
+    else
+        dcrField.drop();
+    resized();
+}
 
 qrn::Series ValueBubble::kindSeries() const
 {
@@ -102,8 +117,10 @@ void ValueBubble::writeField(double newValue, qrn::Taper newTaper)
         return;
     const auto text = qrn::formatSchematicValue(schematic->components[static_cast<size_t>(component)], newValue,
                                                 newTaper, bubbleDecimalMark());
+    if (!valueField.exists())
+        return;
     writing = true;
-    valueField.setText(fromUtf8(text), false);
+    valueField->setText(fromUtf8(text), false);
     writing = false;
     textChanged();
 }
@@ -114,10 +131,11 @@ void ValueBubble::textChanged()
         return;
 
     auto& strings = Strings::get();
-    useOhmSign(valueField);
-    useOhmSign(dcrField);
+    for (auto* field : {valueField.get(), dcrField.get()})
+        if (field != nullptr)
+            useOhmSign(*field);
     const auto limits = qrn::limitsFor(kind);
-    const auto read = qrn::parseValue(kind, valueField.getText().toStdString());
+    const auto read = qrn::parseValue(kind, valueField.text().toStdString());
     valid = read.status == qrn::ParseError::ok;
     if (valid) {
         value = read.value;
@@ -128,7 +146,7 @@ void ValueBubble::textChanged()
 
     if (kind == qrn::Kind::Inductor) {
         // An empty winding resistance blocks Apply without a word: the field is plainly empty.
-        const auto d = qrn::parseDcr(dcrField.getText().toStdString());
+        const auto d = qrn::parseDcr(dcrField.text().toStdString());
         if (d.status != qrn::ParseError::ok) {
             valid = false;
             if (d.status != qrn::ParseError::empty && message.isEmpty())
@@ -428,8 +446,12 @@ void ValueBubble::visibilityChanged()
     // The opener may show the panel for an inductor at the size the last component left it (an
     // inductor without series is as tall as a resistor with one), so resized() would not run and
     // the winding-resistance field would keep the last inductor's place.
-    if (isVisible())
+    if (isVisible()) {
         resized();
+        return;
+    }
+    valueField.drop();
+    dcrField.drop();
 }
 
 void ValueBubble::resized()

@@ -4,6 +4,7 @@
 #include "core/series.h"
 #include "core/setup.h"
 #include "core/values.h"
+#include "ui/shown_field.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,9 +20,10 @@ struct Palette;
 // description's own value. While a candidate is typed or a proposal hovered, the circuit is heard
 // with it (onPreview); nothing reaches the circuit before Apply.
 //
-// The editor opens it: it fills schematic, setup, component, kind, series, taper and dcr, styles
-// both fields, sizes the panel, writes the value with writeField and validates with textChanged
-// while the panel is still hidden, then places and shows it.
+// The editor opens it: it fills schematic, setup, component, kind, series, taper and dcr, makes the
+// fields (makeFields) and styles them, sizes the panel, writes the value with writeField and
+// validates with textChanged while the panel is still hidden, then places and shows it. The fields
+// go when it hides.
 class ValueBubble : public juce::Component {
 public:
     std::function<void(int component, double value, qrn::Taper taper, double dcr)> onApply;
@@ -35,8 +37,8 @@ public:
     qrn::Kind kind = qrn::Kind::Resistor;
     // Resistors, capacitors, inductors; pots always use usuelles, other kinds libre.
     std::array<qrn::Series, 3> series{qrn::Series::E24, qrn::Series::E12, qrn::Series::libre};
-    juce::TextEditor valueField;
-    juce::TextEditor dcrField;  // shown for an inductor only
+    ShownField valueField;
+    ShownField dcrField;  // an inductor's only
     double value = 0.0;
     double dcr = 0.0;
     qrn::Taper taper = qrn::Taper::lin;
@@ -63,6 +65,10 @@ public:
     ValueBubble();
     ~ValueBubble() override;
 
+    // Makes the value field, and the winding resistance's for an inductor (the kind set first); a
+    // field already there keeps its text.
+    void makeFields();
+
     // The series that applies to the component's kind.
     qrn::Series kindSeries() const;
     // The proposal row is shown for a pot, and for a resistor, capacitor or inductor whose series
@@ -85,6 +91,8 @@ public:
     void visibilityChanged() override;
 
 private:
+    void returnPressed();
+    void escapePressed();
     void applyValue(double v);
     double setupValue() const;
     juce::Rectangle<float> zoneBounds(int zone) const;

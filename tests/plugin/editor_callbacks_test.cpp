@@ -82,9 +82,9 @@ TEST(ValueEditor, SizeFollowsTheKindAndItsSeries)
         EXPECT_EQ(bubble.getWidth(), 330);
         EXPECT_EQ(bubble.getHeight(), c.height);
         EXPECT_EQ(bubble.component, component);
-        EXPECT_EQ(bubble.dcrField.isVisible(), c.kind == qrn::Kind::Inductor);
-        EXPECT_TRUE(bubble.valid) << bubble.valueField.getText();
-        EXPECT_EQ(bubble.valueField.getHighlightedRegion().getLength(), bubble.valueField.getText().length());
+        EXPECT_EQ(bubble.dcrField.exists() && bubble.dcrField->isVisible(), c.kind == qrn::Kind::Inductor);
+        EXPECT_TRUE(bubble.valid) << bubble.valueField.text();
+        EXPECT_EQ(bubble.valueField->getHighlightedRegion().getLength(), bubble.valueField.text().length());
         EXPECT_FALSE(w.previewing()) << "opening alone is never heard";
     }
 }
@@ -120,7 +120,7 @@ TEST(ValueEditor, TypingIsHeardAndApplyingEndsThePreviewFirst)
     w.editor->openValueEditor(resistor, w.schematicBox(100, 100, 20, 10));
     EXPECT_FALSE(w.previewing());
 
-    bubble.valueField.setText("3k3", false);
+    bubble.valueField->setText("3k3", false);
     bubble.textChanged();
     ASSERT_TRUE(w.previewing());
     EXPECT_DOUBLE_EQ(w.p->setupToHear().values[std::size_t(resistor)], 3300.0);
@@ -168,7 +168,7 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
     auto& bubble = w.editor->sourceLoadBubble;
 
     w.editor->openValueEditor(w.componentOf(qrn::Kind::Resistor), w.schematicBox(100, 100, 20, 10));
-    value.valueField.setText("3k3", false);
+    value.valueField->setText("3k3", false);
     value.textChanged();
     ASSERT_TRUE(w.previewing());
 
@@ -182,8 +182,8 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
     EXPECT_TRUE(bubble.valid);
     EXPECT_DOUBLE_EQ(bubble.source, 600.0);
     EXPECT_TRUE(std::isinf(bubble.load));
-    EXPECT_EQ(bubble.loadField.getText(), juce::String::fromUTF8("∞"));
-    EXPECT_FALSE(bubble.sourceField.getText().containsChar(0x00A0));
+    EXPECT_EQ(bubble.loadField.text(), juce::String::fromUTF8("∞"));
+    EXPECT_FALSE(bubble.sourceField.text().containsChar(0x00A0));
     EXPECT_FALSE(w.previewing()) << "opening alone is never heard";
 
     // At the right edge the panel stays 8 px inside.
@@ -192,7 +192,7 @@ TEST(SourceLoadEditor, OpensBelowTheButtonWithTheCurrentValuesAndClosesTheValueE
     EXPECT_EQ(bubble.getRight(), W - 8);
 
     // Typing is heard with the setup's circuit and the typed source and load.
-    bubble.sourceField.setText("1k", false);
+    bubble.sourceField->setText("1k", false);
     bubble.textChanged();
     EXPECT_TRUE(w.previewing());
     EXPECT_DOUBLE_EQ(w.p->setupToHear().source, 1000.0);
@@ -213,13 +213,13 @@ TEST(TitleEditor, ShowsTheFieldAndOpensAboveWhenThereIsNoRoomBelow)
     EXPECT_TRUE(bubble.isVisible());
     EXPECT_EQ(bubble.field, 1);
     EXPECT_EQ(bubble.label, "Description");
-    EXPECT_EQ(bubble.textField.getText().length(), 240) << "cut to the field's longest text";
+    EXPECT_EQ(bubble.textField.text().length(), 240) << "cut to the field's longest text";
     EXPECT_EQ(bubble.getPosition(), juce::Point<int>(100, 220));
 
     w.editor->openTitleEditor(6, w.schematicBox(100.0f, static_cast<float>(H) - 30.0f, 150.0f, 14.0f));
     EXPECT_EQ(bubble.getY(), H - 30 - 6 - 118);
     EXPECT_EQ(bubble.label, juce::String::fromUTF8("Créé le"));
-    EXPECT_EQ(bubble.textField.getText(), ui::Strings::get().date("2024-02-29"));
+    EXPECT_EQ(bubble.textField.text(), ui::Strings::get().date("2024-02-29"));
     EXPECT_TRUE(bubble.valid);
     EXPECT_EQ(bubble.isoDate, "2024-02-29");
 }
@@ -230,13 +230,13 @@ TEST(Popovers, APressElsewhereClosesThemAndEndsThePreviewAPressInsideKeepsThem)
     auto& editor = *w.editor;
     auto& bubble = editor.valueBubble;
     editor.openValueEditor(w.componentOf(qrn::Kind::Resistor), w.schematicBox(100, 100, 20, 10));
-    bubble.valueField.setText("3k3", false);
+    bubble.valueField->setText("3k3", false);
     bubble.textChanged();
     ASSERT_TRUE(w.previewing());
 
     // The press reaches the editor's watcher as it would from the window: through the listener
     // registered on the editor for its nested children.
-    editor.outsideClicks.mouseDown(qrn_test::mouseAt(bubble.valueField, 5, 5));
+    editor.outsideClicks.mouseDown(qrn_test::mouseAt(*bubble.valueField, 5, 5));
     EXPECT_TRUE(bubble.isVisible()) << "a press in its own field";
     EXPECT_TRUE(w.previewing());
     editor.outsideClicks.mouseDown(qrn_test::mouseAt(editor.curveView, 50, 50));
@@ -252,7 +252,7 @@ TEST(Popovers, APressElsewhereClosesThemAndEndsThePreviewAPressInsideKeepsThem)
     EXPECT_FALSE(editor.textBubble.isVisible());
 
     editor.openSourceLoadEditor({10, 10, 40, 20});
-    editor.sourceLoadBubble.sourceField.setText("600", false);
+    editor.sourceLoadBubble.sourceField->setText("600", false);
     editor.sourceLoadBubble.textChanged();
     ASSERT_TRUE(w.previewing());
     editor.openAbout();
@@ -332,7 +332,7 @@ TEST(Snapshots, AddTakesTheFirstFreeDefaultNameAndStartsRenamingIt)
     EXPECT_EQ(list[2].name, "Réglage 2");
     EXPECT_EQ(w.editor->storedView.items.size(), 3u);
     EXPECT_EQ(w.editor->storedView.renamingRow, 2);
-    EXPECT_EQ(w.editor->storedView.renameField.getText(), juce::String::fromUTF8("Réglage 2"));
+    EXPECT_EQ(w.editor->storedView.renameField.text(), juce::String::fromUTF8("Réglage 2"));
 
     ui::Strings::get().setLanguage("en");
     w.editor->addSnapshot();

@@ -138,7 +138,7 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
     const Case cases[] = {
         {"Escape on the panel",
          [](QuarnelEditor& e) { e.preferencesView.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)); }},
-        {"Escape in the last field", [](QuarnelEditor& e) { e.preferencesView.contactField.onEscapeKey(); }},
+        {"Escape in the last field", [](QuarnelEditor& e) { e.preferencesView.contactField->onEscapeKey(); }},
         {"the close button",
          [](QuarnelEditor& e) {
              auto& panel = e.preferencesView;
@@ -158,13 +158,13 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         auto& panel = editor.preferencesView;
 
         // Each field finished as a user finishes it: Return, then the focus moving to the next.
-        typeInto(editor, panel.authorField, "Jeanne");
-        panel.authorField.onReturnKey();
-        panel.authorField.onFocusLost();
-        typeInto(editor, panel.companyField, "Orvell");
-        panel.companyField.onFocusLost();
-        typeInto(editor, panel.contactField, "Lyon");
-        panel.contactField.onReturnKey();
+        typeInto(editor, *panel.authorField, "Jeanne");
+        panel.authorField->onReturnKey();
+        panel.authorField->onFocusLost();
+        typeInto(editor, *panel.companyField, "Orvell");
+        panel.companyField->onFocusLost();
+        typeInto(editor, *panel.contactField, "Lyon");
+        panel.contactField->onReturnKey();
         settle();
         editor.tick();
         EXPECT_EQ(editor.view().prefs.company, "Orvell");  // the settings follow every keystroke
@@ -184,7 +184,7 @@ TEST(EditorPreferences, TheTitleBlockTakesEverythingTypedInOneVisitWhenThePanelC
         // A second visit changes the settings but not a title block that already took its offer;
         // a circuit visited afterwards takes the new details.
         editor.openPreferences();
-        panel.companyField.setText("Atelier", juce::sendNotification);
+        panel.companyField->setText("Atelier", juce::sendNotification);
         settle();
         c.close(editor);
         editor.tick();
@@ -242,7 +242,7 @@ TEST(EditorPreferences, AnOpenPanelShowsItsFieldsInThePaletteAndMemoryInForce)
     QuarnelEditor editor(*processor);
     editor.openPreferences();
     auto& view = editor.preferencesView;
-    juce::TextEditor* fields[] = {&view.authorField, &view.companyField, &view.contactField};
+    juce::TextEditor* fields[] = {view.authorField.get(), view.companyField.get(), view.contactField.get()};
     for (auto* field : fields) field->setText("Ada Lovelace", juce::dontSendNotification);
 
     struct Case {

@@ -131,10 +131,10 @@ TEST(AboutView, TheNoticesButtonShowsEveryThirdPartyLicenceAndTurnsBack)
     about.releaseAt(button.x, button.y);
     EXPECT_TRUE(about.view.showingNotices());
     EXPECT_EQ(about.closes, 0);
-    EXPECT_TRUE(about.view.cardBounds().contains(about.view.noticesText.getBounds().toFloat()));
+    EXPECT_TRUE(about.view.cardBounds().contains(about.view.noticesText->getBounds().toFloat()));
 
     // Every font's licence with its copyright notice, and every library's copyright file, whole.
-    const auto notices = about.view.noticesText.getText();
+    const auto notices = about.view.noticesText.text();
     const auto resources = juce::File(QRN_SOURCE_DIR).getChildFile("resources");
     for (const char* part :
          {"fonts/Jost-OFL.txt", "fonts/IBMPlexMono-OFL.txt", "fonts/CourierPrime-OFL.txt", "licences/juce.txt",

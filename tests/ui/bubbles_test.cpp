@@ -101,13 +101,14 @@ struct SourceLoad {
     void open(double source, double load)
     {
         bubble.setVisible(false);
-        ui::styleField(bubble.sourceField);
-        ui::styleField(bubble.loadField);
+        bubble.makeFields();
+        ui::styleField(*bubble.sourceField);
+        ui::styleField(*bubble.loadField);
         const auto plain = [](double v) {
             return ui::readableValue(qrn::Kind::Resistor, v).removeCharacters(juce::String::charToString(0x00a0));
         };
-        bubble.sourceField.setText(plain(source), false);
-        bubble.loadField.setText(std::isinf(load) ? u8("∞") : plain(load), false);
+        bubble.sourceField->setText(plain(source), false);
+        bubble.loadField->setText(std::isinf(load) ? u8("∞") : plain(load), false);
         bubble.textChanged();
         bubble.setVisible(true);
         log.clear();
@@ -120,19 +121,19 @@ TEST(SourceLoadBubble, OpensWithTheSetupsValuesReadyToApply)
     EXPECT_EQ(b.bubble.getName(), "SourceLoadBubble");
     EXPECT_EQ(b.bubble.getBounds(), juce::Rectangle<int>(0, 0, 330, 172));
     EXPECT_TRUE(b.bubble.getWantsKeyboardFocus());
-    EXPECT_EQ(b.bubble.sourceField.getBounds(), juce::Rectangle<int>(92, 42, 110, 26));
-    EXPECT_EQ(b.bubble.loadField.getBounds(), juce::Rectangle<int>(92, 76, 110, 26));
 
     b.open(600.0, kInf);
+    EXPECT_EQ(b.bubble.sourceField->getBounds(), juce::Rectangle<int>(92, 42, 110, 26));
+    EXPECT_EQ(b.bubble.loadField->getBounds(), juce::Rectangle<int>(92, 76, 110, 26));
     // Written with the omega of readableValue, shown with the ohm sign the field's font has.
-    EXPECT_EQ(b.bubble.sourceField.getText(), u8("600\u2126"));
-    EXPECT_EQ(b.bubble.loadField.getText(), u8("∞"));
+    EXPECT_EQ(b.bubble.sourceField.text(), u8("600\u2126"));
+    EXPECT_EQ(b.bubble.loadField.text(), u8("∞"));
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_TRUE(b.bubble.status.isEmpty());
 
     b.open(0.0, 47000.0);
-    EXPECT_EQ(b.bubble.sourceField.getText(), u8("0\u2126"));
-    EXPECT_EQ(b.bubble.loadField.getText(), u8("47k\u2126"));
+    EXPECT_EQ(b.bubble.sourceField.text(), u8("0\u2126"));
+    EXPECT_EQ(b.bubble.loadField.text(), u8("47k\u2126"));
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_DOUBLE_EQ(b.bubble.load, 47000.0);
 }
@@ -164,8 +165,8 @@ TEST(SourceLoadBubble, FieldsAreReadWithTheirRangesAndMessages)
     for (const auto& c : cases) {
         SourceLoad b;
         b.open(600.0, 1e6);
-        b.bubble.sourceField.setText(u8(c.source), false);
-        type(b.bubble.loadField, u8(c.load));
+        b.bubble.sourceField->setText(u8(c.source), false);
+        type(*b.bubble.loadField, u8(c.load));
         EXPECT_EQ(b.bubble.valid, c.valid) << c.source << " / " << c.load;
         EXPECT_EQ(b.bubble.status, withNbsp(c.status)) << c.source << " / " << c.load;
         ASSERT_FALSE(b.log.empty());
@@ -173,7 +174,7 @@ TEST(SourceLoadBubble, FieldsAreReadWithTheirRangesAndMessages)
 
         // Return applies only what reads.
         b.log.clear();
-        b.bubble.sourceField.onReturnKey();
+        b.bubble.sourceField->onReturnKey();
         EXPECT_EQ(b.bubble.isVisible(), !c.valid) << c.source << " / " << c.load;
         if (c.valid) {
             ASSERT_EQ(b.log.size(), 3u);
@@ -189,8 +190,8 @@ TEST(SourceLoadBubble, EscapeEndsThePreviewAndApplyButtonApplies)
 {
     SourceLoad b;
     b.open(600.0, kInf);
-    type(b.bubble.sourceField, "150");
-    b.bubble.loadField.onEscapeKey();
+    type(*b.bubble.sourceField, "150");
+    b.bubble.loadField->onEscapeKey();
     EXPECT_FALSE(b.bubble.isVisible());
     EXPECT_EQ(b.log, (std::vector<std::string>{"preview 150 inf", "end"}));
 
@@ -228,21 +229,21 @@ TEST(SourceLoadBubble, PaintsTitleRowsErrorAndApplyInTheirPaletteColours)
                 edge.getBlue() > p[Slot::raised].getBlue())
         << "outline " << edge.toDisplayString(true);
     EXPECT_TRUE(paintedIn(image, {12, 12, 306, 18}, p[Slot::text])) << "title";
-    for (const auto* field : {&b.bubble.sourceField, &b.bubble.loadField}) {
+    for (const auto* field : {b.bubble.sourceField.get(), b.bubble.loadField.get()}) {
         const auto f = field->getBounds();
         EXPECT_TRUE(paintedIn(image, {12, f.getY(), 76, f.getHeight()}, p[Slot::secondaryText])) << "label";
         EXPECT_TRUE(
             paintedIn(image, {f.getRight() + 8, f.getY(), 318 - f.getRight() - 8, f.getHeight()}, p[Slot::faintText]))
             << "range";
     }
-    EXPECT_TRUE(blank(image, {12, b.bubble.loadField.getBottom() + 6, 306, 16})) << "no error line";
+    EXPECT_TRUE(blank(image, {12, b.bubble.loadField->getBottom() + 6, 306, 16})) << "no error line";
     EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::accentDark], 2))
         << "Apply, enabled";
 
-    type(b.bubble.loadField, "499");
+    type(*b.bubble.loadField, "499");
     qrn_test::renderScaled(b.bubble, "source_load_error_2x", 2.0f);
     image = qrn_test::render(b.bubble, "source_load_error");
-    EXPECT_TRUE(paintedIn(image, {12, b.bubble.loadField.getBottom() + 6, 306, 16}, p[Slot::error])) << "error line";
+    EXPECT_TRUE(paintedIn(image, {12, b.bubble.loadField->getBottom() + 6, 306, 16}, p[Slot::error])) << "error line";
     EXPECT_TRUE(near(image.getPixelAt(apply.getX() + 4, apply.getCentreY()), p[Slot::raised], 2))
         << "Apply, disabled: outlined";
     EXPECT_TRUE(paintedIn(image, apply.withTrimmedLeft(8).withTrimmedRight(8).reduced(0, 4), p[Slot::faintText]))
@@ -271,11 +272,12 @@ struct Text {
         auto& strings = ui::Strings::get();
         bubble.field = field;
         bubble.label = strings.lookup(keys[field]);
-        ui::styleField(bubble.textField);
-        bubble.textField.applyFontToAllText(ui::fonts::sans(13.0f));
-        bubble.textField.setInputRestrictions(lengths[field]);
+        bubble.makeField();
+        ui::styleField(*bubble.textField);
+        bubble.textField->applyFontToAllText(ui::fonts::sans(13.0f));
+        bubble.textField->setInputRestrictions(lengths[field]);
         const auto text = field >= 6 ? strings.date(value) : juce::String::fromUTF8(value.c_str());
-        bubble.textField.setText(text.substring(0, lengths[field]), false);
+        bubble.textField->setText(text.substring(0, lengths[field]), false);
         bubble.validate();
         bubble.setVisible(true);
         applied.clear();
@@ -287,19 +289,19 @@ TEST(TextBubble, PlainFieldsApplyTheirTrimmedText)
     Text b;
     EXPECT_EQ(b.bubble.getName(), "TextBubble");
     EXPECT_EQ(b.bubble.getBounds(), juce::Rectangle<int>(0, 0, 420, 118));
-    EXPECT_EQ(b.bubble.textField.getBounds(), juce::Rectangle<int>(12, 38, 396, 26));
     b.open(0, "Égaliseur");
-    EXPECT_EQ(b.bubble.textField.getText(), u8("Égaliseur"));
+    EXPECT_EQ(b.bubble.textField->getBounds(), juce::Rectangle<int>(12, 38, 396, 26));
+    EXPECT_EQ(b.bubble.textField.text(), u8("Égaliseur"));
     EXPECT_TRUE(b.bubble.valid);
-    type(b.bubble.textField, u8("  Égaliseur trois bandes  "));
-    b.bubble.textField.onReturnKey();
+    type(*b.bubble.textField, u8("  Égaliseur trois bandes  "));
+    b.bubble.textField->onReturnKey();
     EXPECT_FALSE(b.bubble.isVisible());
     EXPECT_EQ(b.applied, (std::vector<std::string>{"0:Égaliseur trois bandes"}));
 
     // Escape applies nothing; a hidden bubble applies nothing either.
     b.open(5, "A");
-    type(b.bubble.textField, "B");
-    b.bubble.textField.onEscapeKey();
+    type(*b.bubble.textField, "B");
+    b.bubble.textField->onEscapeKey();
     EXPECT_FALSE(b.bubble.isVisible());
     b.bubble.applyTyped();
     EXPECT_TRUE(b.applied.empty());
@@ -325,10 +327,10 @@ TEST(TextBubble, DatesAreTypedInTheLanguagesPatternAndAppliedAsIsoDates)
     for (const auto& c : cases) {
         Text b;
         b.open(6, "2024-03-07");
-        EXPECT_EQ(b.bubble.textField.getText(), "07/03/2024");
-        type(b.bubble.textField, u8(c.typed));
+        EXPECT_EQ(b.bubble.textField.text(), "07/03/2024");
+        type(*b.bubble.textField, u8(c.typed));
         EXPECT_EQ(b.bubble.valid, c.valid) << c.typed;
-        b.bubble.textField.onReturnKey();
+        b.bubble.textField->onReturnKey();
         EXPECT_EQ(b.bubble.isVisible(), !c.valid) << c.typed;
         if (c.valid)
             EXPECT_EQ(b.applied, (std::vector<std::string>{c.applied})) << c.typed;
@@ -340,7 +342,7 @@ TEST(TextBubble, DatesAreTypedInTheLanguagesPatternAndAppliedAsIsoDates)
     Text b;
     b.open(7, "");
     EXPECT_TRUE(b.bubble.valid);
-    type(b.bubble.textField, "5/6/2025");
+    type(*b.bubble.textField, "5/6/2025");
     const auto apply = b.bubble.applyBounds();
     EXPECT_EQ(apply.getRight(), 408.0f);
     b.bubble.mouseUp(qrn_test::mouseAt(b.bubble, apply.getCentreX(), apply.getCentreY()));
@@ -371,14 +373,14 @@ TEST(TextBubble, PaintsTitleHintAndApplyInTheirPaletteColours)
     image = qrn_test::render(b.bubble, "text_date_empty");
     EXPECT_TRUE(paintedIn(image, hint, p[Slot::secondaryText])) << "the automatic date's hint";
 
-    type(b.bubble.textField, "31/02/2024");
+    type(*b.bubble.textField, "31/02/2024");
     b.bubble.mouseMove(qrn_test::mouseAt(b.bubble, apply.getCentreX(), apply.getCentreY()));
     qrn_test::renderScaled(b.bubble, "text_date_error_2x", 2.0f);
     image = qrn_test::render(b.bubble, "text_date_error");
     EXPECT_TRUE(paintedIn(image, hint, p[Slot::error])) << "the date error";
     EXPECT_TRUE(near(applyInside(image), p[Slot::raised], 2)) << "Apply, disabled: outlined even under the pointer";
 
-    type(b.bubble.textField, "1/3/2024");
+    type(*b.bubble.textField, "1/3/2024");
     qrn_test::renderScaled(b.bubble, "text_date_ok_2x", 2.0f);
     image = qrn_test::render(b.bubble, "text_date_ok");
     EXPECT_TRUE(paintedIn(image, hint, p[Slot::secondaryText])) << "the date pattern's hint";

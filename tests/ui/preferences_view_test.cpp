@@ -16,7 +16,8 @@ namespace {
 
 using ui::Slot;
 
-// A panel over a 1024 x 700 content area, with its callbacks recorded.
+// A panel over a 1024 x 700 content area, shown with its fields as the editor opens it, with its
+// callbacks recorded.
 struct Panel {
     ui::PreferencesView view;
     std::vector<ui::Prefs> changes;
@@ -28,6 +29,8 @@ struct Panel {
         view.setBounds(0, 0, 1024, 700);
         view.onChange = [this](const ui::Prefs& prefs) { changes.push_back(prefs); };
         view.onClose = [this] { ++closes; };
+        view.makeFields();
+        view.setVisible(true);
     }
 
     const ui::PreferencesView::Choice* find(int row, int option) const
@@ -54,14 +57,14 @@ TEST(PreferencesView, IsCentredWithItsFieldsAtWholePixels)
     Panel panel;
     EXPECT_EQ(panel.view.getName(), "PreferencesView");
     EXPECT_TRUE(panel.view.getWantsKeyboardFocus());
-    EXPECT_EQ(panel.view.authorField.getBounds(), juce::Rectangle<int>(408, 401, 358, 28));
-    EXPECT_EQ(panel.view.companyField.getBounds(), juce::Rectangle<int>(408, 435, 358, 28));
-    EXPECT_EQ(panel.view.contactField.getBounds(), juce::Rectangle<int>(408, 469, 358, 28));
+    EXPECT_EQ(panel.view.authorField->getBounds(), juce::Rectangle<int>(408, 401, 358, 28));
+    EXPECT_EQ(panel.view.companyField->getBounds(), juce::Rectangle<int>(408, 435, 358, 28));
+    EXPECT_EQ(panel.view.contactField->getBounds(), juce::Rectangle<int>(408, 469, 358, 28));
 
     // An odd size puts the card at half pixels; the fields are rounded, the choices are not.
     panel.view.setBounds(0, 0, 1025, 701);
-    EXPECT_LE(std::abs(panel.view.authorField.getX() - 408.5), 0.5);
-    EXPECT_LE(std::abs(panel.view.authorField.getY() - 401.5), 0.5);
+    EXPECT_LE(std::abs(panel.view.authorField->getX() - 408.5), 0.5);
+    EXPECT_LE(std::abs(panel.view.authorField->getY() - 401.5), 0.5);
     const auto* first = panel.find(1, 0);
     ASSERT_NE(first, nullptr);
     EXPECT_FLOAT_EQ(first->bounds.getX(), 232.5f + 176.0f);
@@ -181,27 +184,47 @@ TEST(PreferencesView, FieldsReportTheirTrimmedTexts)
         field.setText(u8(text), false);
         field.onTextChange();
     };
-    type(panel.view.authorField, "A");
-    type(panel.view.authorField, "Ad");
+    type(*panel.view.authorField, "A");
+    type(*panel.view.authorField, "Ad");
     ASSERT_EQ(panel.changes.size(), 2u);
     EXPECT_EQ(panel.changes.back().author, "Ad");
-    type(panel.view.authorField, "Ad ");
+    type(*panel.view.authorField, "Ad ");
     EXPECT_EQ(panel.changes.size(), 2u) << "a trailing blank changes nothing";
-    EXPECT_EQ(panel.view.authorField.getText(), "Ad ") << "the field keeps what was typed";
+    EXPECT_EQ(panel.view.authorField.text(), "Ad ") << "the field keeps what was typed";
 
-    type(panel.view.companyField, "  Ateliers Orvell ");
-    type(panel.view.contactField, "orvell.example");
+    type(*panel.view.companyField, "  Ateliers Orvell ");
+    type(*panel.view.contactField, "orvell.example");
     ASSERT_EQ(panel.changes.size(), 4u);
     EXPECT_EQ(panel.changes.back().company, u8("Ateliers Orvell"));
     EXPECT_EQ(panel.changes.back().contact, "orvell.example");
 
     // Return commits and keeps the panel open; Escape in a field closes it.
-    panel.view.contactField.setText("orvell.example/x", false);
-    panel.view.contactField.onReturnKey();
+    panel.view.contactField->setText("orvell.example/x", false);
+    panel.view.contactField->onReturnKey();
     EXPECT_EQ(panel.changes.back().contact, "orvell.example/x");
     EXPECT_EQ(panel.closes, 0);
-    panel.view.contactField.onEscapeKey();
+    panel.view.contactField->onEscapeKey();
     EXPECT_EQ(panel.closes, 1);
+}
+
+TEST(PreferencesView, HidingTakesTheTypedTextsAndRemovesTheFields)
+{
+    // The field reports a change through a posted message, which goes with the field: a panel
+    // hidden before it arrives (another panel opening) must still take the text.
+    Panel panel;
+    panel.view.companyField->setText(" Orvell ", false);
+    panel.view.setVisible(false);
+    ASSERT_EQ(panel.changes.size(), 1u);
+    EXPECT_EQ(panel.changes.back().company, "Orvell");
+    EXPECT_EQ(panel.view.getNumChildComponents(), 0);
+    for (const auto* field : {&panel.view.authorField, &panel.view.companyField, &panel.view.contactField})
+        EXPECT_FALSE(field->exists());
+
+    // Without fields there is no text to take: the settings' texts stay.
+    panel.view.setVisible(true);
+    panel.view.setVisible(false);
+    EXPECT_EQ(panel.changes.size(), 1u);
+    EXPECT_EQ(panel.view.prefs.company, "Orvell");
 }
 
 TEST(PreferencesView, ClosesOnEscapeOutsideClicksAndTheCloseButton)
@@ -213,7 +236,7 @@ TEST(PreferencesView, ClosesOnEscapeOutsideClicksAndTheCloseButton)
     EXPECT_EQ(panel.closes, 0);
 
     // Text typed without a change report is committed by the closing.
-    view.authorField.setText("Ada", false);
+    view.authorField->setText("Ada", false);
     EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_EQ(panel.closes, 1);
     ASSERT_EQ(panel.changes.size(), 1u);
@@ -277,7 +300,7 @@ TEST(PreferencesView, PaintsInBothPalettes)
 {
     Panel panel;
     panel.view.prefs.author = "Ada";
-    panel.view.authorField.setText("Ada", false);
+    panel.view.authorField->setText("Ada", false);
     panel.view.hoverRow = 3;
     panel.view.hoverOption = 2;
     for (int palette = 0; palette < 2; ++palette) {

@@ -87,7 +87,7 @@ struct StoredPanel {
     }
 };
 
-TEST(StoredView, AFreshViewIsEmptyWithAHiddenRenameField)
+TEST(StoredView, AFreshViewIsEmptyWithoutARenameField)
 {
     ui::StoredView view;
     EXPECT_EQ(view.getName(), "StoredView");
@@ -97,8 +97,8 @@ TEST(StoredView, AFreshViewIsEmptyWithAHiddenRenameField)
     EXPECT_EQ(view.hoverRow, -1);
     EXPECT_EQ(view.hoverButton, -1);
     EXPECT_EQ(view.firstRow, 0);
-    EXPECT_EQ(view.renameField.getParentComponent(), &view);
-    EXPECT_FALSE(view.renameField.isVisible());
+    EXPECT_FALSE(view.renameField.exists());
+    EXPECT_EQ(view.getNumChildComponents(), 0);
     EXPECT_EQ(std::string(ui::kButtonKeys[4]), "stored.update");
 }
 
@@ -268,17 +268,19 @@ TEST(StoredView, RenamingInPlace)
     auto& field = panel.view.renameField;
     EXPECT_EQ(panel.view.renamingRow, 1);
     EXPECT_EQ(panel.view.selectedRow, 1);
-    ASSERT_TRUE(field.isVisible());
-    EXPECT_EQ(field.getText(), juce::String::fromUTF8("Réglage 2"));
-    EXPECT_EQ(field.getHighlightedRegion(), juce::Range<int>(0, field.getText().length())) << "all selected";
-    EXPECT_EQ(field.getBounds(), juce::Rectangle<int>(12, 58, 196, 24));
+    ASSERT_TRUE(field.exists());
+    EXPECT_EQ(field->getParentComponent(), &panel.view);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field.text(), juce::String::fromUTF8("Réglage 2"));
+    EXPECT_EQ(field->getHighlightedRegion(), juce::Range<int>(0, field.text().length())) << "all selected";
+    EXPECT_EQ(field->getBounds(), juce::Rectangle<int>(12, 58, 196, 24));
 
-    // Escape reports nothing and hides the field.
-    field.insertTextAtCaret("Autre");
-    field.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    // Escape reports nothing and removes the field.
+    field->insertTextAtCaret("Autre");
+    field->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     settle();
     EXPECT_EQ(panel.view.renamingRow, -1);
-    EXPECT_FALSE(field.isVisible());
+    EXPECT_FALSE(field.exists());
     EXPECT_TRUE(panel.calls.empty());
 
     // Return reports the trimmed name; an empty or unchanged name reports nothing.
@@ -290,10 +292,11 @@ TEST(StoredView, RenamingInPlace)
     for (const auto& [text, expected] : typed) {
         panel.calls.clear();
         panel.view.startRenaming(1);
-        field.insertTextAtCaret(juce::String::fromUTF8(text));
-        field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        field->insertTextAtCaret(juce::String::fromUTF8(text));
+        field->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         settle();
         EXPECT_EQ(panel.view.renamingRow, -1);
+        EXPECT_FALSE(field.exists());
         EXPECT_EQ(panel.calls, expected ? std::vector<std::string>{expected} : std::vector<std::string>{})
             << "typed '" << text << "'";
     }
@@ -301,7 +304,7 @@ TEST(StoredView, RenamingInPlace)
     // The snapshot disappears while its name is being typed: nothing is reported.
     panel.calls.clear();
     panel.view.startRenaming(2);
-    field.insertTextAtCaret("Perdu");
+    field->insertTextAtCaret("Perdu");
     panel.view.setList(snapshots(2));
     EXPECT_EQ(panel.view.renamingRow, 2) << "a new list leaves the rename open";
     panel.view.finishRenaming(true);
@@ -311,7 +314,7 @@ TEST(StoredView, RenamingInPlace)
     panel.view.startRenaming(2);
     panel.view.startRenaming(-1);
     EXPECT_EQ(panel.view.renamingRow, -1);
-    EXPECT_FALSE(field.isVisible());
+    EXPECT_FALSE(field.exists());
     panel.view.finishRenaming(true);  // nothing open: nothing happens
     EXPECT_TRUE(panel.calls.empty());
 }
@@ -321,11 +324,12 @@ TEST(StoredView, ScrollingWhileRenamingCommitsTheTypedName)
     StoredPanel panel(10);
     panel.view.select(6);
     panel.view.startRenaming(6);
-    EXPECT_EQ(panel.view.renameField.getBounds(), juce::Rectangle<int>(12, 34 + 24 * 3, 196, 24));
-    panel.view.renameField.insertTextAtCaret("Aigus");
+    EXPECT_EQ(panel.view.renameField->getBounds(), juce::Rectangle<int>(12, 34 + 24 * 3, 196, 24));
+    panel.view.renameField->insertTextAtCaret("Aigus");
     panel.wheel(1.0f);
     EXPECT_EQ(panel.view.firstRow, 2);
     EXPECT_EQ(panel.view.renamingRow, -1);
+    EXPECT_FALSE(panel.view.renameField.exists());
     EXPECT_EQ(panel.calls, (std::vector<std::string>{"rename 6 Aigus"}));
 
     // A wheel turn that cannot move keeps the rename open.

@@ -66,9 +66,10 @@ struct OpenBubble {
         const auto i = static_cast<size_t>(c);
         bubble.taper = i < setup.tapers.size() ? setup.tapers[i] : record.taper;
         bubble.dcr = i < setup.dcr.size() ? setup.dcr[i] : record.dcr;
-        ui::styleField(bubble.valueField);
-        ui::styleField(bubble.dcrField);
-        bubble.dcrField.setVisible(record.kind == Kind::Inductor);
+        bubble.makeFields();
+        ui::styleField(*bubble.valueField);
+        if (bubble.dcrField.exists())
+            ui::styleField(*bubble.dcrField);
         const bool libre = (record.kind == Kind::Resistor && series[0] == Series::libre) ||
                            (record.kind == Kind::Capacitor && series[1] == Series::libre) ||
                            (record.kind == Kind::Inductor && series[2] == Series::libre);
@@ -78,7 +79,7 @@ struct OpenBubble {
         bubble.writeField(setup.values[i], bubble.taper);
         if (record.kind == Kind::Inductor) {
             bubble.writing = true;
-            bubble.dcrField.setText(u8(qrn::formatSchematicDcr(bubble.dcr).c_str()), false);
+            bubble.dcrField->setText(u8(qrn::formatSchematicDcr(bubble.dcr).c_str()), false);
             bubble.writing = false;
         }
         bubble.textChanged();
@@ -96,14 +97,14 @@ struct OpenBubble {
         field.setText(u8(text), false);
         field.onTextChange();
     }
-    void type(const char* text) { type(bubble.valueField, text); }
+    void type(const char* text) { type(*bubble.valueField, text); }
 
     void key(int code)
     {
         if (code == juce::KeyPress::returnKey)
-            bubble.valueField.onReturnKey();
+            bubble.valueField->onReturnKey();
         else if (code == juce::KeyPress::escapeKey)
-            bubble.valueField.onEscapeKey();
+            bubble.valueField->onEscapeKey();
     }
 
     juce::Point<float> centreOf(int zone) const
@@ -200,14 +201,14 @@ TEST(ValueBubble, OpeningShowsTheSetupsValueWithoutStartingAPreviewOfItsOwn)
     auto setup = qrn::defaultSetup(b.kit);
     setup.values[static_cast<size_t>(qrn_test::componentIndex(b.kit, "R1"))] = 6800.0;
     b.open("R1", setup);
-    EXPECT_EQ(b.bubble.valueField.getText(), "6k8");
+    EXPECT_EQ(b.bubble.valueField.text(), "6k8");
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_EQ(b.bubble.status, u8("= 6,8\u00a0kΩ"));
     EXPECT_TRUE(b.log.empty());
 
     // Another component next: its own line, proposals and Apply state at once.
     b.open("C101");
-    EXPECT_EQ(b.bubble.valueField.getText(), "18n");
+    EXPECT_EQ(b.bubble.valueField.text(), "18n");
     EXPECT_EQ(b.bubble.status, u8("= 18\u00a0nF"));
     EXPECT_DOUBLE_EQ(b.bubble.proposals.nearest, 18e-9);
     EXPECT_TRUE(b.bubble.valid);
@@ -239,7 +240,7 @@ TEST(ValueBubble, TypedValueIsReadProposedAndHeard)
     b.type("2,2k\u03a9");
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_DOUBLE_EQ(b.bubble.value, 2200.0);
-    EXPECT_EQ(b.bubble.valueField.getText(), u8("2,2k\u2126"));
+    EXPECT_EQ(b.bubble.valueField.text(), u8("2,2k\u2126"));
 }
 
 TEST(ValueBubble, RefusedInputShowsItsMessageClearsTheProposalsAndEndsThePreview)
@@ -284,18 +285,18 @@ TEST(ValueBubble, InductorNeedsAReadableWindingResistance)
     OpenBubble b;
     b.open("L101", qrn::defaultSetup(b.kit), {Series::E24, Series::E12, Series::E12});
     EXPECT_EQ(b.bubble.getHeight(), 196);
-    EXPECT_EQ(b.bubble.dcrField.getText(), u8("95\u2126"));  // the ohm sign of value texts
-    EXPECT_EQ(b.bubble.dcrField.getBounds(), juce::Rectangle<int>(198, 126, 120, 26));
+    EXPECT_EQ(b.bubble.dcrField.text(), u8("95\u2126"));  // the ohm sign of value texts
+    EXPECT_EQ(b.bubble.dcrField->getBounds(), juce::Rectangle<int>(198, 126, 120, 26));
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_DOUBLE_EQ(b.bubble.dcr, 95.0);
 
     // An empty winding resistance blocks Apply without a word, and is not heard.
-    b.type(b.bubble.dcrField, "");
+    b.type(*b.bubble.dcrField, "");
     EXPECT_FALSE(b.bubble.valid);
     EXPECT_TRUE(b.bubble.status.isEmpty());
     EXPECT_EQ(b.log.back(), "end");
 
-    b.type(b.bubble.dcrField, "20k");
+    b.type(*b.bubble.dcrField, "20k");
     EXPECT_FALSE(b.bubble.valid);
     EXPECT_EQ(b.bubble.status, u8("Résistance de fil : Trop grand : au plus 10\u00a0kΩ"));
 
@@ -304,7 +305,7 @@ TEST(ValueBubble, InductorNeedsAReadableWindingResistance)
     EXPECT_EQ(b.bubble.status, u8("Trop grand : au plus 10\u00a0H"));
 
     b.type("100m");
-    b.type(b.bubble.dcrField, "47");
+    b.type(*b.bubble.dcrField, "47");
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_DOUBLE_EQ(b.bubble.dcr, 47.0);
     b.key(juce::KeyPress::returnKey);
@@ -314,7 +315,7 @@ TEST(ValueBubble, InductorNeedsAReadableWindingResistance)
     // Without a series the winding resistance takes the proposals' row, in a shorter panel.
     b.open("L101", qrn::defaultSetup(b.kit), {Series::E24, Series::E12, Series::libre});
     EXPECT_EQ(b.bubble.getHeight(), 162);
-    EXPECT_EQ(b.bubble.dcrField.getBounds(), juce::Rectangle<int>(198, 92, 120, 26));
+    EXPECT_EQ(b.bubble.dcrField->getBounds(), juce::Rectangle<int>(198, 92, 120, 26));
     EXPECT_EQ(b.bubble.hitAt(b.bubble.dcrField.getBounds().getCentre().toFloat()), 0);
 }
 
@@ -323,7 +324,7 @@ TEST(ValueBubble, PotTaperFollowsTheTypedWordAndTheButtons)
     OpenBubble b;
     b.open("P101");
     EXPECT_EQ(b.bubble.getHeight(), 196);
-    EXPECT_EQ(b.bubble.valueField.getText(), "10k lin");
+    EXPECT_EQ(b.bubble.valueField.text(), "10k lin");
     b.type("47k revlog");
     EXPECT_TRUE(b.bubble.valid);
     EXPECT_EQ(b.bubble.taper, qrn::Taper::revlog10A);
@@ -331,13 +332,13 @@ TEST(ValueBubble, PotTaperFollowsTheTypedWordAndTheButtons)
 
     b.click(ui::ValueBubble::linZone);
     EXPECT_EQ(b.bubble.taper, qrn::Taper::lin);
-    EXPECT_EQ(b.bubble.valueField.getText(), "47k lin");
+    EXPECT_EQ(b.bubble.valueField.text(), "47k lin");
     EXPECT_DOUBLE_EQ(b.bubble.value, 47000.0);
 
     // While the text does not read, a taper button starts from the setup's value.
     b.type("nonsense");
     b.click(ui::ValueBubble::logZone);
-    EXPECT_EQ(b.bubble.valueField.getText(), "10k log");
+    EXPECT_EQ(b.bubble.valueField.text(), "10k log");
     EXPECT_TRUE(b.bubble.valid);
 
     b.click(ui::ValueBubble::applyZone);
@@ -364,11 +365,17 @@ TEST(ValueBubble, ReturnAndEscapeCloseTheBubble)
     EXPECT_FALSE(b.bubble.isVisible());
     EXPECT_EQ(b.log, (std::vector<std::string>{"preview", "end"}));
 
-    // A hidden bubble ignores both keys.
+    // A hidden bubble has no field, and a key pressed just before it hid goes with the field: the
+    // field reports keys through posted messages.
+    EXPECT_FALSE(b.bubble.valueField.exists());
+    b.open("R1");
+    b.type("5k6");
     b.log.clear();
-    b.key(juce::KeyPress::returnKey);
-    b.key(juce::KeyPress::escapeKey);
-    EXPECT_EQ(b.log, (std::vector<std::string>{"preview"}));  // Return still validates
+    b.bubble.valueField->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    b.bubble.setVisible(false);
+    while (juce::dispatchNextMessageOnSystemQueue(true)) {}
+    EXPECT_FALSE(b.bubble.valueField.exists());
+    EXPECT_TRUE(b.log.empty());
 }
 
 TEST(ValueBubble, ProposalsApplyWhenAvailableAndResetRestoresTheDescription)
@@ -427,17 +434,17 @@ TEST(ValueBubble, WheelStepsOneSeriesValuePerThresholdCrossing)
         b.bubble.mouseWheelMove(qrn_test::mouseAt(b.bubble, at.x, at.y), d);
     };
     wheel(0.05f, inField);
-    EXPECT_EQ(b.bubble.valueField.getText(), "7k5");
+    EXPECT_EQ(b.bubble.valueField.text(), "7k5");
     wheel(0.05f, inField);
-    EXPECT_EQ(b.bubble.valueField.getText(), "8k2");
+    EXPECT_EQ(b.bubble.valueField.text(), "8k2");
     EXPECT_FLOAT_EQ(b.bubble.wheelSum, 0.0f);
     wheel(3.0f, inField);  // a flick is one step
-    EXPECT_EQ(b.bubble.valueField.getText(), "9k1");
+    EXPECT_EQ(b.bubble.valueField.text(), "9k1");
     wheel(-1.0f, inField);
-    EXPECT_EQ(b.bubble.valueField.getText(), "8k2");
+    EXPECT_EQ(b.bubble.valueField.text(), "8k2");
     EXPECT_DOUBLE_EQ(b.previewed.back(), 8200.0);
     wheel(-1.0f, {20.0f, 150.0f});  // outside the field: ignored
-    EXPECT_EQ(b.bubble.valueField.getText(), "8k2");
+    EXPECT_EQ(b.bubble.valueField.text(), "8k2");
 
     // Without a series the value only comes back in its canonical form.
     b.open("R1", qrn::defaultSetup(b.kit), {Series::libre, Series::E12, Series::libre});
@@ -445,7 +452,7 @@ TEST(ValueBubble, WheelStepsOneSeriesValuePerThresholdCrossing)
     EXPECT_FALSE(b.bubble.showsProposals());
     b.type("7.50k");
     wheel(1.0f, inField);
-    EXPECT_EQ(b.bubble.valueField.getText(), "7k5");
+    EXPECT_EQ(b.bubble.valueField.text(), "7k5");
 }
 
 TEST(ValueBubble, RendersEachKind)

@@ -219,7 +219,7 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     // The second, after it: a narrower window and an author typed in the panel it opened before
     // the change, then closed; then the snapshot panel.
     second.setSize(1040, 700);
-    second.preferencesView.authorField.setText("Ada", juce::dontSendNotification);
+    second.preferencesView.authorField->setText("Ada", juce::dontSendNotification);
     second.preferencesView.fieldChanged();
     second.preferencesView.onClose();
     EXPECT_EQ(ui::Strings::get().current(), "en") << "closing the second's panel brought its old language back";

@@ -67,13 +67,13 @@ TEST(UndoKeys, ReachTheEditorWhereverTheFocusIsButInATextField)
     // A text field being edited keeps the keys: they undo its typing, not the circuit.
     editor.openPreferences();
     pump(100);
-    const auto field = editor.preferencesView.authorField.getScreenBounds().getCentre();
+    const auto field = editor.preferencesView.authorField->getScreenBounds().getCentre();
     x::click(field.x, field.y);
-    ASSERT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.hasKeyboardFocus(false); }));
+    ASSERT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField->hasKeyboardFocus(false); }));
     x::type("ab");
-    ASSERT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.getText() == "ab"; }));
+    ASSERT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.text() == "ab"; }));
     x::chord({"Control_L", "z"});
-    EXPECT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.getText() != "ab"; }))
+    EXPECT_TRUE(pumpUntil([&] { return editor.preferencesView.authorField.text() != "ab"; }))
         << "the field did not undo its own typing";
     pump(200);
     EXPECT_DOUBLE_EQ(firstValue(processor), kEdited) << "Ctrl+Z in a text field undid the circuit";
