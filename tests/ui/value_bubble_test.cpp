@@ -453,6 +453,13 @@ TEST(ValueBubble, WheelStepsOneSeriesValuePerThresholdCrossing)
     b.type("7.50k");
     wheel(1.0f, inField);
     EXPECT_EQ(b.bubble.valueField.text(), "7k5");
+
+    // Closed, the field is gone: a wheel that still reaches the bubble writes and previews nothing.
+    b.bubble.setVisible(false);
+    const auto heard = b.previewed.size();
+    wheel(1.0f, inField);
+    EXPECT_FALSE(b.bubble.valueField.exists());
+    EXPECT_EQ(b.previewed.size(), heard);
 }
 
 TEST(ValueBubble, RendersEachKind)
