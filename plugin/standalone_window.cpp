@@ -521,8 +521,13 @@ void StandaloneWindow::nameThePeer()
 void StandaloneWindow::parentHierarchyChanged()
 {
     juce::DocumentWindow::parentHierarchyChanged();
-    // A new peer (the window's style changed) takes the name.
-    nameThePeer();
+    // A new peer (the window shown, or its style changed) takes the name once the framework has made
+    // and shown it: naming it here, inside the framework's making of it, hands the X input queued so
+    // far to the framework in the middle of that (the window was then now and then never mapped).
+    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<StandaloneWindow>(this)] {
+        if (safe != nullptr)
+            safe->nameThePeer();
+    });
 }
 
 void StandaloneWindow::followLook()
