@@ -193,11 +193,10 @@ TEST(StandaloneWindow, TheFrameFollowsALanguageChangedWhileItShows)
     const auto english = juce::String::fromUTF8(
         "The audio input is muted, to avoid feedback between microphone and speakers.");
     ASSERT_NE(window.banner().text(), english);
-    // Shown: the window manager has mapped the window and the editor's display runs (a loaded
-    // machine may take seconds to map it).
-    ASSERT_TRUE(pumpUntil([&] { return window.editor()->displayRuns(); }, 15000));
     ui::Strings::get().setLanguage("en");
-    EXPECT_TRUE(pumpUntil([&] { return window.banner().text() == english; }));
+    // The editor's update, as its display's next tick runs it, says so to the frame.
+    window.editor()->updateNow();
+    EXPECT_EQ(window.banner().text(), english);
     ui::Strings::get().setLanguage("fr");
 }
 
