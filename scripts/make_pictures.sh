@@ -44,14 +44,17 @@ start() { # starts the Standalone on the fresh home and finds its window, placed
   HOME="$home" "$app" >/dev/null 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  window=$(xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -1)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -1 || true)
+  [ -n "$window" ] || { echo "make_pictures: the Standalone showed no window"; exit 1; }
   sleep 3 # the first paints, the switch frequencies
   xdotool windowmove "$window" 0 0
   sleep 1.5
 }
 stop() { # closes the window as a user does, so that the Standalone keeps its settings
   xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
+  echo "make_pictures: the Standalone did not close"
+  exit 1
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep "${3:-0.8}"; }
 shot() { # docs/pictures/<name>.png: the window (with a menu or dialog over it), or a part of it
