@@ -15,7 +15,7 @@ app=${QRN_STANDALONE:-build/plugin/Quarnel_artefacts/RelWithDebInfo/Standalone/Q
 out=docs/pictures
 [ -x "$app" ] || { echo "make_pictures: no Standalone at $app (build it first)"; exit 1; }
 for tool in Xvfb openbox xdotool import; do
-  command -v "$tool" >/dev/null || { echo "make_pictures: $tool missing (apt-get install xvfb openbox xdotool imagemagick)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "make_pictures: $tool missing (scripts/setup.sh installs it)"; exit 1; }
 done
 mkdir -p "$out"
 

@@ -13,6 +13,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
   xvfb xauth clang libclang-rt-14-dev llvm locales
   poppler-utils mupdf-tools libxtst-dev openbox
+  xdotool imagemagick
   clang-format
 )
 
