@@ -35,6 +35,7 @@
 #include "ui/response_curves.h"
 #include "ui/curve_view.h"
 #include "ui/schematic_view.h"
+#include "ui/settings_follow.h"
 #include "ui/stored_view.h"
 #include "ui/source_load_bubble.h"
 #include "ui/text_bubble.h"
@@ -107,6 +108,9 @@ private:
     // The settings as this editor last read or wrote them: what differs from them in `prefs` is
     // this editor's own change.
     ui::Prefs savedPrefs;
+    // The settings file as this editor last read it: another library or process of the user may
+    // write it while this editor is open.
+    ui::SettingsFileWatch settingsFile;
     // The user's details as they were when the preferences panel last closed, offered to the title
     // blocks. The settings follow every keystroke; a title block, filled only once, must take
     // neither a name half typed nor the author alone while the company is still to be typed, so
@@ -400,6 +404,9 @@ private:
     // positions and links of the front panel; the frequency worker's request and answer; the
     // schematic view's stored zoom, undo buttons, series, title block and picture.
     void followProcessWideState();
+    // What another editor (another library, another process) wrote to the settings file since
+    // this one last read it: looked at on the slow watch while the display runs.
+    void followSettingsFile();
     void updateSectionViews(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void requestFrequencies(const std::shared_ptr<const qrn::Schematic>& description, const qrn::Setup& heard);
     void takeWorkerResult(const qrn::Schematic& schematic);

@@ -84,6 +84,8 @@ bool QuarnelEditor::roomMayHaveChanged()
 
 void QuarnelEditor::timerCallback()
 {
+    if (display.awake)
+        followSettingsFile();
     if (ui::watchSteps(display.awake, juce::Time::getMillisecondCounterHiRes() - lastTickMs)) {
         // Running without blanks: the processor's own timer keeps its house meanwhile.
         releaseHousekeeping();

@@ -5,8 +5,6 @@
 namespace ui {
 namespace {
 
-constexpr juce::int64 kMaxFileSize = 1 << 20;
-
 juce::var jsonValue(const qrn::SettingJsonValue& value)
 {
     return std::visit(
@@ -38,8 +36,7 @@ juce::File Prefs::file()
 Prefs Prefs::load()
 {
     const auto f = file();
-    // A settings file is a few hundred bytes; a huge one is not ours and is not read whole.
-    if (!f.existsAsFile() || f.getSize() > kMaxFileSize)
+    if (!f.existsAsFile() || f.getSize() > kMaxSettingsFileSize)
         return {};
     juce::MemoryBlock data;
     if (!f.loadFileAsData(data))

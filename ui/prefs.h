@@ -6,6 +6,9 @@
 
 namespace ui {
 
+// A settings file is a few hundred bytes; a larger one than this is not ours and is not read whole.
+inline constexpr juce::int64 kMaxSettingsFileSize = 1 << 20;
+
 // The settings (texts/settings.h) as the interface keeps them: one JSON file, QRN.settings in the
 // folder Orvell of the application-data folder; every member is checked on its own and one that
 // fails keeps its default.

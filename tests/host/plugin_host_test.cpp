@@ -2,7 +2,8 @@
 // found by a scan of the home folder's ~/.vst3 and ~/.lv2, instantiated, and checked for what
 // hosts and saved sessions rely on: the thirteen parameters with their ids, names, ranges and
 // defaults, the switches as switches, the host's bypass, the latency, state round trips, the
-// kit's sound, the editor and the licence texts beside the library.
+// kit's sound, the editor and the licence texts beside the library; and both formats' editors open
+// in one process, following one settings file.
 //
 // The test runs with HOME in a folder of its own, into which the build's bundles were installed
 // stripped, the way the README installs them for a user.
@@ -14,12 +15,17 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <lilv/lilv.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "core/description_reader.h"
 #include "core/setup.h"
@@ -88,6 +94,26 @@ struct Format {
     const char* library;  // its shared object, for the strip check
 };
 
+// The scan a host runs over the user's plug-in folder (~/.vst3 or ~/.lv2) for `bundle`. Only what
+// it finds of Quarnel is opened: other plug-ins on the machine are none of this test's business.
+juce::PluginDescription findQuarnel(juce::AudioPluginFormat& format, const char* bundle)
+{
+    juce::PluginDescription description;
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const juce::FileSearchPath folder(home.getChildFile(bundle).getParentDirectory().getFullPathName());
+    for (const auto& found : format.searchPathsForPlugins(folder, true, false)) {
+        if (!found.containsIgnoreCase("quarnel"))
+            continue;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, found);
+        for (auto* t : types) {
+            if (t->name == "Quarnel")
+                description = *t;
+        }
+    }
+    return description;
+}
+
 class PluginHost : public ::testing::TestWithParam<Format> {
 protected:
     void SetUp() override
@@ -98,20 +124,7 @@ protected:
                 format = f;
         }
         ASSERT_NE(format, nullptr) << GetParam().name << " hosting is not built in";
-        // The scan a host runs over the user's plug-in folder (~/.vst3 or ~/.lv2). Only what it
-        // finds of Quarnel is opened: other plug-ins on the machine are none of this test's business.
-        const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-        const juce::FileSearchPath folder(home.getChildFile(GetParam().bundle).getParentDirectory().getFullPathName());
-        for (const auto& found : format->searchPathsForPlugins(folder, true, false)) {
-            if (!found.containsIgnoreCase("quarnel"))
-                continue;
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile(types, found);
-            for (auto* t : types) {
-                if (t->name == "Quarnel")
-                    description = *t;
-            }
-        }
+        description = findQuarnel(*format, GetParam().bundle);
         ASSERT_EQ(description.name, "Quarnel") << "no Quarnel found by the " << GetParam().name << " scan";
     }
 
@@ -466,6 +479,105 @@ TEST_P(PluginHost, EditorOpens)
     EXPECT_TRUE(window.isOnDesktop());
     window.clearContentComponent();
     editor.reset();
+}
+
+// The colour most of the screen's pixels have in `area`, as the X server shows it: a plug-in's
+// editor paints in a window of its own library, which the host's component around it does not
+// hold.
+juce::uint32 mainColourOnScreen(juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    if (auto* display = XOpenDisplay(nullptr)) {
+        if (auto* image = XGetImage(display, DefaultRootWindow(display), area.getX(), area.getY(),
+                                    static_cast<unsigned>(area.getWidth()), static_cast<unsigned>(area.getHeight()),
+                                    AllPlanes, ZPixmap)) {
+            for (int y = 0; y < area.getHeight(); y += 2)
+                for (int x = 0; x < area.getWidth(); x += 2)
+                    ++counts[static_cast<juce::uint32>(XGetPixel(image, x, y)) & 0xffffffu];
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+    }
+    auto most = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > most->second)
+            most = it;
+    return most == counts.end() ? 0 : most->first;
+}
+
+// An LV2 and a VST3 in one host are two libraries in one process, each with its own copy of the
+// settings: what one of them writes to the user's settings file, the other's open editor takes
+// within a second (the test writes the file, standing for either), and neither writes its older
+// copy back.
+TEST(TwoFormatsInOneHost, EachOpenEditorTakesThePaletteWrittenToTheSettingsFile)
+{
+    constexpr int kSecondWindowY = 150;
+    const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                              .getChildFile("Orvell")
+                              .getChildFile("QRN.settings");
+    settings.getParentDirectory().createDirectory();
+    ASSERT_TRUE(settings.replaceWithText(R"({"format": 1, "palette": "graphite"})"));
+
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    struct Opened {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<juce::DocumentWindow> window;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+    std::vector<Opened> opened;
+    const Format both[] = {{"VST3", ".vst3/Quarnel.vst3", ""}, {"LV2", ".lv2/Quarnel.lv2", ""}};
+    for (const auto& f : both) {
+        juce::AudioPluginFormat* format = nullptr;
+        for (auto* candidate : formats.getFormats())
+            if (candidate->getName() == f.name)
+                format = candidate;
+        ASSERT_NE(format, nullptr) << f.name;
+        juce::String error;
+        Opened o;
+        o.plugin = formats.createPluginInstance(findQuarnel(*format, f.bundle), 48000.0, 512, error);
+        ASSERT_NE(o.plugin, nullptr) << f.name << ": " << error;
+        o.editor.reset(o.plugin->createEditorIfNeeded());
+        ASSERT_NE(o.editor, nullptr) << f.name;
+        o.window = std::make_unique<juce::DocumentWindow>(f.name, juce::Colours::black, 0);
+        o.window->setContentNonOwned(o.editor.get(), true);
+        // The second lower than the first: the first's top bar shows above it.
+        o.window->setTopLeftPosition(0, static_cast<int>(opened.size()) * kSecondWindowY);
+        o.window->setVisible(true);
+        opened.push_back(std::move(o));
+    }
+    runMessages(1000);
+    // A strip of each editor's top bar, where the screen shows it.
+    const auto strip = [&](int i) {
+        const auto area = opened[static_cast<std::size_t>(i)].editor->getScreenBounds();
+        return area.withHeight(i == 0 ? kSecondWindowY - area.getY() : 60);
+    };
+    const auto shown = [&](int i) { return mainColourOnScreen(strip(i)); };
+    ASSERT_GT(strip(0).getHeight(), 20) << "the first editor lies lower than expected";
+    const juce::uint32 graphite[] = {shown(0), shown(1)};
+    EXPECT_EQ(graphite[0], graphite[1]) << "the two formats' editors open in different palettes";
+
+    ASSERT_TRUE(settings.replaceWithText(R"({"format": 1, "palette": "ambre"})"));
+    const auto written = std::chrono::steady_clock::now();
+    bool took[2] = {false, false};
+    while (!(took[0] && took[1]) && std::chrono::steady_clock::now() - written < std::chrono::milliseconds(1000)) {
+        runMessages(50);
+        for (int i = 0; i < 2; ++i) took[i] = shown(i) != graphite[i];
+    }
+    EXPECT_TRUE(took[0]) << "the VST3's editor kept its palette";
+    EXPECT_TRUE(took[1]) << "the LV2's editor kept its palette";
+    EXPECT_EQ(shown(0), shown(1));
+
+    runMessages(1500);
+    EXPECT_TRUE(settings.loadFileAsString().contains("\"ambre\"")) << "an editor wrote its old palette back";
+
+    for (auto& o : opened) {
+        o.window->clearContentComponent();
+        o.editor.reset();
+        o.window.reset();
+        o.plugin.reset();
+    }
+    settings.deleteFile();
 }
 
 // What LV2 hosts read from the installed data beyond what JUCE's host shows: the output gain's

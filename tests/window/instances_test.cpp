@@ -259,6 +259,108 @@ TEST(Instances, TwoInstancesChangingDifferentSettingsBothFindTheirChangeInTheFil
     EXPECT_EQ(afterClosing.author, "Ada");
 }
 
+// ---- The settings file another library or process writes ----
+
+// Another library of the host (the VST3 beside the LV2) or another process (the Standalone) writes
+// the settings file while the editors are open: the test writes it, standing for it.
+void writeAsAnotherLibrary(const char* json) { qrn_test::writeSettings(json); }
+
+// The second window's place where both show whole at 125 % on the test's screen.
+constexpr int kApartX = 1350;
+
+TEST(Instances, WhatAnotherLibraryOrProcessWroteReachesEveryOpenEditorWithinASecond)
+{
+    TwoInstances two;
+    // Apart at 125 % too, so that each window's top bar shows whole.
+    two.screen(1).window->setTopLeftPosition(kApartX, 0);
+    pump(700);
+    const int widths[] = {two.editor(0).getWidth(), two.editor(1).getWidth()};
+
+    writeAsAnotherLibrary(R"({"format": 1, "palette": "ambre", "language": "en", "zoom": 125,
+                              "width": 1500, "height": 900,
+                              "views": {"controls": true, "response": false, "schematic": true}})");
+    const auto took = [&](int i) {
+        const auto v = two.editor(i).view();
+        return v.prefs.palette == 1 && v.prefs.language == "en" && v.zoom == 125 && !v.prefs.response &&
+               v.prefs.schematic;
+    };
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(qrn_test::pumpUntil([&] { return took(0) && took(1); }, 1000))
+        << "after " << juce::Time::getMillisecondCounter() - asked << " ms: the first "
+        << (took(0) ? "took" : "did not") << ", the second " << (took(1) ? "took" : "did not");
+    pump(300);
+    keepScreen("instances-followed-the-file");
+    EXPECT_EQ(ui::current.load(), 1);
+    EXPECT_EQ(ui::Strings::get().current(), "en");
+    // The screen shows it: each memory button in the ambre palette's accent.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(memorySegment(two.editor(i), 0).getARGB(), ui::table(1, 0)[Slot::accentDark].getARGB())
+            << "window " << i + 1;
+        // The size is each window's own: the other window's, in the file, is not taken (the zoom
+        // scales this window's own).
+        EXPECT_NEAR(two.editor(i).getWidth(), widths[i] * 125 / 100, 1) << "window " << i + 1;
+        EXPECT_EQ(two.editor(i).view().prefs.width, widths[i]) << "window " << i + 1 << " took the other's size";
+    }
+
+    // Neither writes its old copy back.
+    pump(1500);
+    const auto file = ui::Prefs::load();
+    EXPECT_EQ(file.palette, 1);
+    EXPECT_EQ(file.language, "en");
+    EXPECT_EQ(file.zoom, 125);
+    EXPECT_FALSE(file.response);
+    EXPECT_TRUE(file.schematic);
+}
+
+TEST(Instances, AnEditorWithAnOlderCopyWritesOnlyItsOwnChangeOverANewerFile)
+{
+    TwoInstances two;
+    auto& first = two.editor(0);
+    // The second chooses ambre and closes: the first follows it within the process, without
+    // reading the file.
+    choosePreference(two.editor(1), 1, 1);
+    pump(300);
+    two.closeSecond();
+    ASSERT_EQ(first.view().prefs.palette, 1);
+
+    // Another process goes back to graphite at 125 %; then the first shows the phase, its own
+    // change, which it writes after a quiet second.
+    writeAsAnotherLibrary(R"({"format": 1, "palette": "graphite", "zoom": 125, "width": 1060, "height": 720})");
+    auto layers = first.curveView.layers;
+    layers.phase = true;
+    first.curveView.onLayersChanged(layers);
+    pump(2500);
+
+    const auto file = ui::Prefs::load();
+    EXPECT_EQ(file.palette, 0) << "the first wrote its older palette over the newer file";
+    EXPECT_EQ(file.zoom, 125);
+    EXPECT_TRUE(file.phase) << "the first's own change was lost";
+    EXPECT_EQ(ui::current.load(), 0) << "the first does not show the file's palette";
+    EXPECT_EQ(first.view().zoom, 125);
+}
+
+// A hidden editor does no work: it does not look at the file. Shown again, it takes what changed
+// meanwhile within a second.
+TEST(Instances, AHiddenEditorLeavesTheFileAloneAndCatchesUpWhenShown)
+{
+    TwoInstances two;
+    two.closeSecond();
+    auto& editor = two.editor(0);
+    pump(700);
+    editor.setVisible(false);
+    ASSERT_TRUE(qrn_test::pumpUntil([&] { return !editor.displayRuns(); }));
+
+    writeAsAnotherLibrary(R"({"format": 1, "palette": "ambre", "width": 1060, "height": 720})");
+    pump(1500);
+    EXPECT_EQ(editor.view().prefs.palette, 0) << "a hidden editor read the file";
+    EXPECT_EQ(ui::current.load(), 0);
+
+    editor.setVisible(true);
+    EXPECT_TRUE(qrn_test::pumpUntil([&] { return editor.view().prefs.palette == 1; }, 1500))
+        << "shown again, the editor did not take the palette written meanwhile";
+    EXPECT_EQ(ui::current.load(), 1);
+}
+
 // ---- Two editors in hosts' windows ----
 
 // The colour a host paints its window with where no editor covers it.
