@@ -120,9 +120,10 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_TRUE(plan.zoom == 100 || plan.zoom == 125 || plan.zoom == 150) << plan.zoom;
     EXPECT_EQ(plan.limited, plan.zoom < in.askedZoom);
 
-    // The content is laid out at its minimum or more: every view keeps its minimum height.
+    // The content is laid out whole or wider, at its minimum height or more: every view keeps its
+    // minimum height.
     const auto& l = plan.layout;
-    EXPECT_GE(plan.layoutInput.width, l.minWidth);
+    EXPECT_GE(plan.layoutInput.width, l.wholeWidth);
     EXPECT_GE(plan.layoutInput.height, l.minHeight);
     const bool both = in.layout.showResponse && in.layout.showSchematic;
     if (in.layout.showResponse) {
@@ -138,8 +139,8 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_LE(l.viewBarArea.getBottom(), plan.layoutInput.height);
 
     // The top bar and the view bar stay in place, as wide as the window; the views between them
-    // scroll exactly where their area is smaller than their scaled minimum, and the scrolled area
-    // covers what their area shows.
+    // scroll down exactly where their area is lower than their scaled minimum, across exactly where
+    // it is narrower than they are whole, and the scrolled area covers what their area shows.
     const float scale = static_cast<float>(plan.zoom) / 100.0f;
     EXPECT_EQ(plan.viewsArea.getY(), plan.barHeight);
     EXPECT_EQ(plan.viewsArea.getBottom(), plan.height - plan.viewBarHeight);
@@ -149,9 +150,13 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_LE(plan.bars.viewBarArea.getBottom() * scale, static_cast<float>(plan.height) + 0.01f);
     const int fullWidth = static_cast<int>(std::ceil(l.minWidth * scale));
     const int fullHeight = static_cast<int>(std::ceil((l.minHeight - ui::kTopBarHeight - ui::kViewBarHeight) * scale));
+    const int wholeWidth = static_cast<int>(std::ceil(l.wholeWidth * scale));
     const int bar = in.scrollBar;
     const int areaWidth = plan.viewsArea.getWidth(), areaHeight = plan.viewsArea.getHeight();
-    EXPECT_EQ(plan.scrollsAcross, areaWidth - (plan.scrollsDown ? bar : 0) < fullWidth);
+    EXPECT_EQ(plan.scrollsAcross, areaWidth - (plan.scrollsDown ? bar : 0) < wholeWidth);
+    if (plan.scrollsAcross) {
+        EXPECT_EQ(plan.scrolledWidth, fullWidth);
+    }
     EXPECT_EQ(plan.scrollsDown, areaHeight - (plan.scrollsAcross ? bar : 0) < fullHeight);
     EXPECT_GE(plan.scrolledWidth, areaWidth - (plan.scrollsDown ? bar : 0));
     EXPECT_GE(plan.scrolledHeight, areaHeight - (plan.scrollsAcross ? bar : 0));
@@ -180,6 +185,44 @@ TEST(WindowPlan, EveryScreenZoomViewSetAndSplitterEndGivesASoundWindow)
                         const auto in = inputFor(screen, zoom, *sections, views, share);
                         expectSound(in, ui::planWindow(in));
                     }
+}
+
+// The views scroll across exactly where something of them lies beyond their visible width, at
+// every width from the window's minimum to 1100 (or 100 more) and heights from its minimum: at 1024 x 600, a
+// window 1008 to 1015 wide whose views scrolled down showed a bar across over 1 to 8 px of margin.
+TEST(WindowPlan, NoBarAcrossWithNothingBeyondTheView)
+{
+    const Views views[] = {kViewSets[0], kViewSets[1], kViewSets[2]};
+    for (const auto* sections : {&kitSections(), &brick()})
+        for (int zoom : ui::kZooms)
+            for (const auto& v : views)
+                for (bool stored : {false, true}) {
+                    auto in = inputFor({1024, 600}, zoom, *sections, v);
+                    in.screen = {};  // no room: every zoom and size is the one asked
+                    in.layout.showStored = stored;
+                    const auto minimum = ui::planWindow(in);
+                    for (int height : {minimum.minHeight, minimum.minHeight + 40, 600})
+                        for (int width = minimum.minWidth; width <= std::max(1100, minimum.minWidth + 100); ++width) {
+                            in.chosenWidth = width;
+                            in.chosenHeight = height;
+                            const auto plan = ui::planWindow(in);
+                            ASSERT_EQ(plan.width, width);
+                            const float scale = static_cast<float>(plan.zoom) / 100.0f;
+                            const int visible = plan.viewsArea.getWidth() - (plan.scrollsDown ? in.scrollBar : 0);
+                            const float visibleUnits = static_cast<float>(visible) / scale;
+                            // The right end of what the views draw, in content units.
+                            float drawn = 0.0f;
+                            for (const auto& section : plan.layout.sections)
+                                drawn = std::max(drawn, section.bounds.getRight());
+                            for (const auto& r :
+                                 {plan.layout.storedPanel, plan.layout.responseArea, plan.layout.schematicArea})
+                                if (!r.isEmpty())
+                                    drawn = std::max(drawn, r.getRight());
+                            ASSERT_EQ(plan.scrollsAcross, drawn > visibleUnits)
+                                << describe({1024, 600}, zoom, v) << (stored ? ", snapshot panel" : "") << ", " << width
+                                << " x " << height << ": views drawn to " << drawn << ", visible " << visibleUnits;
+                        }
+                }
 }
 
 TEST(WindowPlan, TheSplitterMovesWithinTheRoomThereIsAndKeepsBothViews)
@@ -484,7 +527,7 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
         EXPECT_GE(static_cast<int>(std::ceil(plan.layoutInput.width * scale)) + (plan.scrollsDown ? bar : 0), c.got.x);
         EXPECT_GE(static_cast<int>(std::ceil(plan.layoutInput.height * scale)) + (plan.scrollsAcross ? bar : 0),
                   c.got.y);
-        EXPECT_GE(plan.layoutInput.width, plan.layout.minWidth);
+        EXPECT_GE(plan.layoutInput.width, plan.layout.wholeWidth);
         EXPECT_GE(plan.layoutInput.height, plan.layout.minHeight);
         // The window the host gave is within the limits (a host's wrapper holds the editor within
         // them): a host's window larger than the room is taken whole, never held at the room's size.

@@ -6,6 +6,8 @@
 
 #include "on_screen.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -315,6 +317,130 @@ TEST(SmallScreen, OneMinimumWithTheSnapshotPanelOpenOrClosedAndThePanelKeepsTheW
         EXPECT_EQ(screen->window->getScreenPosition(), place) << "the window moved";
         expectFilledAndOnScreen(*screen);
     }
+    qrn_test::removeSettings();
+}
+
+// ---- Scroll bars where they belong ----
+
+// The right end of what the views draw (the front panel's sections, the snapshot panel, the
+// response and schematic views), in the scroller's coordinates.
+int viewsDrawnRight(QuarnelEditor& editor)
+{
+    int right = 0;
+    std::vector<juce::Component*> drawn{&editor.curveView, &editor.schematicView, &editor.storedView};
+    for (auto* child : editor.content.getChildren())
+        if (std::find(drawn.begin(), drawn.end(), child) == drawn.end() && child != &editor.splitter)
+            drawn.push_back(child);
+    for (auto* view : drawn)
+        if (view->isVisible())
+            right = std::max(right, editor.scroller.getLocalArea(view, view->getLocalBounds()).getRight());
+    return right + editor.scroller.getViewPositionX();
+}
+
+// At every width from the window's minimum to 1100 (as far as the screen allows), at its least
+// height and a taller one, with the snapshot panel closed and open: a bar across only where
+// something of the views lies beyond their visible width (at 1024 x 600 a window 1008 to 1015 wide
+// showed one over 1 to 8 px of empty margin).
+TEST(SmallScreen, NoBarAcrossWithNothingBeyondTheView)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    auto& scroller = editor.scroller;
+    const auto room = editor.screenRoom();
+    for (bool stored : {false, true}) {
+        if (stored)
+            editor.toggleSnapshots();
+        pump(300);
+        const auto& limits = editor.windowState().inForce;
+        const int last = std::min(std::max(1100, limits.minWidth), room.getWidth());
+        int acrossSeen = 0;
+        for (int height : {limits.minHeight, std::min(limits.minHeight + 120, room.getHeight())})
+            for (int width = limits.minWidth; width <= last; ++width) {
+                x::windowSize(xWindow(*screen), width, height);
+                ASSERT_TRUE(pumpUntil([&] { return editor.getWidth() == width && editor.getHeight() == height; }))
+                    << width << " x " << height << " not taken";
+                pump(20);
+                // The bar the person sees (the framework's canScrollHorizontally compares with the
+                // scroller's whole width, the bar down's room included).
+                const bool across = scroller.getHorizontalScrollBar().isVisible();
+                const int visible = scroller.getMaximumVisibleWidth();
+                const int drawn = viewsDrawnRight(editor);
+                acrossSeen += across;
+                ASSERT_EQ(across, drawn > visible)
+                    << (stored ? "snapshot panel open, " : "") << width << " x " << height << ": views drawn to "
+                    << drawn << ", " << visible << " visible, " << scroller.getViewedComponent()->getWidth()
+                    << " scrolled";
+            }
+        std::printf("%s: widths %d to %d, %d with a bar across\n", stored ? "snapshot panel open" : "closed",
+                    limits.minWidth, last, acrossSeen);
+    }
+    qrn_test::removeSettings();
+}
+
+// The preferences at the window's least size: the card does not fit, the panel scrolls, its bar
+// inside the card's right edge, and everything under the dimming is dimmed: the page's own scroll
+// bar, the view bar (the panel's bar lay at the window's edge, 215 px from the card, undimmed, over
+// the view bar and the grip, and the page's bar showed undimmed beside it).
+TEST(SmallScreen, ThePreferencesBarLiesInsideTheCardAndEverythingUnderTheDimmingIsDimmed)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    const auto& limits = editor.windowState().inForce;
+    x::windowSize(xWindow(*screen), limits.minWidth, limits.minHeight);
+    ASSERT_TRUE(
+        pumpUntil([&] { return editor.getWidth() == limits.minWidth && editor.getHeight() == limits.minHeight; }));
+    pump(500);
+    ASSERT_TRUE(editor.view().scroller.canScrollVertically()) << "the page fits: nothing of its bar to dim";
+    const auto area = editor.getScreenBounds();
+    const auto before = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+    editor.openPreferences();
+    pump(500);
+    auto& holder = editor.preferencesScroller;
+    ASSERT_TRUE(holder.canScrollVertically()) << "the card fits the window: nothing scrolls";
+    const auto& bar = holder.downBar();
+    ASSERT_TRUE(bar.isShowing());
+    const auto& panel = editor.preferencesView;
+    const auto cardInPanel = juce::Rectangle<float>(ui::PreferencesView::kWidth, ui::PreferencesView::kHeight)
+                                 .withCentre(panel.getLocalBounds().toFloat().getCentre());
+    const auto barInEditor = editor.getLocalArea(&bar, bar.getLocalBounds());
+    for (int scroll : {0, 1 << 20}) {
+        holder.setViewPosition(0, scroll);
+        pump(200);
+        const auto cardNow = editor.getLocalArea(&panel, cardInPanel).getSmallestIntegerContainer();
+        EXPECT_TRUE(cardNow.contains(barInEditor)) << "scroll " << scroll << ": the bar at " << barInEditor.toString()
+                                                   << ", the card at " << cardNow.toString();
+    }
+    EXPECT_LT(barInEditor.getRight(), editor.getWidth() - 100) << "the bar at the window's edge";
+    EXPECT_TRUE(bar.getCurrentRangeStart() > 0.0) << "the bar does not follow the view";
+    holder.setViewPosition(0, 0);
+    pump(300);
+
+    // Every pixel outside the card (and its shadow, which only darkens) is dimmed: darker than it
+    // was by the dimming's share, the page's scroll bar and the view bar included. The grip, above
+    // everything, stays whole to resize the window.
+    const auto after = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    ASSERT_EQ(after.size(), before.size());
+    const auto grip = editor.resizeGrip != nullptr ? editor.resizeGrip->getBounds() : juce::Rectangle<int>();
+    const auto cardAtTop = editor.getLocalArea(&panel, cardInPanel).getSmallestIntegerContainer().expanded(1);
+    int undimmed = 0;
+    juce::Point<int> firstUndimmed;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x) {
+            if (cardAtTop.contains(x, y) || grip.contains(x, y))
+                continue;
+            const auto i = static_cast<std::size_t>(y * area.getWidth() + x);
+            bool dimmed = true;
+            for (int shift : {0, 8, 16}) {
+                const int was = static_cast<int>((before[i] >> shift) & 0xff);
+                const int now = static_cast<int>((after[i] >> shift) & 0xff);
+                dimmed = dimmed && now <= was * 60 / 100 + 2;
+            }
+            if (!dimmed && undimmed++ == 0)
+                firstUndimmed = {x, y};
+        }
+    EXPECT_EQ(undimmed, 0) << "first at " << firstUndimmed.toString() << " in a " << area.getWidth() << " x "
+                           << area.getHeight() << " window";
     qrn_test::removeSettings();
 }
 
