@@ -390,10 +390,6 @@ TEST(SmallScreen, ThePreferencesBarLiesInsideTheCardAndEverythingUnderTheDimming
     ASSERT_TRUE(
         pumpUntil([&] { return editor.getWidth() == limits.minWidth && editor.getHeight() == limits.minHeight; }));
     pump(500);
-    ASSERT_TRUE(editor.view().scroller.canScrollVertically()) << "the page fits: nothing of its bar to dim";
-    const auto area = editor.getScreenBounds();
-    const auto before = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
-
     editor.openPreferences();
     pump(500);
     auto& holder = editor.preferencesScroller;
@@ -413,34 +409,55 @@ TEST(SmallScreen, ThePreferencesBarLiesInsideTheCardAndEverythingUnderTheDimming
     }
     EXPECT_LT(barInEditor.getRight(), editor.getWidth() - 100) << "the bar at the window's edge";
     EXPECT_TRUE(bar.getCurrentRangeStart() > 0.0) << "the bar does not follow the view";
-    holder.setViewPosition(0, 0);
+    editor.preferencesView.setVisible(false);
     pump(300);
 
     // Every pixel outside the card (and its shadow, which only darkens) is dimmed: darker than it
-    // was by the dimming's share, the page's scroll bar and the view bar included. The grip, above
-    // everything, stays whole to resize the window.
-    const auto after = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    ASSERT_EQ(after.size(), before.size());
-    const auto grip = editor.resizeGrip != nullptr ? editor.resizeGrip->getBounds() : juce::Rectangle<int>();
-    const auto cardAtTop = editor.getLocalArea(&panel, cardInPanel).getSmallestIntegerContainer().expanded(1);
-    int undimmed = 0;
-    juce::Point<int> firstUndimmed;
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x) {
-            if (cardAtTop.contains(x, y) || grip.contains(x, y))
-                continue;
-            const auto i = static_cast<std::size_t>(y * area.getWidth() + x);
-            bool dimmed = true;
-            for (int shift : {0, 8, 16}) {
-                const int was = static_cast<int>((before[i] >> shift) & 0xff);
-                const int now = static_cast<int>((after[i] >> shift) & 0xff);
-                dimmed = dimmed && now <= was * 60 / 100 + 2;
+    // was by the dimming's share, the page's scroll bar and the view bar included, at the least
+    // size and at one where the card fits but the page still scrolls. The grip, above everything,
+    // stays whole to resize the window.
+    const int fitting = std::min(editor.screenRoom().getHeight(), 560);
+    int checked = 0;
+    for (int height : {limits.minHeight, fitting}) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        x::windowSize(xWindow(*screen), limits.minWidth, height);
+        ASSERT_TRUE(pumpUntil([&] { return editor.getHeight() == height; }));
+        pump(500);
+        if (!editor.view().scroller.canScrollVertically())
+            continue;  // no page bar to dim at this height
+        ++checked;
+        const auto area = editor.getScreenBounds();
+        const auto before = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        editor.openPreferences();
+        pump(500);
+        const auto after = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        ASSERT_EQ(after.size(), before.size());
+        const auto grip = editor.resizeGrip != nullptr ? editor.resizeGrip->getBounds() : juce::Rectangle<int>();
+        const auto cardNow = juce::Rectangle<float>(ui::PreferencesView::kWidth, ui::PreferencesView::kHeight)
+                                 .withCentre(panel.getLocalBounds().toFloat().getCentre());
+        const auto card = editor.getLocalArea(&panel, cardNow).getSmallestIntegerContainer().expanded(1);
+        int undimmed = 0;
+        juce::Point<int> firstUndimmed;
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x) {
+                if (card.contains(x, y) || grip.contains(x, y))
+                    continue;
+                const auto i = static_cast<std::size_t>(y * area.getWidth() + x);
+                bool dimmed = true;
+                for (int shift : {0, 8, 16}) {
+                    const int was = static_cast<int>((before[i] >> shift) & 0xff);
+                    const int now = static_cast<int>((after[i] >> shift) & 0xff);
+                    dimmed = dimmed && now <= was * 60 / 100 + 2;
+                }
+                if (!dimmed && undimmed++ == 0)
+                    firstUndimmed = {x, y};
             }
-            if (!dimmed && undimmed++ == 0)
-                firstUndimmed = {x, y};
-        }
-    EXPECT_EQ(undimmed, 0) << "first at " << firstUndimmed.toString() << " in a " << area.getWidth() << " x "
-                           << area.getHeight() << " window";
+        EXPECT_EQ(undimmed, 0) << "first at " << firstUndimmed.toString() << " in a " << area.getWidth() << " x "
+                               << area.getHeight() << " window";
+        editor.preferencesView.setVisible(false);
+        pump(300);
+    }
+    EXPECT_GE(checked, 1);
     qrn_test::removeSettings();
 }
 
