@@ -347,6 +347,8 @@ TEST(LookAndFeel, FileDialogRowsTextsReadAgainstTheirBackground)
                 const auto& p = ui::table(palette, memory);
                 EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::panel]), 3.0);
                 EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::windowBackground]), 3.0);
+                // A panel's bar lies on its card.
+                EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::raised]), 3.0);
             }
 }
 
