@@ -409,6 +409,13 @@ TEST(SmallScreen, ThePreferencesBarLiesInsideTheCardAndEverythingUnderTheDimming
     }
     EXPECT_LT(barInEditor.getRight(), editor.getWidth() - 100) << "the bar at the window's edge";
     EXPECT_TRUE(bar.getCurrentRangeStart() > 0.0) << "the bar does not follow the view";
+    // The person's drag of the bar's thumb scrolls the panel.
+    holder.setViewPosition(0, 0);
+    pump(200);
+    const auto thumb = bar.getScreenBounds();
+    x::drag(thumb.getCentreX(), thumb.getY() + 6, thumb.getCentreX(), thumb.getBottom() + 40);
+    pump(300);
+    EXPECT_GT(holder.getViewPositionY(), 0) << "the bar's thumb dragged down did not scroll the panel";
     editor.preferencesView.setVisible(false);
     pump(300);
 
