@@ -192,6 +192,7 @@ LayoutResult computeLayout(const LayoutInput& in)
     if (in.showSchematic)
         minHeight += 160.0f;
     out.minHeight = std::ceil(minHeight);
+    out.wholeHeight = out.minHeight - kGapAboveViewBar;
     return out;
 }
 

@@ -94,10 +94,11 @@ void fillWindow(WindowPlan& plan, const WindowInput& in, const LayoutResult& con
     const int fullWidth = scaledUp(contentMin.minWidth, scale);
     const int fullHeight = scaledUp(std::max(0.0f, contentMin.minHeight - barsUnits), scale);
 
-    // Across, the views scroll only where something of them would be cut (their margins give way
-    // first), and then to their full width, margins included.
+    // The views scroll only where something of them would be cut (their margins give way first),
+    // and then to their full size, margins included.
     const int wholeWidth = std::min(scaledUp(contentMin.wholeWidth, scale), fullWidth);
-    const auto scroll = viewsScroll({plan.viewsArea.getWidth(), plan.viewsArea.getHeight()}, {wholeWidth, fullHeight},
+    const int wholeHeight = std::min(scaledUp(std::max(0.0f, contentMin.wholeHeight - barsUnits), scale), fullHeight);
+    const auto scroll = viewsScroll({plan.viewsArea.getWidth(), plan.viewsArea.getHeight()}, {wholeWidth, wholeHeight},
                                     in.scrollBar);
     plan.scrollsAcross = scroll.across;
     plan.scrollsDown = scroll.down;

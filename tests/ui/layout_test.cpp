@@ -322,6 +322,15 @@ TEST(MinimumSize, FollowsTheViewsShownAndTheFrontPanel)
         in.showSchematic = c.schematic;
         SCOPED_TRACE(std::to_string(c.controls) + std::to_string(c.response) + std::to_string(c.schematic));
         EXPECT_FLOAT_EQ(ui::computeLayout(in).minHeight, c.minHeight);
+        // Whole down to the gap above the view bar: the last view ends there.
+        EXPECT_FLOAT_EQ(ui::computeLayout(in).wholeHeight, c.minHeight - 12.0f);
+        in.height = c.minHeight;
+        const auto laid = ui::computeLayout(in);
+        float bottom = laid.sections.empty() || !c.controls ? 0.0f : laid.sections[0].bounds.getBottom();
+        for (const auto& r : {laid.responseArea, laid.schematicArea})
+            if (!r.isEmpty())
+                bottom = std::max(bottom, r.getBottom());
+        EXPECT_FLOAT_EQ(bottom, c.minHeight - ui::kViewBarHeight - 12.0f);
     }
 
     // The minimum width is 1000 for a narrow panel; a panel of 1200 (five knobs and nine columns)

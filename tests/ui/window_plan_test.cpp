@@ -151,13 +151,18 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     const int fullWidth = static_cast<int>(std::ceil(l.minWidth * scale));
     const int fullHeight = static_cast<int>(std::ceil((l.minHeight - ui::kTopBarHeight - ui::kViewBarHeight) * scale));
     const int wholeWidth = static_cast<int>(std::ceil(l.wholeWidth * scale));
+    const int wholeHeight = static_cast<int>(
+        std::ceil((l.wholeHeight - ui::kTopBarHeight - ui::kViewBarHeight) * scale));
     const int bar = in.scrollBar;
     const int areaWidth = plan.viewsArea.getWidth(), areaHeight = plan.viewsArea.getHeight();
     EXPECT_EQ(plan.scrollsAcross, areaWidth - (plan.scrollsDown ? bar : 0) < wholeWidth);
     if (plan.scrollsAcross) {
         EXPECT_EQ(plan.scrolledWidth, fullWidth);
     }
-    EXPECT_EQ(plan.scrollsDown, areaHeight - (plan.scrollsAcross ? bar : 0) < fullHeight);
+    EXPECT_EQ(plan.scrollsDown, areaHeight - (plan.scrollsAcross ? bar : 0) < wholeHeight);
+    if (plan.scrollsDown) {
+        EXPECT_EQ(plan.scrolledHeight, fullHeight);
+    }
     EXPECT_GE(plan.scrolledWidth, areaWidth - (plan.scrollsDown ? bar : 0));
     EXPECT_GE(plan.scrolledHeight, areaHeight - (plan.scrollsAcross ? bar : 0));
     if (!plan.scrollsAcross && !plan.scrollsDown) {
@@ -187,12 +192,14 @@ TEST(WindowPlan, EveryScreenZoomViewSetAndSplitterEndGivesASoundWindow)
                     }
 }
 
-// The views scroll across exactly where something of them lies beyond their visible width, at
-// every width from the window's minimum to 1100 (or 100 more) and heights from its minimum: at 1024 x 600, a
-// window 1008 to 1015 wide whose views scrolled down showed a bar across over 1 to 8 px of margin.
-TEST(WindowPlan, NoBarAcrossWithNothingBeyondTheView)
+// The views scroll exactly where something of them lies beyond what their area shows: across at
+// every width from the window's minimum to 1100 (or 100 more), down at every height around the
+// content's minimum (at 1024 x 600, a window 1008 to 1015 wide whose views scrolled down showed a
+// bar across over 1 to 8 px of margin; a window up to 12 px lower than the content showed a bar
+// down over the gap above the view bar alone).
+TEST(WindowPlan, NoBarWithNothingBeyondTheView)
 {
-    const Views views[] = {kViewSets[0], kViewSets[1], kViewSets[2]};
+    const Views views[] = {kViewSets[0], kViewSets[1], kViewSets[2], kViewSets[3]};
     for (const auto* sections : {&kitSections(), &brick()})
         for (int zoom : ui::kZooms)
             for (const auto& v : views)
@@ -201,27 +208,42 @@ TEST(WindowPlan, NoBarAcrossWithNothingBeyondTheView)
                     in.screen = {};  // no room: every zoom and size is the one asked
                     in.layout.showStored = stored;
                     const auto minimum = ui::planWindow(in);
-                    for (int height : {minimum.minHeight, minimum.minHeight + 40, 600})
-                        for (int width = minimum.minWidth; width <= std::max(1100, minimum.minWidth + 100); ++width) {
-                            in.chosenWidth = width;
-                            in.chosenHeight = height;
-                            const auto plan = ui::planWindow(in);
-                            ASSERT_EQ(plan.width, width);
-                            const float scale = static_cast<float>(plan.zoom) / 100.0f;
-                            const int visible = plan.viewsArea.getWidth() - (plan.scrollsDown ? in.scrollBar : 0);
-                            const float visibleUnits = static_cast<float>(visible) / scale;
-                            // The right end of what the views draw, in content units.
-                            float drawn = 0.0f;
-                            for (const auto& section : plan.layout.sections)
-                                drawn = std::max(drawn, section.bounds.getRight());
-                            for (const auto& r :
-                                 {plan.layout.storedPanel, plan.layout.responseArea, plan.layout.schematicArea})
-                                if (!r.isEmpty())
-                                    drawn = std::max(drawn, r.getRight());
-                            ASSERT_EQ(plan.scrollsAcross, drawn > visibleUnits)
-                                << describe({1024, 600}, zoom, v) << (stored ? ", snapshot panel" : "") << ", " << width
-                                << " x " << height << ": views drawn to " << drawn << ", visible " << visibleUnits;
-                        }
+                    const float scale = static_cast<float>(minimum.zoom) / 100.0f;
+                    const int full = static_cast<int>(std::ceil(ui::computeLayout(in.layout).minHeight * scale));
+                    std::vector<juce::Point<int>> sizes;
+                    for (int height :
+                         {minimum.minHeight, minimum.minHeight + 40, std::max(600, minimum.minHeight + 80)})
+                        for (int width = minimum.minWidth; width <= std::max(1100, minimum.minWidth + 100); ++width)
+                            sizes.push_back({width, height});
+                    for (int height = std::max(minimum.minHeight, full - 24); height <= full + 4; ++height)
+                        for (int width : {minimum.minWidth, minimum.minWidth + 8, minimum.minWidth + 400})
+                            sizes.push_back({width, height});
+                    for (const auto size : sizes) {
+                        in.chosenWidth = size.x;
+                        in.chosenHeight = size.y;
+                        const auto plan = ui::planWindow(in);
+                        ASSERT_EQ(plan.width, size.x);
+                        ASSERT_EQ(plan.height, size.y);
+                        const int visibleWidth = plan.viewsArea.getWidth() - (plan.scrollsDown ? in.scrollBar : 0);
+                        const int visibleHeight = plan.viewsArea.getHeight() - (plan.scrollsAcross ? in.scrollBar : 0);
+                        // What the views draw, in content units from the views' top (the top bar's
+                        // bottom) and the content's left.
+                        float right = 0.0f, bottom = 0.0f;
+                        std::vector<juce::Rectangle<float>> drawn{plan.layout.storedPanel, plan.layout.responseArea,
+                                                                  plan.layout.schematicArea};
+                        for (const auto& section : plan.layout.sections) drawn.push_back(section.bounds);
+                        for (const auto& r : drawn)
+                            if (!r.isEmpty()) {
+                                right = std::max(right, r.getRight());
+                                bottom = std::max(bottom, r.getBottom() - ui::kTopBarHeight);
+                            }
+                        const auto where = describe({1024, 600}, zoom, v) + (stored ? ", snapshot panel" : "") + ", " +
+                                           size.toString().toStdString() + ": views drawn to " + std::to_string(right) +
+                                           " x " + std::to_string(bottom) + ", visible " +
+                                           std::to_string(visibleWidth) + " x " + std::to_string(visibleHeight);
+                        ASSERT_EQ(plan.scrollsAcross, right * scale > static_cast<float>(visibleWidth)) << where;
+                        ASSERT_EQ(plan.scrollsDown, bottom * scale > static_cast<float>(visibleHeight)) << where;
+                    }
                 }
 }
 

@@ -7,6 +7,7 @@
 #include "on_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -322,57 +323,73 @@ TEST(SmallScreen, OneMinimumWithTheSnapshotPanelOpenOrClosedAndThePanelKeepsTheW
 
 // ---- Scroll bars where they belong ----
 
-// The right end of what the views draw (the front panel's sections, the snapshot panel, the
-// response and schematic views), in the scroller's coordinates.
-int viewsDrawnRight(QuarnelEditor& editor)
+// What the views draw (the front panel's sections, the snapshot panel, the response and schematic
+// views), in the scrolled content's coordinates (the scroller's, less the scroll).
+juce::Rectangle<int> viewsDrawn(QuarnelEditor& editor)
 {
-    int right = 0;
+    juce::Rectangle<int> all;
     std::vector<juce::Component*> drawn{&editor.curveView, &editor.schematicView, &editor.storedView};
     for (auto* child : editor.content.getChildren())
         if (std::find(drawn.begin(), drawn.end(), child) == drawn.end() && child != &editor.splitter)
             drawn.push_back(child);
     for (auto* view : drawn)
         if (view->isVisible())
-            right = std::max(right, editor.scroller.getLocalArea(view, view->getLocalBounds()).getRight());
-    return right + editor.scroller.getViewPositionX();
+            all = all.getUnion(editor.scroller.getLocalArea(view, view->getLocalBounds()));
+    return all + editor.scroller.getViewPosition();
 }
 
-// At every width from the window's minimum to 1100 (as far as the screen allows), at its least
-// height and a taller one, with the snapshot panel closed and open: a bar across only where
-// something of the views lies beyond their visible width (at 1024 x 600 a window 1008 to 1015 wide
-// showed one over 1 to 8 px of empty margin).
-TEST(SmallScreen, NoBarAcrossWithNothingBeyondTheView)
+// A bar only where something of the views lies beyond what their area shows: across at every
+// width from the window's minimum to 1100 (as far as the screen allows), at its least height and a
+// taller one, with the snapshot panel closed and open (at 1024 x 600 a window 1008 to 1015 wide
+// showed one over 1 to 8 px of empty margin); down at every height around the content's minimum
+// (a window up to 12 px lower showed one over the gap above the view bar alone).
+TEST(SmallScreen, NoBarWithNothingBeyondTheView)
 {
     const auto screen = resizable();
     auto& editor = *screen->editor;
     auto& scroller = editor.scroller;
     const auto room = editor.screenRoom();
+    const auto expectBarsWhereCut = [&](int width, int height, bool stored) {
+        x::windowSize(xWindow(*screen), width, height);
+        ASSERT_TRUE(pumpUntil([&] { return editor.getWidth() == width && editor.getHeight() == height; }))
+            << width << " x " << height << " not taken";
+        pump(20);
+        // The bars the person sees (the framework's canScrollHorizontally compares with the
+        // scroller's whole width, the bar down's room included).
+        const bool across = scroller.getHorizontalScrollBar().isVisible();
+        const bool down = scroller.getVerticalScrollBar().isVisible();
+        const auto drawn = viewsDrawn(editor);
+        const int visibleWidth = scroller.getMaximumVisibleWidth();
+        const int visibleHeight = scroller.getMaximumVisibleHeight();
+        const auto where = std::string(stored ? "snapshot panel open, " : "") + std::to_string(width) + " x " +
+                           std::to_string(height) + ": views drawn to " + drawn.toString().toStdString() + ", " +
+                           std::to_string(visibleWidth) + " x " + std::to_string(visibleHeight) + " visible";
+        ASSERT_EQ(across, drawn.getRight() > visibleWidth) << where;
+        ASSERT_EQ(down, drawn.getBottom() > visibleHeight) << where;
+    };
     for (bool stored : {false, true}) {
         if (stored)
             editor.toggleSnapshots();
         pump(300);
         const auto& limits = editor.windowState().inForce;
         const int last = std::min(std::max(1100, limits.minWidth), room.getWidth());
-        int acrossSeen = 0;
         for (int height : {limits.minHeight, std::min(limits.minHeight + 120, room.getHeight())})
             for (int width = limits.minWidth; width <= last; ++width) {
-                x::windowSize(xWindow(*screen), width, height);
-                ASSERT_TRUE(pumpUntil([&] { return editor.getWidth() == width && editor.getHeight() == height; }))
-                    << width << " x " << height << " not taken";
-                pump(20);
-                // The bar the person sees (the framework's canScrollHorizontally compares with the
-                // scroller's whole width, the bar down's room included).
-                const bool across = scroller.getHorizontalScrollBar().isVisible();
-                const int visible = scroller.getMaximumVisibleWidth();
-                const int drawn = viewsDrawnRight(editor);
-                acrossSeen += across;
-                ASSERT_EQ(across, drawn > visible)
-                    << (stored ? "snapshot panel open, " : "") << width << " x " << height << ": views drawn to "
-                    << drawn << ", " << visible << " visible, " << scroller.getViewedComponent()->getWidth()
-                    << " scrolled";
+                expectBarsWhereCut(width, height, stored);
+                if (::testing::Test::HasFatalFailure())
+                    return;
             }
-        std::printf("%s: widths %d to %d, %d with a bar across\n", stored ? "snapshot panel open" : "closed",
-                    limits.minWidth, last, acrossSeen);
+        // The content's own minimum height, in window pixels.
+        const float scale = static_cast<float>(editor.view().zoom) / 100.0f;
+        const int full = static_cast<int>(std::ceil(editor.view().layout.minHeight * scale));
+        for (int height = std::max(limits.minHeight, full - 16); height <= std::min(full + 4, room.getHeight());
+             ++height) {
+            expectBarsWhereCut(limits.minWidth, height, stored);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        std::printf("%s: widths %d to %d, heights %d to %d\n", stored ? "snapshot panel open" : "closed",
+                    limits.minWidth, last, std::max(limits.minHeight, full - 16), std::min(full + 4, room.getHeight()));
     }
     qrn_test::removeSettings();
 }
