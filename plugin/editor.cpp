@@ -631,20 +631,13 @@ juce::Rectangle<int> QuarnelEditor::visiblePart() const
     return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
 }
 
-void QuarnelEditor::placePanel(juce::Component& panel, juce::Viewport& holder, juce::Point<int> card)
+void QuarnelEditor::placePanel(juce::Component& panel, ui::PanelScroller& holder, juce::Point<int> card)
 {
-    const auto visible = visiblePart();
-    const auto placed = ui::placePopover(visible.toFloat(), card, ui::Anchoring::centred, visible);
-    holder.setBounds(visible);
     // The panel dims the whole part shown and centres its card there; where the card does not fit
     // it, the panel is as large as the card with its margins, and scrolls in its scroller.
-    const int margins = 2 * ui::kPopoverMargin;
-    const int width = placed.bounds.getWidth() < card.x ? card.x + margins : visible.getWidth();
-    const int height = placed.bounds.getHeight() < card.y ? card.y + margins : visible.getHeight();
-    holder.setScrollBarsShown(height > visible.getHeight(), width > visible.getWidth());
-    const int bar = holder.getScrollBarThickness();
-    panel.setSize(std::max(width, visible.getWidth() - (height > visible.getHeight() ? bar : 0)),
-                  std::max(height, visible.getHeight() - (width > visible.getWidth() ? bar : 0)));
+    const auto visible = visiblePart();
+    holder.setBounds(visible);
+    holder.place(ui::planPanel({visible.getWidth(), visible.getHeight()}, card, holder.getScrollBarThickness()));
     holder.setVisible(panel.isVisible());
 }
 

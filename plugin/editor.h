@@ -27,6 +27,7 @@
 #include "ui/layout.h"
 #include "ui/look_and_feel.h"
 #include "ui/notice_view.h"
+#include "ui/panel_scroller.h"
 #include "ui/popovers.h"
 #include "ui/prefs.h"
 #include "ui/preferences_view.h"
@@ -239,9 +240,9 @@ public:
     // Over the whole window, scaled by the zoom: the pop-overs, the panels and the menus open here,
     // in the part of the window the screen shows, whatever the views' scroll. It takes no click
     // itself. A panel lies in a scroller of its own, which scrolls it where it is larger than that
-    // part.
+    // part, its bars inside the card.
     juce::Component overlay;
-    juce::Viewport preferencesScroller, aboutScroller;
+    ui::PanelScroller preferencesScroller, aboutScroller;
     // The part of the window the screen shows, in the overlay's coordinates (content units).
     juce::Rectangle<int> visiblePart() const;
 
@@ -389,8 +390,8 @@ private:
     void storeChosenSize();
     void applyLayout(const ui::WindowPlan& shown, float scale);
     // A panel (the preferences, the about panel) over the part of the window the screen shows,
-    // its card in the middle (ui::placePopover); the panel's scroller follows its visibility.
-    void placePanel(juce::Component& panel, juce::Viewport& holder, juce::Point<int> card);
+    // its card in the middle (ui::planPanel); the panel's scroller follows its visibility.
+    void placePanel(juce::Component& panel, ui::PanelScroller& holder, juce::Point<int> card);
     // The open panels placed again over the part of the window the screen shows.
     void placeOpenPanels();
     struct PanelShown : juce::ComponentListener {

@@ -176,6 +176,12 @@ LayoutResult computeLayout(const LayoutInput& in)
     // The front panel's width counts even when it is hidden, so that showing it again never needs
     // a wider window than the host already allows.
     out.minWidth = std::max(std::ceil(panelWidth + 40.0f), kMinContentWidth);
+    // Centred, the front panel is whole down to its own width; beside the snapshot panel it starts
+    // at a fixed place.
+    const float leftOfSections = in.showStored ? 252.0f : 0.0f;
+    out.wholeWidth = std::ceil(in.showStored && in.sections.empty() ? 20.0f + kStoredPanelWidth
+                                                                    : leftOfSections + total);
+    out.wholeWidth = std::min(out.wholeWidth, out.minWidth);
     float minHeight = 116.0f;
     if (in.showControls)
         minHeight += (in.showResponse || in.showSchematic) ? h + 12.0f : h;
@@ -186,7 +192,20 @@ LayoutResult computeLayout(const LayoutInput& in)
     if (in.showSchematic)
         minHeight += 160.0f;
     out.minHeight = std::ceil(minHeight);
+    out.wholeHeight = out.minHeight - kGapAboveViewBar;
     return out;
+}
+
+ViewsScroll viewsScroll(juce::Point<int> area, juce::Point<int> whole, int bar)
+{
+    ViewsScroll scroll;
+    for (int pass = 0; pass < 2; ++pass) {
+        scroll.across = area.x - (scroll.down ? bar : 0) < whole.x;
+        scroll.down = area.y - (scroll.across ? bar : 0) < whole.y;
+    }
+    scroll.visibleWidth = area.x - (scroll.down ? bar : 0);
+    scroll.visibleHeight = area.y - (scroll.across ? bar : 0);
+    return scroll;
 }
 
 std::optional<float> splitterShare(const LayoutResult& layout, float y)

@@ -67,6 +67,12 @@ struct LayoutResult {
     float controlsHeight = 0.0f;
     Rect responseArea, splitterArea, schematicArea, viewBarArea;
     float minWidth = kMinContentWidth;
+    // The narrowest width at which the front panel (and the snapshot panel) are still whole, their
+    // margins on the right given up: narrower, something of them is cut.
+    float wholeWidth = 0.0f;
+    // The lowest height at which every view is still whole: the minimum less the gap between the
+    // views and the view bar, which a bar down would scroll alone.
+    float wholeHeight = 0.0f;
     float minHeight = 0.0f;
     float viewsTop = 0.0f;
     float viewsHeight = 0.0f;
@@ -76,6 +82,9 @@ struct LayoutResult {
 inline constexpr float kTopBarHeight = 52.0f;
 inline constexpr float kViewBarHeight = 40.0f;
 inline constexpr float kSplitterHeight = 12.0f;
+// The gap between the last view (or the front panel) and the view bar: the views end 52 above the
+// content's bottom.
+inline constexpr float kGapAboveViewBar = 52.0f - kViewBarHeight;
 
 // Widths the front panel gives its items, and the number of position rows a switch column needs.
 float facadeItemWidth(const FacadeItem& item);
@@ -83,6 +92,18 @@ int facadeItemRows(const FacadeItem& item);
 float facadeSectionWidth(const FacadeSection& section);
 
 LayoutResult computeLayout(const LayoutInput& input);
+
+// Whether the views scroll in their area (window pixels): `whole` is the least size that shows
+// them whole, `bar` the scroll bars' thickness. A bar takes its room from the area, which may make
+// the other one needed. They scroll only where something of them would be cut, never for their
+// margins alone: a bar down takes the right margin first (a bar across that scrolled 1 to 8 px of
+// empty margin showed wherever the views scrolled down at their minimum width), and a bar down
+// never scrolls the gap above the view bar alone.
+struct ViewsScroll {
+    bool across = false, down = false;
+    int visibleWidth = 0, visibleHeight = 0;  // the area less the bars shown
+};
+ViewsScroll viewsScroll(juce::Point<int> area, juce::Point<int> whole, int bar);
 
 // The schematic share that a splitter dragged to centre y (content units) gives, or nothing when
 // the two views have no room to share.

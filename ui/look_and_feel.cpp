@@ -11,6 +11,11 @@ namespace ui {
 
 namespace {
 
+// A file dialog's row is the framework's list row, 22 px high; its size and date are drawn half as
+// high (drawFileRow).
+constexpr float kFileRowHeight = 22.0f;
+constexpr float kFileRowDetailsPixels = kFileRowHeight * 0.5f;
+
 void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
 {
     // The scheme colours every widget JUCE draws itself (the file dialogs' lists, combo boxes,
@@ -21,9 +26,10 @@ void applyPalette(juce::LookAndFeel_V4& lf, const Palette& p)
     // A scroll bar is the only sign that a panel larger than the window scrolls: its thumb is drawn
     // as the secondary texts are, not in the grid's faint colour the scheme would give it.
     lf.setColour(juce::ScrollBar::thumbColourId, p[Slot::secondaryText]);
-    // The selected row's texts read on it (4.5:1): memory B's dark accent is too light for them.
+    // The selected row's texts read on it as drawn (4.5:1), its size and date the smallest of them:
+    // memory B's dark accent is too light for them, and either accent leaves small text under 4.5.
     lf.setColour(juce::DirectoryContentsDisplayComponent::highlightColourId,
-                 backgroundFor(p[Slot::accentDark], p[Slot::textOnAccent], 4.5));
+                 backgroundFor(p[Slot::accentDark], p[Slot::textOnAccent], contrastForText(kFileRowDetailsPixels)));
     lf.setColour(juce::DirectoryContentsDisplayComponent::textColourId, p[Slot::text]);
     lf.setColour(juce::DirectoryContentsDisplayComponent::highlightedTextColourId, p[Slot::textOnAccent]);
     lf.setColour(juce::FileChooserDialogBox::titleTextColourId, p[Slot::text]);

@@ -73,6 +73,13 @@ double contrastRatio(juce::Colour a, juce::Colour b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+double contrastForText(float pixels)
+{
+    constexpr float small = 12.0f, large = 18.0f;
+    const float share = std::clamp((large - pixels) / (large - small), 0.0f, 1.0f);
+    return 4.5 + 2.5 * static_cast<double>(share);
+}
+
 juce::Colour backgroundFor(juce::Colour background, juce::Colour text, double ratio)
 {
     const auto toward = text.getPerceivedBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white;

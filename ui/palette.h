@@ -57,6 +57,13 @@ const Palette& paletteOf(const juce::Component& component);
 // The contrast ratio of two opaque colours, as WCAG defines it (1 to 21).
 double contrastRatio(juce::Colour a, juce::Colour b);
 
+// The contrast a text's colour needs on its background, as opaque colours, for a text `pixels`
+// high to read at 4.5:1 as drawn: the antialiased strokes of small text never reach their full
+// colour (a file dialog's 11-px size and date, on colours of 4.81:1, read 3.8:1 and 4.2:1 at their
+// strongest pixel). 4.5 from 18 px up, rising to 7 at 12 px and below (11-px text on 7:1 colours
+// reads 5.1:1 and more).
+double contrastForText(float pixels);
+
 // `background` darkened (or lightened, for a dark text) by the least that gives `text` on it the
 // contrast `ratio`: a selection's colour under a row's text.
 juce::Colour backgroundFor(juce::Colour background, juce::Colour text, double ratio);

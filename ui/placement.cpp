@@ -58,6 +58,49 @@ Placed placePopover(juce::Rectangle<float> anchor, juce::Point<int> size, Anchor
     return {{across.start, down.start, across.length, down.length}, across.length < size.x || down.length < size.y};
 }
 
+namespace {
+
+// The card's part on the screen along one side, whatever the scroll: inside the margins where it
+// scrolls (the card and its margins fill the panel then), else the card centred, its fractions
+// left outside.
+struct CardSpan {
+    bool scrolls;
+    int panel, start, end;
+};
+CardSpan cardSpan(int visible, int card)
+{
+    const int withMargins = card + 2 * kPopoverMargin;
+    if (visible < withMargins)
+        return {true, withMargins, kPopoverMargin, visible - kPopoverMargin};
+    const float start = static_cast<float>(visible - card) / 2.0f;
+    return {false, visible, static_cast<int>(std::ceil(start)),
+            static_cast<int>(std::floor(start + static_cast<float>(card)))};
+}
+
+}  // namespace
+
+PanelPlan planPanel(juce::Point<int> visible, juce::Point<int> card, int bar)
+{
+    const auto across = cardSpan(visible.x, card.x);
+    const auto down = cardSpan(visible.y, card.y);
+    PanelPlan plan;
+    plan.size = {across.panel, down.panel};
+    plan.scrollsDown = down.scrolls;
+    plan.scrollsAcross = across.scrolls;
+    // Each bar stops short of the corners, and of the other bar where both are shown.
+    if (down.scrolls) {
+        const int top = down.start + kCardCorner;
+        const int bottom = down.end - std::max(kCardCorner, across.scrolls ? kPanelBarInset + bar : 0);
+        plan.downBar = {across.end - kPanelBarInset - bar, top, bar, std::max(0, bottom - top)};
+    }
+    if (across.scrolls) {
+        const int left = across.start + kCardCorner;
+        const int right = across.end - std::max(kCardCorner, down.scrolls ? kPanelBarInset + bar : 0);
+        plan.acrossBar = {left, down.end - kPanelBarInset - bar, std::max(0, right - left), bar};
+    }
+    return plan;
+}
+
 juce::Point<int> placeAfterResize(juce::Rectangle<int> before, juce::Point<int> size, juce::BorderSize<int> frame,
                                   juce::Rectangle<int> userArea)
 {

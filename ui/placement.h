@@ -31,6 +31,26 @@ inline constexpr int kPopoverMargin = 8;
 // screen shows (all in one coordinate system; the result's corners truncated to whole units).
 Placed placePopover(juce::Rectangle<float> anchor, juce::Point<int> size, Anchoring how, juce::Rectangle<int> visible);
 
+// A panel (the preferences, the about card) over `visible`, the part of the window the screen
+// shows: it dims that whole part and holds its `card` in the middle. Along a side where the card
+// with its margins does not fit, the panel is as long as them and scrolls; its scroll bar then lies
+// inside the card's edge, clear of its rounded corners, in the card's part that stays on the
+// screen whatever the scroll: a bar at the window's edge would lie on the dimmed views, far from
+// what it scrolls.
+struct PanelPlan {
+    juce::Point<int> size;  // the panel's: the part shown, or the card with its margins where larger
+    bool scrollsDown = false, scrollsAcross = false;
+    // The bars, in the part shown's coordinates (its top left at 0, 0); empty where it does not scroll.
+    juce::Rectangle<int> downBar, acrossBar;
+};
+
+// A panel's bar lies this far inside its card's edge, and keeps clear of its corners' radius.
+inline constexpr int kPanelBarInset = 4;
+inline constexpr int kCardCorner = 10;
+
+// `visible` and `card` are sizes (content units), `bar` the scroll bars' thickness.
+PanelPlan planPanel(juce::Point<int> visible, juce::Point<int> card, int bar);
+
 // Where the Standalone's window goes when a zoom gives it a new size: `before` is its bounds on
 // the screen (without the frame), `size` the new one. It stays where it was centred, moved onto
 // the screen by the least where that no longer fits (placeOnScreen).

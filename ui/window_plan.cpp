@@ -94,24 +94,22 @@ void fillWindow(WindowPlan& plan, const WindowInput& in, const LayoutResult& con
     const int fullWidth = scaledUp(contentMin.minWidth, scale);
     const int fullHeight = scaledUp(std::max(0.0f, contentMin.minHeight - barsUnits), scale);
 
-    // A scroll bar takes its room from the views' area, which may make the other one needed.
-    int visibleWidth = plan.viewsArea.getWidth();
-    int visibleHeight = plan.viewsArea.getHeight();
-    bool across = false, down = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        across = visibleWidth - (down ? in.scrollBar : 0) < fullWidth;
-        down = visibleHeight - (across ? in.scrollBar : 0) < fullHeight;
-    }
-    visibleWidth -= down ? in.scrollBar : 0;
-    visibleHeight -= across ? in.scrollBar : 0;
-    plan.scrollsAcross = across;
-    plan.scrollsDown = down;
-    plan.scrolledWidth = across ? fullWidth : visibleWidth;
-    plan.scrolledHeight = down ? fullHeight : visibleHeight;
+    // The views scroll only where something of them would be cut (their margins give way first),
+    // and then to their full size, margins included.
+    const int wholeWidth = std::min(scaledUp(contentMin.wholeWidth, scale), fullWidth);
+    const int wholeHeight = std::min(scaledUp(std::max(0.0f, contentMin.wholeHeight - barsUnits), scale), fullHeight);
+    const auto scroll = viewsScroll({plan.viewsArea.getWidth(), plan.viewsArea.getHeight()}, {wholeWidth, wholeHeight},
+                                    in.scrollBar);
+    plan.scrollsAcross = scroll.across;
+    plan.scrollsDown = scroll.down;
+    plan.scrolledWidth = scroll.across ? fullWidth : scroll.visibleWidth;
+    plan.scrolledHeight = scroll.down ? fullHeight : scroll.visibleHeight;
 
     plan.layoutInput = in.layout;
-    plan.layoutInput.width = std::max(static_cast<float>(visibleWidth) / scale, contentMin.minWidth);
-    plan.layoutInput.height = std::max(static_cast<float>(visibleHeight) / scale + barsUnits, contentMin.minHeight);
+    const float visibleUnits = static_cast<float>(scroll.visibleWidth) / scale;
+    plan.layoutInput.width = scroll.across ? contentMin.minWidth : std::max(visibleUnits, contentMin.wholeWidth);
+    plan.layoutInput.height = std::max(static_cast<float>(scroll.visibleHeight) / scale + barsUnits,
+                                       contentMin.minHeight);
     plan.layout = computeLayout(plan.layoutInput);
 
     auto bars = in.layout;

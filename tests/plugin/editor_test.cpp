@@ -63,9 +63,14 @@ TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
         const auto minimum = ui::windowMinimum(editor.windowState().input.layout);
         EXPECT_EQ(editor.getWidth(), std::max(c.width, static_cast<int>(std::ceil(minimum.x * scale))));
         EXPECT_EQ(editor.getHeight(), std::max(c.height, static_cast<int>(std::ceil(minimum.y * scale))));
-        // The content is the window in content units.
-        EXPECT_EQ(editor.content.getWidth(), static_cast<int>(std::ceil(editor.getWidth() / scale)));
-        EXPECT_FLOAT_EQ(editor.view().layout.bar.getWidth(), editor.getWidth() / scale);
+        // The content is the window in content units, less the bar down where the views scroll
+        // down: its room comes from their margins, never from a bar across.
+        const bool down = editor.windowState().shown.scrollsDown;
+        const float visible = static_cast<float>(editor.getWidth() -
+                                                 (down ? editor.scroller.getScrollBarThickness() : 0));
+        EXPECT_FALSE(editor.windowState().shown.scrollsAcross);
+        EXPECT_EQ(editor.content.getWidth(), static_cast<int>(std::ceil(visible / scale)));
+        EXPECT_FLOAT_EQ(editor.view().layout.bar.getWidth(), visible / scale);
         EXPECT_FALSE(editor.view().constructing);
     }
     removeSettings();

@@ -322,6 +322,15 @@ TEST(MinimumSize, FollowsTheViewsShownAndTheFrontPanel)
         in.showSchematic = c.schematic;
         SCOPED_TRACE(std::to_string(c.controls) + std::to_string(c.response) + std::to_string(c.schematic));
         EXPECT_FLOAT_EQ(ui::computeLayout(in).minHeight, c.minHeight);
+        // Whole down to the gap above the view bar: the last view ends there.
+        EXPECT_FLOAT_EQ(ui::computeLayout(in).wholeHeight, c.minHeight - 12.0f);
+        in.height = c.minHeight;
+        const auto laid = ui::computeLayout(in);
+        float bottom = laid.sections.empty() || !c.controls ? 0.0f : laid.sections[0].bounds.getBottom();
+        for (const auto& r : {laid.responseArea, laid.schematicArea})
+            if (!r.isEmpty())
+                bottom = std::max(bottom, r.getBottom());
+        EXPECT_FLOAT_EQ(bottom, c.minHeight - ui::kViewBarHeight - 12.0f);
     }
 
     // The minimum width is 1000 for a narrow panel; a panel of 1200 (five knobs and nine columns)
@@ -334,6 +343,70 @@ TEST(MinimumSize, FollowsTheViewsShownAndTheFrontPanel)
     in.showControls = false;
     EXPECT_FLOAT_EQ(ui::computeLayout(in).minWidth, 1240.0f);
     EXPECT_FLOAT_EQ(ui::computeLayout(LayoutInput{}).minWidth, 1000.0f);
+}
+
+// The front panel is whole down to its own width, centred; beside the snapshot panel, down to the
+// snapshot panel's room and its own, its right margin given up; never wider than the minimum.
+TEST(MinimumSize, TheViewsAreWholeDownToTheirPanelsWithoutTheirMargins)
+{
+    std::vector<FacadeItem> items(5, knob(0));
+    for (int i = 0; i < 9; ++i) items.push_back(column(0, 3));
+    struct Case {
+        const char* name;
+        std::vector<FacadeSection> sections;
+        bool stored;
+        float whole;
+    };
+    const Case cases[] = {
+        {"a 1200 panel", {FacadeSection{"A", items}}, false, 1200.0f},
+        {"a 1200 panel beside the snapshot panel", {FacadeSection{"A", items}}, true, 252.0f + 1200.0f},
+        {"one knob: the panel's 136", {FacadeSection{"A", {knob(0)}}}, false, 136.0f},
+        {"no section, the snapshot panel alone", {}, true, 240.0f},
+    };
+    for (const auto& c : cases) {
+        LayoutInput in;
+        in.sections = c.sections;
+        in.showStored = c.stored;
+        const auto whole = ui::computeLayout(in);
+        EXPECT_FLOAT_EQ(whole.wholeWidth, c.whole) << c.name;
+        EXPECT_LE(whole.wholeWidth, whole.minWidth) << c.name;
+        // Laid out that narrow, every panel lies inside.
+        in.width = whole.wholeWidth;
+        const auto laid = ui::computeLayout(in);
+        for (const auto& section : laid.sections) {
+            EXPECT_GE(section.bounds.getX(), 0.0f) << c.name;
+            EXPECT_LE(section.bounds.getRight(), in.width) << c.name;
+        }
+        EXPECT_LE(laid.storedPanel.getRight(), in.width) << c.name;
+    }
+}
+
+// The views scroll down where their area is lower than they need, across only where it is
+// narrower than they are whole; a bar takes its room from the area and may make the other needed.
+TEST(ViewsScroll, ABarOnlyWhereSomethingWouldBeCut)
+{
+    struct Case {
+        const char* name;
+        juce::Point<int> area, whole;
+        bool across, down;
+        int visibleWidth, visibleHeight;
+    };
+    const Case cases[] = {
+        {"fits", {1100, 500}, {968, 400}, false, false, 1100, 500},
+        {"exactly whole", {968, 400}, {968, 400}, false, false, 968, 400},
+        {"lower: a bar down, its room taken from the margins", {976, 399}, {968, 400}, false, true, 968, 399},
+        {"a bar down that cuts the views: a bar across too", {975, 399}, {968, 400}, true, true, 967, 391},
+        {"narrower: a bar across", {967, 500}, {968, 400}, true, false, 967, 492},
+        {"a bar across that makes a bar down needed", {967, 405}, {968, 400}, true, true, 959, 397},
+        {"a bar across that leaves the height", {967, 408}, {968, 400}, true, false, 967, 400},
+    };
+    for (const auto& c : cases) {
+        const auto scroll = ui::viewsScroll(c.area, c.whole, 8);
+        EXPECT_EQ(scroll.across, c.across) << c.name;
+        EXPECT_EQ(scroll.down, c.down) << c.name;
+        EXPECT_EQ(scroll.visibleWidth, c.visibleWidth) << c.name;
+        EXPECT_EQ(scroll.visibleHeight, c.visibleHeight) << c.name;
+    }
 }
 
 TEST(SplitterDrag, ShareFollowsTheDividerWithinItsLimits)

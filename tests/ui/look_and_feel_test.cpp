@@ -347,6 +347,8 @@ TEST(LookAndFeel, FileDialogRowsTextsReadAgainstTheirBackground)
                 const auto& p = ui::table(palette, memory);
                 EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::panel]), 3.0);
                 EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::windowBackground]), 3.0);
+                // A panel's bar lies on its card.
+                EXPECT_GE(contrast(laf.findColour(juce::ScrollBar::thumbColourId), p[Slot::raised]), 3.0);
             }
 }
 
@@ -409,6 +411,27 @@ TEST(LookAndFeel, FileDialogRowsSpeakTheInterfaceLanguage)
     }
     ui::Strings::get().setLanguage("fr");
     folder.deleteRecursively();
+}
+
+// Small text needs more contrast on paper than 4.5:1 to read at 4.5:1 as drawn; large text not.
+TEST(LookAndFeel, SmallTextAsksMoreContrastOfItsColours)
+{
+    struct Case {
+        float pixels;
+        double contrast;
+    };
+    const Case cases[] = {{8.0f, 7.0}, {11.0f, 7.0}, {12.0f, 7.0}, {15.0f, 5.75}, {18.0f, 4.5}, {40.0f, 4.5}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ui::contrastForText(c.pixels), c.contrast) << c.pixels << " px";
+
+    // The selection's colour under a file dialog's row gives its 11-px texts that much.
+    for (int palette = 0; palette < 2; ++palette)
+        for (int memory = 0; memory < 2; ++memory) {
+            PaletteGuard guard(palette);
+            ui::QuarnelLookAndFeel laf;
+            laf.setMemory(memory);
+            const auto colours = laf.fileRowColours(true);
+            EXPECT_GE(contrast(colours.details, colours.background), 7.0) << palette << " " << memory;
+        }
 }
 
 }  // namespace

@@ -221,4 +221,71 @@ TEST(Placement, AfterAZoomTheWindowStaysWhereItWasCentredOrComesOntoTheScreen)
     }
 }
 
+// A panel dims the whole part shown; where its card does not fit, it scrolls, its bar inside the
+// card's edge (it lay at the window's edge, over the dimmed view bar and the grip, 215 px from the
+// card).
+TEST(Placement, APanelThatScrollsHasItsBarsInsideItsCard)
+{
+    struct Case {
+        const char* name;
+        juce::Point<int> visible, card;
+        juce::Point<int> size;
+        juce::Rectangle<int> downBar, acrossBar;
+    };
+    const juce::Point<int> prefs{560, 502}, about{560, 392};
+    const Case cases[] = {
+        {"fits: the part shown, no bar", {1000, 600}, prefs, {1000, 600}, {}, {}},
+        {"the card and its margins, exactly", {576, 518}, prefs, {576, 518}, {}, {}},
+        {"a pixel too low: the card and its margins, a bar down",
+         {1000, 517},
+         prefs,
+         {1000, 518},
+         {768, 18, 8, 481},
+         {}},
+        {"the window's minimum height", {1000, 338}, prefs, {1000, 518}, {768, 18, 8, 302}, {}},
+        {"an odd width: the bar inside the card's whole pixels",
+         {1001, 338},
+         prefs,
+         {1001, 518},
+         {768, 18, 8, 302},
+         {}},
+        {"too narrow: a bar across, at the card's bottom", {500, 600}, about, {576, 600}, {}, {18, 484, 464, 8}},
+        {"both: each bar short of the other", {500, 300}, prefs, {576, 518}, {480, 18, 8, 262}, {18, 280, 462, 8}},
+    };
+    for (const auto& c : cases) {
+        const auto plan = ui::planPanel(c.visible, c.card, 8);
+        EXPECT_EQ(plan.size.toString(), c.size.toString()) << c.name;
+        EXPECT_EQ(plan.scrollsDown, !c.downBar.isEmpty()) << c.name;
+        EXPECT_EQ(plan.scrollsAcross, !c.acrossBar.isEmpty()) << c.name;
+        EXPECT_EQ(text(plan.downBar), text(c.downBar)) << c.name;
+        EXPECT_EQ(text(plan.acrossBar), text(c.acrossBar)) << c.name;
+    }
+
+    // Whatever the part shown and the scroll, a bar lies on the card as it is drawn there (centred
+    // in the panel), inside the part shown, never at its edge.
+    for (const auto card : {prefs, about})
+        for (int width : {400, 575, 576, 700, 1000, 1366})
+            for (int height : {200, 338, 391, 392, 517, 700}) {
+                const juce::Point<int> visible{width, height};
+                const auto plan = ui::planPanel(visible, card, 8);
+                const juce::Rectangle<int> shown{0, 0, width, height};
+                for (int scrollX = 0; scrollX <= plan.size.x - width; scrollX += 7)
+                    for (int scrollY = 0; scrollY <= plan.size.y - height; scrollY += 7) {
+                        const auto drawn = juce::Rectangle<float>(float(card.x), float(card.y))
+                                               .withCentre({plan.size.x / 2.0f - float(scrollX),
+                                                            plan.size.y / 2.0f - float(scrollY)})
+                                               .reduced(float(ui::kPanelBarInset) - 0.5f);
+                        for (const auto& bar : {plan.downBar, plan.acrossBar}) {
+                            if (bar.isEmpty())
+                                continue;
+                            const auto where = "part shown " + visible.toString().toStdString() + ", scroll " +
+                                               std::to_string(scrollX) + ", " + std::to_string(scrollY) + ": " +
+                                               text(bar);
+                            EXPECT_TRUE(drawn.contains(bar.toFloat())) << where;
+                            EXPECT_TRUE(shown.reduced(ui::kPopoverMargin).contains(bar)) << where;
+                        }
+                    }
+            }
+}
+
 }  // namespace

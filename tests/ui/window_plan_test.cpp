@@ -120,9 +120,10 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_TRUE(plan.zoom == 100 || plan.zoom == 125 || plan.zoom == 150) << plan.zoom;
     EXPECT_EQ(plan.limited, plan.zoom < in.askedZoom);
 
-    // The content is laid out at its minimum or more: every view keeps its minimum height.
+    // The content is laid out whole or wider, at its minimum height or more: every view keeps its
+    // minimum height.
     const auto& l = plan.layout;
-    EXPECT_GE(plan.layoutInput.width, l.minWidth);
+    EXPECT_GE(plan.layoutInput.width, l.wholeWidth);
     EXPECT_GE(plan.layoutInput.height, l.minHeight);
     const bool both = in.layout.showResponse && in.layout.showSchematic;
     if (in.layout.showResponse) {
@@ -138,8 +139,8 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_LE(l.viewBarArea.getBottom(), plan.layoutInput.height);
 
     // The top bar and the view bar stay in place, as wide as the window; the views between them
-    // scroll exactly where their area is smaller than their scaled minimum, and the scrolled area
-    // covers what their area shows.
+    // scroll down exactly where their area is lower than their scaled minimum, across exactly where
+    // it is narrower than they are whole, and the scrolled area covers what their area shows.
     const float scale = static_cast<float>(plan.zoom) / 100.0f;
     EXPECT_EQ(plan.viewsArea.getY(), plan.barHeight);
     EXPECT_EQ(plan.viewsArea.getBottom(), plan.height - plan.viewBarHeight);
@@ -149,10 +150,19 @@ void expectSound(const WindowInput& in, const WindowPlan& plan)
     EXPECT_LE(plan.bars.viewBarArea.getBottom() * scale, static_cast<float>(plan.height) + 0.01f);
     const int fullWidth = static_cast<int>(std::ceil(l.minWidth * scale));
     const int fullHeight = static_cast<int>(std::ceil((l.minHeight - ui::kTopBarHeight - ui::kViewBarHeight) * scale));
+    const int wholeWidth = static_cast<int>(std::ceil(l.wholeWidth * scale));
+    const int wholeHeight = static_cast<int>(
+        std::ceil((l.wholeHeight - ui::kTopBarHeight - ui::kViewBarHeight) * scale));
     const int bar = in.scrollBar;
     const int areaWidth = plan.viewsArea.getWidth(), areaHeight = plan.viewsArea.getHeight();
-    EXPECT_EQ(plan.scrollsAcross, areaWidth - (plan.scrollsDown ? bar : 0) < fullWidth);
-    EXPECT_EQ(plan.scrollsDown, areaHeight - (plan.scrollsAcross ? bar : 0) < fullHeight);
+    EXPECT_EQ(plan.scrollsAcross, areaWidth - (plan.scrollsDown ? bar : 0) < wholeWidth);
+    if (plan.scrollsAcross) {
+        EXPECT_EQ(plan.scrolledWidth, fullWidth);
+    }
+    EXPECT_EQ(plan.scrollsDown, areaHeight - (plan.scrollsAcross ? bar : 0) < wholeHeight);
+    if (plan.scrollsDown) {
+        EXPECT_EQ(plan.scrolledHeight, fullHeight);
+    }
     EXPECT_GE(plan.scrolledWidth, areaWidth - (plan.scrollsDown ? bar : 0));
     EXPECT_GE(plan.scrolledHeight, areaHeight - (plan.scrollsAcross ? bar : 0));
     if (!plan.scrollsAcross && !plan.scrollsDown) {
@@ -180,6 +190,61 @@ TEST(WindowPlan, EveryScreenZoomViewSetAndSplitterEndGivesASoundWindow)
                         const auto in = inputFor(screen, zoom, *sections, views, share);
                         expectSound(in, ui::planWindow(in));
                     }
+}
+
+// The views scroll exactly where something of them lies beyond what their area shows: across at
+// every width from the window's minimum to 1100 (or 100 more), down at every height around the
+// content's minimum (at 1024 x 600, a window 1008 to 1015 wide whose views scrolled down showed a
+// bar across over 1 to 8 px of margin; a window up to 12 px lower than the content showed a bar
+// down over the gap above the view bar alone).
+TEST(WindowPlan, NoBarWithNothingBeyondTheView)
+{
+    const Views views[] = {kViewSets[0], kViewSets[1], kViewSets[2], kViewSets[3]};
+    for (const auto* sections : {&kitSections(), &brick()})
+        for (int zoom : ui::kZooms)
+            for (const auto& v : views)
+                for (bool stored : {false, true}) {
+                    auto in = inputFor({1024, 600}, zoom, *sections, v);
+                    in.screen = {};  // no room: every zoom and size is the one asked
+                    in.layout.showStored = stored;
+                    const auto minimum = ui::planWindow(in);
+                    const float scale = static_cast<float>(minimum.zoom) / 100.0f;
+                    const int full = static_cast<int>(std::ceil(ui::computeLayout(in.layout).minHeight * scale));
+                    std::vector<juce::Point<int>> sizes;
+                    for (int height :
+                         {minimum.minHeight, minimum.minHeight + 40, std::max(600, minimum.minHeight + 80)})
+                        for (int width = minimum.minWidth; width <= std::max(1100, minimum.minWidth + 100); ++width)
+                            sizes.push_back({width, height});
+                    for (int height = std::max(minimum.minHeight, full - 24); height <= full + 4; ++height)
+                        for (int width : {minimum.minWidth, minimum.minWidth + 8, minimum.minWidth + 400})
+                            sizes.push_back({width, height});
+                    for (const auto size : sizes) {
+                        in.chosenWidth = size.x;
+                        in.chosenHeight = size.y;
+                        const auto plan = ui::planWindow(in);
+                        ASSERT_EQ(plan.width, size.x);
+                        ASSERT_EQ(plan.height, size.y);
+                        const int visibleWidth = plan.viewsArea.getWidth() - (plan.scrollsDown ? in.scrollBar : 0);
+                        const int visibleHeight = plan.viewsArea.getHeight() - (plan.scrollsAcross ? in.scrollBar : 0);
+                        // What the views draw, in content units from the views' top (the top bar's
+                        // bottom) and the content's left.
+                        float right = 0.0f, bottom = 0.0f;
+                        std::vector<juce::Rectangle<float>> drawn{plan.layout.storedPanel, plan.layout.responseArea,
+                                                                  plan.layout.schematicArea};
+                        for (const auto& section : plan.layout.sections) drawn.push_back(section.bounds);
+                        for (const auto& r : drawn)
+                            if (!r.isEmpty()) {
+                                right = std::max(right, r.getRight());
+                                bottom = std::max(bottom, r.getBottom() - ui::kTopBarHeight);
+                            }
+                        const auto where = describe({1024, 600}, zoom, v) + (stored ? ", snapshot panel" : "") + ", " +
+                                           size.toString().toStdString() + ": views drawn to " + std::to_string(right) +
+                                           " x " + std::to_string(bottom) + ", visible " +
+                                           std::to_string(visibleWidth) + " x " + std::to_string(visibleHeight);
+                        ASSERT_EQ(plan.scrollsAcross, right * scale > static_cast<float>(visibleWidth)) << where;
+                        ASSERT_EQ(plan.scrollsDown, bottom * scale > static_cast<float>(visibleHeight)) << where;
+                    }
+                }
 }
 
 TEST(WindowPlan, TheSplitterMovesWithinTheRoomThereIsAndKeepsBothViews)
@@ -484,7 +549,7 @@ TEST(WindowPlan, TheContentFillsTheWindowAHostGivesAtTheLargestZoomThatFits)
         EXPECT_GE(static_cast<int>(std::ceil(plan.layoutInput.width * scale)) + (plan.scrollsDown ? bar : 0), c.got.x);
         EXPECT_GE(static_cast<int>(std::ceil(plan.layoutInput.height * scale)) + (plan.scrollsAcross ? bar : 0),
                   c.got.y);
-        EXPECT_GE(plan.layoutInput.width, plan.layout.minWidth);
+        EXPECT_GE(plan.layoutInput.width, plan.layout.wholeWidth);
         EXPECT_GE(plan.layoutInput.height, plan.layout.minHeight);
         // The window the host gave is within the limits (a host's wrapper holds the editor within
         // them): a host's window larger than the room is taken whole, never held at the room's size.

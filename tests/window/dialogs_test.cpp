@@ -8,6 +8,11 @@
 #include "ui/strings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -17,6 +22,7 @@ using qrn_test::OnScreen;
 using qrn_test::pump;
 using qrn_test::pumpUntil;
 using ui::Slot;
+namespace x = qrn_test::x;
 
 template <typename T>
 T* findInside(juce::Component& parent)
@@ -125,6 +131,109 @@ TEST(Dialogs, TheProjectDialogSpeaksEnglishInAnEnglishInterface)
         editor.fileChooser.reset();
     }
     ui::Strings::get().setLanguage("fr");
+    qrn_test::removeSettings();
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(juce::Colour a, juce::Colour b) { return ui::contrastRatio(a, b); }
+
+// The contrast of a text as drawn: the background (the commonest colour of the row) against the
+// text's strongest pixel, the one farthest from it, within `box` of the row's pixels. Small
+// antialiased text reaches its full colour nowhere, so this is below the colours' own contrast.
+struct Drawn {
+    double contrast = 1.0;
+    int inked = 0;  // pixels that differ from the background
+};
+Drawn drawnContrast(const std::vector<std::uint32_t>& row, int width, juce::Rectangle<int> box)
+{
+    std::map<std::uint32_t, int> counts;
+    for (auto pixel : row) ++counts[pixel];
+    const auto background = juce::Colour(
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    Drawn drawn;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x) {
+            const juce::Colour pixel(row[static_cast<std::size_t>(y * width + x)]);
+            if (pixel == background)
+                continue;
+            ++drawn.inked;
+            drawn.contrast = std::max(drawn.contrast, contrast(pixel, background));
+        }
+    return drawn;
+}
+
+// A file dialog's selected row, its name, size and date as the screen shows them, read at 4.5:1 in
+// both palettes: the size and the date, 11 px high, read 3.66:1 and 4.03:1 on colours of 4.81:1.
+TEST(Dialogs, TheSelectedRowsTextsReadAsDrawn)
+{
+    for (int palette = 0; palette < 2; ++palette) {
+        SCOPED_TRACE("palette " + std::to_string(palette));
+        qrn_test::writeSettings(juce::String(R"({"format": 1, "palette": ")") + (palette == 0 ? "graphite" : "ambre") +
+                                "\"}");
+        OnScreen screen(qrn_test::benchProcessor());
+        auto& editor = *screen.editor;
+        ASSERT_EQ(editor.lookAndFeel.palette().name, palette == 0 ? "graphite" : "ambre");
+        editor.chooseDossierFile();
+        juce::FileChooserDialogBox* dialog = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (dialog = findInside<juce::FileChooserDialogBox>(editor)) != nullptr; }));
+        auto* browser = findInside<juce::FileBrowserComponent>(*dialog);
+        ASSERT_NE(browser, nullptr);
+        const auto file = browser->getRoot().getChildFile("mesure-du-contraste.pdf");
+        ASSERT_TRUE(file.replaceWithData(std::string(1536, 'x').data(), 1536));
+        browser->refresh();
+        auto* list = findInside<juce::FileListComponent>(*browser);
+        ASSERT_NE(list, nullptr);
+        int row = -1;
+        ASSERT_TRUE(pumpUntil([&] {
+            const int rows = list->directoryContentsList.getNumFiles();
+            for (int i = 0; i < rows && row < 0; ++i) {
+                list->selectRow(i);
+                if (list->getSelectedFile(0) == file)
+                    row = i;
+            }
+            return row >= 0;
+        }));
+        list->scrollToEnsureRowIsOnscreen(row);
+        pump(400);
+        auto* rowComponent = list->getComponentForRowNumber(row);
+        ASSERT_NE(rowComponent, nullptr);
+        const auto bounds = rowComponent->getScreenBounds();
+        const int w = bounds.getWidth(), h = bounds.getHeight();
+        ASSERT_GT(w, 450) << "too narrow a row shows no size nor date";
+        const auto pixels = x::grab(bounds.getX(), bounds.getY(), w, h);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(w * h));
+        if (const char* dir = std::getenv("QRN_VIEW_PNG_DIR")) {
+            juce::Image image(juce::Image::RGB, w, h, false);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.setPixelAt(x, y, juce::Colour(pixels[static_cast<std::size_t>(y * w + x)]));
+            juce::FileOutputStream out(juce::File(dir).getChildFile("selected-row-" + juce::String(palette) + ".png"));
+            if (out.openedOk()) {
+                out.setPosition(0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream(image, out);
+            }
+        }
+        // Where drawFileRow puts the name, the size and the date.
+        const int sizeX = juce::roundToInt(static_cast<float>(w) * 0.7f);
+        const int dateX = juce::roundToInt(static_cast<float>(w) * 0.8f);
+        struct Text {
+            const char* what;
+            juce::Rectangle<int> box;
+        };
+        const Text texts[] = {{"name", {32, 0, sizeX - 32, h}},
+                              {"size", {sizeX, 0, dateX - 8 - sizeX, h}},
+                              {"date", {dateX, 0, w - 8 - dateX, h}}};
+        for (const auto& text : texts) {
+            const auto drawn = drawnContrast(pixels, w, text.box);
+            EXPECT_GT(drawn.inked, 20) << text.what << ": nothing drawn";
+            EXPECT_GE(drawn.contrast, 4.5) << text.what;
+            std::printf("palette %d, %s: %.2f:1 as drawn\n", palette, text.what, drawn.contrast);
+        }
+        editor.fileChooser.reset();
+        pump(100);
+        file.deleteFile();
+    }
     qrn_test::removeSettings();
 }
 

@@ -6,6 +6,9 @@
 
 #include "on_screen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -315,6 +318,170 @@ TEST(SmallScreen, OneMinimumWithTheSnapshotPanelOpenOrClosedAndThePanelKeepsTheW
         EXPECT_EQ(screen->window->getScreenPosition(), place) << "the window moved";
         expectFilledAndOnScreen(*screen);
     }
+    qrn_test::removeSettings();
+}
+
+// ---- Scroll bars where they belong ----
+
+// What the views draw (the front panel's sections, the snapshot panel, the response and schematic
+// views), in the scrolled content's coordinates (the scroller's, less the scroll).
+juce::Rectangle<int> viewsDrawn(QuarnelEditor& editor)
+{
+    juce::Rectangle<int> all;
+    std::vector<juce::Component*> drawn{&editor.curveView, &editor.schematicView, &editor.storedView};
+    for (auto* child : editor.content.getChildren())
+        if (std::find(drawn.begin(), drawn.end(), child) == drawn.end() && child != &editor.splitter)
+            drawn.push_back(child);
+    for (auto* view : drawn)
+        if (view->isVisible())
+            all = all.getUnion(editor.scroller.getLocalArea(view, view->getLocalBounds()));
+    return all + editor.scroller.getViewPosition();
+}
+
+// A bar only where something of the views lies beyond what their area shows: across at every
+// width from the window's minimum to 1100 (as far as the screen allows), at its least height and a
+// taller one, with the snapshot panel closed and open (at 1024 x 600 a window 1008 to 1015 wide
+// showed one over 1 to 8 px of empty margin); down at every height around the content's minimum
+// (a window up to 12 px lower showed one over the gap above the view bar alone).
+TEST(SmallScreen, NoBarWithNothingBeyondTheView)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    auto& scroller = editor.scroller;
+    const auto room = editor.screenRoom();
+    const auto expectBarsWhereCut = [&](int width, int height, bool stored) {
+        x::windowSize(xWindow(*screen), width, height);
+        ASSERT_TRUE(pumpUntil([&] { return editor.getWidth() == width && editor.getHeight() == height; }))
+            << width << " x " << height << " not taken";
+        pump(20);
+        // The bars the person sees (the framework's canScrollHorizontally compares with the
+        // scroller's whole width, the bar down's room included).
+        const bool across = scroller.getHorizontalScrollBar().isVisible();
+        const bool down = scroller.getVerticalScrollBar().isVisible();
+        const auto drawn = viewsDrawn(editor);
+        const int visibleWidth = scroller.getMaximumVisibleWidth();
+        const int visibleHeight = scroller.getMaximumVisibleHeight();
+        const auto where = std::string(stored ? "snapshot panel open, " : "") + std::to_string(width) + " x " +
+                           std::to_string(height) + ": views drawn to " + drawn.toString().toStdString() + ", " +
+                           std::to_string(visibleWidth) + " x " + std::to_string(visibleHeight) + " visible";
+        ASSERT_EQ(across, drawn.getRight() > visibleWidth) << where;
+        ASSERT_EQ(down, drawn.getBottom() > visibleHeight) << where;
+    };
+    for (bool stored : {false, true}) {
+        if (stored)
+            editor.toggleSnapshots();
+        pump(300);
+        const auto& limits = editor.windowState().inForce;
+        const int last = std::min(std::max(1100, limits.minWidth), room.getWidth());
+        for (int height : {limits.minHeight, std::min(limits.minHeight + 120, room.getHeight())})
+            for (int width = limits.minWidth; width <= last; ++width) {
+                expectBarsWhereCut(width, height, stored);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        // The content's own minimum height, in window pixels.
+        const float scale = static_cast<float>(editor.view().zoom) / 100.0f;
+        const int full = static_cast<int>(std::ceil(editor.view().layout.minHeight * scale));
+        for (int height = std::max(limits.minHeight, full - 16); height <= std::min(full + 4, room.getHeight());
+             ++height) {
+            expectBarsWhereCut(limits.minWidth, height, stored);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        std::printf("%s: widths %d to %d, heights %d to %d\n", stored ? "snapshot panel open" : "closed",
+                    limits.minWidth, last, std::max(limits.minHeight, full - 16), std::min(full + 4, room.getHeight()));
+    }
+    qrn_test::removeSettings();
+}
+
+// The preferences at the window's least size: the card does not fit, the panel scrolls, its bar
+// inside the card's right edge, and everything under the dimming is dimmed: the page's own scroll
+// bar, the view bar (the panel's bar lay at the window's edge, 215 px from the card, undimmed, over
+// the view bar and the grip, and the page's bar showed undimmed beside it).
+TEST(SmallScreen, ThePreferencesBarLiesInsideTheCardAndEverythingUnderTheDimmingIsDimmed)
+{
+    const auto screen = resizable();
+    auto& editor = *screen->editor;
+    const auto& limits = editor.windowState().inForce;
+    x::windowSize(xWindow(*screen), limits.minWidth, limits.minHeight);
+    ASSERT_TRUE(
+        pumpUntil([&] { return editor.getWidth() == limits.minWidth && editor.getHeight() == limits.minHeight; }));
+    pump(500);
+    editor.openPreferences();
+    pump(500);
+    auto& holder = editor.preferencesScroller;
+    ASSERT_TRUE(holder.canScrollVertically()) << "the card fits the window: nothing scrolls";
+    const auto& bar = holder.downBar();
+    ASSERT_TRUE(bar.isShowing());
+    const auto& panel = editor.preferencesView;
+    const auto cardInPanel = juce::Rectangle<float>(ui::PreferencesView::kWidth, ui::PreferencesView::kHeight)
+                                 .withCentre(panel.getLocalBounds().toFloat().getCentre());
+    const auto barInEditor = editor.getLocalArea(&bar, bar.getLocalBounds());
+    for (int scroll : {0, 1 << 20}) {
+        holder.setViewPosition(0, scroll);
+        pump(200);
+        const auto cardNow = editor.getLocalArea(&panel, cardInPanel).getSmallestIntegerContainer();
+        EXPECT_TRUE(cardNow.contains(barInEditor)) << "scroll " << scroll << ": the bar at " << barInEditor.toString()
+                                                   << ", the card at " << cardNow.toString();
+    }
+    EXPECT_LT(barInEditor.getRight(), editor.getWidth() - 100) << "the bar at the window's edge";
+    EXPECT_TRUE(bar.getCurrentRangeStart() > 0.0) << "the bar does not follow the view";
+    // The person's drag of the bar's thumb scrolls the panel.
+    holder.setViewPosition(0, 0);
+    pump(200);
+    const auto thumb = bar.getScreenBounds();
+    x::drag(thumb.getCentreX(), thumb.getY() + 6, thumb.getCentreX(), thumb.getBottom() + 40);
+    pump(300);
+    EXPECT_GT(holder.getViewPositionY(), 0) << "the bar's thumb dragged down did not scroll the panel";
+    editor.preferencesView.setVisible(false);
+    pump(300);
+
+    // Every pixel outside the card (and its shadow, which only darkens) is dimmed: darker than it
+    // was by the dimming's share, the page's scroll bar and the view bar included, at the least
+    // size and at one where the card fits but the page still scrolls. The grip, above everything,
+    // stays whole to resize the window.
+    const int fitting = std::min(editor.screenRoom().getHeight(), 560);
+    int checked = 0;
+    for (int height : {limits.minHeight, fitting}) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        x::windowSize(xWindow(*screen), limits.minWidth, height);
+        ASSERT_TRUE(pumpUntil([&] { return editor.getHeight() == height; }));
+        pump(500);
+        if (!editor.view().scroller.canScrollVertically())
+            continue;  // no page bar to dim at this height
+        ++checked;
+        const auto area = editor.getScreenBounds();
+        const auto before = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        editor.openPreferences();
+        pump(500);
+        const auto after = x::grab(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        ASSERT_EQ(after.size(), before.size());
+        const auto grip = editor.resizeGrip != nullptr ? editor.resizeGrip->getBounds() : juce::Rectangle<int>();
+        const auto cardNow = juce::Rectangle<float>(ui::PreferencesView::kWidth, ui::PreferencesView::kHeight)
+                                 .withCentre(panel.getLocalBounds().toFloat().getCentre());
+        const auto card = editor.getLocalArea(&panel, cardNow).getSmallestIntegerContainer().expanded(1);
+        int undimmed = 0;
+        juce::Point<int> firstUndimmed;
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x) {
+                if (card.contains(x, y) || grip.contains(x, y))
+                    continue;
+                const auto i = static_cast<std::size_t>(y * area.getWidth() + x);
+                bool dimmed = true;
+                for (int shift : {0, 8, 16}) {
+                    const int was = static_cast<int>((before[i] >> shift) & 0xff);
+                    const int now = static_cast<int>((after[i] >> shift) & 0xff);
+                    dimmed = dimmed && now <= was * 60 / 100 + 2;
+                }
+                if (!dimmed && undimmed++ == 0)
+                    firstUndimmed = {x, y};
+            }
+        EXPECT_EQ(undimmed, 0) << "first at " << firstUndimmed.toString() << " in a " << area.getWidth() << " x "
+                               << area.getHeight() << " window";
+        editor.preferencesView.setVisible(false);
+        pump(300);
+    }
+    EXPECT_GE(checked, 1);
     qrn_test::removeSettings();
 }
 
