@@ -14,9 +14,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <lilv/lilv.h>
@@ -400,6 +402,82 @@ TEST_P(PluginHost, StateFromOneInstanceRestoresIntoAFreshOne)
     juce::MemoryBlock again;
     second->getStateInformation(again);
     EXPECT_EQ(again, saved) << "the restored instance saves another state";
+}
+
+// An LV2 host's own controls (a generic editor, a parameter dialog) show what the plug-in says of
+// its properties in its output: every property's value, said once after the host made the plug-in
+// and again after a restored state, the values that did not change included; otherwise they read 0
+// until each is moved. JUCE's host passes each value the plug-in says on to the instance's
+// listeners.
+struct ToldValues : juce::AudioProcessorListener {
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override { told[index] = value; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::map<int, float> told;
+};
+
+TEST_P(PluginHost, Lv2HostIsToldEveryPropertysValueAtStartAndAfterARestore)
+{
+    if (GetParam().name != juce::String("LV2"))
+        GTEST_SKIP() << "a VST3 host asks the plug-in for its values";
+    const char* const properties[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5",   "knob6",
+                                      "switch1", "switch2", "switch3", "switch4", "switch5", "gain"};
+    // What the host was told of each property, against the value `expected` gives for its id.
+    const auto expectTold = [&](juce::AudioPluginInstance& plugin, const ToldValues& heard, auto expected,
+                                const char* when) {
+        for (const char* id : properties) {
+            auto* p = parameter(plugin, id);
+            ASSERT_NE(p, nullptr);
+            const auto found = heard.told.find(p->getParameterIndex());
+            if (found == heard.told.end()) {
+                ADD_FAILURE() << id << ": nothing said " << when;
+                continue;
+            }
+            EXPECT_NEAR(found->second, expected(id, *p), 1e-4) << id << " " << when;
+        }
+    };
+
+    // A state with values of its own, from another instance.
+    const std::pair<const char*, float> edits[] = {{"knob2", 0.8f}, {"switch1", 1.0f / 11.0f}, {"gain", 0.25f}};
+    juce::MemoryBlock saved;
+    {
+        auto first = instance();
+        ASSERT_NE(first, nullptr);
+        for (const auto& [id, value] : edits) {
+            auto* p = parameter(*first, id);
+            ASSERT_NE(p, nullptr);
+            p->setValueNotifyingHost(value);
+        }
+        runSilence(*first, 2);
+        first->getStateInformation(saved);
+        ASSERT_GT(saved.getSize(), 0u);
+    }
+    const auto edited = [&](const char* id, const juce::AudioProcessorParameter& p) {
+        for (const auto& [edit, value] : edits)
+            if (std::string_view(edit) == id)
+                return value;
+        return p.getDefaultValue();
+    };
+
+    // Made as a host makes it, and run: JUCE's host prepares a plug-in by making it again and
+    // restoring its state into the new one, which would stand in for the start.
+    juce::String error;
+    auto plugin = formats.createPluginInstance(description, 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    ToldValues heard;
+    plugin->addListener(&heard);
+    runSilence(*plugin);
+    expectTold(
+        *plugin, heard, [](const char*, const juce::AudioProcessorParameter& p) { return p.getDefaultValue(); },
+        "at the start");
+
+    // Restored twice: the second restore changes nothing, and still every value is said again.
+    for (const char* when : {"after a restore", "after the same state restored again"}) {
+        plugin->setStateInformation(saved.getData(), int(saved.getSize()));
+        heard.told.clear();
+        runSilence(*plugin);
+        expectTold(*plugin, heard, edited, when);
+    }
+    plugin->removeListener(&heard);
 }
 
 // A sine through the kit at its defaults comes out at the level of the kit's curve plus the
