@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "core/description_reader.h"
 #include "core/setup.h"
 #include "sim/curve.h"
+#include "tests/window/x_input.h"
 
 namespace qrn_test {
 void createWindowManagerAtoms();  // desktop_atoms.cpp
@@ -544,6 +546,50 @@ TEST_P(PluginHost, EditorOpens)
     EXPECT_TRUE(window.isOnDesktop());
     window.clearContentComponent();
     editor.reset();
+}
+
+// Runs under Xvfb, as a person meets the editor a host opens the first time (no settings stored):
+// its resize grip drawn in its corner, and the corner dragged smaller resizes the editor, and the
+// host's window with it. The editor had its size before its grip joined it, and JUCE's LV2 wrapper
+// gives it that same size back: the grip stayed unplaced, drawn nowhere and the corner not
+// draggable, until a zoom resized the editor. Seen only where the screen holds the stored size
+// (the test's second screen, 1920 x 1080); on a smaller one the room resizes the editor at once.
+TEST_P(PluginHost, EditorOpensWithItsGripInItsCornerAndTheCornerDrags)
+{
+    const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                              .getChildFile("Orvell")
+                              .getChildFile("QRN.settings");
+    settings.deleteFile();
+    juce::DocumentWindow window("host", juce::Colours::black, 0);
+    auto plugin = instance();
+    ASSERT_NE(plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    window.setContentNonOwned(editor.get(), true);
+    window.setTopLeftPosition(0, 0);
+    window.setVisible(true);
+    runMessages(1000);
+
+    // The grip's strokes in the corner's square, over the view bar's plain background.
+    const auto shown = editor->getScreenBounds();
+    const int grip = 22;
+    const auto square = qrn_test::x::grab(shown.getRight() - grip, shown.getBottom() - grip, grip, grip);
+    ASSERT_EQ(square.size(), std::size_t(grip * grip)) << "the corner lies off the screen: " << shown.toString();
+    const auto background = square.front();
+    const auto strokes = std::count_if(square.begin(), square.end(), [&](std::uint32_t p) { return p != background; });
+    EXPECT_GT(strokes, 20) << "no grip drawn in the corner of " << shown.toString();
+
+    const juce::Point<int> by{-120, -90};
+    qrn_test::x::drag(shown.getRight() - 6, shown.getBottom() - 6, shown.getRight() - 6 + by.x,
+                      shown.getBottom() - 6 + by.y);
+    runMessages(1000);
+    EXPECT_EQ(editor->getWidth(), shown.getWidth() + by.x) << "the corner's drag resized nothing";
+    EXPECT_EQ(editor->getHeight(), shown.getHeight() + by.y);
+
+    window.clearContentComponent();
+    editor.reset();
+    // The size dragged stays with this test.
+    settings.deleteFile();
 }
 
 // What LV2 hosts read from the installed data beyond what JUCE's host shows: the output gain's
