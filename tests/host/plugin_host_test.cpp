@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -50,6 +51,18 @@ void runMessages(int ms)
         while (juce::dispatchNextMessageOnSystemQueue(true)) {}
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Runs the message loop until `done` holds, for at most `ms` milliseconds.
+bool runMessagesUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        runMessages(50);
+    }
+    return true;
 }
 
 // One message thread for the whole program: the formats and the editors need it.
@@ -550,12 +563,18 @@ TEST_P(PluginHost, EditorOpens)
 
 // Runs under Xvfb, as a person meets the editor a host opens the first time (no settings stored):
 // its resize grip drawn in its corner, and the corner dragged smaller resizes the editor, and the
-// host's window with it. The editor had its size before its grip joined it, and JUCE's LV2 wrapper
-// gives it that same size back: the grip stayed unplaced, drawn nowhere and the corner not
-// draggable, until a zoom resized the editor. Seen only where the screen holds the stored size
-// (the test's second screen, 1920 x 1080); on a smaller one the room resizes the editor at once.
+// host's window with it. The editor had its size before its grip joined it, and a host's wrapper
+// that gives it that same size back left the grip unplaced, drawn nowhere and the corner not
+// draggable, until a zoom resized the editor (JUCE's VST3 host here; JUCE's LV2 wrapper in every
+// LV2 host). Seen only where the screen holds the stored size (the test's second screen, 1920 x
+// 1080); on a smaller one the room resizes the editor at once. The LV2's editor is left out here:
+// in JUCE's own LV2 host its window stayed unpainted (black) in most runs, whatever its grip, while
+// jalv shows it every time; EditorWindow.TheGripLiesInTheCornerFromTheFirstOpen holds the LV2
+// wrapper's sequence without a display.
 TEST_P(PluginHost, EditorOpensWithItsGripInItsCornerAndTheCornerDrags)
 {
+    if (GetParam().name == juce::String("LV2"))
+        GTEST_SKIP() << "JUCE's LV2 host leaves the plug-in's window unpainted in most runs";
     const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
                               .getChildFile("Orvell")
                               .getChildFile("QRN.settings");
@@ -570,19 +589,24 @@ TEST_P(PluginHost, EditorOpensWithItsGripInItsCornerAndTheCornerDrags)
     window.setVisible(true);
     runMessages(1000);
 
-    // The grip's strokes in the corner's square, over the view bar's plain background.
+    // The grip's strokes in the corner's square, over the view bar's plain background (looked at
+    // until the editor has painted, later on a loaded machine).
     const auto shown = editor->getScreenBounds();
     const int grip = 22;
-    const auto square = qrn_test::x::grab(shown.getRight() - grip, shown.getBottom() - grip, grip, grip);
-    ASSERT_EQ(square.size(), std::size_t(grip * grip)) << "the corner lies off the screen: " << shown.toString();
-    const auto background = square.front();
-    const auto strokes = std::count_if(square.begin(), square.end(), [&](std::uint32_t p) { return p != background; });
+    std::ptrdiff_t strokes = 0;
+    runMessagesUntil([&] {
+        const auto square = qrn_test::x::grab(shown.getRight() - grip, shown.getBottom() - grip, grip, grip);
+        const auto background = square.empty() ? 0u : square.front();
+        strokes = std::count_if(square.begin(), square.end(), [&](std::uint32_t p) { return p != background; });
+        return strokes > 20;
+    });
     EXPECT_GT(strokes, 20) << "no grip drawn in the corner of " << shown.toString();
 
     const juce::Point<int> by{-120, -90};
     qrn_test::x::drag(shown.getRight() - 6, shown.getBottom() - 6, shown.getRight() - 6 + by.x,
                       shown.getBottom() - 6 + by.y);
-    runMessages(1000);
+    runMessagesUntil([&] { return editor->getWidth() != shown.getWidth(); });
+    runMessages(300);
     EXPECT_EQ(editor->getWidth(), shown.getWidth() + by.x) << "the corner's drag resized nothing";
     EXPECT_EQ(editor->getHeight(), shown.getHeight() + by.y);
 
