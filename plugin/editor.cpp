@@ -923,9 +923,6 @@ void QuarnelEditor::resized()
                 editor->keepWindowOnScreen();
         });
     }
-    if (resizeGrip != nullptr)
-        resizeGrip->setBounds(getWidth() - ui::ResizeGrip::kSize, getHeight() - ui::ResizeGrip::kSize,
-                              ui::ResizeGrip::kSize, ui::ResizeGrip::kSize);
 }
 
 void QuarnelEditor::toggleView(int index)

@@ -105,6 +105,7 @@ void QuarnelProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     try {
         restoreState(data, sizeInBytes);
+        announceValuesToLv2Host();
     } catch (...) {
         // Nothing is reported to the host; whatever was installed before the failure stays.
     }

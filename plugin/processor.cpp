@@ -95,6 +95,22 @@ void QuarnelProcessor::prepareToPlay(double sampleRate, int)
         setLatencySamples(engine.latency);
     storeEngineInputs();
     rebuild();
+    // JUCE's LV2 wrapper prepares the processor once, as the host instantiates the plug-in, after
+    // it listens to the parameters.
+    announceValuesToLv2Host();
+}
+
+void QuarnelProcessor::announceValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters()) {
+        // The bypass is the host's port, not a property the host is offered.
+        if (parameter == bypassParameter)
+            continue;
+        // The same value again: the wrapper marks it changed and sends it with the next block.
+        parameter->setValueNotifyingHost(parameter->getValue());
+    }
 }
 
 void QuarnelProcessor::storeEngineInputs()

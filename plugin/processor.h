@@ -292,6 +292,14 @@ private:
     void saveState(juce::MemoryBlock& destination);
     void restoreState(const void* data, int size);
 
+    // An LV2 host learns a property's value only from the messages the wrapper sends after a
+    // block, and the wrapper sends only the values that changed: a host's own controls read 0 until
+    // the user moves each one. Every property the host may read is reported as changed at the start
+    // and after a restored state (which leaves unchanged values unsaid). Called from the host's
+    // instantiation or state thread, never the audio thread: the framework's listeners are called
+    // under a lock. Other formats ask the values themselves.
+    void announceValuesToLv2Host();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelProcessor)
 };
 

@@ -45,4 +45,14 @@ void ResizeGrip::mouseUp(const juce::MouseEvent& e)
     repaint();
 }
 
+void ResizeGrip::parentHierarchyChanged() { keepToCorner(); }
+
+void ResizeGrip::parentSizeChanged() { keepToCorner(); }
+
+void ResizeGrip::keepToCorner()
+{
+    if (const auto* parent = getParentComponent())
+        setBounds(parent->getWidth() - kSize, parent->getHeight() - kSize, kSize, kSize);
+}
+
 }  // namespace ui

@@ -208,8 +208,10 @@ WindowStep step(WindowState state, const WindowEvent& event)
         break;
     case Kind::grip:
         state.window = event.size;
-        if (isChosenSize(before, event.size.x, event.size.y))
+        if (isChosenSize(before, event.size.x, event.size.y)) {
             choose(event.size);
+            state.gripped = true;
+        }
         break;
     case Kind::windowManager: {
         // Any size from the minimum up to the whole user area, the title bars above the editor
@@ -239,6 +241,8 @@ WindowStep step(WindowState state, const WindowEvent& event)
     case Kind::host:
         state.window = event.size;
         state.awaitingHost = false;  // the host's answer
+        if (state.gripped && isChosenSize(before, event.size.x, event.size.y))
+            choose(event.size);
         break;
     case Kind::hostWindow: {
         // Below the minimum, a size the host passes through while it maps its window (Ardour's
@@ -265,6 +269,8 @@ WindowStep step(WindowState state, const WindowEvent& event)
         if (target != state.window) {
             state.window = target;
             effects.resize = target;
+            if (state.gripped && isChosenSize(before, target.x, target.y))
+                choose(target);
         }
         break;
     }

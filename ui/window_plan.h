@@ -166,6 +166,10 @@ struct WindowState {
     juce::Point<int> hostWindow;
     // The editor sized itself in a host's window and the host has not answered yet.
     bool awaitingHost = false;
+    // The user sized the window with the grip. A host's window may refuse the size dragged (one
+    // that keeps its first size as its minimum): the size it then gives, the one the user sees,
+    // is the one kept, not the one the host refused.
+    bool gripped = false;
     // The plan the window was last sized by (its limits and zoom), and the plan for the window as
     // it is, which the editor lays out.
     WindowPlan inForce;
@@ -179,7 +183,8 @@ struct WindowEvent {
         windowManager,  // the window manager sized the editor's own window: `size` (the frame, a
                         // maximise, a tiling manager, a snap; or a passing size while it maps it)
         host,           // a host's window gave the editor `size` (an answer, late or not, a drag
-                        // of the host's frame): the host's, laid out as it is, never stored
+                        // of the host's frame): the host's, laid out as it is, stored only after
+                        // the user's grip (a size dragged that the host refused)
         hostWindow,     // the host's window around the editor seen at `size` (its first window, a
                         // reopened or restored one, a host that never sized the editor): filled up
                         // to the room, the rest asked away; below the minimum, a passing size;

@@ -11,14 +11,17 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "core/description_reader.h"
 #include "core/setup.h"
 #include "sim/curve.h"
+#include "tests/window/x_input.h"
 
 namespace qrn_test {
 void createWindowManagerAtoms();  // desktop_atoms.cpp
@@ -52,6 +56,18 @@ void runMessages(int ms)
         while (juce::dispatchNextMessageOnSystemQueue(true)) {}
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Runs the message loop until `done` holds, for at most `ms` milliseconds.
+bool runMessagesUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        runMessages(50);
+    }
+    return true;
 }
 
 // One message thread for the whole program: the formats and the editors need it.
@@ -415,6 +431,82 @@ TEST_P(PluginHost, StateFromOneInstanceRestoresIntoAFreshOne)
     EXPECT_EQ(again, saved) << "the restored instance saves another state";
 }
 
+// An LV2 host's own controls (a generic editor, a parameter dialog) show what the plug-in says of
+// its properties in its output: every property's value, said once after the host made the plug-in
+// and again after a restored state, the values that did not change included; otherwise they read 0
+// until each is moved. JUCE's host passes each value the plug-in says on to the instance's
+// listeners.
+struct ToldValues : juce::AudioProcessorListener {
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override { told[index] = value; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::map<int, float> told;
+};
+
+TEST_P(PluginHost, Lv2HostIsToldEveryPropertysValueAtStartAndAfterARestore)
+{
+    if (GetParam().name != juce::String("LV2"))
+        GTEST_SKIP() << "a VST3 host asks the plug-in for its values";
+    const char* const properties[] = {"knob1",   "knob2",   "knob3",   "knob4",   "knob5",   "knob6",
+                                      "switch1", "switch2", "switch3", "switch4", "switch5", "gain"};
+    // What the host was told of each property, against the value `expected` gives for its id.
+    const auto expectTold = [&](juce::AudioPluginInstance& plugin, const ToldValues& heard, auto expected,
+                                const char* when) {
+        for (const char* id : properties) {
+            auto* p = parameter(plugin, id);
+            ASSERT_NE(p, nullptr);
+            const auto found = heard.told.find(p->getParameterIndex());
+            if (found == heard.told.end()) {
+                ADD_FAILURE() << id << ": nothing said " << when;
+                continue;
+            }
+            EXPECT_NEAR(found->second, expected(id, *p), 1e-4) << id << " " << when;
+        }
+    };
+
+    // A state with values of its own, from another instance.
+    const std::pair<const char*, float> edits[] = {{"knob2", 0.8f}, {"switch1", 1.0f / 11.0f}, {"gain", 0.25f}};
+    juce::MemoryBlock saved;
+    {
+        auto first = instance();
+        ASSERT_NE(first, nullptr);
+        for (const auto& [id, value] : edits) {
+            auto* p = parameter(*first, id);
+            ASSERT_NE(p, nullptr);
+            p->setValueNotifyingHost(value);
+        }
+        runSilence(*first, 2);
+        first->getStateInformation(saved);
+        ASSERT_GT(saved.getSize(), 0u);
+    }
+    const auto edited = [&](const char* id, const juce::AudioProcessorParameter& p) {
+        for (const auto& [edit, value] : edits)
+            if (std::string_view(edit) == id)
+                return value;
+        return p.getDefaultValue();
+    };
+
+    // Made as a host makes it, and run: JUCE's host prepares a plug-in by making it again and
+    // restoring its state into the new one, which would stand in for the start.
+    juce::String error;
+    auto plugin = formats.createPluginInstance(description, 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    ToldValues heard;
+    plugin->addListener(&heard);
+    runSilence(*plugin);
+    expectTold(
+        *plugin, heard, [](const char*, const juce::AudioProcessorParameter& p) { return p.getDefaultValue(); },
+        "at the start");
+
+    // Restored twice: the second restore changes nothing, and still every value is said again.
+    for (const char* when : {"after a restore", "after the same state restored again"}) {
+        plugin->setStateInformation(saved.getData(), int(saved.getSize()));
+        heard.told.clear();
+        runSilence(*plugin);
+        expectTold(*plugin, heard, edited, when);
+    }
+    plugin->removeListener(&heard);
+}
+
 // A sine through the kit at its defaults comes out at the level of the kit's curve plus the
 // output gain, measured over the last tenth of a second at the sine's frequency.
 TEST_P(PluginHost, KitSoundsAsItsCurvePlusTheGain)
@@ -577,6 +669,60 @@ TEST(TwoFormatsInOneHost, EachOpenEditorTakesThePaletteWrittenToTheSettingsFile)
         o.window.reset();
         o.plugin.reset();
     }
+}
+
+// Runs under Xvfb, as a person meets the editor a host opens the first time (no settings stored):
+// its resize grip drawn in its corner, and the corner dragged smaller resizes the editor, and the
+// host's window with it. The editor had its size before its grip joined it, and a host's wrapper
+// that gives it that same size back left the grip unplaced, drawn nowhere and the corner not
+// draggable, until a zoom resized the editor (JUCE's VST3 host here; JUCE's LV2 wrapper in every
+// LV2 host). Seen only where the screen holds the stored size (the test's second screen, 1920 x
+// 1080); on a smaller one the room resizes the editor at once. The LV2's editor is left out here:
+// in JUCE's own LV2 host its window stayed unpainted (black) in most runs, whatever its grip, while
+// jalv shows it every time; EditorWindow.TheGripLiesInTheCornerFromTheFirstOpen holds the LV2
+// wrapper's sequence without a display.
+TEST_P(PluginHost, EditorOpensWithItsGripInItsCornerAndTheCornerDrags)
+{
+    if (GetParam().name == juce::String("LV2"))
+        GTEST_SKIP() << "JUCE's LV2 host leaves the plug-in's window unpainted in most runs";
+    const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                              .getChildFile("Orvell")
+                              .getChildFile("QRN.settings");
+    settings.deleteFile();
+    juce::DocumentWindow window("host", juce::Colours::black, 0);
+    auto plugin = instance();
+    ASSERT_NE(plugin, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    window.setContentNonOwned(editor.get(), true);
+    window.setTopLeftPosition(0, 0);
+    window.setVisible(true);
+    runMessages(1000);
+
+    // The grip's strokes in the corner's square, over the view bar's plain background (looked at
+    // until the editor has painted, later on a loaded machine).
+    const auto shown = editor->getScreenBounds();
+    const int grip = 22;
+    std::ptrdiff_t strokes = 0;
+    runMessagesUntil([&] {
+        const auto square = qrn_test::x::grab(shown.getRight() - grip, shown.getBottom() - grip, grip, grip);
+        const auto background = square.empty() ? 0u : square.front();
+        strokes = std::count_if(square.begin(), square.end(), [&](std::uint32_t p) { return p != background; });
+        return strokes > 20;
+    });
+    EXPECT_GT(strokes, 20) << "no grip drawn in the corner of " << shown.toString();
+
+    const juce::Point<int> by{-120, -90};
+    qrn_test::x::drag(shown.getRight() - 6, shown.getBottom() - 6, shown.getRight() - 6 + by.x,
+                      shown.getBottom() - 6 + by.y);
+    runMessagesUntil([&] { return editor->getWidth() != shown.getWidth(); });
+    runMessages(300);
+    EXPECT_EQ(editor->getWidth(), shown.getWidth() + by.x) << "the corner's drag resized nothing";
+    EXPECT_EQ(editor->getHeight(), shown.getHeight() + by.y);
+
+    window.clearContentComponent();
+    editor.reset();
+    // The size dragged stays with this test.
     settings.deleteFile();
 }
 

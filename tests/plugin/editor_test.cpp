@@ -76,6 +76,39 @@ TEST(EditorWindow, OpensAtTheStoredSizeNeverBelowTheScaledMinimum)
     removeSettings();
 }
 
+// The resize grip lies in the editor's corner from the first open, with or without a stored size.
+// With none (or the default one), the editor had its size before its grip joined it, and a host's
+// wrapper that hands the editor its own size back (JUCE's LV2 one) resizes nothing: the grip stayed
+// unplaced, drawn nowhere and the corner not draggable.
+TEST(EditorWindow, TheGripLiesInTheCornerFromTheFirstOpen)
+{
+    for (const char* stored : {"", "{\"format\": 1, \"width\": 1280, \"height\": 800}",
+                               "{\"format\": 1, \"width\": 1100, \"height\": 600}"}) {
+        SCOPED_TRACE(std::string("settings: ") + (*stored != 0 ? stored : "none"));
+        removeSettings();
+        if (*stored != 0)
+            writeSettings(stored);
+        auto processor = benchProcessor();
+        QuarnelEditor editor(*processor);
+        const juce::Component* grip = nullptr;
+        for (const auto* child : editor.getChildren())
+            if (child->getName() == "ResizeGrip")
+                grip = child;
+        ASSERT_NE(grip, nullptr);
+        const auto corner = [&] {
+            return juce::Rectangle<int>(editor.getWidth() - 22, editor.getHeight() - 22, 22, 22).toString();
+        };
+        EXPECT_EQ(grip->getBounds().toString(), corner());
+        EXPECT_TRUE(grip->isVisible());
+        // A host's wrapper gives the editor its own size back, then another.
+        editor.setBounds(editor.getLocalBounds());
+        EXPECT_EQ(grip->getBounds().toString(), corner());
+        editor.setSize(editor.getWidth() + 40, editor.getHeight() + 30);
+        EXPECT_EQ(grip->getBounds().toString(), corner());
+    }
+    removeSettings();
+}
+
 TEST(EditorWindow, AtZoom150TheMinimumWidthWins)
 {
     removeSettings();

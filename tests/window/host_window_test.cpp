@@ -161,6 +161,34 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
     qrn_test::removeSettings();
 }
 
+// A host's window that never shrinks (Qtractor keeps its first size as the window's minimum)
+// refuses the grip dragged smaller: the editor is given the host's size back, and the settings
+// keep that size, the one the user saw, rather than the one dragged, which would reopen the editor
+// smaller than it was shown.
+TEST(HostWindow, AGripDraggedSmallerThanTheHostKeepsStoresTheSizeShown)
+{
+    qrn_test::writeSettings(R"({"format": 1, "width": 1100, "height": 600, "zoom": 100})");
+    auto processor = qrn_test::kitProcessor();
+    juce::Point<int> shown;
+    {
+        EmbeddedEditor embedded(*processor);
+        auto& editor = *embedded.editor;
+        embedded.frameAndLayOut();
+        shown = {editor.getWidth(), editor.getHeight()};
+        // The grip, where the window system has the editor.
+        const auto f = x::framed(embedded.host.window);
+        const int right = f.x + editor.getWidth() - 6, bottom = f.y + kHostBar + editor.getHeight() - 6;
+        x::drag(right, bottom, right - 60, bottom - 40);
+        pump(1000);
+        EXPECT_EQ(editor.getWidth(), shown.x) << "the host took a smaller size";
+        EXPECT_EQ(editor.getHeight(), shown.y);
+    }
+    const auto stored = ui::Prefs::load();
+    EXPECT_EQ(juce::Point<int>(stored.width, stored.height).toString().toStdString(), shown.toString().toStdString())
+        << "the settings keep another size than the one shown";
+    qrn_test::removeSettings();
+}
+
 // The window manager moves the host's window after the editor opened, partly off the screen. The
 // framework does not see the move of an embedded window; the preferences' dimming covers the part
 // of the editor the screen shows all the same, whether the panel was open during the move or opens
