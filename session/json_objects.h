@@ -6,6 +6,7 @@
 // Outside these formats, use the text functions of setup_json.h, session_json.h and
 // project_json.h.
 
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "core/schematic.h"
 #include "core/session.h"
 #include "core/setup.h"
+#include "session/session_json.h"
 
 namespace qrn::json_objects {
 
@@ -22,6 +24,20 @@ using Json = nlohmann::json;
 // hold bytes that are not UTF-8, and the writers cannot fail, so such bytes become U+FFFD.
 std::string compactDump(const Json& value);
 std::string indentedDump(const Json& value);
+
+// Every array and object of these texts keeps its first kMaxJsonElements elements or members; the
+// rest is parsed and dropped. No list these formats write comes near it (the longest is a memory's
+// snapshots, bounded by kMaxSnapshotsPerMemory, the same count), and no reader uses more.
+inline constexpr std::size_t kMaxJsonElements = kMaxSnapshotsPerMemory;
+// And the whole text its first kMaxJsonValues values (in text order, each element, member and
+// nested value counting one): a session whose fourteen memories all hold the most snapshots of
+// about sixteen values each holds some 2.3 million. Lists nested in lists, each within its own
+// bound, would otherwise keep twenty-five times a text of empty objects.
+inline constexpr std::size_t kMaxJsonValues = std::size_t(1) << 22;
+
+// A text of these formats as the library's value, built within those bounds; discarded when the
+// text is no JSON. Linear in the text; never throws for what the text holds.
+Json parseBounded(const std::string& text);
 
 Json setupObject(const Schematic& schematic, const Setup& setup);
 Json montageObject(const Schematic& schematic, const Montage& montage);
@@ -38,8 +54,12 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
 bool readMontage(const Schematic& schematic, const Json& value, Montage& montage, std::string& error,
                  bool schematicOptional = false);
 
-// The title-block members of an object onto `titleBlock`; anything that is not an object, and any
-// member of another type, changes nothing. Never throws.
+// A text read from outside as kept: its first kMaxStoredTextBytes bytes, cut back to a whole
+// UTF-8 character.
+std::string boundedText(const std::string& text);
+
+// The title-block members of an object onto `titleBlock`, each text bounded as boundedText does;
+// anything that is not an object, and any member of another type, changes nothing. Never throws.
 void readTitleBlock(const Json& value, TitleBlock& titleBlock);
 
 }  // namespace qrn::json_objects

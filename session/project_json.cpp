@@ -40,7 +40,7 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
         error = kTooDeep;
         return false;
     }
-    parsed = Json::parse(text, nullptr, false);
+    parsed = parseBounded(text);
     if (parsed.is_discarded()) {
         error = kNotJson;
         return false;
@@ -102,7 +102,7 @@ void readTitleBlock(const Json& value, TitleBlock& titleBlock)
         return;
     const auto text = [&](const char* key, std::string& field) {
         if (const Json* m = find(value, key); m && m->is_string())
-            field = m->get<std::string>();
+            field = boundedText(m->get_ref<const std::string&>());
     };
     text("title", titleBlock.title);
     text("description", titleBlock.description);
@@ -160,6 +160,31 @@ bool projectSchematicId(const std::string& text, std::string& schematicId, std::
     }
 }
 
+namespace {
+
+// The memory and title block of a project whose header is sound, for its description.
+bool readProjectBody(const Schematic& schematic, const Json& parsed, Montage& montage, TitleBlock& titleBlock,
+                     std::string& error)
+{
+    const Json* stored = json_objects::find(parsed, "montage");
+    if (!stored || !stored->is_object()) {
+        error = json_objects::kNoMontage;
+        return false;
+    }
+    // A memory saved without its own "schematic" is taken as made on the project's circuit.
+    Montage read;
+    if (!json_objects::readMontage(schematic, *stored, read, error, true))
+        return false;
+    TitleBlock block;
+    if (const Json* t = json_objects::find(parsed, "titleBlock"))
+        json_objects::readTitleBlock(*t, block);
+    montage = std::move(read);
+    titleBlock = std::move(block);
+    return true;
+}
+
+}  // namespace
+
 bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
                      std::string& error)
 {
@@ -172,20 +197,29 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
             error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id + " ».";
             return false;
         }
-        const Json* stored = json_objects::find(parsed, "montage");
-        if (!stored || !stored->is_object()) {
-            error = json_objects::kNoMontage;
+        return readProjectBody(schematic, parsed, montage, titleBlock, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool projectFromText(const std::string& text, const SchematicResolver& resolve, std::string& schematicId,
+                     Montage& montage, TitleBlock& titleBlock, std::string& error)
+{
+    try {
+        Json parsed;
+        std::string id;
+        if (!json_objects::checkHeader(text, parsed, id, error))
+            return false;
+        const Schematic* schematic = resolve ? resolve(id) : nullptr;
+        if (!schematic) {
+            error = "Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.";
             return false;
         }
-        // A memory saved without its own "schematic" is taken as made on the project's circuit.
-        Montage read;
-        if (!json_objects::readMontage(schematic, *stored, read, error, true))
+        if (!readProjectBody(*schematic, parsed, montage, titleBlock, error))
             return false;
-        TitleBlock block;
-        if (const Json* t = json_objects::find(parsed, "titleBlock"))
-            json_objects::readTitleBlock(*t, block);
-        montage = std::move(read);
-        titleBlock = std::move(block);
+        schematicId = std::move(id);
         return true;
     } catch (const std::exception& e) {
         error = e.what();
@@ -201,7 +235,7 @@ std::string titleBlockToJson(const TitleBlock& titleBlock)
 bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock)
 {
     try {
-        const Json parsed = Json::parse(text, nullptr, false);
+        const Json parsed = json_objects::parseBounded(text);
         if (parsed.is_discarded() || !parsed.is_object())
             return false;
         TitleBlock read;

@@ -9,6 +9,7 @@
 
 #include "core/schematic.h"
 #include "core/session.h"
+#include "session/session_json.h"
 
 namespace qrn {
 
@@ -37,6 +38,13 @@ bool projectSchematicId(const std::string& text, std::string& schematicId, std::
 // on failure leaves both untouched and sets `error`.
 bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
                      std::string& error);
+
+// A whole project in one parse, as the editor opens it: the header checked as projectSchematicId
+// does, the circuit it is made on asked of `resolve` (a circuit it does not know is an error), and
+// the project read against that circuit as projectFromJson does. On success sets the circuit's id,
+// the montage and the title block; on failure leaves all three untouched and sets `error`.
+bool projectFromText(const std::string& text, const SchematicResolver& resolve, std::string& schematicId,
+                     Montage& montage, TitleBlock& titleBlock, std::string& error);
 
 // Cannot fail: compact dump of all nine fields.
 std::string titleBlockToJson(const TitleBlock& titleBlock);

@@ -21,6 +21,7 @@ constexpr double kMinGainDb = -24.0;
 constexpr double kMaxGainDb = 48.0;
 constexpr double kMaxViewZoom = 10.0;
 constexpr double kMaxViewCentre = 100000.0;
+constexpr double kGainStepDb = 0.01;  // the host gain parameter's step
 
 using json_reading::find;
 
@@ -108,7 +109,89 @@ Montage memoryOrDefault(const Schematic& schematic, const Json& circuit, const c
     return defaultMontage(schematic);
 }
 
+// A snapshot's members: each one the snapshot held when it was read, and any other whose value is
+// no longer what the reader gives a missing member (the circuit's default position, the memory's
+// gain, an empty name), so that the snapshot reads back as it is (its gain within the host's step). A snapshot the user
+// made holds every member and is written whole.
+Json snapshotObject(const Schematic& schematic, const StoredSetting& s, const Setup* defaults, double memoryGain)
+{
+    Json snapshot = Json::object();
+    if (s.held == StoredSetting::kHeldAll || !defaults) {
+        snapshot["gain"] = s.gain;
+        snapshot["knobs"] = knobsObject(schematic, s.knobs);
+        snapshot["name"] = s.name;
+        snapshot["switches"] = switchesObject(schematic, s.switches);
+        return snapshot;
+    }
+    Json knobs = Json::object();
+    Json switches = Json::object();
+    for (const Control& control : schematic.controls) {
+        if (knobSlot(control)) {
+            const auto at = std::size_t(control.slot);
+            if ((s.held & StoredSetting::heldKnob(control.slot)) || s.knobs[at] != defaults->knobs[at])
+                knobs[control.parameter] = s.knobs[at];
+        } else if (switchSlot(control)) {
+            const auto at = std::size_t(control.slot);
+            if ((s.held & StoredSetting::heldSwitch(control.slot)) || s.switches[at] != defaults->switches[at])
+                switches[control.parameter] = s.switches[at];
+        }
+    }
+    // Compared as the host's gain parameter holds it: a memory's live gain comes back from the host
+    // on the parameter's grid of hundredths of a dB, and a snapshot's gain is only ever recalled
+    // through it. Within half a step the two are the same gain.
+    if ((s.held & StoredSetting::kHeldGain) || !(std::fabs(s.gain - memoryGain) < kGainStepDb / 2))
+        snapshot["gain"] = s.gain;
+    if (!knobs.empty())
+        snapshot["knobs"] = std::move(knobs);
+    if ((s.held & StoredSetting::kHeldName) || !s.name.empty())
+        snapshot["name"] = s.name;
+    if (!switches.empty())
+        snapshot["switches"] = std::move(switches);
+    return snapshot;
+}
+
+// The members a snapshot object carries for the description, as StoredSetting::held bits: all of
+// them when it carries every one the description has (as every snapshot this system writes whole
+// does), so that such a snapshot reads back equal to the one the user made.
+std::uint16_t heldMembers(const Schematic& schematic, const Json& element)
+{
+    const Json* knobList = objectMember(element, "knobs");
+    const Json* switchList = objectMember(element, "switches");
+    std::uint16_t held = 0;
+    bool all = true;
+    for (const Control& control : schematic.controls) {
+        const bool knob = knobSlot(control);
+        if (!knob && !switchSlot(control))
+            continue;
+        const Json* list = knob ? knobList : switchList;
+        const Json* stored = list ? find(*list, control.parameter.c_str()) : nullptr;
+        const bool usable = stored && stored->is_number() && (!knob || std::isfinite(stored->get<double>()));
+        if (usable)
+            held |= knob ? StoredSetting::heldKnob(control.slot) : StoredSetting::heldSwitch(control.slot);
+        all = all && usable;
+    }
+    if (const Json* g = find(element, "gain"); g && g->is_number() && std::isfinite(g->get<double>()))
+        held |= StoredSetting::kHeldGain;
+    else
+        all = false;
+    if (const Json* name = find(element, "name"); name && name->is_string())
+        held |= StoredSetting::kHeldName;
+    else
+        all = false;
+    return all ? StoredSetting::kHeldAll : held;
+}
+
 }  // namespace
+
+std::string boundedText(const std::string& text)
+{
+    if (text.size() <= kMaxStoredTextBytes)
+        return text;
+    // Back to the start of the character that crosses the bound: the text stays UTF-8.
+    std::size_t cut = kMaxStoredTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
 
 Json montageObject(const Schematic& schematic, const Montage& montage)
 {
@@ -116,15 +199,13 @@ Json montageObject(const Schematic& schematic, const Montage& montage)
     object["gain"] = montage.gain;
     object["knobs"] = knobsObject(schematic, montage.setup.knobs);
     object["switches"] = switchesObject(schematic, montage.setup.switches);
+    // The circuit's defaults cost a setup: only a memory holding a snapshot read partly needs them.
+    const bool partial = std::any_of(montage.storedSettings.begin(), montage.storedSettings.end(),
+                                     [](const StoredSetting& s) { return s.held != StoredSetting::kHeldAll; });
+    const Setup defaults = partial ? defaultSetup(schematic) : Setup{};
     Json snapshots = Json::array();
-    for (const StoredSetting& s : montage.storedSettings) {
-        Json snapshot = Json::object();
-        snapshot["gain"] = s.gain;
-        snapshot["knobs"] = knobsObject(schematic, s.knobs);
-        snapshot["name"] = s.name;
-        snapshot["switches"] = switchesObject(schematic, s.switches);
-        snapshots.push_back(std::move(snapshot));
-    }
+    for (const StoredSetting& s : montage.storedSettings)
+        snapshots.push_back(snapshotObject(schematic, s, partial ? &defaults : nullptr, montage.gain));
     object["storedSettings"] = std::move(snapshots);
     return object;
 }
@@ -154,7 +235,8 @@ bool readMontage(const Schematic& schematic, const Json& value, Montage& montage
                 continue;
             StoredSetting s;
             if (const Json* name = find(element, "name"); name && name->is_string())
-                s.name = name->get<std::string>();
+                s.name = boundedText(name->get_ref<const std::string&>());
+            s.held = heldMembers(schematic, element);
             s.knobs = defaults.knobs;
             s.switches = defaults.switches;
             s.gain = gain;
@@ -181,7 +263,7 @@ std::string montageToJson(const Schematic& schematic, const Montage& montage)
 bool montageFromJson(const Schematic& schematic, const std::string& text, Montage& montage, std::string& error)
 {
     try {
-        const Json parsed = Json::parse(text, nullptr, false);
+        const Json parsed = json_objects::parseBounded(text);
         if (parsed.is_discarded()) {
             error = json_objects::kMontageUnreadable;
             return false;
@@ -223,7 +305,7 @@ std::string sessionToJson(const Session& session, const SchematicResolver& resol
 bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session, std::string& error)
 {
     try {
-        const Json parsed = Json::parse(text, nullptr, false);
+        const Json parsed = json_objects::parseBounded(text);
         const Json* schematics = !parsed.is_discarded() && parsed.is_object()
                                      ? json_objects::objectMember(parsed, "schematics")
                                      : nullptr;

@@ -368,7 +368,7 @@ std::string setupToJson(const Schematic& schematic, const Setup& setup)
 bool setupFromJson(const Schematic& schematic, const std::string& text, Setup& setup, std::string& error)
 {
     try {
-        const json_objects::Json parsed = json_objects::Json::parse(text, nullptr, false);
+        const json_objects::Json parsed = json_objects::parseBounded(text);
         if (parsed.is_discarded() || !parsed.is_object()) {
             error = json_objects::kUnreadable;
             return false;
