@@ -30,19 +30,29 @@ void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised
 
 void QuarnelProcessor::saveState(juce::MemoryBlock& destination)
 {
-    const qrn::ParameterValues values = parameterValues();
+    const qrn::ParameterValues live = parameterValues();
+    qrn::ParameterValues values;
     qrn::DescriptionList list;
     qrn::Session saved;
     std::string id;
     {
         const juce::ScopedLock lock(stateLock);
         list = bench.descriptions();
+        // What the circuit holds in force, not what the host may have set beyond it: the state
+        // read back gives these, and saved again gives the same bytes.
+        values = qrn::valuesInForce(*bench.description(), live);
         saved = bench.sessionToSave(values);
         id = bench.description()->id;
     }
     // Without the lock: the resolver reads the copy only.
     const std::string sessionText = qrn::sessionToJson(saved, qrn::resolverOver(list));
-    plugin::writeState(parameters.copyState(), id, sessionText, destination);
+    std::vector<plugin::StateParameter> inForce;
+    for (int i = 0; i < qrn::kKnobSlots; ++i)
+        inForce.push_back({"knob" + std::to_string(i + 1), values.knobs[std::size_t(i)]});
+    for (int i = 0; i < qrn::kSwitchSlots; ++i)
+        inForce.push_back({"switch" + std::to_string(i + 1), double(values.switches[std::size_t(i)])});
+    inForce.push_back({"gain", values.gain});
+    plugin::writeState(parameters.copyState(), id, sessionText, destination, inForce);
 }
 
 void QuarnelProcessor::restoreState(const void* data, int size)
