@@ -16,9 +16,11 @@ namespace qrn {
 inline constexpr char kProjectKind[] = "quarnel-project";
 
 // The largest project text read, in bytes. A snapshot takes about 400 bytes of a project, so this
-// holds a memory of some 125,000 snapshots; and the costliest text of this size for the JSON
-// library (a flat array of zeros; the nesting is limited apart) peaks under 0.9 GB while it
-// parses. Larger files are refused before they are read.
+// holds a memory of the most snapshots one keeps (kMaxSnapshotsPerMemory) several times over; and
+// the parser keeps no more than kMaxJsonValues values of it, so that the costliest text of this
+// size (lists of ten thousand empty objects in a list; the nesting is limited apart) takes about
+// 0.5 GB with the text itself, while it parses, and a flat list of empty objects 0.2 GB. Larger
+// files are refused before they are read.
 inline constexpr std::size_t kMaxProjectBytes = std::size_t(48) << 20;
 inline constexpr char kProjectTooLarge[] = "Ce fichier est trop gros pour être un projet de Quarnel.";
 
