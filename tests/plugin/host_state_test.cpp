@@ -745,6 +745,14 @@ std::vector<Shape> hostileShapes()
     for (int i = 0; unknown.size() < mb; ++i) unknown += "\"c" + std::to_string(i) + R"(":{"A":{},"B":{}},)";
     shapes.push_back({"1 MB of circuits the plug-in does not know", "", "", unknown, 0});
 
+    // Every circuit the plug-in knows, each an empty object: a few bytes read as every circuit at
+    // its defaults, the most a state holds without any work of the user's.
+    std::string every;
+    for (const char* id : {"briquecloche", "briquecreux", "briquepassebas", "briquepassehaut", "briqueplateauaigu",
+                           "briqueplateaugrave"})
+        every += std::string("\"") + id + "\":{},";
+    shapes.push_back({"every circuit the plug-in knows, each an empty object", "", "", every, 0});
+
     // Every other circuit the plug-in knows, both memories full of empty snapshots.
     std::string known;
     const auto ids = {"briquecloche",    "briquecreux",       "briquepassebas",
