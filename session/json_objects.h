@@ -6,7 +6,9 @@
 // Outside these formats, use the text functions of setup_json.h, session_json.h and
 // project_json.h.
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,45 @@ using Json = nlohmann::json;
 // hold bytes that are not UTF-8, and the writers cannot fail, so such bytes become U+FFFD.
 std::string compactDump(const Json& value);
 std::string indentedDump(const Json& value);
+
+// The texts the plug-in state holds are written without a parsed document: the library's
+// containers allocate as they are destroyed (they flatten their children onto a list of their
+// own), so that one destroyed once memory has run out ends the process, whatever catches the
+// allocation's failure. These writers hold strings only, which free and never allocate as they go.
+//
+// A value's compact text, as compactDump writes it.
+template <typename T>
+std::string scalarText(const T& value)
+{
+    return compactDump(Json(value));
+}
+
+// An object's compact text, its members given as compact texts, written in the byte order of their
+// keys as the library's objects keep them.
+class ObjectText {
+public:
+    void set(const std::string& key, std::string valueText) { members[key] = std::move(valueText); }
+    template <typename T>
+    void setScalar(const std::string& key, const T& value)
+    {
+        set(key, scalarText(value));
+    }
+    bool empty() const { return members.empty(); }
+    std::string text() const;
+
+private:
+    std::map<std::string, std::string> members;
+};
+
+// An array's compact text, its elements given as compact texts.
+std::string arrayText(const std::vector<std::string>& elements);
+
+// The compact texts of these objects; the parsed objects are the same texts read back (a project
+// is written indented from them).
+ObjectText setupMembers(const Schematic& schematic, const Setup& setup);
+std::string setupText(const Schematic& schematic, const Setup& setup);
+std::string montageText(const Schematic& schematic, const Montage& montage);
+std::string titleBlockText(const TitleBlock& titleBlock);
 
 Json setupObject(const Schematic& schematic, const Setup& setup);
 Json montageObject(const Schematic& schematic, const Montage& montage);

@@ -81,20 +81,22 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
 
 }  // namespace
 
-Json titleBlockObject(const TitleBlock& titleBlock)
+std::string titleBlockText(const TitleBlock& titleBlock)
 {
-    Json object = Json::object();
-    object["author"] = titleBlock.author;
-    object["company"] = titleBlock.company;
-    object["created"] = titleBlock.created;
-    object["description"] = titleBlock.description;
-    object["prefilled"] = titleBlock.prefilled;
-    object["revised"] = titleBlock.revised;
-    object["revision"] = titleBlock.revision;
-    object["site"] = titleBlock.site;
-    object["title"] = titleBlock.title;
-    return object;
+    ObjectText object;
+    object.setScalar("author", titleBlock.author);
+    object.setScalar("company", titleBlock.company);
+    object.setScalar("created", titleBlock.created);
+    object.setScalar("description", titleBlock.description);
+    object.setScalar("prefilled", titleBlock.prefilled);
+    object.setScalar("revised", titleBlock.revised);
+    object.setScalar("revision", titleBlock.revision);
+    object.setScalar("site", titleBlock.site);
+    object.setScalar("title", titleBlock.title);
+    return object.text();
 }
+
+Json titleBlockObject(const TitleBlock& titleBlock) { return Json::parse(titleBlockText(titleBlock)); }
 
 void readTitleBlock(const Json& value, TitleBlock& titleBlock)
 {
@@ -193,10 +195,7 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
     }
 }
 
-std::string titleBlockToJson(const TitleBlock& titleBlock)
-{
-    return json_objects::compactDump(json_objects::titleBlockObject(titleBlock));
-}
+std::string titleBlockToJson(const TitleBlock& titleBlock) { return json_objects::titleBlockText(titleBlock); }
 
 bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock)
 {
