@@ -146,12 +146,18 @@ void QuarnelProcessor::getStateInformation(juce::MemoryBlock& destination)
     } catch (...) {
         fresh.reset();
     }
-    if (fresh.isEmpty() || !copyState(fresh, destination)) {
+    if (fresh.isEmpty()) {
         giveLastWholeState(destination);
         return;
     }
-    const juce::ScopedLock lock(wholeStateLock);
-    lastWholeState.swapWith(fresh);
+    // The host takes the block itself (nothing to allocate); its copy becomes the last whole state
+    // when there is memory for it, else the one before stays.
+    destination.swapWith(fresh);
+    juce::MemoryBlock kept;
+    if (copyState(destination, kept)) {
+        const juce::ScopedLock lock(wholeStateLock);
+        lastWholeState.swapWith(kept);
+    }
 }
 
 void QuarnelProcessor::setStateInformation(const void* data, int sizeInBytes)

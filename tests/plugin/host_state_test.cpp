@@ -684,8 +684,12 @@ TEST(HostState, ASaveThatRunsOutOfMemoryGivesTheLastWholeStateAndTheHostGoesOn)
             EXPECT_EQ(given, next) << "the save completed, and gave " << given.getSize() << " bytes";
             break;
         }
-        ASSERT_EQ(given, whole) << "refused from allocation " << allowed << ", the host given " << given.getSize()
-                                << " bytes, the last whole state has " << whole.getSize();
+        // Refused within the save: the last whole state. Refused only as the instance keeps its
+        // copy of a save that completed: that save (the host holds it), the last whole state
+        // staying as it was.
+        ASSERT_TRUE(given == whole || given == next)
+            << "refused from allocation " << allowed << ", the host given " << given.getSize()
+            << " bytes, the last whole state has " << whole.getSize() << ", the new one " << next.getSize();
     }
     EXPECT_GT(allowed, 100) << "a save allocates more than that: the sweep went through it";
     // The completed save is now the last whole one.
