@@ -1,13 +1,14 @@
 #pragma once
 
-// The JSON objects behind the setup, memory, session and project texts, shared by their writers
-// and readers. Readers work on the parsed value itself rather than on a dump of it read again:
-// the result is the same, and nothing walks (or copies) nesting that a damaged text may carry.
+// The writers of the setup, memory, session and project texts, and the readers of their parsed
+// objects. Readers work on the parsed value itself rather than on a dump of it read again: the
+// result is the same, and nothing walks (or copies) nesting that a damaged text may carry.
 // Outside these formats, use the text functions of setup_json.h, session_json.h and
 // project_json.h.
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,12 +24,13 @@ using Json = nlohmann::json;
 // Every text these formats write goes through here: a designator or a title typed by the user may
 // hold bytes that are not UTF-8, and the writers cannot fail, so such bytes become U+FFFD.
 std::string compactDump(const Json& value);
-std::string indentedDump(const Json& value);
+// A compact text (as these writers give it) indented by two spaces a level, as the library indents.
+std::string indentedText(std::string_view compact);
 
-// The texts the plug-in state holds are written without a parsed document: the library's
-// containers allocate as they are destroyed (they flatten their children onto a list of their
-// own), so that one destroyed once memory has run out ends the process, whatever catches the
-// allocation's failure. These writers hold strings only, which free and never allocate as they go.
+// The texts are written without a parsed document: the library's containers allocate as they are
+// destroyed (they flatten their children onto a list of their own), so that one destroyed once
+// memory has run out ends the process, whatever catches the allocation's failure (a host's save,
+// a project's). These writers hold strings only, which free and never allocate as they go.
 //
 // A value's compact text, as compactDump writes it.
 template <typename T>
@@ -57,16 +59,11 @@ private:
 // An array's compact text, its elements given as compact texts.
 std::string arrayText(const std::vector<std::string>& elements);
 
-// The compact texts of these objects; the parsed objects are the same texts read back (a project
-// is written indented from them).
+// The compact texts of these objects (a project is written indented from them).
 ObjectText setupMembers(const Schematic& schematic, const Setup& setup);
 std::string setupText(const Schematic& schematic, const Setup& setup);
 std::string montageText(const Schematic& schematic, const Montage& montage);
 std::string titleBlockText(const TitleBlock& titleBlock);
-
-Json setupObject(const Schematic& schematic, const Setup& setup);
-Json montageObject(const Schematic& schematic, const Montage& montage);
-Json titleBlockObject(const TitleBlock& titleBlock);
 
 // Reads the setup keys of an object onto the description's default setup; `setup` is written only
 // on success. A missing "schematic" is an error unless `schematicOptional` (a project's memory,

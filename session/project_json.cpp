@@ -96,8 +96,6 @@ std::string titleBlockText(const TitleBlock& titleBlock)
     return object.text();
 }
 
-Json titleBlockObject(const TitleBlock& titleBlock) { return Json::parse(titleBlockText(titleBlock)); }
-
 void readTitleBlock(const Json& value, TitleBlock& titleBlock)
 {
     if (!value.is_object())
@@ -125,18 +123,19 @@ using json_objects::Json;
 std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
                           const std::string& producer)
 {
-    Json root = Json::object();
-    root["format"] = json_objects::kProjectFormat;
-    root["kind"] = kProjectKind;
-    root["montage"] = json_objects::montageObject(schematic, montage);
-    root["producer"] = producer;
-    Json circuit = Json::object();
-    circuit["id"] = schematic.id;
-    circuit["name"] = schematic.name;
-    circuit["version"] = schematic.version;
-    root["schematic"] = std::move(circuit);
-    root["titleBlock"] = json_objects::titleBlockObject(titleBlock);
-    return json_objects::indentedDump(root) + "\n";
+    using json_objects::ObjectText;
+    ObjectText circuit;
+    circuit.setScalar("id", schematic.id);
+    circuit.setScalar("name", schematic.name);
+    circuit.setScalar("version", schematic.version);
+    ObjectText root;
+    root.setScalar("format", json_objects::kProjectFormat);
+    root.setScalar("kind", kProjectKind);
+    root.set("montage", json_objects::montageText(schematic, montage));
+    root.setScalar("producer", producer);
+    root.set("schematic", circuit.text());
+    root.set("titleBlock", json_objects::titleBlockText(titleBlock));
+    return json_objects::indentedText(root.text()) + "\n";
 }
 
 std::string withCrLf(const std::string& text)

@@ -131,11 +131,6 @@ std::string montageText(const Schematic& schematic, const Montage& montage)
     return object.text();
 }
 
-Json montageObject(const Schematic& schematic, const Montage& montage)
-{
-    return Json::parse(montageText(schematic, montage));
-}
-
 bool readMontage(const Schematic& schematic, const Json& value, Montage& montage, std::string& error,
                  bool schematicOptional)
 {

@@ -100,7 +100,61 @@ using json_reading::find;
 
 std::string compactDump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string indentedDump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string indentedText(std::string_view compact)
+{
+    std::string out;
+    out.reserve(compact.size() + compact.size() / 2);
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    const auto newLine = [&] {
+        out += '\n';
+        out.append(std::size_t(2 * depth), ' ');
+    };
+    for (std::size_t i = 0; i < compact.size(); ++i) {
+        const char c = compact[i];
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            out += c;
+            break;
+        case '{':
+        case '[':
+            out += c;
+            // An empty object or array stays on its line.
+            if (i + 1 < compact.size() && compact[i + 1] == (c == '{' ? '}' : ']')) {
+                out += compact[++i];
+                break;
+            }
+            ++depth;
+            newLine();
+            break;
+        case '}':
+        case ']':
+            --depth;
+            newLine();
+            out += c;
+            break;
+        case ',':
+            out += c;
+            newLine();
+            break;
+        case ':': out += ": "; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 std::string ObjectText::text() const
 {
@@ -194,8 +248,6 @@ ObjectText setupMembers(const Schematic& schematic, const Setup& setup)
 }
 
 std::string setupText(const Schematic& schematic, const Setup& setup) { return setupMembers(schematic, setup).text(); }
-
-Json setupObject(const Schematic& schematic, const Setup& setup) { return Json::parse(setupText(schematic, setup)); }
 
 namespace {
 

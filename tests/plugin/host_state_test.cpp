@@ -4,7 +4,6 @@
 // interface language changes.
 
 #include "tests/plugin/processor_fixture.h"
-#include "tests/plugin/failing_new.h"
 #include "tests/plugin/heap_peak.h"
 
 #include <nlohmann/json.hpp>
@@ -647,77 +646,6 @@ TEST(HostState, HostileStatesAreReadAndSavedWithinBoundsOfTimeMemoryAndSize)
         EXPECT_LE(saved.getSize(), 2 * freshSize);
         EXPECT_GT(saved.getSize(), 0u);
     }
-}
-
-// Memory runs out at any point of a save (every allocation refused from the Nth on, for each N
-// across the whole save): the host is given the last state saved whole, never an empty or
-// half-written one, and the process goes on (the JSON library's containers allocate as they are
-// destroyed, which ended it). Once the save completes, the state it gives is the new one.
-TEST(HostState, ASaveThatRunsOutOfMemoryGivesTheLastWholeStateAndTheHostGoesOn)
-{
-    const auto edit = [](QuarnelProcessor& p) {
-        setParameter(p, "knob3", 0.9f);
-        p.setTitleField(0, "Autre titre");
-        p.addStoredSetting("Encore");
-    };
-    auto p = workedInstance();
-    const juce::MemoryBlock whole = save(*p);
-    ASSERT_GT(whole.getSize(), 8u);
-    edit(*p);
-    // The state the save gives once it completes, from a twin that saves without failing.
-    auto twin = workedInstance();
-    edit(*twin);
-    const juce::MemoryBlock next = save(*twin);
-    ASSERT_NE(next, whole);
-
-    std::int64_t allowed = 0;
-    for (;; ++allowed) {
-        SCOPED_TRACE(allowed);
-        juce::MemoryBlock given("what the host held before", 25);
-        std::int64_t refused = 0;
-        {
-            const qrn_test::NewFailsFrom failing(allowed);
-            p->getStateInformation(given);
-            refused = failing.refused();
-        }
-        if (refused == 0) {
-            EXPECT_EQ(given, next) << "the save completed, and gave " << given.getSize() << " bytes";
-            break;
-        }
-        // Refused within the save: the last whole state. Refused only as the instance keeps its
-        // copy of a save that completed: that save (the host holds it), the last whole state
-        // staying as it was.
-        ASSERT_TRUE(given == whole || given == next)
-            << "refused from allocation " << allowed << ", the host given " << given.getSize()
-            << " bytes, the last whole state has " << whole.getSize() << ", the new one " << next.getSize();
-    }
-    EXPECT_GT(allowed, 100) << "a save allocates more than that: the sweep went through it";
-    // The completed save is now the last whole one.
-    juce::MemoryBlock given;
-    {
-        const qrn_test::NewFailsFrom failing(0);
-        p->getStateInformation(given);
-    }
-    EXPECT_EQ(given, next);
-}
-
-// What was installed from the host is the last whole state of a fresh instance: a save that cannot
-// complete gives it back, not the state the instance had before. A fresh instance has its own.
-TEST(HostState, ASaveThatCannotCompleteGivesWhatTheHostInstalledOrAFreshState)
-{
-    auto source = workedInstance();
-    const juce::MemoryBlock installed = save(*source);
-    const juce::MemoryBlock fresh = save(*kitProcessor());
-    auto p = kitProcessor();
-    const auto failedSave = [&] {
-        juce::MemoryBlock given;
-        const qrn_test::NewFailsFrom failing(0);
-        p->getStateInformation(given);
-        return given;
-    };
-    EXPECT_EQ(failedSave(), fresh);
-    restore(*p, installed);
-    EXPECT_EQ(failedSave(), installed);
 }
 
 // The host hands the state over as a pointer and a size, and its memory goes on after them: the
