@@ -218,29 +218,35 @@ bool SettingsStore::saveIfNeeded()
     if (how == Reading::kept)
         return false;
     auto& properties = getAllProperties();
-    std::string text = settingsText(properties);
-    if (!readsBackWhole(text, properties)) {
-        // A file the next start would not read whole (too large, or a plug-in state the reader
-        // drops) would lose the settings with it: the plug-in's state, the one value that grows, is
-        // written as it last was whole.
-        if (wholePluginState)
-            properties.set(kPluginState, *wholePluginState);
-        else
-            properties.remove(kPluginState);
-        text = settingsText(properties);
-        if (!readsBackWhole(text, properties))
+    try {
+        std::string text = settingsText(properties);
+        if (!readsBackWhole(text, properties)) {
+            // A file the next start would not read whole (too large, or a plug-in state the reader
+            // drops) would lose the settings with it: the plug-in's state, the one value that
+            // grows, is written as it last was whole.
+            if (wholePluginState)
+                properties.set(kPluginState, *wholePluginState);
+            else
+                properties.remove(kPluginState);
+            text = settingsText(properties);
+            if (!readsBackWhole(text, properties))
+                return false;
+        }
+        target.getParentDirectory().createDirectory();
+        if (qrn::replaceFileWhole(target.getFullPathName().toStdString(), text) != qrn::ReplaceResult::written)
             return false;
-    }
-    target.getParentDirectory().createDirectory();
-    if (qrn::replaceFileWhole(target.getFullPathName().toStdString(), text) != qrn::ReplaceResult::written)
+    } catch (...) {
+        // Memory ran out while the file was written: it is left as it was.
         return false;
+    }
     keepPluginState();
     changed = false;
     return true;
 }
 
-void SettingsStore::keepPluginState()
+void SettingsStore::keepPluginState() noexcept
 {
+    // A copy of the value's text, which shares its characters: nothing to allocate.
     if (getAllProperties().containsKey(kPluginState))
         wholePluginState = getAllProperties()[kPluginState];
 }

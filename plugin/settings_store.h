@@ -72,7 +72,7 @@ public:
 
 private:
     void propertyChanged() override { changed = true; }
-    void keepPluginState();
+    void keepPluginState() noexcept;
 
     juce::File target;
     juce::File aside;

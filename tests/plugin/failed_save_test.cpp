@@ -1,7 +1,7 @@
-// Saves that run out of memory, at every allocation they make: the host's state and a project
-// file. Neither ends the process (the JSON library's containers allocate as they are destroyed,
-// which ended it); the host is given the last state saved whole, never an empty or half-written
-// one, and a project file is left as it was, the failure said.
+// Saves that run out of memory, at every allocation they make: the host's state, a project file
+// and the Standalone's settings. Neither ends the process (the JSON library's containers allocate as they are
+// destroyed, which ended it); the host is given the last state saved whole, never an empty or half-written one, and a
+// file is left as it was, the failure said.
 //
 // A program of its own: it replaces operator new (tests/plugin/failing_new.h).
 
@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "plugin/settings_store.h"
 
 namespace {
 
@@ -161,6 +163,64 @@ TEST(FailedSave, AProjectSaveThatRunsOutOfMemoryLeavesTheFileAsItWasAndSaysSo)
     }
     EXPECT_GT(allowed, 100) << "a save allocates more than that: the sweep went through it";
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 2) << "no temporary file left";
+    folder.deleteRecursively();
+}
+
+// The Standalone's settings saved while memory runs out, from each allocation of the save on: the
+// save fails and the file holds what it held, until the save completes.
+TEST(FailedSave, ASettingsSaveThatRunsOutOfMemoryLeavesTheFileAsItWas)
+{
+    const auto folder = juce::File(qrn_test::testHome().string()).getChildFile("failed-settings");
+    folder.deleteRecursively();
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const auto stateOf = [](QuarnelProcessor& p) { return save(p).toBase64Encoding(); };
+    const juce::String oldState = stateOf(*kitProcessor());
+    const juce::String newState = stateOf(*workedInstance());
+    const auto change = [&](plugin::SettingsStore& store) {
+        store.setValue("windowX", 2);
+        store.setValue("filterState", newState);
+    };
+    const auto file = folder.getChildFile("Quarnel.settings");
+    {
+        plugin::SettingsStore first(file);
+        first.setValue("windowX", 1);
+        first.setValue("filterState", oldState);
+        ASSERT_TRUE(first.saveIfNeeded());
+    }
+    const std::string old = contentOf(file);
+    // What the save writes once it completes, by a twin that saves without failing.
+    const auto twinFile = folder.getChildFile("twin.settings");
+    ASSERT_TRUE(twinFile.replaceWithData(old.data(), old.size()));
+    {
+        plugin::SettingsStore twin(twinFile);
+        change(twin);
+        ASSERT_TRUE(twin.saveIfNeeded());
+    }
+    const std::string written = contentOf(twinFile);
+    ASSERT_NE(written, old);
+
+    plugin::SettingsStore store(file);
+    change(store);
+    std::int64_t allowed = 0;
+    for (;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        bool saved = false;
+        std::int64_t refused = 0;
+        {
+            const qrn_test::NewFailsFrom failing(allowed);
+            saved = store.saveIfNeeded();
+            refused = failing.refused();
+        }
+        if (refused == 0) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(contentOf(file), written);
+            break;
+        }
+        ASSERT_FALSE(saved);
+        ASSERT_EQ(contentOf(file), old);
+    }
+    EXPECT_GT(allowed, 20) << "a save allocates more than that: the sweep went through it";
+    EXPECT_EQ(plugin::SettingsStore(file).getValue("filterState"), newState);
     folder.deleteRecursively();
 }
 
