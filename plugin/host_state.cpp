@@ -101,13 +101,72 @@ void QuarnelProcessor::restoreState(const void* data, int size)
     useSchematic(description);
 }
 
-void QuarnelProcessor::getStateInformation(juce::MemoryBlock& destination)
+namespace {
+
+// The copy of a state into the host's block. A block whose growth fails is left without its bytes
+// but with its old size (the framework's block sets the size after the allocation that failed): it
+// is emptied, never handed over so.
+bool copyState(const juce::MemoryBlock& source, juce::MemoryBlock& destination) noexcept
 {
     try {
-        saveState(destination);
+        destination = source;
+        return true;
     } catch (...) {
-        // A half-written state is worse than none.
         destination.reset();
+        return false;
+    }
+}
+
+}  // namespace
+
+bool QuarnelProcessor::keepWholeState()
+{
+    try {
+        juce::MemoryBlock fresh;
+        saveState(fresh);
+        if (fresh.isEmpty())
+            return false;
+        const juce::ScopedLock lock(wholeStateLock);
+        lastWholeState.swapWith(fresh);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void QuarnelProcessor::giveLastWholeState(juce::MemoryBlock& destination)
+{
+    const juce::ScopedLock lock(wholeStateLock);
+    if (copyState(lastWholeState, destination))
+        return;
+    // No memory left even for the copy: the host takes the block itself, this instance keeps a
+    // copy when it can.
+    destination.swapWith(lastWholeState);
+    copyState(destination, lastWholeState);
+}
+
+// A save that cannot complete (memory run out while the session is written, a text the writers
+// cannot hold) gives the host the last state saved whole, never an empty or half-written one: the
+// host keeps whatever it is given, and would lose the user's work at its next load.
+void QuarnelProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    juce::MemoryBlock fresh;
+    try {
+        saveState(fresh);
+    } catch (...) {
+        fresh.reset();
+    }
+    if (fresh.isEmpty()) {
+        giveLastWholeState(destination);
+        return;
+    }
+    // The host takes the block itself (nothing to allocate); its copy becomes the last whole state
+    // when there is memory for it, else the one before stays.
+    destination.swapWith(fresh);
+    juce::MemoryBlock kept;
+    if (copyState(destination, kept)) {
+        const juce::ScopedLock lock(wholeStateLock);
+        lastWholeState.swapWith(kept);
     }
 }
 
@@ -118,4 +177,6 @@ void QuarnelProcessor::setStateInformation(const void* data, int sizeInBytes)
     } catch (...) {
         // Nothing is reported to the host; whatever was installed before the failure stays.
     }
+    // What was installed is now the user's work: the state a later save that cannot complete gives.
+    keepWholeState();
 }

@@ -256,6 +256,11 @@ private:
     std::array<std::atomic<float>, 2> peak{};
     std::atomic<bool> clip{false};  // set by the audio thread, cleared by the user
 
+    // The last state saved whole (by the host's save, or the one taken at construction and after
+    // each restore), this instance's own: a save that cannot complete gives it rather than nothing.
+    juce::CriticalSection wholeStateLock;
+    juce::MemoryBlock lastWholeState;  // guarded by wholeStateLock
+
     qrn::QuarnelEngine engine;  // last: destroyed first
 
     // The parameter names, then the layout: before the parameter tree exists.
@@ -291,6 +296,12 @@ private:
     // keep any exception from reaching the host (host_state.cpp).
     void saveState(juce::MemoryBlock& destination);
     void restoreState(const void* data, int size);
+    // Saves the state whole into `lastWholeState` (kept as it was when the save cannot complete);
+    // false then. Never throws.
+    bool keepWholeState();
+    // The last state saved whole, into `destination`: what a save that cannot complete gives the
+    // host. Never throws.
+    void giveLastWholeState(juce::MemoryBlock& destination);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelProcessor)
 };

@@ -1,13 +1,16 @@
 #pragma once
 
-// The JSON objects behind the setup, memory, session and project texts, shared by their writers
-// and readers. Readers work on the parsed value itself rather than on a dump of it read again:
-// the result is the same, and nothing walks (or copies) nesting that a damaged text may carry.
+// The writers of the setup, memory, session and project texts, and the readers of their parsed
+// objects. Readers work on the parsed value itself rather than on a dump of it read again: the
+// result is the same, and nothing walks (or copies) nesting that a damaged text may carry.
 // Outside these formats, use the text functions of setup_json.h, session_json.h and
 // project_json.h.
 
 #include <cstddef>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +26,8 @@ using Json = nlohmann::json;
 // Every text these formats write goes through here: a designator or a title typed by the user may
 // hold bytes that are not UTF-8, and the writers cannot fail, so such bytes become U+FFFD.
 std::string compactDump(const Json& value);
-std::string indentedDump(const Json& value);
+// A compact text (as these writers give it) indented by two spaces a level, as the library indents.
+std::string indentedText(std::string_view compact);
 
 // Every array and object of these texts keeps its first kMaxJsonElements elements or members; the
 // rest is parsed and dropped. No list these formats write comes near it (the longest is a memory's
@@ -38,10 +42,43 @@ inline constexpr std::size_t kMaxJsonValues = std::size_t(1) << 22;
 // A text of these formats as the library's value, built within those bounds; discarded when the
 // text is no JSON. Linear in the text; never throws for what the text holds.
 Json parseBounded(const std::string& text);
+// The texts are written without a parsed document: the library's containers allocate as they are
+// destroyed (they flatten their children onto a list of their own), so that one destroyed once
+// memory has run out ends the process, whatever catches the allocation's failure (a host's save,
+// a project's). These writers hold strings only, which free and never allocate as they go.
+//
+// A value's compact text, as compactDump writes it.
+template <typename T>
+std::string scalarText(const T& value)
+{
+    return compactDump(Json(value));
+}
 
-Json setupObject(const Schematic& schematic, const Setup& setup);
-Json montageObject(const Schematic& schematic, const Montage& montage);
-Json titleBlockObject(const TitleBlock& titleBlock);
+// An object's compact text, its members given as compact texts, written in the byte order of their
+// keys as the library's objects keep them.
+class ObjectText {
+public:
+    void set(const std::string& key, std::string valueText) { members[key] = std::move(valueText); }
+    template <typename T>
+    void setScalar(const std::string& key, const T& value)
+    {
+        set(key, scalarText(value));
+    }
+    bool empty() const { return members.empty(); }
+    std::string text() const;
+
+private:
+    std::map<std::string, std::string> members;
+};
+
+// An array's compact text, its elements given as compact texts.
+std::string arrayText(const std::vector<std::string>& elements);
+
+// The compact texts of these objects (a project is written indented from them).
+ObjectText setupMembers(const Schematic& schematic, const Setup& setup);
+std::string setupText(const Schematic& schematic, const Setup& setup);
+std::string montageText(const Schematic& schematic, const Montage& montage);
+std::string titleBlockText(const TitleBlock& titleBlock);
 
 // Reads the setup keys of an object onto the description's default setup; `setup` is written only
 // on success. A missing "schematic" is an error unless `schematicOptional` (a project's memory,

@@ -81,19 +81,19 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
 
 }  // namespace
 
-Json titleBlockObject(const TitleBlock& titleBlock)
+std::string titleBlockText(const TitleBlock& titleBlock)
 {
-    Json object = Json::object();
-    object["author"] = titleBlock.author;
-    object["company"] = titleBlock.company;
-    object["created"] = titleBlock.created;
-    object["description"] = titleBlock.description;
-    object["prefilled"] = titleBlock.prefilled;
-    object["revised"] = titleBlock.revised;
-    object["revision"] = titleBlock.revision;
-    object["site"] = titleBlock.site;
-    object["title"] = titleBlock.title;
-    return object;
+    ObjectText object;
+    object.setScalar("author", titleBlock.author);
+    object.setScalar("company", titleBlock.company);
+    object.setScalar("created", titleBlock.created);
+    object.setScalar("description", titleBlock.description);
+    object.setScalar("prefilled", titleBlock.prefilled);
+    object.setScalar("revised", titleBlock.revised);
+    object.setScalar("revision", titleBlock.revision);
+    object.setScalar("site", titleBlock.site);
+    object.setScalar("title", titleBlock.title);
+    return object.text();
 }
 
 void readTitleBlock(const Json& value, TitleBlock& titleBlock)
@@ -123,18 +123,19 @@ using json_objects::Json;
 std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
                           const std::string& producer)
 {
-    Json root = Json::object();
-    root["format"] = json_objects::kProjectFormat;
-    root["kind"] = kProjectKind;
-    root["montage"] = json_objects::montageObject(schematic, montage);
-    root["producer"] = producer;
-    Json circuit = Json::object();
-    circuit["id"] = schematic.id;
-    circuit["name"] = schematic.name;
-    circuit["version"] = schematic.version;
-    root["schematic"] = std::move(circuit);
-    root["titleBlock"] = json_objects::titleBlockObject(titleBlock);
-    return json_objects::indentedDump(root) + "\n";
+    using json_objects::ObjectText;
+    ObjectText circuit;
+    circuit.setScalar("id", schematic.id);
+    circuit.setScalar("name", schematic.name);
+    circuit.setScalar("version", schematic.version);
+    ObjectText root;
+    root.setScalar("format", json_objects::kProjectFormat);
+    root.setScalar("kind", kProjectKind);
+    root.set("montage", json_objects::montageText(schematic, montage));
+    root.setScalar("producer", producer);
+    root.set("schematic", circuit.text());
+    root.set("titleBlock", json_objects::titleBlockText(titleBlock));
+    return json_objects::indentedText(root.text()) + "\n";
 }
 
 std::string withCrLf(const std::string& text)
@@ -227,10 +228,7 @@ bool projectFromText(const std::string& text, const SchematicResolver& resolve, 
     }
 }
 
-std::string titleBlockToJson(const TitleBlock& titleBlock)
-{
-    return json_objects::compactDump(json_objects::titleBlockObject(titleBlock));
-}
+std::string titleBlockToJson(const TitleBlock& titleBlock) { return json_objects::titleBlockText(titleBlock); }
 
 bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock)
 {

@@ -34,22 +34,22 @@ const Json* objectMember(const Json& object, const char* key)
 bool knobSlot(const Control& control) { return !control.isSwitch && control.slot >= 0 && control.slot < kKnobSlots; }
 bool switchSlot(const Control& control) { return control.isSwitch && control.slot >= 0 && control.slot < kSwitchSlots; }
 
-Json knobsObject(const Schematic& schematic, const std::array<double, kKnobSlots>& knobs)
+std::string knobsText(const Schematic& schematic, const std::array<double, kKnobSlots>& knobs)
 {
-    Json object = Json::object();
+    ObjectText object;
     for (const Control& control : schematic.controls)
         if (knobSlot(control))
-            object[control.parameter] = knobs[control.slot];
-    return object;
+            object.setScalar(control.parameter, knobs[control.slot]);
+    return object.text();
 }
 
-Json switchesObject(const Schematic& schematic, const std::array<int, kSwitchSlots>& switches)
+std::string switchesText(const Schematic& schematic, const std::array<int, kSwitchSlots>& switches)
 {
-    Json object = Json::object();
+    ObjectText object;
     for (const Control& control : schematic.controls)
         if (switchSlot(control))
-            object[control.parameter] = switches[control.slot];
-    return object;
+            object.setScalar(control.parameter, switches[control.slot]);
+    return object.text();
 }
 
 // A stored position as a whole number from 1 to the switch's count. The number is clamped while
@@ -109,45 +109,45 @@ Montage memoryOrDefault(const Schematic& schematic, const Json& circuit, const c
     return defaultMontage(schematic);
 }
 
-// A snapshot's members: each one the snapshot held when it was read, and any other whose value is
+// A snapshot's text: each member the snapshot held when it was read, and any other whose value is
 // no longer what the reader gives a missing member (the circuit's default position, the memory's
-// gain, an empty name), so that the snapshot reads back as it is (its gain within the host's step). A snapshot the user
-// made holds every member and is written whole.
-Json snapshotObject(const Schematic& schematic, const StoredSetting& s, const Setup* defaults, double memoryGain)
+// gain, an empty name), so that the snapshot reads back as it is (its gain within the host's step).
+// A snapshot the user made holds every member and is written whole.
+std::string snapshotText(const Schematic& schematic, const StoredSetting& s, const Setup* defaults, double memoryGain)
 {
-    Json snapshot = Json::object();
+    ObjectText snapshot;
     if (s.held == StoredSetting::kHeldAll || !defaults) {
-        snapshot["gain"] = s.gain;
-        snapshot["knobs"] = knobsObject(schematic, s.knobs);
-        snapshot["name"] = s.name;
-        snapshot["switches"] = switchesObject(schematic, s.switches);
-        return snapshot;
+        snapshot.setScalar("gain", s.gain);
+        snapshot.set("knobs", knobsText(schematic, s.knobs));
+        snapshot.setScalar("name", s.name);
+        snapshot.set("switches", switchesText(schematic, s.switches));
+        return snapshot.text();
     }
-    Json knobs = Json::object();
-    Json switches = Json::object();
+    ObjectText knobs;
+    ObjectText switches;
     for (const Control& control : schematic.controls) {
         if (knobSlot(control)) {
             const auto at = std::size_t(control.slot);
             if ((s.held & StoredSetting::heldKnob(control.slot)) || s.knobs[at] != defaults->knobs[at])
-                knobs[control.parameter] = s.knobs[at];
+                knobs.setScalar(control.parameter, s.knobs[at]);
         } else if (switchSlot(control)) {
             const auto at = std::size_t(control.slot);
             if ((s.held & StoredSetting::heldSwitch(control.slot)) || s.switches[at] != defaults->switches[at])
-                switches[control.parameter] = s.switches[at];
+                switches.setScalar(control.parameter, s.switches[at]);
         }
     }
     // Compared as the host's gain parameter holds it: a memory's live gain comes back from the host
     // on the parameter's grid of hundredths of a dB, and a snapshot's gain is only ever recalled
     // through it. Within half a step the two are the same gain.
     if ((s.held & StoredSetting::kHeldGain) || !(std::fabs(s.gain - memoryGain) < kGainStepDb / 2))
-        snapshot["gain"] = s.gain;
+        snapshot.setScalar("gain", s.gain);
     if (!knobs.empty())
-        snapshot["knobs"] = std::move(knobs);
+        snapshot.set("knobs", knobs.text());
     if ((s.held & StoredSetting::kHeldName) || !s.name.empty())
-        snapshot["name"] = s.name;
+        snapshot.setScalar("name", s.name);
     if (!switches.empty())
-        snapshot["switches"] = std::move(switches);
-    return snapshot;
+        snapshot.set("switches", switches.text());
+    return snapshot.text();
 }
 
 // The members a snapshot object carries for the description, as StoredSetting::held bits: all of
@@ -193,21 +193,23 @@ std::string boundedText(const std::string& text)
     return text.substr(0, cut);
 }
 
-Json montageObject(const Schematic& schematic, const Montage& montage)
+std::string montageText(const Schematic& schematic, const Montage& montage)
 {
-    Json object = setupObject(schematic, montage.setup);
-    object["gain"] = montage.gain;
-    object["knobs"] = knobsObject(schematic, montage.setup.knobs);
-    object["switches"] = switchesObject(schematic, montage.setup.switches);
     // The circuit's defaults cost a setup: only a memory holding a snapshot read partly needs them.
     const bool partial = std::any_of(montage.storedSettings.begin(), montage.storedSettings.end(),
                                      [](const StoredSetting& s) { return s.held != StoredSetting::kHeldAll; });
     const Setup defaults = partial ? defaultSetup(schematic) : Setup{};
-    Json snapshots = Json::array();
+    std::vector<std::string> snapshots;
+    snapshots.reserve(montage.storedSettings.size());
     for (const StoredSetting& s : montage.storedSettings)
-        snapshots.push_back(snapshotObject(schematic, s, partial ? &defaults : nullptr, montage.gain));
-    object["storedSettings"] = std::move(snapshots);
-    return object;
+        snapshots.push_back(snapshotText(schematic, s, partial ? &defaults : nullptr, montage.gain));
+    // The memory's members are the setup's, and these.
+    ObjectText object = setupMembers(schematic, montage.setup);
+    object.setScalar("gain", montage.gain);
+    object.set("knobs", knobsText(schematic, montage.setup.knobs));
+    object.set("storedSettings", arrayText(snapshots));
+    object.set("switches", switchesText(schematic, montage.setup.switches));
+    return object.text();
 }
 
 bool readMontage(const Schematic& schematic, const Json& value, Montage& montage, std::string& error,
@@ -257,7 +259,7 @@ using json_objects::Json;
 
 std::string montageToJson(const Schematic& schematic, const Montage& montage)
 {
-    return json_objects::compactDump(json_objects::montageObject(schematic, montage));
+    return json_objects::montageText(schematic, montage);
 }
 
 bool montageFromJson(const Schematic& schematic, const std::string& text, Montage& montage, std::string& error)
@@ -277,29 +279,35 @@ bool montageFromJson(const Schematic& schematic, const std::string& text, Montag
 
 std::string sessionToJson(const Session& session, const SchematicResolver& resolve)
 {
-    Json schematics = Json::object();
+    using json_objects::ObjectText;
+    ObjectText schematics;
     for (const auto& [id, memories] : session.schematics) {
         const Schematic* schematic = resolve ? resolve(id) : nullptr;
         if (!schematic)
             continue;
-        Json circuit = Json::object();
-        circuit["A"] = json_objects::montageObject(*schematic, memories.memories[0]);
-        circuit["B"] = json_objects::montageObject(*schematic, memories.memories[1]);
-        circuit["active"] = memories.active == 1 ? "B" : "A";
+        ObjectText circuit;
+        circuit.set("A", json_objects::montageText(*schematic, memories.memories[0]));
+        circuit.set("B", json_objects::montageText(*schematic, memories.memories[1]));
+        circuit.setScalar("active", memories.active == 1 ? "B" : "A");
         if (!(memories.titleBlock == TitleBlock{}))
-            circuit["titleBlock"] = json_objects::titleBlockObject(memories.titleBlock);
+            circuit.set("titleBlock", json_objects::titleBlockText(memories.titleBlock));
         // A coordinate that is not finite would be written as null, which the reader takes for a
         // type error of the whole session: such a view is dropped here, as the reader would drop it.
         const SchematicView& view = memories.view;
-        if (view.zoom > 0.0 && std::isfinite(view.zoom) && std::isfinite(view.x) && std::isfinite(view.y))
-            circuit["view"] = Json{{"x", view.x}, {"y", view.y}, {"zoom", view.zoom}};
-        schematics[id] = std::move(circuit);
+        if (view.zoom > 0.0 && std::isfinite(view.zoom) && std::isfinite(view.x) && std::isfinite(view.y)) {
+            ObjectText shown;
+            shown.setScalar("x", view.x);
+            shown.setScalar("y", view.y);
+            shown.setScalar("zoom", view.zoom);
+            circuit.set("view", shown.text());
+        }
+        schematics.set(id, circuit.text());
     }
-    Json root = Json::object();
-    root["current"] = session.current;
-    root["format"] = 2;
-    root["schematics"] = std::move(schematics);
-    return json_objects::compactDump(root);
+    ObjectText root;
+    root.setScalar("current", session.current);
+    root.setScalar("format", 2);
+    root.set("schematics", schematics.text());
+    return root.text();
 }
 
 bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session, std::string& error)
