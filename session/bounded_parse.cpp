@@ -70,6 +70,9 @@ private:
 
     bool open(Json container)
     {
+        // Deeper than any text of these formats: unreadable, and the release's recursion bounded.
+        if (open_.size() + skipping >= kMaxJsonNesting)
+            return false;
         if (skipping > 0) {
             ++skipping;
             return true;
@@ -102,13 +105,28 @@ private:
 
 }  // namespace
 
-Json parseBounded(const std::string& text)
+void ParsedJson::releaseJson(Json& v) noexcept
 {
-    Json parsed;
-    BoundedBuilder builder(parsed);
-    if (!Json::sax_parse(text, &builder))
-        return Json(Json::value_t::discarded);
-    return parsed;
+    if (v.is_array()) {
+        auto& elements = v.get_ref<Json::array_t&>();
+        for (Json& element : elements) releaseJson(element);
+        elements.clear();
+    } else if (v.is_object()) {
+        auto& members = v.get_ref<Json::object_t&>();
+        for (auto& member : members) releaseJson(member.second);
+        members.clear();
+    }
+}
+
+void ParsedJson::parse(const std::string& text)
+{
+    releaseJson(value);
+    value = Json();
+    BoundedBuilder builder(value);
+    if (!Json::sax_parse(text, &builder)) {
+        releaseJson(value);
+        value = Json(Json::value_t::discarded);
+    }
 }
 
 }  // namespace qrn::json_objects

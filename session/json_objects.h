@@ -39,9 +39,38 @@ inline constexpr std::size_t kMaxJsonElements = kMaxSnapshotsPerMemory;
 // bound, would otherwise keep twenty-five times a text of empty objects.
 inline constexpr std::size_t kMaxJsonValues = std::size_t(1) << 22;
 
-// A text of these formats as the library's value, built within those bounds; discarded when the
-// text is no JSON. Linear in the text; never throws for what the text holds.
-Json parseBounded(const std::string& text);
+// No text of these formats nests deeper (a project, the deepest, nests five levels): a text that
+// does is unreadable. It bounds the depth at which a parsed document is released, too.
+inline constexpr std::size_t kMaxJsonNesting = 64;
+
+// A parsed text of these formats, whose containers are freed without allocating. The library's
+// containers allocate as they are destroyed (they flatten their children onto a list of their own,
+// reserved at their size), so that a document destroyed once memory has run out (unwinding from a
+// failed allocation while it is built or read) would end the process, whatever catches the
+// failure. This one empties its containers children-first before they are destroyed: each one the
+// library destroys is empty and reserves nothing.
+class ParsedJson {
+public:
+    ParsedJson() = default;
+    ~ParsedJson() { releaseJson(value); }
+    ParsedJson(const ParsedJson&) = delete;
+    ParsedJson& operator=(const ParsedJson&) = delete;
+
+    // `text` as the library's value in place of what was held, built within those bounds;
+    // discarded when the text is no JSON or nests deeper than kMaxJsonNesting. Linear in the text;
+    // throws only when memory runs out, what was built then released as it goes.
+    void parse(const std::string& text);
+
+    const Json& operator*() const { return value; }
+    const Json* operator->() const { return &value; }
+
+    // Empties `v`'s containers, children first, without allocating; recursive as deep as `v` nests.
+    static void releaseJson(Json& v) noexcept;
+
+private:
+    Json value;
+};
+
 // The texts are written without a parsed document: the library's containers allocate as they are
 // destroyed (they flatten their children onto a list of their own), so that one destroyed once
 // memory has run out ends the process, whatever catches the allocation's failure (a host's save,

@@ -30,7 +30,7 @@ using json_reading::find;
 
 // The header that both project readers check, in this order. A "kind" that is not a text is not a
 // project's kind.
-bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId, std::string& error)
+bool checkHeader(const std::string& text, ParsedJson& document, std::string& schematicId, std::string& error)
 {
     if (text.size() > kMaxProjectBytes) {
         error = kProjectTooLarge;
@@ -40,7 +40,8 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
         error = kTooDeep;
         return false;
     }
-    parsed = parseBounded(text);
+    document.parse(text);
+    const Json& parsed = *document;
     if (parsed.is_discarded()) {
         error = kNotJson;
         return false;
@@ -153,8 +154,8 @@ std::string withCrLf(const std::string& text)
 bool projectSchematicId(const std::string& text, std::string& schematicId, std::string& error)
 {
     try {
-        Json parsed;
-        return json_objects::checkHeader(text, parsed, schematicId, error);
+        json_objects::ParsedJson document;
+        return json_objects::checkHeader(text, document, schematicId, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -190,15 +191,15 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
                      std::string& error)
 {
     try {
-        Json parsed;
+        json_objects::ParsedJson document;
         std::string id;
-        if (!json_objects::checkHeader(text, parsed, id, error))
+        if (!json_objects::checkHeader(text, document, id, error))
             return false;
         if (id != schematic.id) {
             error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id + " ».";
             return false;
         }
-        return readProjectBody(schematic, parsed, montage, titleBlock, error);
+        return readProjectBody(schematic, *document, montage, titleBlock, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -209,16 +210,16 @@ bool projectFromText(const std::string& text, const SchematicResolver& resolve, 
                      Montage& montage, TitleBlock& titleBlock, std::string& error)
 {
     try {
-        Json parsed;
+        json_objects::ParsedJson document;
         std::string id;
-        if (!json_objects::checkHeader(text, parsed, id, error))
+        if (!json_objects::checkHeader(text, document, id, error))
             return false;
         const Schematic* schematic = resolve ? resolve(id) : nullptr;
         if (!schematic) {
             error = "Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.";
             return false;
         }
-        if (!readProjectBody(*schematic, parsed, montage, titleBlock, error))
+        if (!readProjectBody(*schematic, *document, montage, titleBlock, error))
             return false;
         schematicId = std::move(id);
         return true;
@@ -233,11 +234,12 @@ std::string titleBlockToJson(const TitleBlock& titleBlock) { return json_objects
 bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock)
 {
     try {
-        const Json parsed = json_objects::parseBounded(text);
-        if (parsed.is_discarded() || !parsed.is_object())
+        json_objects::ParsedJson document;
+        document.parse(text);
+        if (document->is_discarded() || !document->is_object())
             return false;
         TitleBlock read;
-        json_objects::readTitleBlock(parsed, read);
+        json_objects::readTitleBlock(*document, read);
         titleBlock = std::move(read);
         return true;
     } catch (...) {

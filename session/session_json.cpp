@@ -265,12 +265,13 @@ std::string montageToJson(const Schematic& schematic, const Montage& montage)
 bool montageFromJson(const Schematic& schematic, const std::string& text, Montage& montage, std::string& error)
 {
     try {
-        const Json parsed = json_objects::parseBounded(text);
-        if (parsed.is_discarded()) {
+        json_objects::ParsedJson document;
+        document.parse(text);
+        if (document->is_discarded()) {
             error = json_objects::kMontageUnreadable;
             return false;
         }
-        return json_objects::readMontage(schematic, parsed, montage, error);
+        return json_objects::readMontage(schematic, *document, montage, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -313,7 +314,9 @@ std::string sessionToJson(const Session& session, const SchematicResolver& resol
 bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session, std::string& error)
 {
     try {
-        const Json parsed = json_objects::parseBounded(text);
+        json_objects::ParsedJson document;
+        document.parse(text);
+        const Json& parsed = *document;
         const Json* schematics = !parsed.is_discarded() && parsed.is_object()
                                      ? json_objects::objectMember(parsed, "schematics")
                                      : nullptr;

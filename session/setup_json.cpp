@@ -452,12 +452,13 @@ std::string setupToJson(const Schematic& schematic, const Setup& setup)
 bool setupFromJson(const Schematic& schematic, const std::string& text, Setup& setup, std::string& error)
 {
     try {
-        const json_objects::Json parsed = json_objects::parseBounded(text);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        json_objects::ParsedJson document;
+        document.parse(text);
+        if (document->is_discarded() || !document->is_object()) {
             error = json_objects::kUnreadable;
             return false;
         }
-        return json_objects::readSetup(schematic, parsed, setup, error);
+        return json_objects::readSetup(schematic, *document, setup, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -12,6 +12,14 @@
 namespace qrn::json_objects {
 namespace {
 
+// A copy of what the parser keeps (the tests compare and walk it freely).
+Json parseBounded(const std::string& text)
+{
+    ParsedJson document;
+    document.parse(text);
+    return *document;
+}
+
 std::string repeated(const std::string& piece, std::size_t count)
 {
     std::string text;
@@ -91,6 +99,20 @@ TEST(BoundedParse, TheWholeTextKeepsNoMoreValuesThanItsBound)
     EXPECT_EQ(values, kMaxJsonValues);
     EXPECT_EQ(parsed.front().size(), kMaxJsonElements);
     EXPECT_LT(parsed.back().size(), kMaxJsonElements);
+}
+
+// A text nesting deeper than the formats' bound is unreadable, in a part kept or in a part dropped:
+// the depth at which a document is released is bounded by it.
+TEST(BoundedParse, ATextNestingDeeperThanTheBoundIsDiscarded)
+{
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const Json deepest = parseBounded(nested(kMaxJsonNesting));
+    EXPECT_EQ(deepest, Json::parse(nested(kMaxJsonNesting)));
+    EXPECT_TRUE(parseBounded(nested(kMaxJsonNesting + 1)).is_discarded());
+    const std::string full = "[" + repeated("0", kMaxJsonElements);
+    EXPECT_FALSE(parseBounded(full + "," + nested(kMaxJsonNesting - 1) + "]").is_discarded());
+    EXPECT_TRUE(parseBounded(full + "," + nested(kMaxJsonNesting) + "]").is_discarded()) << "in a part dropped";
+    EXPECT_TRUE(parseBounded(R"({"a":)" + nested(kMaxJsonNesting) + "}").is_discarded());
 }
 
 }  // namespace
