@@ -30,6 +30,10 @@ void setNotifyingHost(juce::AudioProcessorParameter& parameter, float normalised
 
 void QuarnelProcessor::saveState(juce::MemoryBlock& destination)
 {
+    // A state whose installation ran out of memory is installed whole first; while it cannot be,
+    // nothing is saved (the callers give the last whole state), never a mix.
+    if (!finishPendingState())
+        return;
     const qrn::ParameterValues live = parameterValues();
     qrn::ParameterValues values;
     qrn::DescriptionList list;
@@ -59,10 +63,46 @@ void QuarnelProcessor::restoreState(const void* data, int size)
 {
     // Our own record of what the state holds; the parameter tree is built from it, so that no text
     // of the state reaches the framework's readers.
-    const auto record = plugin::readStateRecord(data, size);
+    auto record = plugin::readStateRecord(data, size);
     if (!record)
         return;
-    parameters.replaceState(plugin::parameterTree(*record));
+    const juce::ScopedLock lock(restoreLock);
+    pendingState.reset();
+    try {
+        installState(*record);
+    } catch (...) {
+        // Part of it may be installed: the whole is installed before the next save.
+        pendingState = std::move(record);
+        throw;
+    }
+}
+
+bool QuarnelProcessor::finishPendingState()
+{
+    const juce::ScopedLock lock(restoreLock);
+    if (!pendingState)
+        return true;
+    try {
+        installState(*pendingState);
+        pendingState.reset();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void QuarnelProcessor::installState(const plugin::StateRecord& record)
+{
+    // Everything read before anything is installed: memory running out while the texts are read
+    // leaves the instance whole, as it was.
+    qrn::DescriptionList list;
+    {
+        const juce::ScopedLock lock(stateLock);
+        list = bench.descriptions();
+    }
+    qrn::RestoredSession result = qrn::sessionFromState(record.texts, parameterValues(), list);
+    const juce::ValueTree tree = plugin::parameterTree(record);
+    parameters.replaceState(tree);
 
     // A state without an element for a parameter gives that parameter its default. JUCE 7.0.5
     // does so only as a side effect of the element it appends for the parameter while it
@@ -72,7 +112,7 @@ void QuarnelProcessor::restoreState(const void* data, int size)
         if (ranged == nullptr)
             continue;
         const auto id = ranged->getParameterID().toStdString();
-        const bool present = std::any_of(record->parameters.begin(), record->parameters.end(),
+        const bool present = std::any_of(record.parameters.begin(), record.parameters.end(),
                                          [&](const plugin::StateParameter& p) { return p.id == id; });
         if (!present)
             setNotifyingHost(*ranged, ranged->getDefaultValue(), plugin::kParameterTolerance);
@@ -83,12 +123,9 @@ void QuarnelProcessor::restoreState(const void* data, int size)
         }
     }
 
-    qrn::DescriptionList list;
-    {
-        const juce::ScopedLock lock(stateLock);
-        list = bench.descriptions();
-    }
-    qrn::RestoredSession result = qrn::sessionFromState(record->texts, parameterValues(), list);
+    // A state of the old form holds its memories at the positions just restored.
+    if (result.oldForm)
+        result = qrn::sessionFromState(record.texts, parameterValues(), list);
     if (!result.current)
         return;
 

@@ -21,10 +21,22 @@ bool plugin::readProjectText(const juce::File& file, std::string& text, std::str
         error = qrn::kProjectTooLarge;
         return false;
     }
-    juce::MemoryBlock data;
-    file.loadFileAsData(data);
-    text.assign(static_cast<const char*>(data.getData()), data.getSize());
-    return true;
+    try {
+        juce::MemoryBlock data;
+        file.loadFileAsData(data);
+        text.assign(static_cast<const char*>(data.getData()), data.getSize());
+        return true;
+    } catch (...) {
+        // Memory run out while the text is taken: not read, said so, the instance left as it is.
+        text.clear();
+        text.shrink_to_fit();
+        try {
+            error = "Le projet n'a pas pu être lu : " + file.getFullPathName().toStdString();
+        } catch (...) {
+            error.clear();
+        }
+        return false;
+    }
 }
 
 juce::File QuarnelProcessor::currentProjectFile() const

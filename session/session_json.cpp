@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <new>
 
 #include "core/json_reading.h"
 #include "session/default_montage.h"
@@ -103,6 +104,8 @@ Montage memoryOrDefault(const Schematic& schematic, const Json& circuit, const c
         try {
             if (readMontage(schematic, *stored, read, ignored))
                 return read;
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception&) {
         }
     }
@@ -352,6 +355,8 @@ bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, 
         session.current = std::move(current);
         session.schematics = std::move(read);
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -43,7 +43,9 @@ std::string sessionToJson(const Session& session, const SchematicResolver& resol
 
 // On success replaces the session's current id and its whole map; on failure leaves it untouched.
 // A memory that cannot be read falls back to the circuit's defaults without failing the session;
-// circuits the resolver does not know are dropped.
+// circuits the resolver does not know are dropped. Memory running out while the text is read is no
+// fault of the text: std::bad_alloc passes out, so that the caller keeps what it had rather than
+// take the session for unreadable (or a memory for the defaults).
 bool sessionFromJson(const std::string& text, const SchematicResolver& resolve, Session& session, std::string& error);
 
 }  // namespace qrn

@@ -20,6 +20,7 @@ struct FailingNew {
     bool armed = false;
     std::int64_t allowed = 0;  // allocations still granted while armed
     std::int64_t refused = 0;
+    bool once = false;  // only the first allocation after the allowed ones is refused
 };
 
 // Constant-initialised, of this thread only: the other threads of the process allocate as ever.
@@ -29,11 +30,22 @@ inline thread_local FailingNew failingNew;
 // every later one fails.
 class NewFailsFrom {
 public:
-    explicit NewFailsFrom(std::int64_t allowed) { failingNew = {true, allowed, 0}; }
+    explicit NewFailsFrom(std::int64_t allowed) { failingNew = {true, allowed, 0, false}; }
     ~NewFailsFrom() { failingNew.armed = false; }
     std::int64_t refused() const { return failingNew.refused; }
     NewFailsFrom(const NewFailsFrom&) = delete;
     NewFailsFrom& operator=(const NewFailsFrom&) = delete;
+};
+
+// While it lasts, the allocation after the `allowed` first ones of this thread fails, and only it:
+// memory that ran out for one large request and is there again for the next.
+class NewFailsOnceAfter {
+public:
+    explicit NewFailsOnceAfter(std::int64_t allowed) { failingNew = {true, allowed, 0, true}; }
+    ~NewFailsOnceAfter() { failingNew.armed = false; }
+    std::int64_t refused() const { return failingNew.refused; }
+    NewFailsOnceAfter(const NewFailsOnceAfter&) = delete;
+    NewFailsOnceAfter& operator=(const NewFailsOnceAfter&) = delete;
 };
 
 inline bool newGranted()
@@ -45,6 +57,8 @@ inline bool newGranted()
         --f.allowed;
         return true;
     }
+    if (f.once && f.refused > 0)
+        return true;
     ++f.refused;
     return false;
 }
