@@ -98,6 +98,9 @@ ReplaceResult replaceFileWhole(const std::string& asked, std::string_view bytes)
     if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & 0222) == 0))
         return ReplaceResult::readOnly;
 
+    // Every allocation before the file is replaced: one failing afterwards would report a file
+    // written as not written.
+    const std::string folder = folderOf(path);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
@@ -121,7 +124,6 @@ ReplaceResult replaceFileWhole(const std::string& asked, std::string_view bytes)
     }
     // The move itself is on disk once the folder is; a folder that cannot be synced changes nothing
     // for the file, which is whole either way.
-    const std::string folder = folderOf(path);
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

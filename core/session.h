@@ -5,6 +5,7 @@
 // Plain values without a lock: whoever owns an instance guards it.
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -20,6 +21,17 @@ struct StoredSetting {
     std::array<double, kKnobSlots> knobs{};
     std::array<int, kSwitchSlots> switches{1, 1, 1, 1, 1};
     double gain = 0.0;
+    // Which members the text a snapshot was read from carried (bits below); a snapshot the user
+    // makes carries them all. A member a text left out is written back left out as long as it
+    // holds what the reader gives a missing member, so that a snapshot is saved as small as it
+    // came: a list of empty objects from outside is never written back as whole snapshots.
+    std::uint16_t held = kHeldAll;
+
+    static constexpr std::uint16_t heldKnob(int slot) { return std::uint16_t(1u << slot); }
+    static constexpr std::uint16_t heldSwitch(int slot) { return std::uint16_t(1u << (kKnobSlots + slot)); }
+    static constexpr std::uint16_t kHeldGain = std::uint16_t(1u << (kKnobSlots + kSwitchSlots));
+    static constexpr std::uint16_t kHeldName = std::uint16_t(kHeldGain << 1);
+    static constexpr std::uint16_t kHeldAll = std::uint16_t((kHeldName << 1) - 1);
 
     bool operator==(const StoredSetting&) const = default;
 };

@@ -8,6 +8,7 @@
 
 #include "core/file_replace.h"
 #include "core/setup.h"
+#include "session/host_state.h"
 #include "session/project_json.h"
 #include "dossier/dossier_assembly.h"
 #include "dossier/dossier_writer.h"
@@ -214,23 +215,12 @@ juce::File QuarnelEditor::proposedDossierFile() const
 bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
 {
     std::string text, id, message;
-    if (!plugin::readProjectText(file, text, message) || !qrn::projectSchematicId(text, id, message)) {
-        error = fromUtf8(message);
-        return false;
-    }
-    std::shared_ptr<const qrn::Schematic> description;
-    const auto list = processorRef.descriptionList();
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const auto& d) { return d != nullptr && d->id == id; });
-    if (found != list.end())
-        description = *found;
-    if (description == nullptr) {
-        error = fromUtf8("Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.");
-        return false;
-    }
     qrn::Montage montage;
     qrn::TitleBlock block;
-    if (!qrn::projectFromJson(*description, text, montage, block, message)) {
+    // The list is a copy: the resolver refers to it while the project is read.
+    const auto list = processorRef.descriptionList();
+    if (!plugin::readProjectText(file, text, message) ||
+        !qrn::projectFromText(text, qrn::resolverOver(list), id, montage, block, message)) {
         error = fromUtf8(message);
         return false;
     }

@@ -29,6 +29,8 @@ QuarnelProcessor::QuarnelProcessor(qrn::DescriptionList list, const qrn::SeriesS
 
     storeEngineInputs();
     rebuild();
+    // From the start, a save that cannot complete has a whole state to give.
+    keepWholeState();
     startTimerHz(kHousekeepingHz);
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "core/session.h"
 #include "core/setup.h"
 #include "plugin/parameters.h"
+#include "plugin/state_xml.h"
 #include "session/workbench.h"
 #include "sim/engine.h"
 
@@ -256,6 +258,17 @@ private:
     std::array<std::atomic<float>, 2> peak{};
     std::atomic<bool> clip{false};  // set by the audio thread, cleared by the user
 
+    // The last state saved whole (by the host's save, or the one taken at construction and after
+    // each restore), this instance's own: a save that cannot complete gives it rather than nothing.
+    juce::CriticalSection wholeStateLock;
+    juce::MemoryBlock lastWholeState;  // guarded by wholeStateLock
+
+    // A state the host gave whose installation ran out of memory part way: installed again before
+    // the next save, which gives the last whole state while it cannot be, so that no mix of the
+    // state the instance had and the one given is ever saved. Held through every installation.
+    juce::CriticalSection restoreLock;
+    std::optional<plugin::StateRecord> pendingState;  // guarded by restoreLock
+
     qrn::QuarnelEngine engine;  // last: destroyed first
 
     // The parameter names, then the layout: before the parameter tree exists.
@@ -291,6 +304,17 @@ private:
     // keep any exception from reaching the host (host_state.cpp).
     void saveState(juce::MemoryBlock& destination);
     void restoreState(const void* data, int size);
+    // What a state read holds, installed: the session read first, then the parameters, the
+    // session and the circuit. Call with restoreLock held.
+    void installState(const plugin::StateRecord& record);
+    // Installs a pending state; false while one stays pending. Never throws.
+    bool finishPendingState();
+    // Saves the state whole into `lastWholeState` (kept as it was when the save cannot complete);
+    // false then. Never throws.
+    bool keepWholeState();
+    // The last state saved whole, into `destination`: what a save that cannot complete gives the
+    // host. Never throws.
+    void giveLastWholeState(juce::MemoryBlock& destination);
 
     // An LV2 host learns a property's value only from the messages the wrapper sends after a
     // block, and the wrapper sends only the values that changed: a host's own controls read 0 until

@@ -21,10 +21,22 @@ bool plugin::readProjectText(const juce::File& file, std::string& text, std::str
         error = qrn::kProjectTooLarge;
         return false;
     }
-    juce::MemoryBlock data;
-    file.loadFileAsData(data);
-    text.assign(static_cast<const char*>(data.getData()), data.getSize());
-    return true;
+    try {
+        juce::MemoryBlock data;
+        file.loadFileAsData(data);
+        text.assign(static_cast<const char*>(data.getData()), data.getSize());
+        return true;
+    } catch (...) {
+        // Memory run out while the text is taken: not read, said so, the instance left as it is.
+        text.clear();
+        text.shrink_to_fit();
+        try {
+            error = "Le projet n'a pas pu être lu : " + file.getFullPathName().toStdString();
+        } catch (...) {
+            error.clear();
+        }
+        return false;
+    }
 }
 
 juce::File QuarnelProcessor::currentProjectFile() const
@@ -46,30 +58,44 @@ juce::File QuarnelProcessor::defaultProjectFolder()
 
 bool QuarnelProcessor::saveProject(const juce::File& file, std::string& error)
 {
+    const auto failed = [&] {
+        try {
+            error = "Le projet n'a pas pu être écrit : " + file.getFullPathName().toStdString();
+        } catch (...) {
+            error.clear();
+        }
+        return false;
+    };
     const qrn::ParameterValues values = parameterValues();
     std::shared_ptr<const qrn::Schematic> description;
-    qrn::TitleBlock block;
-    qrn::Montage montage;
     int slot = 0;
-    {
-        // One hold for the three copies, so that they belong to one circuit and one memory.
+    try {
+        qrn::TitleBlock block;
+        qrn::Montage montage;
+        {
+            // One hold for the three copies, so that they belong to one circuit and one memory.
+            const juce::ScopedLock lock(stateLock);
+            description = bench.description();
+            block = bench.titleBlock();
+            montage = bench.captureMontage(values);
+            slot = bench.memorySlot();
+        }
+        const std::string text = qrn::withCrLf(qrn::projectToJson(*description, montage, block, kProducer));
+        const bool written = file != juce::File() && file.getParentDirectory().createDirectory().wasOk() &&
+                             !file.isDirectory() &&
+                             qrn::replaceFileWhole(file.getFullPathName().toStdString(), text) ==
+                                 qrn::ReplaceResult::written;
+        if (!written)
+            return failed();
+    } catch (...) {
+        // Memory ran out while the project was written: the file is left as it was.
+        return failed();
+    }
+    try {
         const juce::ScopedLock lock(stateLock);
-        description = bench.description();
-        block = bench.titleBlock();
-        montage = bench.captureMontage(values);
-        slot = bench.memorySlot();
+        bench.rememberProjectFile(description->id, slot, file.getFullPathName().toStdString());
+    } catch (...) {
+        // Written: only the next save's suggestion of this file is lost.
     }
-    const std::string text = qrn::withCrLf(qrn::projectToJson(*description, montage, block, kProducer));
-
-    const bool written = file != juce::File() && file.getParentDirectory().createDirectory().wasOk() &&
-                         !file.isDirectory() &&
-                         qrn::replaceFileWhole(file.getFullPathName().toStdString(), text) ==
-                             qrn::ReplaceResult::written;
-    if (!written) {
-        error = "Le projet n'a pas pu être écrit : " + file.getFullPathName().toStdString();
-        return false;
-    }
-    const juce::ScopedLock lock(stateLock);
-    bench.rememberProjectFile(description->id, slot, file.getFullPathName().toStdString());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/file_replace.h"
 #include "plugin/state_xml.h"
+#include "ui/utf8_text.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,19 +27,19 @@ juce::XmlElement::TextFormat oneLine() { return juce::XmlElement::TextFormat().s
 // Text beside elements within one element. The framework's one-line writer, which writes such a
 // value for its parser, follows a text with an element as if on lines of their own and writes the
 // missing line end through a null pointer: no device setup holds any.
-bool mixedContent(const juce::XmlElement& top)
+bool mixedContent(const XmlNode& top)
 {
-    std::vector<const juce::XmlElement*> pending{&top};
+    std::vector<const XmlNode*> pending{&top};
     while (!pending.empty()) {
         const auto* element = pending.back();
         pending.pop_back();
         bool text = false, elements = false;
-        for (const auto* child : element->getChildIterator()) {
-            if (child->isTextElement()) {
+        for (const auto& child : element->children) {
+            if (child.isText()) {
                 text = true;
             } else {
                 elements = true;
-                pending.push_back(child);
+                pending.push_back(&child);
             }
         }
         if (text && elements)
@@ -47,14 +48,27 @@ bool mixedContent(const juce::XmlElement& top)
     return false;
 }
 
-std::unique_ptr<juce::XmlElement> readValueXml(const juce::String& value)
+// The framework's one-line writing of an element read, which its parser reads again.
+juce::String oneLineText(const XmlNode& node) { return frameworkXml(node)->toString(oneLine()); }
+
+std::optional<XmlNode> readValueXml(const juce::String& value)
 {
     if (!value.containsChar('<'))
-        return {};
-    auto xml = readXmlText(value.toStdString());
-    if (xml == nullptr || mixedContent(*xml))
-        return {};
+        return std::nullopt;
+    auto xml = readXmlRecord(value.toStdString());
+    if (!xml || mixedContent(*xml))
+        return std::nullopt;
     return xml;
+}
+
+bool equalIgnoringCase(const std::string& a, const char* b) { return juce::String(a).equalsIgnoreCase(b); }
+
+const std::string* attributeOf(const XmlNode& element, const char* name)
+{
+    for (const auto& [key, value] : element.attributes)
+        if (key == name)
+            return &value;
+    return nullptr;
 }
 
 // As the framework's base64 writer writes it: the byte count in decimal, a dot, and exactly the
@@ -86,9 +100,9 @@ std::optional<juce::String> safeValue(const juce::String& key, const juce::Strin
         return value;
     // The framework's parser then sees only the framework's own writing of a tree read safely.
     const auto xml = readValueXml(value);
-    if (xml == nullptr)
+    if (!xml)
         return std::nullopt;
-    return xml->toString(oneLine());
+    return oneLineText(*xml);
 }
 
 // The file's bytes, or nothing when it cannot be read or holds more than a settings file can: read
@@ -119,22 +133,24 @@ std::optional<std::string> boundedText(const juce::File& file)
 
 std::optional<juce::StringPairArray> readSettingsText(std::string_view text)
 {
-    const auto root = readXmlText(text);
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase(kFileTag))
+    const auto root = readXmlRecord(text);
+    if (!root || !equalIgnoringCase(root->name, kFileTag))
         return std::nullopt;
     // Keys compared by case, as the Standalone's settings always did.
     juce::StringPairArray read(false);
-    for (auto* element : root->getChildIterator()) {
-        if (!element->getTagName().equalsIgnoreCase(kValueTag))
+    for (const auto& element : root->children) {
+        if (element.isText() || !equalIgnoringCase(element.name, kValueTag))
             continue;
-        const auto name = element->getStringAttribute(kName);
-        if (name.isEmpty())
+        const auto* name = attributeOf(element, kName);
+        if (name == nullptr || name->empty())
             continue;
-        const auto* child = element->getFirstChildElement();
-        if (child == nullptr)
-            read.set(name, element->getStringAttribute(kValue));
-        else if (!mixedContent(*child))
-            read.set(name, child->toString(oneLine()));
+        const auto key = ui::fromUtf8(*name);
+        if (element.children.empty()) {
+            const auto* value = attributeOf(element, kValue);
+            read.set(key, value != nullptr ? ui::fromUtf8(*value) : juce::String());
+        } else if (!mixedContent(element.children.front())) {
+            read.set(key, oneLineText(element.children.front()));
+        }
     }
     juce::StringPairArray kept(false);
     for (int i = 0; i < read.size(); ++i)
@@ -150,8 +166,8 @@ std::string settingsText(const juce::StringPairArray& properties)
         auto* element = document.createNewChildElement(kValueTag);
         element->setAttribute(kName, properties.getAllKeys()[i]);
         const auto& value = properties.getAllValues()[i];
-        if (auto xml = readValueXml(value))
-            element->addChildElement(xml.release());
+        if (const auto xml = readValueXml(value))
+            element->addChildElement(frameworkXml(*xml).release());
         else
             element->setAttribute(kValue, value);
     }
@@ -169,6 +185,7 @@ SettingsStore::SettingsStore(const juce::File& file) : juce::PropertySet(false),
         read = readSettingsText(*text);
     if (read) {
         getAllProperties() = *read;
+        keepPluginState();
         how = Reading::read;
         return;
     }
@@ -200,12 +217,47 @@ bool SettingsStore::saveIfNeeded()
         return true;
     if (how == Reading::kept)
         return false;
-    target.getParentDirectory().createDirectory();
-    if (qrn::replaceFileWhole(target.getFullPathName().toStdString(), settingsText(getAllProperties())) !=
-        qrn::ReplaceResult::written)
+    auto& properties = getAllProperties();
+    try {
+        std::string text = settingsText(properties);
+        if (!readsBackWhole(text, properties)) {
+            // A file the next start would not read whole (too large, or a plug-in state the reader
+            // drops) would lose the settings with it: the plug-in's state, the one value that
+            // grows, is written as it last was whole.
+            if (wholePluginState)
+                properties.set(kPluginState, *wholePluginState);
+            else
+                properties.remove(kPluginState);
+            text = settingsText(properties);
+            if (!readsBackWhole(text, properties))
+                return false;
+        }
+        target.getParentDirectory().createDirectory();
+        if (qrn::replaceFileWhole(target.getFullPathName().toStdString(), text) != qrn::ReplaceResult::written)
+            return false;
+    } catch (...) {
+        // Memory ran out while the file was written: it is left as it was.
         return false;
+    }
+    keepPluginState();
     changed = false;
     return true;
+}
+
+void SettingsStore::keepPluginState() noexcept
+{
+    // A copy of the value's text, which shares its characters: nothing to allocate.
+    if (getAllProperties().containsKey(kPluginState))
+        wholePluginState = getAllProperties()[kPluginState];
+}
+
+bool readsBackWhole(const std::string& text, const juce::StringPairArray& properties, juce::int64 maxBytes)
+{
+    if (juce::int64(text.size()) > maxBytes)
+        return false;
+    const auto read = readSettingsText(text);
+    return read && (!properties.containsKey(kPluginState) ||
+                    (read->containsKey(kPluginState) && (*read)[kPluginState] == properties[kPluginState]));
 }
 
 }  // namespace plugin

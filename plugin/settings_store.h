@@ -38,6 +38,12 @@ std::string settingsText(const juce::StringPairArray& properties);
 // unreadable one.
 inline constexpr juce::int64 kMaxSettingsBytes = juce::int64(64) << 20;
 
+// True when a settings file's text is read back whole at the next start: within `maxBytes` (the
+// reader's bound), taken by readSettingsText, with the plug-in state these properties hold (if
+// any) as it is.
+bool readsBackWhole(const std::string& text, const juce::StringPairArray& properties,
+                    juce::int64 maxBytes = kMaxSettingsBytes);
+
 class SettingsStore : public juce::PropertySet {
 public:
     enum class Reading {
@@ -53,9 +59,11 @@ public:
     // its own (Quarnel.settings.unreadable), and the settings start from their defaults.
     explicit SettingsStore(const juce::File& file);
 
-    // Writes the properties when they changed since the file was read or last written. False when
-    // the file could not be written: the old file is left as it was, and what the store holds
-    // is written at the next call.
+    // Writes the properties when they changed since the file was read or last written, in a file
+    // the next start reads whole (readsBackWhole): a plug-in state that would make it too large to
+    // read is replaced by the last one read or written whole (or left out when there was none).
+    // False when the file could not be written: the old file is left as it was, and what the store
+    // holds is written at the next call.
     bool saveIfNeeded();
 
     const juce::File& file() const { return target; }
@@ -64,11 +72,13 @@ public:
 
 private:
     void propertyChanged() override { changed = true; }
+    void keepPluginState() noexcept;
 
     juce::File target;
     juce::File aside;
     Reading how = Reading::none;
     bool changed = false;
+    std::optional<juce::String> wholePluginState;  // as last read or written
 };
 
 // What the window says once of the file's reading, as the key of an interface text and the file

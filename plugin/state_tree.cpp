@@ -2,6 +2,8 @@
 
 #include "core/version.h"
 
+#include <algorithm>
+
 namespace plugin {
 
 namespace {
@@ -32,12 +34,26 @@ juce::ValueTree parameterTree(const StateRecord& record)
 }
 
 void writeState(const juce::ValueTree& parameters, const std::string& schematic, const std::string& session,
-                juce::MemoryBlock& destination)
+                juce::MemoryBlock& destination, const std::vector<StateParameter>& inForce)
 {
     destination.reset();
-    juce::ValueTree tree = parameters.createCopy();
-    if (!tree.isValid())
+    if (!parameters.isValid())
         return;
+    juce::ValueTree tree(parameters.getType());
+    tree.copyPropertiesFrom(parameters, nullptr);
+    for (const std::string_view id : kStateParameterIds) {
+        const juce::String name = fromStd(std::string(id));
+        const juce::ValueTree held = parameters.getChildWithProperty(kIdProperty, name);
+        if (!held.isValid())
+            continue;
+        juce::ValueTree child = held.createCopy();
+        const auto given = std::find_if(inForce.begin(), inForce.end(),
+                                        [&](const StateParameter& p) { return p.id == id; });
+        // As the framework keeps a parameter's value: a float widened to a double.
+        if (given != inForce.end())
+            child.setProperty(kValueProperty, double(float(given->value)), nullptr);
+        tree.appendChild(child, nullptr);
+    }
     tree.setProperty(kSchematicProperty, fromStd(schematic), nullptr);
     tree.setProperty(kSessionProperty, fromStd(session), nullptr);
     tree.removeProperty(kSetupProperty, nullptr);

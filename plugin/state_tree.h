@@ -8,6 +8,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <string>
+#include <vector>
 
 #include "plugin/state_xml.h"
 
@@ -19,9 +20,13 @@ namespace plugin {
 // wrote the state is replaced by this one's at the next save.
 juce::ValueTree parameterTree(const StateRecord& record);
 
-// The state the processor saves: its parameter tree with the current circuit's id, the session text and this build on
-// the root, in the framework's binary wrapper. Empty when the tree cannot be written.
+// The state the processor saves: its parameter tree with the current circuit's id, the session
+// text and this build on the root, in the framework's binary wrapper. The parameter elements are
+// written in the order of kStateParameterIds whatever order the tree holds them in (a state read
+// without some of them gets them appended by the framework), each with its value in `inForce`
+// when that names it, so that the bytes saved depend on the values only. Empty when the tree
+// cannot be written.
 void writeState(const juce::ValueTree& parameters, const std::string& schematic, const std::string& session,
-                juce::MemoryBlock& destination);
+                juce::MemoryBlock& destination, const std::vector<StateParameter>& inForce = {});
 
 }  // namespace plugin

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,9 +23,9 @@ using ui::fromUtf8;
 // "VC2!", the framework's magic for an XML state.
 constexpr std::uint32_t kXmlMagic = 0x21324356;
 
-// The parser below keeps no stack of its own, but the framework's element destructor and its
-// value tree recurse once per level of nesting: a damaged or hostile state nested deeply enough
-// would overflow the stack of the host's thread. A state of ours is two levels deep.
+// The parser below keeps no stack of its own, but our record's reading and destruction and the
+// framework's elements recurse once per level of nesting: a damaged or hostile text nested deeply
+// enough would overflow the stack of the host's thread. A state of ours is two levels deep.
 constexpr int kMaxNesting = 64;
 
 bool validUtf8(std::string_view text)
@@ -87,66 +86,62 @@ bool holdsDeclaration(std::string_view text)
 
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The parsed document as the framework's elements, level by level (no recursion), or nothing when
-// it nests too deeply, repeats an attribute, or holds a name or a text the framework cannot take:
-// a character reference may name a surrogate or a code point beyond Unicode, which the parser
-// writes out as bytes that are no UTF-8.
-std::unique_ptr<juce::XmlElement> frameworkElements(const pugi::xml_node& root)
+std::optional<std::string> xmlName(const char* text)
 {
-    const auto name = [](const char* text) -> std::optional<juce::String> {
-        const std::string_view utf8(text);
-        if (!validUtf8(utf8))
-            return std::nullopt;
-        juce::String converted = fromUtf8(utf8);
-        if (!juce::XmlElement::isValidXmlName(converted))
-            return std::nullopt;
-        return converted;
-    };
-    const auto text = [](const char* value) -> std::optional<juce::String> {
-        const std::string_view utf8(value);
-        if (!validUtf8(utf8))
-            return std::nullopt;
-        return fromUtf8(utf8);
-    };
+    const std::string_view utf8(text);
+    if (!validUtf8(utf8) || !juce::XmlElement::isValidXmlName(fromUtf8(utf8)))
+        return std::nullopt;
+    return std::string(utf8);
+}
 
-    const auto rootName = name(root.name());
-    if (!rootName)
-        return {};
-    auto top = std::make_unique<juce::XmlElement>(*rootName);
-    struct Pending {
-        pugi::xml_node node;
-        juce::XmlElement* element;
-        int depth;
-    };
-    std::deque<Pending> pending{{root, top.get(), 1}};
-    int elements = 1, attributes = 0;
-    while (!pending.empty()) {
-        const Pending at = pending.front();
-        pending.pop_front();
-        std::set<std::string_view> seen;
-        for (const pugi::xml_attribute& attribute : at.node.attributes()) {
-            const auto attributeName = name(attribute.name());
-            const auto value = text(attribute.value());
-            if (!attributeName || !value || !seen.insert(attribute.name()).second || ++attributes > kMaxXmlAttributes)
-                return {};
-            at.element->setAttribute(juce::Identifier(*attributeName), *value);
-        }
-        for (const pugi::xml_node& child : at.node.children()) {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                const auto content = text(child.value());
-                if (!content)
-                    return {};
-                at.element->addChildElement(juce::XmlElement::createTextElement(*content));
-            } else if (child.type() == pugi::node_element) {
-                const auto childName = name(child.name());
-                if (!childName || at.depth + 1 > kMaxNesting || ++elements > kMaxXmlElements)
-                    return {};
-                auto* element = at.element->createNewChildElement(*childName);
-                pending.push_back({child, element, at.depth + 1});
+struct RecordCounts {
+    int elements = 0;
+    int attributes = 0;
+    int texts = 0;
+};
+
+// The element `from` into `into` (its name already taken), its children level after level down to
+// kMaxNesting. False when anything in it is refused. A character reference may name a surrogate or
+// a code point beyond Unicode, which the parser writes out as bytes that are no UTF-8.
+bool takeElement(const pugi::xml_node& from, XmlNode& into, int depth, RecordCounts& counts)
+{
+    std::set<std::string_view> seen;
+    for (const pugi::xml_attribute& attribute : from.attributes()) {
+        auto name = xmlName(attribute.name());
+        const std::string_view value(attribute.value());
+        if (!name || !validUtf8(value) || !seen.insert(attribute.name()).second ||
+            ++counts.attributes > kMaxXmlAttributes)
+            return false;
+        into.attributes.emplace_back(std::move(*name), std::string(value));
+    }
+    // Character data that the parser splits at each comment is one run, as the framework reads it:
+    // a text of a million comments is one text, not a million.
+    bool inRun = false;
+    for (const pugi::xml_node& child : from.children()) {
+        const auto type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            const std::string_view value(child.value());
+            if (!validUtf8(value))
+                return false;
+            if (type == pugi::node_pcdata && inRun) {
+                into.children.back().text.append(value);
+                continue;
             }
+            if (++counts.texts > kMaxXmlTexts)
+                return false;
+            into.children.push_back(XmlNode{{}, std::string(value), {}, {}});
+            inRun = type == pugi::node_pcdata;
+        } else if (type == pugi::node_element) {
+            inRun = false;
+            auto name = xmlName(child.name());
+            if (!name || depth + 1 > kMaxNesting || ++counts.elements > kMaxXmlElements)
+                return false;
+            into.children.push_back(XmlNode{std::move(*name), {}, {}, {}});
+            if (!takeElement(child, into.children.back(), depth + 1, counts))
+                return false;
         }
     }
-    return top;
+    return true;
 }
 
 // The text inside the framework's binary wrapper: up to the length field or the given size,
@@ -255,15 +250,42 @@ std::optional<StateRecord> readStateRecordText(std::string_view text)
     return record;
 }
 
-std::unique_ptr<juce::XmlElement> readXmlText(std::string_view text)
+std::optional<XmlNode> readXmlRecord(std::string_view text)
 {
     pugi::xml_document document;
     if (!parseOutsideText(text, document))
-        return {};
+        return std::nullopt;
     const pugi::xml_node root = document.document_element();
     if (root.empty())
-        return {};
-    return frameworkElements(root);
+        return std::nullopt;
+    auto name = xmlName(root.name());
+    if (!name)
+        return std::nullopt;
+    XmlNode record{std::move(*name), {}, {}, {}};
+    RecordCounts counts;
+    counts.elements = 1;
+    if (!takeElement(root, record, 1, counts))
+        return std::nullopt;
+    return record;
+}
+
+std::unique_ptr<juce::XmlElement> frameworkXml(const XmlNode& node)
+{
+    if (node.isText())
+        return std::unique_ptr<juce::XmlElement>(juce::XmlElement::createTextElement(fromUtf8(node.text)));
+    auto element = std::make_unique<juce::XmlElement>(fromUtf8(node.name));
+    for (const auto& [name, value] : node.attributes)
+        element->setAttribute(juce::Identifier(fromUtf8(name)), fromUtf8(value));
+    // Prepended from the last: the framework appends by walking its list of children.
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+        element->prependChildElement(frameworkXml(*child).release());
+    return element;
+}
+
+std::unique_ptr<juce::XmlElement> readXmlText(std::string_view text)
+{
+    const auto record = readXmlRecord(text);
+    return record ? frameworkXml(*record) : nullptr;
 }
 
 void writeStateXml(const juce::XmlElement& xml, juce::MemoryBlock& destination)

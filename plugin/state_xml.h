@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "session/host_state.h"
@@ -61,17 +62,39 @@ std::optional<StateRecord> readStateRecord(const void* data, int size);
 // The same rule over an XML text already out of its wrapper (UTF-8).
 std::optional<StateRecord> readStateRecordText(std::string_view text);
 
-// An XML text from outside (UTF-8) as the framework's elements, or nothing when it refuses it: the
-// Standalone's settings file is read through here. The text is parsed by pugixml, a parser made for
-// input from anywhere, never by the framework's: that one reads past its buffer, overflows and
-// hangs on texts a few bytes long. A text that is no well-formed XML, is not UTF-8, nests more than
-// a few dozen levels, repeats an attribute, holds a document type or entity declaration, or holds
-// more elements or attributes than kMaxXmlElements and kMaxXmlAttributes is refused: the
-// framework's elements take time that grows with the square of their children and attributes, and
-// keep every attribute name in a pool for the life of the process. Every text the framework
-// writes within those counts reads back as the framework's own parser reads it.
+// An XML element read from outside, as our own record: its name, its attributes in the text's
+// order, and its children in order, each an element or a text. A text is a run of character data
+// (the comments and processing instructions inside it left out, as the framework's parser leaves
+// them out) or one CDATA section; blank runs are left out.
+struct XmlNode {
+    std::string name;  // empty for a text
+    std::string text;  // a text's characters
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<XmlNode> children;
+    bool isText() const { return name.empty(); }
+};
+
+// An XML text from outside (UTF-8) as our record, or nothing when it refuses it: the Standalone's
+// settings file is read through here. The text is parsed by pugixml, a parser made for input from
+// anywhere, never by the framework's: that one reads past its buffer, overflows and hangs on texts
+// a few bytes long. A text that is no well-formed XML, is not UTF-8, nests more than a few dozen
+// levels, repeats an attribute, holds a name the framework's elements cannot take, a document type
+// or entity declaration, or more elements, attributes or texts than kMaxXmlElements,
+// kMaxXmlAttributes and kMaxXmlTexts is refused. Time and memory are linear in the text's size,
+// whatever its nodes (texts, comments and CDATA sections included).
 inline constexpr int kMaxXmlElements = 1024;
 inline constexpr int kMaxXmlAttributes = 1024;
+inline constexpr int kMaxXmlTexts = 1024;
+std::optional<XmlNode> readXmlRecord(std::string_view text);
+
+// The framework's elements for a record read, when a framework writer or caller needs them: built
+// from the record, never from the outside text. The record's counts bound the work (the
+// framework's elements take time with the square of their attributes, and keep every attribute
+// name in a pool for the life of the process).
+std::unique_ptr<juce::XmlElement> frameworkXml(const XmlNode& node);
+
+// readXmlRecord, then frameworkXml: every text the framework writes within the counts reads back
+// as the framework's own parser reads it.
 std::unique_ptr<juce::XmlElement> readXmlText(std::string_view text);
 
 // The framework's binary wrapper around `xml`, byte for byte what its audio processor writes.

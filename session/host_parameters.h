@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "core/schematic.h"
 #include "core/setup.h"
 
 namespace qrn {
@@ -32,5 +33,13 @@ struct ParameterWrite {
 
 // In the order the host is to see them.
 using ParameterWrites = std::vector<ParameterWrite>;
+
+// The values a circuit holds in force, as a state saved now is to keep them: a switch's position
+// clamped to 1..its count of positions (the host's range runs to 12 whatever the circuit), a knob
+// clamped to 0..1 (a value that is no number to 0), and the slots the circuit leaves free at
+// rest (knob 0, switch 1), as a memory made current sets them. What the host set beyond them is
+// not what anything hears, and a state read back gives these: saving these, the state saved,
+// read and saved again is the same. The gain is kept.
+ParameterValues valuesInForce(const Schematic& schematic, const ParameterValues& live);
 
 }  // namespace qrn

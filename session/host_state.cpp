@@ -41,9 +41,11 @@ Session oldFormSession(const StateTexts& texts, const ParameterValues& parameter
         if (!setupFromJson(description, texts.setup, memory.setup, ignored))
             memory.setup = defaultSetup(description);
     }
-    memory.setup.knobs = parameters.knobs;
-    memory.setup.switches = parameters.switches;
-    memory.gain = parameters.gain;
+    // Both memories hold what the circuit takes: a position beyond it would read back otherwise.
+    const ParameterValues held = valuesInForce(description, parameters);
+    memory.setup.knobs = held.knobs;
+    memory.setup.switches = held.switches;
+    memory.gain = held.gain;
 
     SchematicMemories entry;
     entry.memories[1] = memory;

@@ -40,7 +40,8 @@ struct RestoredSession {
 // The session a saved state brings back. A readable "session" text gives that session; otherwise
 // the old form: one circuit (the one "schematic" names, else the first of the list) whose two
 // memories are its "setup" (the circuit's defaults when that is missing or unreadable) at the
-// restored parameter positions and gain. Never fails; `list` must not be empty.
+// restored parameter positions and gain. Throws only std::bad_alloc (memory run out while reading,
+// which tells nothing of the texts); `list` must not be empty.
 RestoredSession sessionFromState(const StateTexts& texts, const ParameterValues& parameters,
                                  const DescriptionList& list);
 

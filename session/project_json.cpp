@@ -30,7 +30,7 @@ using json_reading::find;
 
 // The header that both project readers check, in this order. A "kind" that is not a text is not a
 // project's kind.
-bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId, std::string& error)
+bool checkHeader(const std::string& text, ParsedJson& document, std::string& schematicId, std::string& error)
 {
     if (text.size() > kMaxProjectBytes) {
         error = kProjectTooLarge;
@@ -40,7 +40,8 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
         error = kTooDeep;
         return false;
     }
-    parsed = Json::parse(text, nullptr, false);
+    document.parse(text);
+    const Json& parsed = *document;
     if (parsed.is_discarded()) {
         error = kNotJson;
         return false;
@@ -81,19 +82,19 @@ bool checkHeader(const std::string& text, Json& parsed, std::string& schematicId
 
 }  // namespace
 
-Json titleBlockObject(const TitleBlock& titleBlock)
+std::string titleBlockText(const TitleBlock& titleBlock)
 {
-    Json object = Json::object();
-    object["author"] = titleBlock.author;
-    object["company"] = titleBlock.company;
-    object["created"] = titleBlock.created;
-    object["description"] = titleBlock.description;
-    object["prefilled"] = titleBlock.prefilled;
-    object["revised"] = titleBlock.revised;
-    object["revision"] = titleBlock.revision;
-    object["site"] = titleBlock.site;
-    object["title"] = titleBlock.title;
-    return object;
+    ObjectText object;
+    object.setScalar("author", titleBlock.author);
+    object.setScalar("company", titleBlock.company);
+    object.setScalar("created", titleBlock.created);
+    object.setScalar("description", titleBlock.description);
+    object.setScalar("prefilled", titleBlock.prefilled);
+    object.setScalar("revised", titleBlock.revised);
+    object.setScalar("revision", titleBlock.revision);
+    object.setScalar("site", titleBlock.site);
+    object.setScalar("title", titleBlock.title);
+    return object.text();
 }
 
 void readTitleBlock(const Json& value, TitleBlock& titleBlock)
@@ -102,7 +103,7 @@ void readTitleBlock(const Json& value, TitleBlock& titleBlock)
         return;
     const auto text = [&](const char* key, std::string& field) {
         if (const Json* m = find(value, key); m && m->is_string())
-            field = m->get<std::string>();
+            field = boundedText(m->get_ref<const std::string&>());
     };
     text("title", titleBlock.title);
     text("description", titleBlock.description);
@@ -123,18 +124,19 @@ using json_objects::Json;
 std::string projectToJson(const Schematic& schematic, const Montage& montage, const TitleBlock& titleBlock,
                           const std::string& producer)
 {
-    Json root = Json::object();
-    root["format"] = json_objects::kProjectFormat;
-    root["kind"] = kProjectKind;
-    root["montage"] = json_objects::montageObject(schematic, montage);
-    root["producer"] = producer;
-    Json circuit = Json::object();
-    circuit["id"] = schematic.id;
-    circuit["name"] = schematic.name;
-    circuit["version"] = schematic.version;
-    root["schematic"] = std::move(circuit);
-    root["titleBlock"] = json_objects::titleBlockObject(titleBlock);
-    return json_objects::indentedDump(root) + "\n";
+    using json_objects::ObjectText;
+    ObjectText circuit;
+    circuit.setScalar("id", schematic.id);
+    circuit.setScalar("name", schematic.name);
+    circuit.setScalar("version", schematic.version);
+    ObjectText root;
+    root.setScalar("format", json_objects::kProjectFormat);
+    root.setScalar("kind", kProjectKind);
+    root.set("montage", json_objects::montageText(schematic, montage));
+    root.setScalar("producer", producer);
+    root.set("schematic", circuit.text());
+    root.set("titleBlock", json_objects::titleBlockText(titleBlock));
+    return json_objects::indentedText(root.text()) + "\n";
 }
 
 std::string withCrLf(const std::string& text)
@@ -152,40 +154,74 @@ std::string withCrLf(const std::string& text)
 bool projectSchematicId(const std::string& text, std::string& schematicId, std::string& error)
 {
     try {
-        Json parsed;
-        return json_objects::checkHeader(text, parsed, schematicId, error);
+        json_objects::ParsedJson document;
+        return json_objects::checkHeader(text, document, schematicId, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
 }
 
+namespace {
+
+// The memory and title block of a project whose header is sound, for its description.
+bool readProjectBody(const Schematic& schematic, const Json& parsed, Montage& montage, TitleBlock& titleBlock,
+                     std::string& error)
+{
+    const Json* stored = json_objects::find(parsed, "montage");
+    if (!stored || !stored->is_object()) {
+        error = json_objects::kNoMontage;
+        return false;
+    }
+    // A memory saved without its own "schematic" is taken as made on the project's circuit.
+    Montage read;
+    if (!json_objects::readMontage(schematic, *stored, read, error, true))
+        return false;
+    TitleBlock block;
+    if (const Json* t = json_objects::find(parsed, "titleBlock"))
+        json_objects::readTitleBlock(*t, block);
+    montage = std::move(read);
+    titleBlock = std::move(block);
+    return true;
+}
+
+}  // namespace
+
 bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
                      std::string& error)
 {
     try {
-        Json parsed;
+        json_objects::ParsedJson document;
         std::string id;
-        if (!json_objects::checkHeader(text, parsed, id, error))
+        if (!json_objects::checkHeader(text, document, id, error))
             return false;
         if (id != schematic.id) {
             error = "Ce projet est fait sur le schéma « " + id + " », pas sur « " + schematic.id + " ».";
             return false;
         }
-        const Json* stored = json_objects::find(parsed, "montage");
-        if (!stored || !stored->is_object()) {
-            error = json_objects::kNoMontage;
+        return readProjectBody(schematic, *document, montage, titleBlock, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool projectFromText(const std::string& text, const SchematicResolver& resolve, std::string& schematicId,
+                     Montage& montage, TitleBlock& titleBlock, std::string& error)
+{
+    try {
+        json_objects::ParsedJson document;
+        std::string id;
+        if (!json_objects::checkHeader(text, document, id, error))
+            return false;
+        const Schematic* schematic = resolve ? resolve(id) : nullptr;
+        if (!schematic) {
+            error = "Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.";
             return false;
         }
-        // A memory saved without its own "schematic" is taken as made on the project's circuit.
-        Montage read;
-        if (!json_objects::readMontage(schematic, *stored, read, error, true))
+        if (!readProjectBody(*schematic, *document, montage, titleBlock, error))
             return false;
-        TitleBlock block;
-        if (const Json* t = json_objects::find(parsed, "titleBlock"))
-            json_objects::readTitleBlock(*t, block);
-        montage = std::move(read);
-        titleBlock = std::move(block);
+        schematicId = std::move(id);
         return true;
     } catch (const std::exception& e) {
         error = e.what();
@@ -193,19 +229,17 @@ bool projectFromJson(const Schematic& schematic, const std::string& text, Montag
     }
 }
 
-std::string titleBlockToJson(const TitleBlock& titleBlock)
-{
-    return json_objects::compactDump(json_objects::titleBlockObject(titleBlock));
-}
+std::string titleBlockToJson(const TitleBlock& titleBlock) { return json_objects::titleBlockText(titleBlock); }
 
 bool titleBlockFromJson(const std::string& text, TitleBlock& titleBlock)
 {
     try {
-        const Json parsed = Json::parse(text, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object())
+        json_objects::ParsedJson document;
+        document.parse(text);
+        if (document->is_discarded() || !document->is_object())
             return false;
         TitleBlock read;
-        json_objects::readTitleBlock(parsed, read);
+        json_objects::readTitleBlock(*document, read);
         titleBlock = std::move(read);
         return true;
     } catch (...) {

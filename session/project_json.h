@@ -9,15 +9,18 @@
 
 #include "core/schematic.h"
 #include "core/session.h"
+#include "session/session_json.h"
 
 namespace qrn {
 
 inline constexpr char kProjectKind[] = "quarnel-project";
 
 // The largest project text read, in bytes. A snapshot takes about 400 bytes of a project, so this
-// holds a memory of some 125,000 snapshots; and the costliest text of this size for the JSON
-// library (a flat array of zeros; the nesting is limited apart) peaks under 0.9 GB while it
-// parses. Larger files are refused before they are read.
+// holds a memory of the most snapshots one keeps (kMaxSnapshotsPerMemory) several times over; and
+// the parser keeps no more than kMaxJsonValues values of it, so that the costliest text of this
+// size (lists of ten thousand empty objects in a list; the nesting is limited apart) takes about
+// 0.5 GB with the text itself, while it parses, and a flat list of empty objects 0.2 GB. Larger
+// files are refused before they are read.
 inline constexpr std::size_t kMaxProjectBytes = std::size_t(48) << 20;
 inline constexpr char kProjectTooLarge[] = "Ce fichier est trop gros pour être un projet de Quarnel.";
 
@@ -37,6 +40,13 @@ bool projectSchematicId(const std::string& text, std::string& schematicId, std::
 // on failure leaves both untouched and sets `error`.
 bool projectFromJson(const Schematic& schematic, const std::string& text, Montage& montage, TitleBlock& titleBlock,
                      std::string& error);
+
+// A whole project in one parse, as the editor opens it: the header checked as projectSchematicId
+// does, the circuit it is made on asked of `resolve` (a circuit it does not know is an error), and
+// the project read against that circuit as projectFromJson does. On success sets the circuit's id,
+// the montage and the title block; on failure leaves all three untouched and sets `error`.
+bool projectFromText(const std::string& text, const SchematicResolver& resolve, std::string& schematicId,
+                     Montage& montage, TitleBlock& titleBlock, std::string& error);
 
 // Cannot fail: compact dump of all nine fields.
 std::string titleBlockToJson(const TitleBlock& titleBlock);

@@ -100,70 +100,154 @@ using json_reading::find;
 
 std::string compactDump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string indentedDump(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
-
-Json setupObject(const Schematic& schematic, const Setup& setup)
+std::string indentedText(std::string_view compact)
 {
-    Json values = Json::object();
-    Json dcr = Json::object();
-    Json tapers = Json::object();
-    Json refs = Json::object();
+    std::string out;
+    out.reserve(compact.size() + compact.size() / 2);
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    const auto newLine = [&] {
+        out += '\n';
+        out.append(std::size_t(2 * depth), ' ');
+    };
+    for (std::size_t i = 0; i < compact.size(); ++i) {
+        const char c = compact[i];
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            out += c;
+            break;
+        case '{':
+        case '[':
+            out += c;
+            // An empty object or array stays on its line.
+            if (i + 1 < compact.size() && compact[i + 1] == (c == '{' ? '}' : ']')) {
+                out += compact[++i];
+                break;
+            }
+            ++depth;
+            newLine();
+            break;
+        case '}':
+        case ']':
+            --depth;
+            newLine();
+            out += c;
+            break;
+        case ',':
+            out += c;
+            newLine();
+            break;
+        case ':': out += ": "; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string ObjectText::text() const
+{
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, value] : members) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += scalarText(key);
+        out += ':';
+        out += value;
+    }
+    out += '}';
+    return out;
+}
+
+std::string arrayText(const std::vector<std::string>& elements)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += elements[i];
+    }
+    out += ']';
+    return out;
+}
+
+ObjectText setupMembers(const Schematic& schematic, const Setup& setup)
+{
+    ObjectText values;
+    ObjectText dcr;
+    ObjectText tapers;
+    ObjectText refs;
     for (std::size_t i = 0; i < schematic.components.size(); ++i) {
         const Component& c = schematic.components[i];
         if (c.kind == Kind::Inductor)
-            dcr[c.id] = entryOr(setup.dcr, i, c.dcr);
+            dcr.setScalar(c.id, entryOr(setup.dcr, i, c.dcr));
         if (c.kind == Kind::Pot)
-            tapers[c.id] = taperName(entryOr(setup.tapers, i, c.taper));
+            tapers.setScalar(c.id, taperName(entryOr(setup.tapers, i, c.taper)));
         if (c.kind != Kind::Switch) {
-            values[c.id] = entryOr(setup.values, i, c.value);
-            refs[c.id] = writtenRef(schematic, setup, static_cast<int>(i));
+            values.setScalar(c.id, entryOr(setup.values, i, c.value));
+            refs.setScalar(c.id, writtenRef(schematic, setup, static_cast<int>(i)));
         }
     }
 
-    Json disabled = Json::object();
+    ObjectText disabled;
     for (const Control& control : schematic.controls) {
         if (!validSwitchSlot(control))
             continue;
         const std::vector<bool>& bits = setup.disabled[control.slot];
-        Json positions = Json::array();
+        std::vector<std::string> positions;
         for (int p = 1; p <= control.positionCount && static_cast<std::size_t>(p) <= bits.size(); ++p)
             if (bits[p - 1])
-                positions.push_back(p);
+                positions.push_back(scalarText(p));
         if (!positions.empty())
-            disabled[control.parameter] = std::move(positions);
+            disabled.set(control.parameter, arrayText(positions));
     }
 
-    Json links = Json::object();
+    ObjectText links;
     for (std::size_t i = 0; i < schematic.links.size(); ++i) {
         const Schematic::Link& link = schematic.links[i];
         if (link.slotA >= 0 && link.slotA < kSwitchSlots)
-            links[switchKey(link.slotA)] = static_cast<bool>(entryOr(setup.links, i, link.linked));
+            links.setScalar(switchKey(link.slotA), static_cast<bool>(entryOr(setup.links, i, link.linked)));
     }
 
-    Json openWires = Json::array();
+    std::vector<std::string> openWires;
     for (std::size_t i = 0; i < schematic.wires.size(); ++i)
         if (entryOr(setup.openWires, i, schematic.wires[i].initiallyOpen))
-            openWires.push_back(schematic.wires[i].id);
+            openWires.push_back(scalarText(schematic.wires[i].id));
 
-    Json object = Json::object();
-    object["dcr"] = std::move(dcr);
+    ObjectText object;
+    object.set("dcr", dcr.text());
     if (!disabled.empty())
-        object["disabled"] = std::move(disabled);
-    object["format"] = 1;
-    object["links"] = std::move(links);
-    object["openWires"] = std::move(openWires);
-    object["refs"] = std::move(refs);
+        object.set("disabled", disabled.text());
+    object.setScalar("format", 1);
+    object.set("links", links.text());
+    object.set("openWires", arrayText(openWires));
+    object.set("refs", refs.text());
     if (std::isinf(setup.load))
-        object["rl"] = nullptr;
+        object.setScalar("rl", nullptr);
     else
-        object["rl"] = setup.load;
-    object["rs"] = setup.source;
-    object["schematic"] = schematic.id;
-    object["seriesMode"] = setup.seriesMode;
-    object["tapers"] = std::move(tapers);
-    object["values"] = std::move(values);
+        object.setScalar("rl", setup.load);
+    object.setScalar("rs", setup.source);
+    object.setScalar("schematic", schematic.id);
+    object.setScalar("seriesMode", setup.seriesMode);
+    object.set("tapers", tapers.text());
+    object.set("values", values.text());
     return object;
 }
+
+std::string setupText(const Schematic& schematic, const Setup& setup) { return setupMembers(schematic, setup).text(); }
 
 namespace {
 
@@ -362,18 +446,19 @@ bool readSetup(const Schematic& schematic, const Json& object, Setup& setup, std
 
 std::string setupToJson(const Schematic& schematic, const Setup& setup)
 {
-    return json_objects::compactDump(json_objects::setupObject(schematic, setup));
+    return json_objects::setupText(schematic, setup);
 }
 
 bool setupFromJson(const Schematic& schematic, const std::string& text, Setup& setup, std::string& error)
 {
     try {
-        const json_objects::Json parsed = json_objects::Json::parse(text, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        json_objects::ParsedJson document;
+        document.parse(text);
+        if (document->is_discarded() || !document->is_object()) {
             error = json_objects::kUnreadable;
             return false;
         }
-        return json_objects::readSetup(schematic, parsed, setup, error);
+        return json_objects::readSetup(schematic, *document, setup, error);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -45,14 +45,19 @@ const qrn::DescriptionList& descriptions()
     return list;
 }
 
-// The parameters saved as those read: the same ids in the same order, each value to within what the
-// tree's text of a number keeps (fifteen digits or so; the processor's parameters are floats).
-bool sameParameters(const std::vector<plugin::StateParameter>& a, const std::vector<plugin::StateParameter>& b)
+// The parameters saved as those read: the same ids, in the parameters' own order whatever order
+// they were read in, each value to within what the tree's text of a number keeps (fifteen digits
+// or so; the processor's parameters are floats).
+bool sameParameters(const std::vector<plugin::StateParameter>& saved, std::vector<plugin::StateParameter> read)
 {
-    if (a.size() != b.size())
+    const auto rank = [](const plugin::StateParameter& p) {
+        return std::find(plugin::kStateParameterIds.begin(), plugin::kStateParameterIds.end(), p.id);
+    };
+    std::stable_sort(read.begin(), read.end(), [&](const auto& x, const auto& y) { return rank(x) < rank(y); });
+    if (saved.size() != read.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].id != b[i].id || std::abs(a[i].value - b[i].value) > 1e-12 * std::abs(b[i].value))
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        if (saved[i].id != read[i].id || std::abs(saved[i].value - read[i].value) > 1e-12 * std::abs(read[i].value))
             return false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "session/default_montage.h"
 #include "session/project_json.h"
+#include "session/session_json.h"
 #include "plugin/editor.h"
 #include "ui/strings.h"
 
@@ -373,6 +374,35 @@ TEST(ProjectFiles, AFileThatCannotBeOpenedLeavesEverythingAsItWas)
     EXPECT_EQ(w.setup(), before);
     EXPECT_EQ(w.p->editCount(), counter);
     EXPECT_EQ(w.p->currentProjectFile(), juce::File());
+}
+
+// A project of empty snapshots, as a hostile file holds them, opens through the editor and is
+// saved back as small as it came, in the host's state and in the project the user saves: these
+// once came back whole, a hundred times the file.
+TEST(ProjectFiles, AProjectOfEmptySnapshotsIsSavedBackAsSmallAsItCame)
+{
+    MenuWindow w;
+    const auto folder = QuarnelProcessor::defaultProjectFolder();
+    folder.createDirectory();
+    juce::MemoryBlock freshState;
+    w.p->getStateInformation(freshState);
+    juce::String error;
+    ASSERT_TRUE(w.editor->saveProjectTo(folder.getChildFile("neuf.quarnel"), error)) << error;
+    const auto freshProject = std::size_t(folder.getChildFile("neuf.quarnel").getSize());
+
+    std::string text = R"({"format":1,"kind":"quarnel-project","montage":{"storedSettings":[{})";
+    while (text.size() < (std::size_t(1) << 20)) text += ",{}";
+    text += R"(]},"schematic":{"id":")" + w.p->currentDescription()->id + "\"}}";
+    const auto file = folder.getChildFile("vides.quarnel");
+    ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+    ASSERT_TRUE(w.editor->openProjectFile(file, error)) << error;
+    EXPECT_EQ(w.p->storedSettings().size(), qrn::kMaxSnapshotsPerMemory);
+
+    juce::MemoryBlock state;
+    w.p->getStateInformation(state);
+    EXPECT_LE(state.getSize(), 2 * text.size() + freshState.getSize());
+    ASSERT_TRUE(w.editor->saveProjectTo(folder.getChildFile("resave.quarnel"), error)) << error;
+    EXPECT_LE(std::size_t(folder.getChildFile("resave.quarnel").getSize()), 2 * text.size() + freshProject);
 }
 
 TEST(ProjectFiles, AProjectOfAnotherCircuitSwitchesToIt)

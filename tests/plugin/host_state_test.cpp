@@ -21,6 +21,7 @@
 #include "core/translation.h"
 #include "plugin/state_xml.h"
 #include "session/host_state.h"
+#include "session/project_json.h"
 #include "session/session_json.h"
 #include "session/setup_json.h"
 
@@ -645,6 +646,320 @@ TEST(HostState, HostileStatesAreReadAndSavedWithinBoundsOfTimeMemoryAndSize)
         EXPECT_LT(growth, std::int64_t(48) << 20);
         EXPECT_LE(saved.getSize(), 2 * freshSize);
         EXPECT_GT(saved.getSize(), 0u);
+    }
+}
+
+// ---- What is saved is bounded by what was read ---------------------------------------------------
+
+// Shapes of a session or project whose reading once expanded: each a memory of the kit (its members
+// beyond "schematic"), the kit's title block and, inside a session, further circuits. Each comes
+// through both doors: the host's state, and a project file opened by the editor's steps.
+struct Shape {
+    const char* what;
+    std::string memory;      // members of the kit's memory A, each after a comma
+    std::string titleBlock;  // the kit's title-block object, or empty
+    std::string circuits;    // further circuits of a session, each followed by a comma
+    std::size_t snapshots;   // the kit's snapshots once read
+};
+
+constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+constexpr const char* kKit = "quarnelkit";
+
+// `piece` as many times as fits in `bytes`, comma-separated; `count` tells how many.
+std::string listOf(const std::string& piece, std::size_t bytes, std::size_t* count = nullptr)
+{
+    std::string text;
+    std::size_t n = 0;
+    while (text.size() + piece.size() + 1 <= bytes) {
+        if (n++ > 0)
+            text += ',';
+        text += piece;
+    }
+    if (count)
+        *count = n;
+    return text;
+}
+
+std::string snapshotList(const std::string& piece, std::size_t bytes)
+{
+    return ",\"storedSettings\":[" + listOf(piece, bytes) + "]";
+}
+
+std::size_t countOf(const std::string& piece, std::size_t bytes)
+{
+    std::size_t n = 0;
+    listOf(piece, bytes, &n);
+    return std::min(n, qrn::kMaxSnapshotsPerMemory);
+}
+
+std::string sessionOf(const Shape& shape)
+{
+    std::string text = R"({"current":"quarnelkit","format":2,"schematics":{)" + shape.circuits;
+    text += R"("quarnelkit":{"A":{"schematic":"quarnelkit")" + shape.memory + "}";
+    if (!shape.titleBlock.empty())
+        text += ",\"titleBlock\":" + shape.titleBlock;
+    return text + "}}}";
+}
+
+std::string projectOf(const Shape& shape)
+{
+    std::string text = R"({"format":1,"kind":"quarnel-project","montage":{"schematic":"quarnelkit")" + shape.memory;
+    text += R"(},"schematic":{"id":"quarnelkit"})";
+    if (!shape.titleBlock.empty())
+        text += ",\"titleBlock\":" + shape.titleBlock;
+    return text + "}\n";
+}
+
+juce::MemoryBlock stateOf(const std::string& session)
+{
+    juce::XmlElement root("Quarnel");
+    root.setAttribute("schematic", kKit);
+    root.setAttribute("session", juce::String::fromUTF8(session.data(), int(session.size())));
+    return wrap(root);
+}
+
+std::vector<Shape> hostileShapes()
+{
+    const std::size_t mb = kMegabyte;
+    std::vector<Shape> shapes = {
+        {"1 MB of empty snapshots", snapshotList("{}", mb), "", "", countOf("{}", mb)},
+        {"1 MB of snapshots holding only a name", snapshotList(R"({"name":""})", mb), "", "",
+         countOf(R"({"name":""})", mb)},
+        {"1 MB of snapshots holding only a gain", snapshotList(R"({"gain":1})", mb), "", "",
+         countOf(R"({"gain":1})", mb)},
+        {"1 MB of snapshots holding a knob beyond its range", snapshotList(R"({"knobs":{"knob1":9}})", mb), "", "",
+         countOf(R"({"knobs":{"knob1":9}})", mb)},
+        {"1 MB of snapshot elements that are no object", snapshotList("0", mb), "", "", 0},
+        {"a snapshot named with 1 MB", ",\"storedSettings\":[{\"name\":\"" + std::string(mb, 'n') + "\"}]", "", "", 1},
+    };
+    std::string block = "{";
+    for (const char* key : {"author", "company", "created", "description", "revised", "revision", "site", "title"})
+        block += std::string(block.size() > 1 ? "," : "") + "\"" + key + "\":\"" + std::string(mb / 8, 't') + "\"";
+    shapes.push_back({"title-block texts of 1 MB", "", block + "}", "", 0});
+
+    std::string members;
+    for (int i = 0; members.size() < mb; ++i) members += ",\"x" + std::to_string(i) + "\":0";
+    shapes.push_back({"1 MB of members a memory does not know", members, "", "", 0});
+
+    std::string unknown;
+    for (int i = 0; unknown.size() < mb; ++i) unknown += "\"c" + std::to_string(i) + R"(":{"A":{},"B":{}},)";
+    shapes.push_back({"1 MB of circuits the plug-in does not know", "", "", unknown, 0});
+
+    // Every circuit the plug-in knows, each an empty object: a few bytes read as every circuit at
+    // its defaults, the most a state holds without any work of the user's.
+    std::string every;
+    for (const char* id : {"briquecloche", "briquecreux", "briquepassebas", "briquepassehaut", "briqueplateauaigu",
+                           "briqueplateaugrave"})
+        every += std::string("\"") + id + "\":{},";
+    shapes.push_back({"every circuit the plug-in knows, each an empty object", "", "", every, 0});
+
+    // Every other circuit the plug-in knows, both memories full of empty snapshots.
+    std::string known;
+    const auto ids = {"briquecloche",    "briquecreux",       "briquepassebas",
+                      "briquepassehaut", "briqueplateauaigu", "briqueplateaugrave"};
+    for (const char* id : ids) {
+        const std::string memory = std::string(R"({"schematic":")") + id + "\"" + snapshotList("{}", mb / 14) + "}";
+        known += std::string("\"") + id + R"(":{"A":)" + memory + R"(,"B":)" + memory + "},";
+    }
+    shapes.push_back({"memories of every circuit holding 1 MB of empty snapshots", snapshotList("{}", mb / 14), "",
+                      known, countOf("{}", mb / 14)});
+    return shapes;
+}
+
+// A state holding every circuit at its defaults: the most a state holds without any work of the
+// user's, and what a state read from a few bytes may grow to.
+std::size_t everyCircuitFreshSize()
+{
+    auto p = kitProcessor();
+    for (const auto& d : p->descriptionList()) p->selectSchematic(d->id);
+    p->selectSchematic(kKit);
+    return save(*p).getSize();
+}
+
+struct DoorFigures {
+    double seconds = 0.0;
+    std::int64_t heapGrowth = 0;
+    std::size_t stateSaved = 0;
+    std::size_t projectSaved = 0;
+};
+
+void expectWithinBounds(const DoorFigures& f, std::size_t input, std::size_t freshState)
+{
+    // Bounds far above what it takes (tens of milliseconds, a few tens of megabytes) and far below
+    // what a snapshot list written back whole takes (a hundred times the input, seconds, a
+    // gigabyte).
+    EXPECT_LT(f.seconds, 2.0);
+    EXPECT_LT(f.heapGrowth, std::int64_t(96) << 20);
+    EXPECT_GT(f.stateSaved, 0u);
+    EXPECT_LE(f.stateSaved, 2 * input + freshState);
+}
+
+TEST(HostState, WhatIsSavedAfterAnyReadingIsBoundedByWhatWasReadThroughBothDoors)
+{
+    const std::size_t freshState = everyCircuitFreshSize();
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("shapes");
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const juce::File saved = folder.getChildFile("saved.quarnel");
+    std::size_t freshProject = 0;
+    {
+        std::string error;
+        ASSERT_TRUE(kitProcessor()->saveProject(saved, error)) << error;
+        freshProject = std::size_t(saved.getSize());
+    }
+    for (const Shape& shape : hostileShapes()) {
+        SCOPED_TRACE(shape.what);
+        {
+            SCOPED_TRACE("through the host's state");
+            const juce::MemoryBlock state = stateOf(sessionOf(shape));
+            auto p = kitProcessor();
+            DoorFigures f;
+            juce::MemoryBlock written;
+            {
+                const qrn_test::HeapPeak peak(std::int64_t(512) << 20);
+                const auto start = std::chrono::steady_clock::now();
+                restore(*p, state);
+                p->getStateInformation(written);
+                f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                f.heapGrowth = peak.growth();
+            }
+            f.stateSaved = written.getSize();
+            expectWithinBounds(f, state.getSize(), freshState);
+            EXPECT_EQ(p->currentDescription()->id, kKit);
+            EXPECT_EQ(p->storedSettings().size(), shape.snapshots);
+        }
+        {
+            SCOPED_TRACE("through a project file");
+            const std::string text = projectOf(shape);
+            const juce::File file = folder.getChildFile("shape.quarnel");
+            ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+            auto p = kitProcessor();
+            DoorFigures f;
+            juce::MemoryBlock written;
+            std::string error;
+            {
+                const qrn_test::HeapPeak peak(std::int64_t(512) << 20);
+                const auto start = std::chrono::steady_clock::now();
+                // The editor's steps to open a project, then the host's save and the user's.
+                std::string read, id;
+                qrn::Montage montage;
+                qrn::TitleBlock block;
+                const auto list = p->descriptionList();
+                ASSERT_TRUE(plugin::readProjectText(file, read, error)) << error;
+                ASSERT_TRUE(qrn::projectFromText(read, qrn::resolverOver(list), id, montage, block, error)) << error;
+                p->openProject(id, montage, block, file);
+                p->getStateInformation(written);
+                ASSERT_TRUE(p->saveProject(saved, error)) << error;
+                f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                f.heapGrowth = peak.growth();
+            }
+            f.stateSaved = written.getSize();
+            f.projectSaved = std::size_t(saved.getSize());
+            expectWithinBounds(f, text.size(), freshState);
+            EXPECT_LE(f.projectSaved, 2 * text.size() + freshProject);
+            EXPECT_EQ(p->storedSettings().size(), shape.snapshots);
+        }
+    }
+    folder.deleteRecursively();
+}
+
+// ---- A state that settles ------------------------------------------------------------------------
+
+// Whatever a host or a file sets, the state saved, read and saved again gives the same bytes: the
+// host's values beyond what the circuit takes are saved as the values in force, and the parameter
+// elements are written in the parameters' own order whatever order or subset the state had.
+struct SettleCase {
+    const char* what;
+    std::function<void(juce::XmlElement&)> change;  // on a fresh kit's saved state
+    std::function<void(QuarnelProcessor&)> host;    // then what the host sets, if anything
+};
+
+void setParam(juce::XmlElement& root, const char* id, const char* value)
+{
+    for (auto* child : root.getChildIterator())
+        if (child->getStringAttribute("id") == id)
+            child->setAttribute("value", value);
+}
+
+void patchSession(juce::XmlElement& root, const char* mergePatch)
+{
+    auto session = nlohmann::json::parse(root.getStringAttribute("session").toStdString());
+    session.merge_patch(nlohmann::json::parse(mergePatch));
+    root.setAttribute("session", juce::String::fromUTF8(session.dump().c_str()));
+}
+
+TEST(HostState, AStateSavedReadAndSavedAgainGivesTheSameBytes)
+{
+    const std::vector<SettleCase> cases = {
+        {"a host's switch beyond the circuit's positions", nullptr,
+         [](QuarnelProcessor& p) { setParameter(p, "switch3", 12.0f); }},
+        {"a state's switch beyond the circuit's positions", [](juce::XmlElement& r) { setParam(r, "switch3", "12"); },
+         nullptr},
+        {"an old state's switch beyond the circuit's positions",
+         [](juce::XmlElement& r) {
+             r.removeAttribute("session");
+             setParam(r, "switch3", "12");
+         },
+         nullptr},
+        {"a session's switch beyond the circuit's positions",
+         [](juce::XmlElement& r) {
+             patchSession(r, R"({"schematics":{"quarnelkit":{"A":{"switches":{"switch3":12}}}}})");
+         },
+         nullptr},
+        {"parameters on slots the circuit leaves free",
+         [](juce::XmlElement& r) {
+             setParam(r, "knob6", "0.8");
+             setParam(r, "switch5", "9");
+         },
+         [](QuarnelProcessor& p) { setParameter(p, "knob6", 0.4f); }},
+        {"parameters missing",
+         [](juce::XmlElement& r) {
+             for (const char* id : {"knob1", "switch2", "gain", "bypass"})
+                 r.removeChildElement(r.getChildByAttribute("id", id), true);
+         },
+         nullptr},
+        {"parameters in another order",
+         [](juce::XmlElement& r) {
+             std::vector<juce::XmlElement*> children;
+             for (auto* child : r.getChildIterator()) children.push_back(new juce::XmlElement(*child));
+             r.deleteAllChildElements();
+             for (auto it = children.rbegin(); it != children.rend(); ++it) r.addChildElement(*it);
+         },
+         nullptr},
+        {"values beyond the parameters' ranges",
+         [](juce::XmlElement& r) {
+             setParam(r, "knob1", "5");
+             setParam(r, "knob2", "-3");
+             setParam(r, "switch1", "-4");
+             setParam(r, "gain", "100");
+             setParam(r, "bypass", "0.7");
+         },
+         nullptr},
+        {"snapshots held partly",
+         [](juce::XmlElement& r) {
+             patchSession(
+                 r,
+                 R"({"schematics":{"quarnelkit":{"A":{"storedSettings":[{},{"name":"x"},{"switches":{"switch3":12}}]}}}})");
+         },
+         nullptr},
+    };
+    const juce::MemoryBlock fresh = save(*kitProcessor());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto xml = xmlOf(fresh);
+        ASSERT_NE(xml, nullptr);
+        if (c.change)
+            c.change(*xml);
+        auto p = kitProcessor();
+        restore(*p, wrap(*xml));
+        if (c.host)
+            c.host(*p);
+        const juce::MemoryBlock first = save(*p);
+        ASSERT_GT(first.getSize(), 8u);
+        auto q = kitProcessor();
+        restore(*q, first);
+        EXPECT_EQ(save(*q), first) << xmlOf(save(*q))->toString() << "\n" << xmlOf(first)->toString();
+        restore(*p, first);
+        EXPECT_EQ(save(*p), first);
     }
 }
 

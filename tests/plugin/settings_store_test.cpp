@@ -4,9 +4,10 @@
 // the defaults, the unreadable file kept aside, never written over; a failed save keeps the old
 // file and the next save writes what the store holds.
 
-#include "tests/ui/headless.h"
+#include "tests/plugin/processor_fixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -384,6 +386,239 @@ TEST(SettingsStore, AFileLargerThanASettingsFileCanBeIsNotReadWhole)
         EXPECT_EQ(store.asideFile().getSize(), juce::int64(text.size()));
     }
     EXPECT_LT(growth, std::int64_t(4) << 20);
+    folder.getParentDirectory().deleteRecursively();
+}
+
+// Every kind of node, a megabyte of it, read in time and memory linear in the text: the
+// framework's elements took time with the square of the texts a comment splits (a megabyte of
+// "x<!---->" took minutes), and the reader counted only elements and attributes.
+TEST(SettingsStore, AMegabyteOfTextsCommentsOrCdataIsReadInLinearTimeAndMemory)
+{
+    constexpr int kMegabyte = 1 << 20;
+    const auto pieces = [](const std::string& piece) { return repeat(piece, kMegabyte / int(piece.size())); };
+    const std::string head = "<PROPERTIES><VALUE name=\"windowX\" val=\"12\"/>";
+    const std::string setupHead = head + "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\">";
+    const std::string setupTail = "</DEVICESETUP></VALUE></PROPERTIES>";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;  // else set aside
+    };
+    const Case cases[] = {
+        {"text split by comments", head + pieces("x<!---->") + "</PROPERTIES>", true},
+        {"comments", head + pieces("<!---->") + "</PROPERTIES>", true},
+        {"processing instructions", head + pieces("<?p?>") + "</PROPERTIES>", true},
+        {"text of references", head + pieces("x&amp;&#x41;") + "</PROPERTIES>", true},
+        // Each section is a text of its own, as the framework reads it: more than a file holds.
+        {"CDATA sections", head + pieces("<![CDATA[x]]>") + "</PROPERTIES>", false},
+        {"one CDATA section", head + "<![CDATA[" + std::string(kMegabyte, 'x') + "]]></PROPERTIES>", true},
+        {"text split by comments in a device setup", setupHead + pieces("x<!---->") + setupTail, true},
+        {"comments in a device setup", setupHead + pieces("<!---->") + setupTail, true},
+        {"CDATA sections in a device setup", setupHead + pieces("<![CDATA[x]]>") + setupTail, false},
+    };
+    const auto folder = freshFolder("nodes");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, c.text);
+        std::chrono::duration<double> took{};
+        std::int64_t growth = 0;
+        {
+            // Beyond 512 MB an allocation fails, rather than the machine.
+            const qrn_test::HeapPeak peak(std::int64_t(512) << 20);
+            const auto start = std::chrono::steady_clock::now();
+            plugin::SettingsStore store(file);
+            took = std::chrono::steady_clock::now() - start;
+            growth = peak.growth();
+            EXPECT_EQ(store.reading(),
+                      c.read ? plugin::SettingsStore::Reading::read : plugin::SettingsStore::Reading::setAside);
+            if (c.read) {
+                EXPECT_EQ(store.getValue("windowX"), "12");
+            }
+        }
+        // Far above what it takes (tens of milliseconds, a few times the text), far below a
+        // reading with the square of the nodes.
+        EXPECT_LT(took.count(), 2.0);
+        EXPECT_LT(growth, std::int64_t(48) << 20);
+        folder.deleteRecursively();
+        folder.createDirectory();
+    }
+    folder.getParentDirectory().deleteRecursively();
+}
+
+// The framework's base64 of a plug-in state of `bytes` bytes: the count, a dot, the characters.
+juce::String base64Of(std::size_t bytes)
+{
+    return juce::String(juce::int64(bytes)) + "." + juce::String::repeatedString("A", int((bytes * 8 + 5) / 6));
+}
+
+// What makes a settings text one the next start reads whole: its size within the reader's bound,
+// a text the reader takes, the plug-in state it holds kept as it is.
+TEST(SettingsStore, ATextIsReadBackWholeWithinTheBoundWithItsPluginState)
+{
+    juce::StringPairArray withState(false);
+    withState.set("filterState", "3.AAAA");
+    withState.set("windowX", "12");
+    juce::StringPairArray dropped = withState;
+    dropped.set("filterState", "3.AAA");  // not the framework's base64: the reader drops it
+    juce::StringPairArray without(false);
+    without.set("windowX", "12");
+    const std::string text = plugin::settingsText(withState);
+    struct Case {
+        const char* name;
+        std::string text;
+        const juce::StringPairArray& properties;
+        juce::int64 maxBytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"at the bound", text, withState, juce::int64(text.size()), true},
+        {"a byte beyond the bound", text, withState, juce::int64(text.size()) - 1, false},
+        {"a plug-in state the reader drops", plugin::settingsText(dropped), dropped, plugin::kMaxSettingsBytes, false},
+        {"no plug-in state", plugin::settingsText(without), without, plugin::kMaxSettingsBytes, true},
+        {"a text the reader refuses", "<PROPERTIES>", without, plugin::kMaxSettingsBytes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plugin::readsBackWhole(c.text, c.properties, c.maxBytes), c.whole);
+    }
+}
+
+// A plug-in state the next start would not read whole (beyond the file's bound, or one the reader
+// drops) is never written as the program's own save: the last one read or written whole is written
+// in its place, or none when there was none; the other settings are written as they are.
+TEST(SettingsStore, APluginStateTheNextStartWouldNotReadIsReplacedByTheLastWholeOne)
+{
+    const juce::String whole = base64Of(3000);
+    const juce::String dropped = "12.AAA";
+    struct Case {
+        const char* name;
+        bool readAtStart;  // the file read held `whole`
+        bool wholeWrittenSince;
+        juce::String state;
+        const char* expected;  // "whole" or "none"
+    };
+    const Case cases[] = {
+        {"one beyond the file's bound", true, false, base64Of(std::size_t(plugin::kMaxSettingsBytes) / 4 * 3 + 1),
+         "whole"},
+        {"one the reader drops, one read at start", true, false, dropped, "whole"},
+        {"one the reader drops, one written since", false, true, dropped, "whole"},
+        {"one the reader drops, none before", false, false, dropped, "none"},
+    };
+    const auto folder = freshFolder("too-large");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        if (c.readAtStart)
+            writeFile(file, withValue("filterState", whole.toStdString()));
+        plugin::SettingsStore store(file);
+        if (c.wholeWrittenSince) {
+            store.setValue("filterState", whole);
+            ASSERT_TRUE(store.saveIfNeeded());
+        }
+        store.setValue("filterState", c.state);
+        store.setValue("windowY", 33);
+        ASSERT_TRUE(store.saveIfNeeded());
+        plugin::SettingsStore next(file);
+        EXPECT_EQ(next.reading(), plugin::SettingsStore::Reading::read);
+        EXPECT_EQ(next.getValue("windowY"), "33");
+        if (std::string(c.expected) == "none") {
+            EXPECT_FALSE(next.containsKey("filterState"));
+        } else {
+            EXPECT_EQ(next.getValue("filterState"), whole);
+        }
+        EXPECT_EQ(next.getAllProperties(), store.getAllProperties()) << "the store holds what it wrote";
+    }
+    folder.getParentDirectory().deleteRecursively();
+}
+
+// The processor's state of `session` (a session text) in a saved state of a fresh instance.
+juce::MemoryBlock stateWithSession(const std::string& session)
+{
+    juce::MemoryBlock fresh;
+    qrn_test::kitProcessor()->getStateInformation(fresh);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(fresh.getData(), int(fresh.getSize()));
+    xml->setAttribute("session", juce::String::fromUTF8(session.data(), int(session.size())));
+    juce::MemoryBlock block;
+    plugin::writeStateXml(*xml, block);
+    return block;
+}
+
+// A session of the kit whose memory A holds `count` empty snapshots.
+std::string emptySnapshots(int count)
+{
+    auto p = qrn_test::kitProcessor();
+    juce::MemoryBlock fresh;
+    p->getStateInformation(fresh);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(fresh.getData(), int(fresh.getSize()));
+    auto session = nlohmann::json::parse(xml->getStringAttribute("session").toStdString());
+    const std::string current = session.at("current");
+    std::string list = "[";
+    for (int i = 0; i < count; ++i) list += i == 0 ? "{}" : ",{}";
+    list += "]";
+    session["schematics"][current]["A"]["storedSettings"] = nlohmann::json::array();
+    std::string text = session.dump();
+    const std::string empty = "\"storedSettings\":[]";
+    const auto at = text.find(empty);
+    return text.replace(at, empty.size(), "\"storedSettings\":" + list);
+}
+
+// The Standalone's cycle: a start reads the settings and the processor takes its state, the close
+// saves the processor's state into them, the next start reads that file whole, and the state it
+// gives the processor is never less than what the first start took.
+TEST(SettingsStore, WhatTheCloseWritesIsReadWholeAtTheNextStart)
+{
+    struct Case {
+        const char* name;
+        juce::MemoryBlock state;
+    };
+    auto worked = qrn_test::kitProcessor();
+    worked->addStoredSetting("Voix");
+    worked->setTitleField(0, "Pupitre");
+    juce::MemoryBlock workedState;
+    worked->getStateInformation(workedState);
+    const Case cases[] = {
+        {"a worked state", workedState},
+        {"750 KB of empty snapshots", stateWithSession(emptySnapshots(250000))},
+    };
+    const auto folder = freshFolder("cycle");
+    const auto file = folder.getChildFile("Quarnel.settings");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        writeFile(file, withValue("filterState", c.state.toBase64Encoding().toStdString()));
+
+        // The first start and its close.
+        plugin::SettingsStore first(file);
+        ASSERT_EQ(first.reading(), plugin::SettingsStore::Reading::read);
+        const juce::String readAtStart = first.getValue("filterState");
+        auto p = qrn_test::kitProcessor();
+        {
+            juce::MemoryBlock block;
+            ASSERT_TRUE(block.fromBase64Encoding(readAtStart));
+            p->setStateInformation(block.getData(), int(block.getSize()));
+        }
+        juce::MemoryBlock atClose;
+        p->getStateInformation(atClose);
+        ASSERT_GT(atClose.getSize(), 0u);
+        first.setValue("filterState", atClose.toBase64Encoding());
+        ASSERT_TRUE(first.saveIfNeeded());
+
+        // The next start: the file is read, with the state the close wrote or the one read before.
+        plugin::SettingsStore next(file);
+        ASSERT_EQ(next.reading(), plugin::SettingsStore::Reading::read);
+        const juce::String readNext = next.getValue("filterState");
+        EXPECT_TRUE(readNext == atClose.toBase64Encoding() || readNext == readAtStart);
+        auto q = qrn_test::kitProcessor();
+        juce::MemoryBlock block;
+        ASSERT_TRUE(block.fromBase64Encoding(readNext));
+        q->setStateInformation(block.getData(), int(block.getSize()));
+        EXPECT_EQ(q->captureMontage(), p->captureMontage()) << "the user's work";
+        EXPECT_EQ(q->titleBlock(), p->titleBlock());
+    }
     folder.getParentDirectory().deleteRecursively();
 }
 

@@ -272,6 +272,47 @@ TEST(ProjectJsonReading, RefusalsAfterTheHeaderLeaveMontageAndTitleBlockAlone)
     }
 }
 
+// The editor opens a project in one parse: the circuit it names is asked of the resolver and the
+// project read against it; a circuit the plug-in does not know is refused with its message, and
+// every refusal leaves what the caller holds alone.
+TEST(ProjectJsonReading, OneReadingGivesTheCircuitMemoryAndTitleBlockOrLeavesThemAlone)
+{
+    const SchematicResolver resolve = [](const std::string& id) -> const Schematic* {
+        return id == "bench" ? &bench() : id == "other" ? &other() : nullptr;
+    };
+    const std::string text = withCrLf(projectToJson(bench(), savedMontage(), savedTitleBlock(), kProducer));
+    std::string id = "before", error;
+    Montage montage;
+    TitleBlock block;
+    ASSERT_TRUE(projectFromText(text, resolve, id, montage, block, error)) << error;
+    EXPECT_EQ(id, "bench");
+    EXPECT_EQ(montage, savedMontage());
+    EXPECT_EQ(block, savedTitleBlock());
+
+    struct Refused {
+        const char* what;
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Refused> cases = {
+        {"a circuit the plug-in does not know", patchedProject(R"({"schematic":{"id":"inconnu"}})"),
+         "Ce projet est fait sur le schéma « inconnu », que ce plug-in ne connaît pas."},
+        {"no project", "[]", "Ce fichier n'est pas un projet de Quarnel."},
+        {"no montage", patchedProject(R"({"montage":null})"), "Ce projet n'a pas de montage."},
+    };
+    for (const auto& c : cases) {
+        id = "before";
+        Montage untouched = defaultMontage(other());
+        montage = untouched;
+        block = TitleBlock{};
+        EXPECT_FALSE(projectFromText(c.text, resolve, id, montage, block, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(id, "before") << c.what;
+        EXPECT_EQ(montage, untouched) << c.what;
+        EXPECT_EQ(block, TitleBlock{}) << c.what;
+    }
+}
+
 TEST(ProjectJsonReading, AMemoryWithoutItsOwnHeaderIsTakenAsTheProjectsCircuit)
 {
     Montage montage;

@@ -207,6 +207,105 @@ TEST(MontageJsonReading, PositionsAndGainsAreClampedAndMissingOnesTakeTheirDefau
     }
 }
 
+// A snapshot from outside is written back as small as it came: members it left out stay out (they
+// read back to the same defaults), and nothing it held is lost. A list of empty objects once came
+// back as whole snapshots, a hundred times the bytes it was read from.
+struct SmallSnapshotCase {
+    const char* what;
+    std::string stored;   // the snapshot as a text gives it (the memory's gain is 5)
+    std::string written;  // the snapshot as written back
+};
+
+TEST(MontageJsonSnapshots, ASnapshotIsWrittenBackAsSmallAsItCameAndSettles)
+{
+    const std::string whole =
+        R"({"gain":12.5,"knobs":{"knob1":1.0,"knob3":0.0},"name":"Voix claire","switches":{"switch1":1,"switch2":3,"switch4":1}})";
+    const std::vector<SmallSnapshotCase> cases = {
+        {"an empty object", "{}", "{}"},
+        {"only a name, empty", R"({"name":""})", R"({"name":""})"},
+        {"only a name", R"({"name":"Voix"})", R"({"name":"Voix"})"},
+        {"a knob at its default", R"({"knobs":{"knob1":0.5}})", R"({"knobs":{"knob1":0.5}})"},
+        {"a knob beyond its range", R"({"knobs":{"knob1":2}})", R"({"knobs":{"knob1":1.0}})"},
+        {"empty knob and switch lists", R"({"knobs":{},"switches":{}})", "{}"},
+        {"a switch beyond its positions", R"({"switches":{"switch1":9}})", R"({"switches":{"switch1":3}})"},
+        {"a gain beyond its range", R"({"gain":99})", R"({"gain":48.0})"},
+        {"members of other types", R"({"gain":"a","knobs":{"knob1":"a"},"name":5,"switches":[1]})", "{}"},
+        {"members of no control", R"({"knobs":{"knob2":0.3},"switches":{"switch3":2}})", "{}"},
+        {"a whole snapshot", whole, whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Montage read;
+        std::string error;
+        ASSERT_TRUE(
+            montageFromJson(bench(), patchedMontage(R"({"gain":5,"storedSettings":[)" + c.stored + "]}"), read, error))
+            << error;
+        const std::string first = montageToJson(bench(), read);
+        EXPECT_EQ(Json::parse(first)["storedSettings"][0].dump(), c.written);
+        Montage again;
+        ASSERT_TRUE(montageFromJson(bench(), first, again, error)) << error;
+        EXPECT_EQ(again, read);
+        EXPECT_EQ(montageToJson(bench(), again), first);
+    }
+}
+
+// What was read small and changed since is written: a member left out reads back as the memory's
+// gain and the circuit's defaults of the next reading, which may no longer be the snapshot's.
+TEST(MontageJsonSnapshots, ASmallSnapshotKeepsWhatChangedSinceItWasRead)
+{
+    Montage read;
+    std::string error;
+    ASSERT_TRUE(montageFromJson(bench(), patchedMontage(R"({"gain":5,"storedSettings":[{}]})"), read, error));
+    ASSERT_EQ(read.storedSettings.size(), 1u);
+    read.gain = -3.0;                        // the memory's gain moved on
+    read.storedSettings[0].name = "Voix";    // renamed
+    read.storedSettings[0].switches[3] = 1;  // switch4, default 2
+    Montage again;
+    ASSERT_TRUE(montageFromJson(bench(), montageToJson(bench(), read), again, error)) << error;
+    ASSERT_EQ(again.storedSettings.size(), 1u);
+    const StoredSetting& s = again.storedSettings[0];
+    EXPECT_EQ(s.gain, 5.0);
+    EXPECT_EQ(s.name, "Voix");
+    EXPECT_EQ(s.switches, read.storedSettings[0].switches);
+    EXPECT_EQ(s.knobs, read.storedSettings[0].knobs);
+}
+
+// The counts a text brings in are bounded: the list's elements beyond the bound are dropped in list
+// order (those that are no object are skipped), a name and a title-block text beyond theirs are cut
+// back to a whole character.
+TEST(MontageJsonBounds, SnapshotsAndTextsBeyondTheirBoundsAreDroppedByRule)
+{
+    std::string list = "0,";
+    for (std::size_t i = 0; i + 2 < kMaxSnapshotsPerMemory; ++i) list += "{},";
+    list += R"({"name":"last"},{"name":"beyond"},{})";
+    Montage read;
+    std::string error;
+    ASSERT_TRUE(montageFromJson(bench(), patchedMontage(R"({"storedSettings":[)" + list + "]}"), read, error));
+    ASSERT_EQ(read.storedSettings.size(), kMaxSnapshotsPerMemory - 1);
+    EXPECT_EQ(read.storedSettings.back().name, "last");
+
+    // "é" is two bytes: the bound falls inside one.
+    const std::string name = std::string(kMaxStoredTextBytes - 1, 'a') + "\xC3\xA9" + "bc";
+    ASSERT_TRUE(
+        montageFromJson(bench(), patchedMontage(R"({"storedSettings":[{"name":")" + name + "\"}]}"), read, error));
+    ASSERT_EQ(read.storedSettings.size(), 1u);
+    EXPECT_EQ(read.storedSettings[0].name, std::string(kMaxStoredTextBytes - 1, 'a'));
+    const std::string fits = std::string(kMaxStoredTextBytes - 2, 'a') + "\xC3\xA9" + "bc";
+    ASSERT_TRUE(
+        montageFromJson(bench(), patchedMontage(R"({"storedSettings":[{"name":")" + fits + "\"}]}"), read, error));
+    EXPECT_EQ(read.storedSettings[0].name, fits.substr(0, kMaxStoredTextBytes));
+
+    Session session;
+    const std::string title = std::string(kMaxStoredTextBytes - 2, 't') + "\xF0\x9F\x8E\x9B";
+    ASSERT_TRUE(sessionFromJson(
+        R"({"schematics":{"bench":{"titleBlock":{"title":")" + title + R"(","site":")" + name + "\"}}}}", resolve,
+        session, error))
+        << error;
+    const TitleBlock& block = session.schematics.at("bench").titleBlock;
+    EXPECT_EQ(block.title, std::string(kMaxStoredTextBytes - 2, 't'));
+    EXPECT_EQ(block.site, std::string(kMaxStoredTextBytes - 1, 'a'));
+}
+
 TEST(MontageJsonRefusals, EachRefusalGivesItsMessageAndLeavesTheMontageAlone)
 {
     const struct {
