@@ -213,29 +213,11 @@ juce::File QuarnelEditor::proposedDossierFile() const
 
 bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
 {
-    std::string text, id, message;
-    if (!plugin::readProjectText(file, text, message) || !qrn::projectSchematicId(text, id, message)) {
-        error = fromUtf8(message);
-        return false;
-    }
-    std::shared_ptr<const qrn::Schematic> description;
-    const auto list = processorRef.descriptionList();
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const auto& d) { return d != nullptr && d->id == id; });
-    if (found != list.end())
-        description = *found;
-    if (description == nullptr) {
-        error = fromUtf8("Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.");
-        return false;
-    }
-    qrn::Montage montage;
-    qrn::TitleBlock block;
-    if (!qrn::projectFromJson(*description, text, montage, block, message)) {
-        error = fromUtf8(message);
-        return false;
-    }
-    processorRef.openProject(id, montage, block, file);
-    return true;
+    std::string message;
+    if (processorRef.openProjectFile(file, message))
+        return true;
+    error = fromUtf8(message);
+    return false;
 }
 
 bool QuarnelEditor::saveProjectTo(const juce::File& chosen, juce::String& error)

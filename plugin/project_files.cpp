@@ -4,6 +4,8 @@
 
 #include "plugin/processor.h"
 
+#include <algorithm>
+
 #include "core/file_replace.h"
 #include "core/version.h"
 #include "session/project_json.h"
@@ -24,6 +26,26 @@ bool plugin::readProjectText(const juce::File& file, std::string& text, std::str
     juce::MemoryBlock data;
     file.loadFileAsData(data);
     text.assign(static_cast<const char*>(data.getData()), data.getSize());
+    return true;
+}
+
+bool QuarnelProcessor::openProjectFile(const juce::File& file, std::string& error)
+{
+    std::string text, id;
+    if (!plugin::readProjectText(file, text, error) || !qrn::projectSchematicId(text, id, error))
+        return false;
+    const qrn::DescriptionList list = descriptionList();
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const auto& d) { return d != nullptr && d->id == id; });
+    if (found == list.end()) {
+        error = "Ce projet est fait sur le schéma « " + id + " », que ce plug-in ne connaît pas.";
+        return false;
+    }
+    qrn::Montage montage;
+    qrn::TitleBlock block;
+    if (!qrn::projectFromJson(**found, text, montage, block, error))
+        return false;
+    openProject(id, montage, block, file);
     return true;
 }
 
