@@ -23,9 +23,19 @@ namespace qrn::fuzz {
 
 namespace {
 
+// The process's own home folder (see ProcessorSetUp).
+std::filesystem::path homeFolder()
+{
+    return std::filesystem::temp_directory_path() / ("qrn-fuzz-home-" + std::to_string(::getpid()));
+}
+
+// An abort runs no destructor: the home folder is removed here, so that a finding leaves only the
+// fuzzer's own record of the input behind.
 [[noreturn]] void fail(const std::string& what)
 {
     std::fprintf(stderr, "processor fuzz: %s\n", what.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(homeFolder(), ignored);
     std::abort();
 }
 
@@ -52,7 +62,7 @@ std::size_t firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock&
 // read and the save after it (as when a host loads a state and saves its project at once).
 class ProcessorSetUp {
 public:
-    ProcessorSetUp() : home(std::filesystem::temp_directory_path() / ("qrn-fuzz-home-" + std::to_string(::getpid())))
+    ProcessorSetUp() : home(homeFolder())
     {
         std::filesystem::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);
