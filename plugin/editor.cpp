@@ -48,6 +48,10 @@ bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 
 // ---- Construction and destruction ----
 
+// The processor's editor is made here, beside it, so that the processor links without the
+// interface (the fuzz targets build the processor alone).
+juce::AudioProcessorEditor* QuarnelProcessor::createEditor() { return new QuarnelEditor(*this); }
+
 QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     : juce::AudioProcessorEditor(processor),
       processorRef(processor),

@@ -214,18 +214,11 @@ juce::File QuarnelEditor::proposedDossierFile() const
 
 bool QuarnelEditor::openProjectFile(const juce::File& file, juce::String& error)
 {
-    std::string text, id, message;
-    qrn::Montage montage;
-    qrn::TitleBlock block;
-    // The list is a copy: the resolver refers to it while the project is read.
-    const auto list = processorRef.descriptionList();
-    if (!plugin::readProjectText(file, text, message) ||
-        !qrn::projectFromText(text, qrn::resolverOver(list), id, montage, block, message)) {
-        error = fromUtf8(message);
-        return false;
-    }
-    processorRef.openProject(id, montage, block, file);
-    return true;
+    std::string message;
+    if (processorRef.openProjectFile(file, message))
+        return true;
+    error = fromUtf8(message);
+    return false;
 }
 
 bool QuarnelEditor::saveProjectTo(const juce::File& chosen, juce::String& error)

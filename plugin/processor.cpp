@@ -1,7 +1,5 @@
 #include "plugin/processor.h"
 
-#include "plugin/editor.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +45,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuarnelProcessor::startParam
     return plugin::parameterLayout(*this, description, qrn::compensationGainDb(description, bench.setup()));
 }
 
-juce::AudioProcessorEditor* QuarnelProcessor::createEditor() { return new QuarnelEditor(*this); }
+// createEditor: editor.cpp, beside the editor it makes.
 
 // getStateInformation and setStateInformation: host_state.cpp.
 

@@ -130,6 +130,11 @@ public:
     juce::File currentProjectFile() const;
     static juce::File defaultProjectFolder();
     bool saveProject(const juce::File& file, std::string& error);
+    // The editor's "open project": the file's text read (plugin::readProjectText), its circuit
+    // found among the descriptions, the memory and title block read for it and opened in the live
+    // memory (openProject). Fails with the reader's message, or the circuit's id when this plug-in
+    // has no such circuit, and leaves the instance as it was.
+    bool openProjectFile(const juce::File& file, std::string& error);
 
     // ---- Edit commands, memories, circuits, snapshots, undo, preview, language, title block ----
     // (processor_commands.cpp and processor_session.cpp). Message thread only. The state lock is

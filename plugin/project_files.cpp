@@ -4,8 +4,11 @@
 
 #include "plugin/processor.h"
 
+#include <algorithm>
+
 #include "core/file_replace.h"
 #include "core/version.h"
+#include "session/host_state.h"
 #include "session/project_json.h"
 
 namespace {
@@ -30,6 +33,30 @@ bool plugin::readProjectText(const juce::File& file, std::string& text, std::str
         // Memory run out while the text is taken: not read, said so, the instance left as it is.
         text.clear();
         text.shrink_to_fit();
+        try {
+            error = "Le projet n'a pas pu être lu : " + file.getFullPathName().toStdString();
+        } catch (...) {
+            error.clear();
+        }
+        return false;
+    }
+}
+
+bool QuarnelProcessor::openProjectFile(const juce::File& file, std::string& error)
+{
+    std::string text, id;
+    qrn::Montage montage;
+    qrn::TitleBlock block;
+    try {
+        // The list is a copy: the resolver refers to it while the project is read, in one parse.
+        const qrn::DescriptionList list = descriptionList();
+        if (!plugin::readProjectText(file, text, error) ||
+            !qrn::projectFromText(text, qrn::resolverOver(list), id, montage, block, error))
+            return false;
+        openProject(id, montage, block, file);
+        return true;
+    } catch (...) {
+        // Memory run out while the project is read or opened: said so; the editor goes on.
         try {
             error = "Le projet n'a pas pu être lu : " + file.getFullPathName().toStdString();
         } catch (...) {

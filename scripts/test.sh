@@ -38,6 +38,11 @@ fuzz_seconds=${QRN_FUZZ_SECONDS:-20}
 # the whole command's time on two cores.
 state_fuzz_seconds=${QRN_STATE_FUZZ_SECONDS:-120}
 state_fuzz_targets=(plugin_state_fuzz host_state_fuzz)
+# The two targets through the processor itself (a new instance for each input, then a save, read
+# again by another) take some 0.1 s an input under the sanitizers: 60 s each gives their seeds and a
+# few hundred mutations, within the whole command's time.
+processor_fuzz_seconds=${QRN_PROCESSOR_FUZZ_SECONDS:-60}
+processor_fuzz_targets=(processor_state_fuzz project_open_fuzz)
 step() { echo; echo "=== $* ==="; }
 
 stage_format() {
@@ -112,7 +117,7 @@ stage_tsan_plugin() {
 }
 
 stage_fuzz() {
-  step "fuzz targets (${state_fuzz_targets[*]} ${state_fuzz_seconds} s, the others ${fuzz_seconds} s; $(nproc) at a time)"
+  step "fuzz targets (${state_fuzz_targets[*]} ${state_fuzz_seconds} s, ${processor_fuzz_targets[*]} ${processor_fuzz_seconds} s, the others ${fuzz_seconds} s; $(nproc) at a time)"
   configure_asan
   cmake --build build-asan --target qrn_fuzz_targets
   # Each target works on a copy of its seed corpus, so that a run never grows the committed one,
@@ -129,6 +134,15 @@ stage_fuzz() {
       rss=768
       options+=(-malloc_limit_mb=64)
     fi
+    if [[ " ${processor_fuzz_targets[*]} " == *" $name "* ]]; then
+      # What is saved after a read is bounded by what was read: an input of a few kilobytes that
+      # makes one allocation beyond 64 MB, or takes the process (about 280 MB with the framework
+      # and the sanitizers' own) beyond 512 MB, is a finding.
+      seconds=$processor_fuzz_seconds
+      timeout=5
+      rss=512
+      options+=(-malloc_limit_mb=64)
+    fi
     # A target's dictionary (tests/fuzz/<name>.dict) lets mutations build its tokens whole.
     [ -f "tests/fuzz/${name%_fuzz}.dict" ] && options+=(-dict="tests/fuzz/${name%_fuzz}.dict")
     work=$(mktemp -d)
@@ -141,11 +155,11 @@ stage_fuzz() {
   }
   # The long runs start first, so that the short ones fill the other cores meanwhile.
   local fuzz_names=() name src all=()
-  all=("${state_fuzz_targets[@]}")
+  all=("${state_fuzz_targets[@]}" "${processor_fuzz_targets[@]}")
   for src in tests/fuzz/*_fuzz.cpp; do
     [ -e "$src" ] || continue
     name=$(basename "$src" .cpp)
-    [[ " ${state_fuzz_targets[*]} " == *" $name "* ]] || all+=("$name")
+    [[ " ${all[*]} " == *" $name "* ]] || all+=("$name")
   done
   for name in "${all[@]}"; do
     [ -e "tests/fuzz/$name.cpp" ] || continue
