@@ -832,9 +832,11 @@ void QuarnelEditor::follow(ui::WindowEvent event)
         if (effects.resize && (getWidth() != effects.resize->x || getHeight() != effects.resize->y))
             setSize(effects.resize->x, effects.resize->y);
     }
+    if (effects.limits && onLimitsChanged)
+        onLimitsChanged();
     if (effects.place)
         placePending = true;
-    if (effects.awaitHost)
+    if (effects.lookAgain)
         hostAnswerDue = std::max(1u, juce::Time::getMillisecondCounter() + kHostAnswerMs);
     if (effects.store)
         storeChosenSize();
@@ -1007,14 +1009,22 @@ void QuarnelEditor::tick()
             follow(seen);
         }
     }
-    // A host's window that has not taken the size asked of it by now is the host's answer.
+    // A host's window that has not taken the size asked of it by now is the host's answer; the
+    // editor's own window still as small as the window manager reported it is its size.
     if (hostAnswerDue != 0 && static_cast<juce::int32>(juce::Time::getMillisecondCounter() - hostAnswerDue) >= 0) {
         hostAnswerDue = 0;
-        auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
-        seen.size = hostWindowSize();
-        seen.late = true;
-        if (seen.size.x > 0 && seen.size != window.window)
-            follow(seen);
+        if (inOwnWindow()) {
+            auto seen = windowEvent(ui::WindowEvent::Kind::windowManager);
+            seen.late = true;
+            if (seen.size.x < window.inForce.minWidth && seen.size.y < window.inForce.minHeight)
+                follow(seen);
+        } else {
+            auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
+            seen.size = hostWindowSize();
+            seen.late = true;
+            if (seen.size.x > 0 && seen.size != window.window)
+                follow(seen);
+        }
     }
     if (placePending && (movedAt == 0 || juce::Time::getMillisecondCounter() - movedAt >= 500))
         keepWindowOnScreen();

@@ -71,6 +71,9 @@ public:
     // Called when the language, the palette or the active memory changed, after the editor
     // followed them: the Standalone's frame follows them too.
     std::function<void()> onLookChanged;
+    // Called when the window's resize limits changed: the Standalone's window tells the window
+    // manager.
+    std::function<void()> onLimitsChanged;
 
     // Brings every view up to date from the processor's state; run by every tick and right after
     // every command a callback issues, so that a click shows its effect at once.
