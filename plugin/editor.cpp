@@ -371,10 +371,6 @@ QuarnelEditor::~QuarnelEditor()
     stopTimer();
     vblank = {};
     releaseHousekeeping();
-    if (keysWindow != nullptr) {
-        keysWindow->removeKeyListener(&windowKeys);
-        keysWindow->removeComponentListener(&windowMoves);
-    }
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     aboutView.removeComponentListener(&panelShown);
@@ -431,21 +427,8 @@ void QuarnelEditor::parentHierarchyChanged()
     if (!constructing)
         follow(windowEvent(ui::WindowEvent::Kind::screen));
 
-    placePending = true;
-    auto* top = getTopLevelComponent();
-    if (top == this)
-        top = nullptr;  // on its own on the desktop, the editor hears its keys itself
-    if (top == keysWindow.getComponent())
-        return;
-    if (keysWindow != nullptr) {
-        keysWindow->removeKeyListener(&windowKeys);
-        keysWindow->removeComponentListener(&windowMoves);
-    }
-    keysWindow = top;
-    if (top != nullptr) {
-        top->addKeyListener(&windowKeys);
-        top->addComponentListener(&windowMoves);
-    }
+    topWindow.placeWanted();
+    topWindow.follow(*this);
 }
 
 const juce::Displays::Display* QuarnelEditor::windowDisplay() const
@@ -470,11 +453,13 @@ const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 
 bool QuarnelEditor::hostWindowSettled() const
 {
+    const auto& native = watch.native();
     return native && native->framed && !ui::passingHostSize(native->embedder, window.inForce);
 }
 
 ui::ScreenPlace QuarnelEditor::screenPlace() const
 {
+    const auto& native = watch.native();
     ui::ScreenPlace place;
     const auto* display = windowDisplay();
     if (display == nullptr)
@@ -535,6 +520,7 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(s
 
 juce::Point<int> QuarnelEditor::hostWindowSize() const
 {
+    const auto& native = watch.native();
     auto* top = getTopLevelComponent();
     if (top == this || inOwnWindow() || !shownOnScreen())
         return {};
@@ -556,7 +542,7 @@ void QuarnelEditor::keepWindowOnScreen()
 {
     auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
     if (window == nullptr) {
-        placePending = false;  // a host's window: the host places it
+        topWindow.placed();  // a host's window: the host places it
         return;
     }
     if (!window->isOnDesktop() || !shownOnScreen())
@@ -572,7 +558,7 @@ void QuarnelEditor::keepWindowOnScreen()
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
     if (display == nullptr)
         return;
-    placePending = false;
+    topWindow.placed();
     const auto at = ui::placeOnScreen(window->getBounds(), *frame, display->userArea);
     if (at != window->getPosition())
         window->setTopLeftPosition(at);
@@ -608,6 +594,7 @@ void QuarnelEditor::closePopovers() { popovers.closeAll(); }
 
 juce::Rectangle<int> QuarnelEditor::visiblePart() const
 {
+    const auto& native = watch.native();
     auto shown = getLocalBounds();
     if (shownOnScreen())
         if (const auto* display = windowDisplay()) {
@@ -835,7 +822,7 @@ void QuarnelEditor::follow(ui::WindowEvent event)
     if (effects.limits && onLimitsChanged)
         onLimitsChanged();
     if (effects.place)
-        placePending = true;
+        topWindow.placeWanted();
     if (effects.lookAgain)
         hostAnswerDue = std::max(1u, juce::Time::getMillisecondCounter() + kHostAnswerMs);
     if (effects.store)
@@ -925,7 +912,7 @@ void QuarnelEditor::resized()
     }
     repaintCountdown = {3, 9, 18};
     if (!constructing) {
-        placePending = true;
+        topWindow.placeWanted();
         // The window around the editor takes the new size after this call returns.
         juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
             if (editor != nullptr)
@@ -998,7 +985,7 @@ void QuarnelEditor::tick()
     if (auto* peer = getPeer();
         peer != nullptr && shownOnScreen() && (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !hostWindowSettled()))
         askNativeWindow();
-    if (roomMayHaveChanged()) {
+    if (watch.roomMayHaveChanged(*this)) {
         // A window moved on the screen shows another part of itself: an open panel dims that part.
         placeOpenPanels();
         if (!(screenPlace() == window.input.screen))
@@ -1026,7 +1013,7 @@ void QuarnelEditor::tick()
                 follow(seen);
         }
     }
-    if (placePending && (movedAt == 0 || juce::Time::getMillisecondCounter() - movedAt >= 500))
+    if (topWindow.placeDue(juce::Time::getMillisecondCounter()))
         keepWindowOnScreen();
 
     updateNow();
