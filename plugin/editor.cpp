@@ -824,7 +824,7 @@ void QuarnelEditor::follow(ui::WindowEvent event)
     if (effects.place)
         topWindow.placeWanted();
     if (effects.lookAgain)
-        hostAnswerDue = std::max(1u, juce::Time::getMillisecondCounter() + kHostAnswerMs);
+        topWindow.lookAgain(juce::Time::getMillisecondCounter(), kHostAnswerMs);
     if (effects.store)
         storeChosenSize();
     // A window that did not take the size (held by a host's wrapper, or by the limits) is laid out
@@ -998,8 +998,7 @@ void QuarnelEditor::tick()
     }
     // A host's window that has not taken the size asked of it by now is the host's answer; the
     // editor's own window still as small as the window manager reported it is its size.
-    if (hostAnswerDue != 0 && static_cast<juce::int32>(juce::Time::getMillisecondCounter() - hostAnswerDue) >= 0) {
-        hostAnswerDue = 0;
+    if (topWindow.lookAgainDue(juce::Time::getMillisecondCounter())) {
         if (inOwnWindow()) {
             auto seen = windowEvent(ui::WindowEvent::Kind::windowManager);
             seen.late = true;

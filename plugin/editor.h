@@ -399,9 +399,6 @@ private:
     // asks JUCE's own connection whether the window is minimised at every call, a round trip that
     // reads the input JUCE waits for.
     bool shownOnScreen() const;
-    // When a host's window seen smaller than the size the editor asked of it is looked at again
-    // (0: none awaited): a host that has not answered by then has its window filled as it is.
-    juce::uint32 hostAnswerDue = 0;
     void sleepDisplay();
     void wakeDisplay();
     // A blank of the window's screen.

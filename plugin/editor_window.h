@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -87,6 +88,19 @@ public:
     bool placeDue(juce::uint32 now) const { return pending && (movedAt == 0 || now - movedAt >= 500); }
     void placed() { pending = false; }
 
+    // The window is to be looked at again `ms` from `now`: a host's window seen smaller than the
+    // size the editor asked of it (a host that has not answered by then has its window filled as it
+    // is), the editor's own window reported below its minimum.
+    void lookAgain(juce::uint32 now, juce::uint32 ms) { lookAgainAt = std::max(1u, now + ms); }
+    // Whether that moment has come (once: it is then forgotten).
+    bool lookAgainDue(juce::uint32 now)
+    {
+        if (lookAgainAt == 0 || static_cast<juce::int32>(now - lookAgainAt) < 0)
+            return false;
+        lookAgainAt = 0;
+        return true;
+    }
+
 private:
     void follow(juce::Component* top);
     bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return onKey(key); }
@@ -96,6 +110,7 @@ private:
     juce::Component::SafePointer<juce::Component> window;
     juce::uint32 movedAt = 0;
     bool pending = true;
+    juce::uint32 lookAgainAt = 0;  // 0: none awaited
 };
 
 }  // namespace plugin

@@ -547,11 +547,13 @@ void StandaloneWindow::holdPlace()
         placeAsked.reset();
         return;
     }
-    // The place asked, at the size the editor last asked: a window system that reported the window
-    // at a place and size it had before it was placed (the corner, 128 x 128) gives it both back.
+    // The place asked; and where the window system reported the window at a size from before it
+    // was sized (128 x 128, below the minimum both ways), the size the editor last asked.
     auto target = getBounds().withPosition(*placeAsked);
     auto* c = content();
-    if (auto* quarnel = editor(); quarnel != nullptr && c != nullptr) {
+    const auto limits = sizeLimits();
+    if (auto* quarnel = editor();
+        quarnel != nullptr && c != nullptr && getWidth() < limits.minWidth && getHeight() < limits.minHeight) {
         const auto asked = quarnel->windowState().asked;
         const auto border = getContentComponentBorder().addedTo(juce::BorderSize<int>(c->bannerHeight(), 0, 0, 0));
         if (asked.x > 0 && asked.y > 0)
