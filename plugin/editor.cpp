@@ -375,10 +375,6 @@ QuarnelEditor::~QuarnelEditor()
     stopTimer();
     vblank = {};
     releaseHousekeeping();
-    if (keysWindow != nullptr) {
-        keysWindow->removeKeyListener(&windowKeys);
-        keysWindow->removeComponentListener(&windowMoves);
-    }
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     aboutView.removeComponentListener(&panelShown);
@@ -435,21 +431,8 @@ void QuarnelEditor::parentHierarchyChanged()
     if (!constructing)
         follow(windowEvent(ui::WindowEvent::Kind::screen));
 
-    placePending = true;
-    auto* top = getTopLevelComponent();
-    if (top == this)
-        top = nullptr;  // on its own on the desktop, the editor hears its keys itself
-    if (top == keysWindow.getComponent())
-        return;
-    if (keysWindow != nullptr) {
-        keysWindow->removeKeyListener(&windowKeys);
-        keysWindow->removeComponentListener(&windowMoves);
-    }
-    keysWindow = top;
-    if (top != nullptr) {
-        top->addKeyListener(&windowKeys);
-        top->addComponentListener(&windowMoves);
-    }
+    topWindow.placeWanted();
+    topWindow.follow(*this);
 }
 
 const juce::Displays::Display* QuarnelEditor::windowDisplay() const
@@ -474,11 +457,13 @@ const juce::Displays::Display* QuarnelEditor::windowDisplay() const
 
 bool QuarnelEditor::hostWindowSettled() const
 {
+    const auto& native = watch.native();
     return native && native->framed && !ui::passingHostSize(native->embedder, window.inForce);
 }
 
 ui::ScreenPlace QuarnelEditor::screenPlace() const
 {
+    const auto& native = watch.native();
     ui::ScreenPlace place;
     const auto* display = windowDisplay();
     if (display == nullptr)
@@ -539,6 +524,7 @@ juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(s
 
 juce::Point<int> QuarnelEditor::hostWindowSize() const
 {
+    const auto& native = watch.native();
     auto* top = getTopLevelComponent();
     if (top == this || inOwnWindow() || !shownOnScreen())
         return {};
@@ -560,7 +546,7 @@ void QuarnelEditor::keepWindowOnScreen()
 {
     auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
     if (window == nullptr) {
-        placePending = false;  // a host's window: the host places it
+        topWindow.placed();  // a host's window: the host places it
         return;
     }
     if (!window->isOnDesktop() || !shownOnScreen())
@@ -576,7 +562,7 @@ void QuarnelEditor::keepWindowOnScreen()
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
     if (display == nullptr)
         return;
-    placePending = false;
+    topWindow.placed();
     const auto at = ui::placeOnScreen(window->getBounds(), *frame, display->userArea);
     if (at != window->getPosition())
         window->setTopLeftPosition(at);
@@ -612,6 +598,7 @@ void QuarnelEditor::closePopovers() { popovers.closeAll(); }
 
 juce::Rectangle<int> QuarnelEditor::visiblePart() const
 {
+    const auto& native = watch.native();
     auto shown = getLocalBounds();
     if (shownOnScreen())
         if (const auto* display = windowDisplay()) {
@@ -829,10 +816,12 @@ void QuarnelEditor::follow(ui::WindowEvent event)
         if (effects.resize && (getWidth() != effects.resize->x || getHeight() != effects.resize->y))
             setSize(effects.resize->x, effects.resize->y);
     }
+    if (effects.limits && onLimitsChanged)
+        onLimitsChanged();
     if (effects.place)
-        placePending = true;
-    if (effects.awaitHost)
-        hostAnswerDue = std::max(1u, juce::Time::getMillisecondCounter() + kHostAnswerMs);
+        topWindow.placeWanted();
+    if (effects.lookAgain)
+        topWindow.lookAgain(juce::Time::getMillisecondCounter(), kHostAnswerMs);
     if (effects.store)
         storeChosenSize();
     // A window that did not take the size (held by a host's wrapper, or by the limits) is laid out
@@ -920,7 +909,7 @@ void QuarnelEditor::resized()
     }
     repaintCountdown = {3, 9, 18};
     if (!constructing) {
-        placePending = true;
+        topWindow.placeWanted();
         // The window around the editor takes the new size after this call returns.
         juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
             if (editor != nullptr)
@@ -990,7 +979,7 @@ void QuarnelEditor::tick()
     if (auto* peer = getPeer();
         peer != nullptr && shownOnScreen() && (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !hostWindowSettled()))
         askNativeWindow();
-    if (roomMayHaveChanged()) {
+    if (watch.roomMayHaveChanged(*this)) {
         // A window moved on the screen shows another part of itself: an open panel dims that part.
         placeOpenPanels();
         if (!(screenPlace() == window.input.screen))
@@ -1001,16 +990,23 @@ void QuarnelEditor::tick()
             follow(seen);
         }
     }
-    // A host's window that has not taken the size asked of it by now is the host's answer.
-    if (hostAnswerDue != 0 && static_cast<juce::int32>(juce::Time::getMillisecondCounter() - hostAnswerDue) >= 0) {
-        hostAnswerDue = 0;
-        auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
-        seen.size = hostWindowSize();
-        seen.late = true;
-        if (seen.size.x > 0 && seen.size != window.window)
-            follow(seen);
+    // A host's window that has not taken the size asked of it by now is the host's answer; the
+    // editor's own window still as small as the window manager reported it is its size.
+    if (topWindow.lookAgainDue(juce::Time::getMillisecondCounter())) {
+        if (inOwnWindow()) {
+            auto seen = windowEvent(ui::WindowEvent::Kind::windowManager);
+            seen.late = true;
+            if (seen.size.x < window.inForce.minWidth && seen.size.y < window.inForce.minHeight)
+                follow(seen);
+        } else {
+            auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
+            seen.size = hostWindowSize();
+            seen.late = true;
+            if (seen.size.x > 0 && seen.size != window.window)
+                follow(seen);
+        }
     }
-    if (placePending && (movedAt == 0 || juce::Time::getMillisecondCounter() - movedAt >= 500))
+    if (topWindow.placeDue(juce::Time::getMillisecondCounter()))
         keepWindowOnScreen();
 
     updateNow();

@@ -20,7 +20,7 @@
 #include "core/setup.h"
 #include "plugin/document_opener.h"
 #include "plugin/processor.h"
-#include "plugin/native_window.h"
+#include "plugin/editor_window.h"
 #include "ui/about_view.h"
 #include "ui/control_panel.h"
 #include "ui/frequency_worker.h"
@@ -73,6 +73,9 @@ public:
     // Called when the language, the palette or the active memory changed, after the editor
     // followed them: the Standalone's frame follows them too.
     std::function<void()> onLookChanged;
+    // Called when the window's resize limits changed: the Standalone's window tells the window
+    // manager.
+    std::function<void()> onLimitsChanged;
 
     // Brings every view up to date from the processor's state; run by every tick and right after
     // every command a callback issues, so that a click shows its effect at once.
@@ -183,32 +186,8 @@ private:
     };
     WheelWatch wheelWatch{*this};
 
-    // The undo keys, heard on the window that holds the editor. A window the window system has just
-    // focused gives the keys to its own top component, not to the editor inside it, and a key no
-    // focused child takes climbs only up to that component; so the editor listens there too. A text
-    // field being edited keeps its own undo keys: it takes them before they climb.
-    struct WindowKeys : juce::KeyListener {
-        explicit WindowKeys(QuarnelEditor& owner) : editor(&owner) {}
-        bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return editor->keyPressed(key); }
-        QuarnelEditor* editor;
-    };
-    WindowKeys windowKeys{*this};
-    juce::Component::SafePointer<juce::Component> keysWindow;
-    // The window moved by the window manager (a drag, a tool, a snap): kept on the screen, frame
-    // included, once its moves have settled for half a second.
-    struct WindowMoves : juce::ComponentListener {
-        explicit WindowMoves(QuarnelEditor& owner) : editor(&owner) {}
-        void componentMovedOrResized(juce::Component&, bool moved, bool) override
-        {
-            if (!moved)
-                return;
-            editor->placePending = true;
-            editor->movedAt = juce::Time::getMillisecondCounter();
-        }
-        QuarnelEditor* editor;
-    };
-    WindowMoves windowMoves{*this};
-    juce::uint32 movedAt = 0;
+    // The window that holds the editor: the undo keys heard there, its moves and its placing.
+    plugin::TopWindow topWindow{[this](const juce::KeyPress& key) { return keyPressed(key); }};
     int generation = 0;
     ui::FrequencyWorker worker;
     int seenRevision = -1;
@@ -226,8 +205,6 @@ private:
     ui::WindowState window;
     // True while the editor applies a step's effects: the sizes it sets are no event of their own.
     bool applying = false;
-    // The window is to be placed on the screen once its frame is known (after it opens or grows).
-    bool placePending = true;
 
 public:
     // The top bar and the view bar stay in place, each scaled by the zoom; only the views between
@@ -354,7 +331,7 @@ public:
     // Whether the display runs, for the tests: false while the window is not on the screen.
     bool displayRuns() const { return display.awake; }
     // How many times the room on the screen was worked out again, for the tests: at rest, never.
-    int roomCheckCount() const { return roomChecks; }
+    int roomCheckCount() const { return watch.roomChecks(); }
 
     // How many times the layout ran, for the tests: a tick with nothing of this instance changed
     // must not run it.
@@ -422,39 +399,14 @@ private:
     // The knobs and the top bar ask it before repainting on their own.
     ui::DisplayGate display;
     // The window system's answers, asked on the editor's own connection every few ticks only (each
-    // question is a round trip to the X server) and when the window's size is worked out: whether it
-    // maps the window, and, in a host's window or before the window manager framed the window,
-    // where the windows around the editor's lie.
-    plugin::WindowQueries windowQueries;
-    bool windowViewable = true;
-    std::optional<plugin::NativeWindow> native;
-    int viewableAge = 0;
+    // question is a round trip to the X server) and when the window's size is worked out.
+    plugin::WindowWatch watch;
     ui::OnScreen onScreen();
     void askNativeWindow();
     // Whether the editor shows on a window the window system maps, as last asked: JUCE's isShowing()
     // asks JUCE's own connection whether the window is minimised at every call, a round trip that
     // reads the input JUCE waits for.
     bool shownOnScreen() const;
-    // What the room on the screen follows, all of it known without asking the window system (the
-    // windows around the editor's as last asked): the room and the host's window are worked out
-    // again only when one of them changed.
-    struct RoomInputs {
-        juce::Rectangle<int> window;
-        juce::Point<int> inset;
-        juce::BorderSize<int> frame;
-        bool framed = false;
-        juce::Rectangle<int> userArea;
-        bool shown = false;
-        bool viewable = true;
-        std::optional<plugin::NativeWindow> native;
-        bool operator==(const RoomInputs&) const = default;
-    };
-    std::optional<RoomInputs> roomInputs;
-    int roomChecks = 0;
-    // When a host's window seen smaller than the size the editor asked of it is looked at again
-    // (0: none awaited): a host that has not answered by then has its window filled as it is.
-    juce::uint32 hostAnswerDue = 0;
-    bool roomMayHaveChanged();
     void sleepDisplay();
     void wakeDisplay();
     // A blank of the window's screen.

@@ -383,8 +383,9 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
             if (const auto* near = displays.getDisplayForPoint(*saved))
                 area = near->userArea;
         setTopLeftPosition(startPosition(saved, {getWidth(), getHeight()}, area));
-        if (saved)
-            placeAsked = getPosition();
+        // Held whether it was kept or is the centre: the first window of a fresh home, too, was
+        // put in the corner now and then.
+        placeAsked = getPosition();
     }
     if (auto* quarnel = editor())
         setName(quarnel->windowTitle());
@@ -393,8 +394,10 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
     // The frame takes its instance's memory at once, not at the first tick.
     seenPalette = -1;
     followLook();
-    if (auto* quarnel = editor())
+    if (auto* quarnel = editor()) {
         quarnel->onLookChanged = [this] { followLook(); };
+        quarnel->onLimitsChanged = [this] { publishLimits(); };
+    }
     // A settings file that could not be read is said once, when the window shows: the devices and
     // the state it held are not a silent loss.
     if (settings != nullptr)
@@ -409,8 +412,10 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
 
 StandaloneWindow::~StandaloneWindow()
 {
-    if (auto* quarnel = editor())
+    if (auto* quarnel = editor()) {
         quarnel->onLookChanged = nullptr;
+        quarnel->onLimitsChanged = nullptr;
+    }
     if (auto* settings = pluginHolder->settings.get()) {
         settings->setValue(kWindowX, getX());
         settings->setValue(kWindowY, getY());
@@ -478,9 +483,60 @@ void StandaloneWindow::visibilityChanged()
         shownAt = juce::Time::getMillisecondCounter();
 }
 
+SizeLimits StandaloneWindow::sizeLimits()
+{
+    auto* c = content();
+    auto* inner = c != nullptr ? c->editorConstrainer() : nullptr;
+    if (inner == nullptr || inner->getMinimumWidth() <= 0)
+        return {};
+    const auto border = getContentComponentBorder().addedTo(juce::BorderSize<int>(c->bannerHeight(), 0, 0, 0));
+    const int across = border.getLeftAndRight();
+    const int down = border.getTopAndBottom();
+    SizeLimits limits{inner->getMinimumWidth() + across, inner->getMinimumHeight() + down, 0, 0};
+    // A host's editor has no maximum of its own (the framework's "none" is a huge one).
+    constexpr int kNone = 1 << 24;
+    if (inner->getMaximumWidth() < kNone && inner->getMaximumHeight() < kNone) {
+        limits.maxWidth = inner->getMaximumWidth() + across;
+        limits.maxHeight = inner->getMaximumHeight() + down;
+    }
+    return limits;
+}
+
+void StandaloneWindow::publishLimits()
+{
+    if (auto* peer = getPeer())
+        publishSizeLimits(*peer, sizeLimits());
+}
+
+void StandaloneWindow::paintOverChildren(juce::Graphics& g)
+{
+    juce::DocumentWindow::paintOverChildren(g);
+    // The framework lets its image of the window go after three seconds without a paint; making it
+    // again, before this paint, it writes the window's hints anew (it places the window again,
+    // against a window system that reported a stale place), without the limits.
+    constexpr juce::uint32 kImageKeptMs = 2500;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (paintedAt == 0 || now - paintedAt >= kImageKeptMs)
+        publishLimits();
+    paintedAt = now;
+}
+
+void StandaloneWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    publishLimits();
+    holdPlace();
+}
+
 void StandaloneWindow::moved()
 {
     juce::DocumentWindow::moved();
+    publishLimits();
+    holdPlace();
+}
+
+void StandaloneWindow::holdPlace()
+{
     if (!placeAsked || shownAt == 0)
         return;
     // Only the window manager's moves as it maps the window: a person's drag, or a moment gone, ends
@@ -491,8 +547,20 @@ void StandaloneWindow::moved()
         placeAsked.reset();
         return;
     }
-    if (getPosition() != *placeAsked)
-        setTopLeftPosition(*placeAsked);
+    // The place asked; and where the window system reported the window at a size from before it
+    // was sized (128 x 128, below the minimum both ways), the size the editor last asked.
+    auto target = getBounds().withPosition(*placeAsked);
+    auto* c = content();
+    const auto limits = sizeLimits();
+    if (auto* quarnel = editor();
+        quarnel != nullptr && c != nullptr && getWidth() < limits.minWidth && getHeight() < limits.minHeight) {
+        const auto asked = quarnel->windowState().asked;
+        const auto border = getContentComponentBorder().addedTo(juce::BorderSize<int>(c->bannerHeight(), 0, 0, 0));
+        if (asked.x > 0 && asked.y > 0)
+            target.setSize(asked.x + border.getLeftAndRight(), asked.y + border.getTopAndBottom());
+    }
+    if (getBounds() != target)
+        setBounds(target);
 }
 
 void StandaloneWindow::closeButtonPressed()

@@ -110,7 +110,16 @@ public:
     void closeButtonPressed() override;
     void setName(const juce::String& name) override;
     void moved() override;
+    void resized() override;
     void visibilityChanged() override;
+    void paintOverChildren(juce::Graphics& g) override;
+
+    // The window's size limits as the window manager is told them: the editor's, with the title bar
+    // and the notice above it (none before the editor has its limits).
+    SizeLimits sizeLimits();
+    // Tells the window manager the limits again (after the framework's own hints replaced them, or
+    // when the editor's changed).
+    void publishLimits();
 
 private:
     class Content;
@@ -129,6 +138,8 @@ private:
     // new peer when the window's style changes.
     void nameThePeer();
     void saveSettings();
+    // Gives the window back the place asked and the editor's size while the window manager maps it.
+    void holdPlace();
 
     FrameLookAndFeel look;
     SettingsStore* store = nullptr;
@@ -138,11 +149,15 @@ private:
     int seenPalette = -1;
     const juce::ComponentPeer* namedPeer = nullptr;
     juce::String peerName;
-    // The place the window opened at, held against the window manager for a moment after the
-    // window shows: openbox now and then put a restored window in the screen's corner as it mapped
-    // it (the window's name or its size reached it with the map).
+    // The place the window opened at (where it was left, or the screen's centre), held against the
+    // window manager for a moment after the window shows: openbox now and then put the window in
+    // the screen's corner as it mapped it (the window's size, asked while it still lay at the
+    // corner before it was placed, reached it with the map).
     std::optional<juce::Point<int>> placeAsked;
     juce::uint32 shownAt = 0;
+    // When the window last painted: the framework, painting after a pause, writes the window's
+    // hints anew without the limits.
+    juce::uint32 paintedAt = 0;
 };
 
 }  // namespace plugin::standalone

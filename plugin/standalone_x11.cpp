@@ -7,6 +7,8 @@
 #include "plugin/standalone_x11.h"
 #include "plugin/native_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plugin::standalone {
@@ -34,6 +36,45 @@ void setUtf8WindowName(juce::ComponentPeer& peer, const juce::String& name)
     WindowQueries::handOverQueuedInput();
 #else
     juce::ignoreUnused(peer, name);
+#endif
+}
+
+void publishSizeLimits(juce::ComponentPeer& peer, SizeLimits limits)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    if (display == nullptr || window == 0)
+        return;
+    auto& x = *juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* hints = x.xAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    // The framework's window pixels are the X server's times the platform's scale.
+    const double scale = peer.getPlatformScaleFactor();
+    const auto physical = [scale](int v) { return std::max(1, static_cast<int>(std::lround(v * scale))); };
+    const auto bounds = peer.getBounds();
+    hints->flags = USSize | USPosition;
+    hints->x = physical(bounds.getX());
+    hints->y = physical(bounds.getY());
+    hints->width = physical(bounds.getWidth());
+    hints->height = physical(bounds.getHeight());
+    if (limits.minWidth > 0 && limits.minHeight > 0) {
+        hints->flags |= PMinSize;
+        hints->min_width = physical(limits.minWidth);
+        hints->min_height = physical(limits.minHeight);
+    }
+    if (limits.maxWidth > 0 && limits.maxHeight > 0) {
+        hints->flags |= PMaxSize;
+        hints->max_width = std::max(hints->min_width, physical(limits.maxWidth));
+        hints->max_height = std::max(hints->min_height, physical(limits.maxHeight));
+    }
+    x.xSetWMNormalHints(display, window, hints);
+    x.xFree(hints);
+    x.xFlush(display);
+#else
+    juce::ignoreUnused(peer, limits);
 #endif
 }
 

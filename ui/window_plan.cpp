@@ -197,7 +197,8 @@ WindowStep step(WindowState state, const WindowEvent& event)
         effects.store = true;
     };
     const auto before = state.inForce;
-    bool followed = false;  // the window's size is followed as it is, nothing asked
+    bool followed = false;  // the window's size is followed (within the limits), nothing else asked
+    bool clamped = false;   // the window was given less than its minimum, which it asks for
     switch (event.kind) {
     case Kind::opened:
         state.input.screen = event.screen;
@@ -217,8 +218,16 @@ WindowStep step(WindowState state, const WindowEvent& event)
         // Any size from the minimum up to the whole user area, the title bars above the editor
         // counted, is followed as it is and kept as the user's: a window manager gives no window
         // larger than the screen (a maximised one has it all, without the borders it had and the
-        // pixel the room keeps spare). Its passing sizes while it maps the window lie below the
-        // minimum; a size beyond the screen is no one's.
+        // pixel the room keeps spare); a size beyond the screen is no one's. A window manager keeps
+        // a window within the limits it is told; one that does not (a snap to half the screen, a
+        // tile) has the window take its minimum in the sides it made too small, kept as the
+        // user's where the other side is a size someone chose. Below the minimum both ways, it is
+        // most likely a size the window system reports while the window manager maps the window
+        // (the window as it was before the editor sized it, 128 x 128, read before the window
+        // manager applied the sizes asked since): answered at once, the answer carried that stale
+        // place and put the window in the screen's corner, and stored, it shrank the window at
+        // every start after. It is laid out as it is and looked at again a moment later: still so
+        // small then, the window takes its minimum, which is not stored.
         if (!event.screen.userArea.isEmpty())
             state.input.screen = event.screen;
         const auto& area = state.input.screen.userArea;
@@ -226,15 +235,24 @@ WindowStep step(WindowState state, const WindowEvent& event)
         // The window manager's title bar without the borders, which a maximised window loses (and
         // which the frame last read may still count).
         const int titleBar = std::max(0, s.frame.getTop() - s.frame.getLeft());
-        const bool fits = area.isEmpty() ? event.size.x <= before.maxWidth && event.size.y <= before.maxHeight
-                                         : event.size.x + s.banner.getLeftAndRight() <= area.getWidth() &&
-                                               event.size.y + titleBar + s.banner.getTopAndBottom() <= area.getHeight();
+        const juce::Point<int> taken{std::max(event.size.x, before.minWidth), std::max(event.size.y, before.minHeight)};
+        const bool fits = area.isEmpty() ? taken.x <= before.maxWidth && taken.y <= before.maxHeight
+                                         : taken.x + s.banner.getLeftAndRight() <= area.getWidth() &&
+                                               taken.y + titleBar + s.banner.getTopAndBottom() <= area.getHeight();
+        const bool narrow = event.size.x < before.minWidth, low = event.size.y < before.minHeight;
         state.window = event.size;
-        if (event.size.x >= before.minWidth && event.size.y >= before.minHeight && fits) {
-            choose(event.size);
+        clamped = taken != event.size;
+        if (fits && !(narrow && low)) {
+            choose(taken);
+            followed = true;
+        } else if (fits && !event.late) {
+            effects.lookAgain = true;
+        } else if (fits) {
+            state.chosenWidth = taken.x;
+            state.chosenHeight = taken.y;
             followed = true;
         } else {
-            state.asked = {};  // a passing size: the planned one is asked again
+            state.asked = {};  // no one's size: the planned one is asked again
         }
         break;
     }
@@ -259,7 +277,7 @@ WindowStep step(WindowState state, const WindowEvent& event)
         // the editor stayed at the room guessed before the frame was measured). Looked at again a
         // moment later, and filled as it is then.
         if (state.awaitingHost && !event.late && (event.size.x < state.window.x || event.size.y < state.window.y)) {
-            effects.awaitHost = true;
+            effects.lookAgain = true;
             break;
         }
         state.awaitingHost = false;
@@ -311,8 +329,13 @@ WindowStep step(WindowState state, const WindowEvent& event)
     effects.limits = plan.minWidth != before.minWidth || plan.minHeight != before.minHeight ||
                      plan.maxWidth != before.maxWidth || plan.maxHeight != before.maxHeight;
     const juce::Point<int> planned{plan.width, plan.height};
-    if (followed)
+    if (followed) {
         state.asked = planned;
+        if (clamped && state.window != planned) {
+            effects.resize = planned;
+            state.window = planned;
+        }
+    }
     if (state.asked != planned) {
         state.asked = planned;
         if (state.window != planned) {

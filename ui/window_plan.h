@@ -181,7 +181,8 @@ struct WindowEvent {
         opened,         // the editor opens: `chosen` (the stored size), `screen`, `layout`, `zoom`
         grip,           // the user dragged the editor's own grip: `size`
         windowManager,  // the window manager sized the editor's own window: `size` (the frame, a
-                        // maximise, a tiling manager, a snap; or a passing size while it maps it)
+                        // maximise, a tiling manager, a snap; or a passing size while it maps it,
+                        // below the minimum both ways, awaited until `late`)
         host,           // a host's window gave the editor `size` (an answer, late or not, a drag
                         // of the host's frame): the host's, laid out as it is, stored only after
                         // the user's grip (a size dragged that the host refused)
@@ -201,7 +202,7 @@ struct WindowEvent {
     int zoom = 100;
     LayoutInput layout;
     ScreenPlace screen;
-    bool late = false;  // a host's window looked at again once its answer was due
+    bool late = false;  // the window looked at again once its answer was due (lookAgain)
 };
 
 // What the editor does after a step, in this order.
@@ -210,7 +211,7 @@ struct WindowEffects {
     std::optional<juce::Point<int>> resize;  // sizes itself (asks its window for that size)
     bool store = false;                      // the chosen size goes to the settings
     bool place = false;                      // its own window is kept on the screen
-    bool awaitHost = false;                  // the host's window is looked at again a moment later
+    bool lookAgain = false;                  // the window is looked at again a moment later (`late`)
 };
 
 struct WindowStep {

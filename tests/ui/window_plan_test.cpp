@@ -644,6 +644,12 @@ ui::WindowEvent late(int width, int height)
     e.late = true;
     return e;
 }
+ui::WindowEvent lateWindowManager(int width, int height)
+{
+    auto e = sized(EventKind::windowManager, width, height);
+    e.late = true;
+    return e;
+}
 ui::WindowEvent zoomed(EventKind kind, int zoom)
 {
     ui::WindowEvent e;
@@ -710,6 +716,9 @@ void expectFilledAndOnScreen(const ui::WindowState& state, bool onScreen)
 TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
 {
     const Screen desktop{1920, 1080}, tall{2400, 1000}, laptop{1366, 768};
+    // The Standalone's limits on the laptop's screen.
+    const auto limits = run({opened(1280, 800, 100, framed(laptop))}).state.inForce;
+    const int minWidth = limits.minWidth, minHeight = limits.minHeight;
     struct Case {
         const char* what;
         std::vector<ui::WindowEvent> events;
@@ -915,8 +924,46 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          {1366, 714},
          true,
          1},
-        {"a size the window manager passes through while it maps the window is asked away",
+        {"a size reported while the window manager maps the window is laid out as it is, nothing asked",
          {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 128, 128)},
+         {128, 128},
+         100,
+         {1280, 800},
+         false,
+         1,
+         false},
+        {"the size the window manager applies after it is the window's",
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 128, 128),
+          sized(EventKind::windowManager, 1280, 712)},
+         {1280, 712},
+         100,
+         {1280, 712},
+         true,
+         1},
+        {"a window manager that ignores the limits: 900 x 300 still so when looked at again gives the minimum",
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 900, 300),
+          lateWindowManager(900, 300)},
+         {minWidth, minHeight},
+         100,
+         {minWidth, minHeight},
+         false,
+         2},
+        {"a snap to the screen's left half: the minimum width, the height asked, kept as the user's",
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 683 - 2, 768 - 26 - 30)},
+         {minWidth, 768 - 26 - 30},
+         100,
+         {minWidth, 768 - 26 - 30},
+         true,
+         2},
+        {"a tile lower than the minimum: the width asked, the minimum height",
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 1200, 300)},
+         {1200, minHeight},
+         100,
+         {1200, minHeight},
+         true,
+         2},
+        {"beyond the screen is no one's size: the planned one is asked again",
+         {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 1400, 900)},
          {1280, 712},
          100,
          {1280, 800},

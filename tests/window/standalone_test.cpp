@@ -11,6 +11,8 @@
 #include "ui/strings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -334,6 +336,187 @@ TEST(StandaloneWindow, TheWindowManagerReadsTheTitleAsUtf8)
     EXPECT_EQ(window.getName(), juce::String::fromUTF8(expected.c_str()));
     file.deleteFile();
     removeStandaloneSettings();
+}
+
+// The window's limits as the window manager reads them (WM_NORMAL_HINTS): the editor's, with the
+// title bar and the notice above it, told before the window shows and kept as the notice, the zoom
+// and a move of the window change them or write the hints again; the same with the snapshot panel
+// open or closed.
+TEST(StandaloneWindow, TheWindowManagerIsToldTheLimits)
+{
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
+    qrn_test::removeSettings();
+    removeStandaloneSettings();
+    auto settings = standaloneSettings();
+    Shown shown(*settings);
+    auto& window = *shown.window;
+    auto& editor = *window.editor();
+    const auto handle = reinterpret_cast<unsigned long>(window.getPeer()->getNativeHandle());
+    const auto told = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const auto hints = x::sizeHints(handle);
+        const auto* limits = editor.getConstrainer();
+        const int across = window.getWidth() - editor.getWidth();
+        const int down = window.getHeight() - editor.getHeight();
+        EXPECT_GT(limits->getMinimumWidth(), 0);
+        EXPECT_EQ(hints.minWidth, limits->getMinimumWidth() + across);
+        EXPECT_EQ(hints.minHeight, limits->getMinimumHeight() + down);
+        EXPECT_EQ(hints.maxWidth, limits->getMaximumWidth() + across);
+        EXPECT_EQ(hints.maxHeight, limits->getMaximumHeight() + down);
+        EXPECT_TRUE(hints.userPosition) << "the window's place is no longer the user's";
+        return hints;
+    };
+    const auto muted = told("opened, the input muted");
+    ASSERT_TRUE(window.banner().isVisible());
+
+    window.holder().getMuteInputValue().setValue(false);
+    ASSERT_TRUE(pumpUntil([&] { return !window.banner().isVisible(); }));
+    pump(200);
+    const auto unmuted = told("the notice gone");
+    EXPECT_EQ(unmuted.minHeight, muted.minHeight - plugin::standalone::kMuteBannerHeight);
+
+    // Only the controls shown: their own minimum.
+    editor.toggleView(ui::View::response);
+    pump(300);
+    const auto controls = told("the controls alone");
+    EXPECT_NE(juce::Point<int>(controls.minWidth, controls.minHeight),
+              juce::Point<int>(unmuted.minWidth, unmuted.minHeight));
+    editor.toggleView(ui::View::response);
+    pump(300);
+    auto zoomed = told("the response shown again");
+    EXPECT_EQ(zoomed.minHeight, unmuted.minHeight);
+
+    // A screen that holds 125 % (CTest runs this test once more on a desktop's).
+    if (qrn_test::userArea().getWidth() >= 1600) {
+        auto prefs = editor.view().prefs;
+        prefs.zoom = 125;
+        editor.applySettings(prefs);
+        pump(300);
+        ASSERT_EQ(editor.view().zoom, 125);
+        zoomed = told("at 125 %");
+        EXPECT_GT(zoomed.minWidth, unmuted.minWidth);
+        EXPECT_GT(zoomed.minHeight, unmuted.minHeight);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        editor.toggleSnapshots();
+        pump(200);
+        const auto panel = told(i == 0 ? "the snapshot panel open" : "the snapshot panel closed");
+        EXPECT_EQ(panel.minWidth, zoomed.minWidth);
+        EXPECT_EQ(panel.minHeight, zoomed.minHeight);
+    }
+
+    // The framework writes the hints anew, without the limits, as it moves the window.
+    window.setTopLeftPosition(40, 30);
+    pump(300);
+    told("moved");
+    // And as it paints again after a pause (it makes its image of the window anew).
+    pump(3500);
+    editor.repaint();
+    pump(300);
+    told("painted after a pause");
+    window.closeButtonPressed();
+    removeStandaloneSettings();
+    qrn_test::removeSettings();
+}
+
+// Sizes a window manager or a tool asks below the minimum: the window has its minimum in the sides
+// made too small and the asked size in the others; a snap to the screen's left half gives the
+// minimum width at the snap's place, the screen's height, and is kept as the user's size.
+TEST(StandaloneWindow, ASizeBelowTheMinimumGivesTheMinimum)
+{
+    qrn_test::WindowManager manager;
+    ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
+    qrn_test::removeSettings();
+    removeStandaloneSettings();
+    auto settings = standaloneSettings();
+    Shown shown(*settings);
+    auto& window = *shown.window;
+    auto& editor = *window.editor();
+    window.holder().getMuteInputValue().setValue(false);
+    ASSERT_TRUE(pumpUntil([&] { return !window.banner().isVisible(); }));
+    pump(200);
+    const auto handle = reinterpret_cast<unsigned long>(window.getPeer()->getNativeHandle());
+    const auto* limits = editor.getConstrainer();
+    const int minWidth = limits->getMinimumWidth(), minHeight = limits->getMinimumHeight();
+    const int across = window.getWidth() - editor.getWidth();
+    const int down = window.getHeight() - editor.getHeight();
+    const auto area = qrn_test::userArea();
+
+    // Both sides too small, then one: the asked side is taken where it is within the limits.
+    struct Case {
+        int width, height;
+        juce::Point<int> editorSize;
+    };
+    const Case cases[] = {
+        {minWidth + across - 100, minHeight + down - 50, {minWidth, minHeight}},
+        {minWidth + across - 200, minHeight + down + 100, {minWidth, minHeight + 100}},
+        {minWidth + across + 60, minHeight + down - 150, {minWidth + 60, minHeight}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        x::windowSize(handle, c.width, c.height);
+        EXPECT_TRUE(pumpUntil([&] { return juce::Point<int>(editor.getWidth(), editor.getHeight()) == c.editorSize; }))
+            << editor.getWidth() << " x " << editor.getHeight();
+        pump(300);
+        EXPECT_EQ(juce::Point<int>(editor.getWidth(), editor.getHeight()), c.editorSize) << "the size did not hold";
+    }
+
+    // The left half of the screen: the frame at the screen's top left, as high as the screen.
+    x::moveResize(handle, area.getX(), area.getY(), area.getWidth() / 2, area.getHeight());
+    EXPECT_TRUE(pumpUntil([&] { return editor.getWidth() == minWidth && window.getHeight() > minHeight + down + 100; }))
+        << editor.getWidth() << " x " << editor.getHeight();
+    pump(700);
+    const auto f = x::framed(handle);
+    EXPECT_EQ(editor.getWidth(), minWidth);
+    EXPECT_EQ(f.x - f.left, area.getX()) << "the snap's place";
+    EXPECT_EQ(f.y - f.top, area.getY()) << "the snap's place";
+    EXPECT_EQ(f.height + f.top + f.bottom, area.getHeight());
+    EXPECT_EQ(editor.view().prefs.width, minWidth) << "the snap's size is not the user's";
+    EXPECT_EQ(editor.view().prefs.height, editor.getHeight());
+    window.closeButtonPressed();
+    removeStandaloneSettings();
+    qrn_test::removeSettings();
+}
+
+// The first window of a fresh home opens centred on the screen at every start of the application,
+// a window manager started just before it, as at a session's start (the window manager put it in
+// the screen's corner in 4 to 8 starts of 12). The application itself, started afresh each time:
+// the window's own X connection and its first moments are what is tried.
+TEST(StandaloneWindow, TheFirstWindowOpensCentredAtEveryStart)
+{
+    const auto area = qrn_test::userArea();
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("home", "");
+    for (int start = 0; start < 8; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        home.deleteRecursively();
+        ASSERT_TRUE(home.createDirectory());
+        qrn_test::WindowManager manager;
+        ASSERT_TRUE(manager.running) << qrn_test::kNoWindowManager;
+        juce::ChildProcess app;
+        ASSERT_TRUE(app.start(juce::StringArray{"env", "HOME=" + home.getFullPathName(), QRN_STANDALONE_APP}, 0));
+        unsigned long window = 0;
+        const bool shown = pumpUntil(
+            [&] {
+                const auto windows = x::clientWindows();
+                window = windows.empty() ? 0 : windows.back();
+                return window != 0 && x::framed(window).width > 1;
+            },
+            20000);
+        // Past the window manager's first moves and the window's own answers to them.
+        pump(1500);
+        const auto f = x::framed(window);
+        app.kill();
+        app.waitForProcessToFinish(5000);
+        ASSERT_TRUE(shown) << "no window";
+        const juce::Rectangle<int> outer{f.x - f.left, f.y - f.top, f.width + f.left + f.right,
+                                         f.height + f.top + f.bottom};
+        EXPECT_LE(std::abs(outer.getCentreX() - area.getCentreX()), 1) << outer.toString();
+        EXPECT_LE(std::abs(outer.getCentreY() - area.getCentreY()), 1) << outer.toString();
+        EXPECT_GT(f.width, 1200) << "the window took a size passed through while it was mapped";
+    }
+    home.deleteRecursively();
 }
 
 // The buffer sizes of the device selector, in the interface language; other texts are left alone.

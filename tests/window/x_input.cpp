@@ -88,6 +88,35 @@ TextProperty textProperty(unsigned long window, const char* name)
     return result;
 }
 
+std::vector<unsigned long> clientWindows()
+{
+    std::vector<unsigned long> windows;
+    for (const long id : cardinals(DefaultRootWindow(display()), "_NET_CLIENT_LIST"))
+        windows.push_back(static_cast<unsigned long>(id));
+    return windows;
+}
+
+SizeHints sizeHints(unsigned long window)
+{
+    SizeHints result;
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints != nullptr && XGetWMNormalHints(display(), static_cast<Window>(window), hints, &supplied) != 0) {
+        if ((hints->flags & PMinSize) != 0) {
+            result.minWidth = hints->min_width;
+            result.minHeight = hints->min_height;
+        }
+        if ((hints->flags & PMaxSize) != 0) {
+            result.maxWidth = hints->max_width;
+            result.maxHeight = hints->max_height;
+        }
+        result.userPosition = (hints->flags & USPosition) != 0;
+    }
+    if (hints != nullptr)
+        XFree(hints);
+    return result;
+}
+
 bool windowManagerRunning()
 {
     // The root's property names the window manager's check window, which names itself: a window
@@ -215,6 +244,23 @@ void maximise(unsigned long window, bool on)
     e.xclient.data.l[1] = static_cast<long>(XInternAtom(display(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
     e.xclient.data.l[2] = static_cast<long>(XInternAtom(display(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
     e.xclient.data.l[3] = 1;  // a normal application's request
+    XSendEvent(display(), DefaultRootWindow(display()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display());
+}
+
+void moveResize(unsigned long window, int x, int y, int width, int height)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(window);
+    e.xclient.message_type = XInternAtom(display(), "_NET_MOVERESIZE_WINDOW", False);
+    e.xclient.format = 32;
+    // The window's own gravity, x, y, width and height given, from a pager or a tool (2).
+    e.xclient.data.l[0] = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11) | (2L << 12);
+    e.xclient.data.l[1] = x;
+    e.xclient.data.l[2] = y;
+    e.xclient.data.l[3] = width;
+    e.xclient.data.l[4] = height;
     XSendEvent(display(), DefaultRootWindow(display()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XFlush(display());
 }

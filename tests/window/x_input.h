@@ -29,6 +29,9 @@ struct Framed {
 // `window` is the X window id (a JUCE peer's native handle).
 Framed framed(unsigned long window);
 
+// The top-level windows the window manager manages (_NET_CLIENT_LIST), oldest first.
+std::vector<unsigned long> clientWindows();
+
 // Asks the window manager to minimise a top-level window, as its title bar's button does.
 void minimise(unsigned long window);
 
@@ -39,6 +42,14 @@ struct TextProperty {
     std::string type;
 };
 TextProperty textProperty(unsigned long window, const char* name);
+
+// A window's size hints as the window manager reads them (WM_NORMAL_HINTS): its minimum and maximum
+// size (zeros where the hints hold none) and whether its place is the user's.
+struct SizeHints {
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    bool userPosition = false;
+};
+SizeHints sizeHints(unsigned long window);
 
 // Presses the keys in order, then releases them in reverse: {"Control_L", "Shift_L", "z"}. Names
 // are X keysym names.
@@ -59,6 +70,9 @@ void wheel(int clicks);
 void windowSize(unsigned long window, int width, int height);
 void windowMove(unsigned long window, int x, int y);
 void maximise(unsigned long window, bool on);
+// A tool's move and size of a window's frame at once (_NET_MOVERESIZE_WINDOW, as wmctrl -e and
+// the snaps of a desktop's tools ask it): the frame's top left, the window's size.
+void moveResize(unsigned long window, int x, int y, int width, int height);
 
 // A host's own top-level window for a plug-in's editor, as Ardour makes one: a window the window
 // manager frames, the host's bar `bar` px high at its top, and below it the child window the
