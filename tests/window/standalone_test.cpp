@@ -41,6 +41,19 @@ struct Shown {
         window->toFront(true);
         pumpUntil([this] { return window->isShowing() && window->getPeer() != nullptr; });
         pump(400);
+        // The window manager may still be placing the window (a late frame, the start's place held
+        // as it maps it), later on a loaded machine: a click aimed before it settles lands beside
+        // its button. Wait until its place has held still for a while.
+        auto last = window->getScreenBounds();
+        auto stillSince = juce::Time::getMillisecondCounter();
+        pumpUntil([&] {
+            const auto now = window->getScreenBounds();
+            if (now != last) {
+                last = now;
+                stillSince = juce::Time::getMillisecondCounter();
+            }
+            return juce::Time::getMillisecondCounter() - stillSince >= 300;
+        });
     }
     ~Shown()
     {
