@@ -266,18 +266,18 @@ TEST(EditorViews, HidingAViewGivesItsRoomToTheOthersAndShowingItTakesItsHeightBa
     removeSettings();
 }
 
-TEST(EditorViews, ASizeBelowTheMinimumFromOutsideGivesTheChosenWindowBack)
+TEST(EditorViews, ASizeBelowTheMinimumOnBothSidesFromOutsideIsNeverStored)
 {
     // No drag reaches below the resize limits: such a size is a window manager's passing one (as
-    // openbox gives while it maps the window), and neither shrinks the window nor is stored.
+    // openbox gives while it maps the window), or one that ignores the limits. It is laid out as it
+    // comes and looked at again a moment later, when the window takes its minimum
+    // (StandaloneWindow.ASizeBelowTheMinimumGivesTheMinimum, under a window manager); it is never
+    // stored as the chosen size.
     removeSettings();
     auto processor = benchProcessor();
     QuarnelEditor editor(*processor);
     const auto opened = editor.getBounds();
     editor.setSize(600, 300);
-    EXPECT_EQ(editor.getBounds(), opened);
-    EXPECT_GE(editor.getWidth(), static_cast<int>(std::ceil(editor.view().layout.minWidth)));
-    EXPECT_GE(editor.getHeight(), static_cast<int>(std::ceil(editor.view().layout.minHeight)));
     EXPECT_EQ(editor.view().prefs.width, opened.getWidth());
     EXPECT_EQ(editor.view().prefs.height, opened.getHeight());
     removeSettings();

@@ -517,8 +517,11 @@ TEST(StandaloneWindow, TheFirstWindowOpensCentredAtEveryStart)
                 return window != 0 && x::framed(window).width > 1;
             },
             20000);
-        // Past the window manager's first moves and the window's own answers to them.
+        // Past the window manager's first moves and the window's own answers to them. The window
+        // is looked up again: the one first seen may have been a passing one of the framework's.
         pump(1500);
+        const auto windows = x::clientWindows();
+        window = windows.empty() ? 0 : windows.back();
         const auto f = x::framed(window);
         app.kill();
         app.waitForProcessToFinish(5000);
