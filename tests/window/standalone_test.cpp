@@ -528,8 +528,12 @@ TEST(StandaloneWindow, TheFirstWindowOpensCentredAtEveryStart)
         ASSERT_TRUE(shown) << "no window";
         const juce::Rectangle<int> outer{f.x - f.left, f.y - f.top, f.width + f.left + f.right,
                                          f.height + f.top + f.bottom};
-        EXPECT_LE(std::abs(outer.getCentreX() - area.getCentreX()), 1) << outer.toString();
-        EXPECT_LE(std::abs(outer.getCentreY() - area.getCentreY()), 1) << outer.toString();
+        // The place is what is tried (the corner was hundreds of pixels off): openbox now and then
+        // trims a few pixels of the size as it maps the window (seen: 1282 x 746 for 1288 x 752,
+        // at the centred place), which moves the centre by half as much.
+        constexpr int kTrim = 8;
+        EXPECT_LE(std::abs(outer.getCentreX() - area.getCentreX()), kTrim) << outer.toString();
+        EXPECT_LE(std::abs(outer.getCentreY() - area.getCentreY()), kTrim) << outer.toString();
         EXPECT_GT(f.width, 1200) << "the window took a size passed through while it was mapped";
     }
     home.deleteRecursively();
