@@ -41,7 +41,7 @@ void writeState(const juce::ValueTree& parameters, const std::string& schematic,
         return;
     juce::ValueTree tree(parameters.getType());
     tree.copyPropertiesFrom(parameters, nullptr);
-    for (const std::string_view id : kStateParameterIds) {
+    for (const std::string_view id : kSavedParameterOrder) {
         const juce::String name = fromStd(std::string(id));
         const juce::ValueTree held = parameters.getChildWithProperty(kIdProperty, name);
         if (!held.isValid())

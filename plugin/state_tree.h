@@ -22,7 +22,7 @@ juce::ValueTree parameterTree(const StateRecord& record);
 
 // The state the processor saves: its parameter tree with the current circuit's id, the session
 // text and this build on the root, in the framework's binary wrapper. The parameter elements are
-// written in the order of kStateParameterIds whatever order the tree holds them in (a state read
+// written in the order of kSavedParameterOrder whatever order the tree holds them in (a state read
 // without some of them gets them appended by the framework), each with its value in `inForce`
 // when that names it, so that the bytes saved depend on the values only. Empty when the tree
 // cannot be written.

@@ -26,6 +26,13 @@ inline constexpr std::array<std::string_view, 13> kStateParameterIds{
     "knob1",   "knob2",   "knob3",   "knob4",   "knob5", "knob6", "switch1",
     "switch2", "switch3", "switch4", "switch5", "gain",  "bypass"};
 
+// The order a saved state writes its parameters in: their ids' byte order. The framework's
+// parameter tree makes its elements in that order (it keeps its parameters in a map by id), so
+// that every state saved before holds them so, and is saved again with the same bytes.
+inline constexpr std::array<std::string_view, 13> kSavedParameterOrder{
+    "bypass", "gain",    "knob1",   "knob2",   "knob3",   "knob4",  "knob5",
+    "knob6",  "switch1", "switch2", "switch3", "switch4", "switch5"};
+
 // A parameter a state holds: its id (one of kStateParameterIds) and its plain value, a finite
 // number that a float holds.
 struct StateParameter {

@@ -45,13 +45,13 @@ const qrn::DescriptionList& descriptions()
     return list;
 }
 
-// The parameters saved as those read: the same ids, in the parameters' own order whatever order
-// they were read in, each value to within what the tree's text of a number keeps (fifteen digits
+// The parameters saved as those read: the same ids, in the order states are saved in whatever
+// order they were read in, each value to within what the tree's text of a number keeps (fifteen digits
 // or so; the processor's parameters are floats).
 bool sameParameters(const std::vector<plugin::StateParameter>& saved, std::vector<plugin::StateParameter> read)
 {
     const auto rank = [](const plugin::StateParameter& p) {
-        return std::find(plugin::kStateParameterIds.begin(), plugin::kStateParameterIds.end(), p.id);
+        return std::find(plugin::kSavedParameterOrder.begin(), plugin::kSavedParameterOrder.end(), p.id);
     };
     std::stable_sort(read.begin(), read.end(), [&](const auto& x, const auto& y) { return rank(x) < rank(y); });
     if (saved.size() != read.size())

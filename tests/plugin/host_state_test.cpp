@@ -864,9 +864,25 @@ TEST(HostState, WhatIsSavedAfterAnyReadingIsBoundedByWhatWasReadThroughBothDoors
 
 // ---- A state that settles ------------------------------------------------------------------------
 
+// States saved before hold their parameters in their ids' byte order, as the framework's tree made
+// them: a state read and saved again by this build keeps those bytes (a session kept by a host
+// reloads and saves as it was).
+TEST(HostState, ParametersAreSavedInTheOrderOfStatesSavedBefore)
+{
+    auto p = kitProcessor();
+    const juce::MemoryBlock saved = save(*p);
+    const auto record = plugin::readStateRecord(saved.getData(), int(saved.getSize()));
+    ASSERT_TRUE(record);
+    std::vector<std::string> ids;
+    for (const auto& parameter : record->parameters) ids.push_back(parameter.id);
+    const std::vector<std::string> before{"bypass", "gain",    "knob1",   "knob2",   "knob3",   "knob4",  "knob5",
+                                          "knob6",  "switch1", "switch2", "switch3", "switch4", "switch5"};
+    EXPECT_EQ(ids, before);
+}
+
 // Whatever a host or a file sets, the state saved, read and saved again gives the same bytes: the
 // host's values beyond what the circuit takes are saved as the values in force, and the parameter
-// elements are written in the parameters' own order whatever order or subset the state had.
+// elements are written in one order whatever order or subset the state had.
 struct SettleCase {
     const char* what;
     std::function<void(juce::XmlElement&)> change;  // on a fresh kit's saved state
