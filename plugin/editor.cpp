@@ -82,7 +82,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     openAtStoredSize();
     updateNow();
     startTimerHz(ui::kWatchHz);
-    vblank = juce::VBlankAttachment(this, [this] { onVBlank(); });
+    clock.attach(*this, [this] { onVBlank(); });
 }
 
 void QuarnelEditor::nameChildren()
@@ -335,8 +335,7 @@ void QuarnelEditor::openAtStoredSize()
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
-    vblank = {};
-    releaseHousekeeping();
+    clock.stop();
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     aboutView.removeComponentListener(&panelShown);
@@ -744,9 +743,7 @@ void QuarnelEditor::follow(ui::WindowEvent event)
     window = next.state;
     const auto& effects = next.effects;
     {
-        // The framework fits the window into new limits at once, and a size asked may come back
-        // at once: the editor's own sizing, no event of its own.
-        const juce::ScopedValueSetter<bool> own(applying, true);
+        const auto own = topWindow.sizing();
         const auto& limits = window.inForce;
         if (effects.limits)
             setResizeLimits(limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
@@ -839,7 +836,7 @@ void QuarnelEditor::resized()
 {
     // A size the editor did not set itself: the user's drag of the grip, the window manager's size
     // of the editor's own window, or a host's answer.
-    if (!applying && !constructing) {
+    if (!topWindow.sizingItself() && !constructing) {
         using Kind = ui::WindowEvent::Kind;
         const bool gripped = resizeGrip != nullptr && resizeGrip->isMouseButtonDown();
         follow(windowEvent(gripped ? Kind::grip : inOwnWindow() ? Kind::windowManager : Kind::host));
@@ -898,9 +895,8 @@ void QuarnelEditor::toggleView(int index)
 
 void QuarnelEditor::tick()
 {
-    ++ticksRun;
     // First, so that a switch a host moved shows with its linked one and its circuit at this tick.
-    if (keepsHouse)
+    if (clock.keepingHouse())
         processorRef.housekeep();
 
     for (auto& countdown : repaintCountdown)
