@@ -82,7 +82,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     openAtStoredSize();
     updateNow();
     startTimerHz(ui::kWatchHz);
-    vblank = juce::VBlankAttachment(this, [this] { onVBlank(); });
+    clock.attach(*this, [this] { onVBlank(); });
 }
 
 void QuarnelEditor::nameChildren()
@@ -176,22 +176,6 @@ void QuarnelEditor::addChildren()
     overlay.addChildComponent(notice);
     lookAndFeel.menuLayer = &overlay;
 
-    popovers.add({&valueBubble, [this] {
-                      if (valueBubble.onPreview)
-                          valueBubble.onPreview(nullptr);
-                  }});
-    popovers.add({&sourceLoadBubble, [this] {
-                      if (sourceLoadBubble.onPreview)
-                          sourceLoadBubble.onPreview(nullptr, nullptr);
-                  }});
-    popovers.add({&textBubble, {}});
-    popovers.add({&aboutView, [this] { grabKeyboardFocus(); }, true});
-    popovers.add({&preferencesView,
-                  [this] {
-                      takeUserDetails();
-                      grabKeyboardFocus();
-                  },
-                  true});
     addMouseListener(&outsideClicks, true);
     addMouseListener(&wheelWatch, true);
 }
@@ -230,28 +214,6 @@ void QuarnelEditor::wireSchematicView()
     schematicView.onTitleFieldClicked = [this](int field, juce::Rectangle<float> box) { openTitleEditor(field, box); };
     schematicView.onSeriesMode = [this](bool on) {
         processorRef.setSeriesMode(on);
-        updateNow();
-    };
-}
-
-void QuarnelEditor::wirePopovers()
-{
-    valueBubble.onApply = [this](int component, double value, qrn::Taper taper, double dcr) {
-        processorRef.setComponent(component, value, taper, dcr);
-        updateNow();
-    };
-    valueBubble.onReset = [this](int component) {
-        processorRef.resetComponent(component);
-        updateNow();
-    };
-    valueBubble.onPreview = [this](const qrn::Setup* setup) { previewValue(setup); };
-    sourceLoadBubble.onApply = [this](double source, double load) {
-        processorRef.setSourceLoad(source, load);
-        updateNow();
-    };
-    sourceLoadBubble.onPreview = [this](const double* source, const double* load) { previewSourceLoad(source, load); };
-    textBubble.onApply = [this](int field, const juce::String& text) {
-        processorRef.setTitleField(field, text.toStdString());
         updateNow();
     };
 }
@@ -373,8 +335,7 @@ void QuarnelEditor::openAtStoredSize()
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
-    vblank = {};
-    releaseHousekeeping();
+    clock.stop();
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     aboutView.removeComponentListener(&panelShown);
@@ -632,48 +593,23 @@ void QuarnelEditor::placePanel(juce::Component& panel, ui::PanelScroller& holder
     holder.setVisible(panel.isVisible());
 }
 
-void QuarnelEditor::placeOpenPanels()
-{
-    if (preferencesView.isVisible())
-        placePanel(preferencesView, preferencesScroller,
-                   {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
-                    static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
-    if (aboutView.isVisible())
-        placePanel(
-            aboutView, aboutScroller,
-            {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
-}
+void QuarnelEditor::placeOpenPanels() { popovers.placeShownPanels(); }
 
 void QuarnelEditor::openAbout()
 {
-    popovers.opening(aboutView);
-    placePanel(
-        aboutView, aboutScroller,
-        {static_cast<int>(std::ceil(ui::AboutView::kWidth)), static_cast<int>(std::ceil(ui::AboutView::kHeight))});
-    aboutView.open();
-    aboutScroller.setViewPosition(0, 0);
-    aboutScroller.toFront(false);
-    aboutView.grabKeyboardFocus();
+    popovers.open(aboutView, [this] { aboutView.showNotices(false); });
 }
 
 void QuarnelEditor::openPreferences()
 {
-    popovers.opening(preferencesView);
-    placePanel(preferencesView, preferencesScroller,
-               {static_cast<int>(std::ceil(ui::PreferencesView::kWidth)),
-                static_cast<int>(std::ceil(ui::PreferencesView::kHeight))});
-    preferencesView.prefs = prefs;
-    preferencesView.makeFields();
-    preferencesView.authorField->setText(ui::fromUtf8(prefs.author), juce::dontSendNotification);
-    preferencesView.companyField->setText(ui::fromUtf8(prefs.company), juce::dontSendNotification);
-    preferencesView.contactField->setText(ui::fromUtf8(prefs.contact), juce::dontSendNotification);
-    preferencesView.colourFields(lookAndFeel.palette());
-    preferencesView.setVisible(true);
-    preferencesScroller.setViewPosition(0, 0);
-    preferencesScroller.toFront(false);
-    preferencesView.toFront(true);
-    preferencesView.resized();
-    preferencesView.repaint();
+    popovers.open(preferencesView, [this] {
+        preferencesView.prefs = prefs;
+        preferencesView.makeFields();
+        preferencesView.authorField->setText(ui::fromUtf8(prefs.author), juce::dontSendNotification);
+        preferencesView.companyField->setText(ui::fromUtf8(prefs.company), juce::dontSendNotification);
+        preferencesView.contactField->setText(ui::fromUtf8(prefs.contact), juce::dontSendNotification);
+        preferencesView.colourFields(lookAndFeel.palette());
+    });
 }
 
 void QuarnelEditor::applySettings(const ui::Prefs& changed)
@@ -807,9 +743,7 @@ void QuarnelEditor::follow(ui::WindowEvent event)
     window = next.state;
     const auto& effects = next.effects;
     {
-        // The framework fits the window into new limits at once, and a size asked may come back
-        // at once: the editor's own sizing, no event of its own.
-        const juce::ScopedValueSetter<bool> own(applying, true);
+        const auto own = topWindow.sizing();
         const auto& limits = window.inForce;
         if (effects.limits)
             setResizeLimits(limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
@@ -902,7 +836,7 @@ void QuarnelEditor::resized()
 {
     // A size the editor did not set itself: the user's drag of the grip, the window manager's size
     // of the editor's own window, or a host's answer.
-    if (!applying && !constructing) {
+    if (!topWindow.sizingItself() && !constructing) {
         using Kind = ui::WindowEvent::Kind;
         const bool gripped = resizeGrip != nullptr && resizeGrip->isMouseButtonDown();
         follow(windowEvent(gripped ? Kind::grip : inOwnWindow() ? Kind::windowManager : Kind::host));
@@ -961,9 +895,8 @@ void QuarnelEditor::toggleView(int index)
 
 void QuarnelEditor::tick()
 {
-    ++ticksRun;
     // First, so that a switch a host moved shows with its linked one and its circuit at this tick.
-    if (keepsHouse)
+    if (clock.keepingHouse())
         processorRef.housekeep();
 
     for (auto& countdown : repaintCountdown)

@@ -69,7 +69,7 @@ public:
     // screen, and ticks while it is.
     void displayStep(bool atVBlank);
     // The display's ticks run so far, for the tests.
-    int displayTicks() const { return ticksRun; }
+    int displayTicks() const { return clock.ticks(); }
     // Called when the language, the palette or the active memory changed, after the editor
     // followed them: the Standalone's frame follows them too.
     std::function<void()> onLookChanged;
@@ -203,8 +203,6 @@ private:
     // Everything the window's size depends on, moved by ui::step only (follow): the zoom in force
     // and the window's plan, the size the user chose, the size asked, the screen and the views.
     ui::WindowState window;
-    // True while the editor applies a step's effects: the sizes it sets are no event of their own.
-    bool applying = false;
 
 public:
     // The top bar and the view bar stay in place, each scaled by the zoom; only the views between
@@ -411,16 +409,9 @@ private:
     void wakeDisplay();
     // A blank of the window's screen.
     void onVBlank();
-    // Whether this editor's ticks run the processor's housekeeping (its own timer stopped).
-    void claimHousekeeping();
-    void releaseHousekeeping();
-    bool keepsHouse = false;
-    double lastTickMs = -1.0e9;
-    bool wakeAsked = false;
-    int ticksRun = 0;
-
-    // Last, so that no blank reaches an editor being taken apart.
-    juce::VBlankAttachment vblank;
+    // Last, so that no blank reaches an editor being taken apart; while they come with the blanks,
+    // this editor's ticks run the processor's housekeeping (its own timer stopped).
+    plugin::DisplayTicks clock{[this](bool on) { processorRef.displayKeepsHouse(on); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)
 };

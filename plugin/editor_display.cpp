@@ -14,22 +14,22 @@ void QuarnelEditor::timerCallback()
 {
     if (display.awake)
         followSettingsFile();
-    if (ui::watchSteps(display.awake, juce::Time::getMillisecondCounterHiRes() - lastTickMs)) {
+    if (clock.watchSteps(display.awake, juce::Time::getMillisecondCounterHiRes())) {
         // Running without blanks: the processor's own timer keeps its house meanwhile.
-        releaseHousekeeping();
+        clock.releaseHouse();
         displayStep(false);
     }
 }
 
 void QuarnelEditor::onVBlank()
 {
-    if (display.awake ? ui::tickAtVBlank(juce::Time::getMillisecondCounterHiRes() - lastTickMs) : wakeAsked)
+    if (clock.stepAtBlank(display.awake, juce::Time::getMillisecondCounterHiRes()))
         displayStep(true);
 }
 
 void QuarnelEditor::displayStep(bool atVBlank)
 {
-    wakeAsked = false;
+    clock.stepping();
     // Whatever the framework's own requests on its X connection left queued there since the last
     // step (its focus checks, a window shown) JUCE takes now rather than at the next paint, which
     // at rest never comes.
@@ -53,35 +53,19 @@ void QuarnelEditor::displayStep(bool atVBlank)
         watch.forgetRoom();
     }
     if (atVBlank)
-        claimHousekeeping();
-    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+        clock.claimHouse();
+    clock.ticked(juce::Time::getMillisecondCounterHiRes());
     tick();
-}
-
-void QuarnelEditor::claimHousekeeping()
-{
-    if (!keepsHouse) {
-        keepsHouse = true;
-        processorRef.displayKeepsHouse(true);
-    }
-}
-
-void QuarnelEditor::releaseHousekeeping()
-{
-    if (keepsHouse) {
-        keepsHouse = false;
-        processorRef.displayKeepsHouse(false);
-    }
 }
 
 void QuarnelEditor::sleepDisplay()
 {
     display.awake = false;
-    releaseHousekeeping();
+    clock.releaseHouse();
 }
 
 void QuarnelEditor::wakeDisplay()
 {
     // The next blank finds whether the window shows, and brings every view up to date.
-    wakeAsked = true;
+    clock.wake();
 }

@@ -88,6 +88,12 @@ public:
     bool placeDue(juce::uint32 now) const { return pending && (movedAt == 0 || now - movedAt >= 500); }
     void placed() { pending = false; }
 
+    // The editor sizes the window itself while the setter lives (a step's effects applied): the
+    // framework fits the window into new limits at once, and a size asked may come back at once,
+    // no event of their own.
+    [[nodiscard]] juce::ScopedValueSetter<bool> sizing() { return juce::ScopedValueSetter<bool>(ownSizing, true); }
+    bool sizingItself() const { return ownSizing; }
+
     // The window is to be looked at again `ms` from `now`: a host's window seen smaller than the
     // size the editor asked of it (a host that has not answered by then has its window filled as it
     // is), the editor's own window reported below its minimum.
@@ -111,6 +117,74 @@ private:
     juce::uint32 movedAt = 0;
     bool pending = true;
     juce::uint32 lookAgainAt = 0;  // 0: none awaited
+    bool ownSizing = false;
+};
+
+// The display's ticks: they come with the blanks of the window's screen while the display is awake
+// (at the rate ui::tickAtVBlank keeps), the slow watch steps in while no blank comes, and a sleeping
+// display steps at the first blank after a wake is asked. While its ticks come with the blanks they
+// run the processor's housekeeping in place of the processor's own timer. One per editor; message
+// thread only.
+class DisplayTicks {
+public:
+    // `keepsHouse(on)` tells the processor whether these ticks keep its house from now on.
+    explicit DisplayTicks(std::function<void(bool)> keepsHouse) : houseKept(std::move(keepsHouse)) {}
+    ~DisplayTicks() { stop(); }
+    DisplayTicks(const DisplayTicks&) = delete;
+    DisplayTicks& operator=(const DisplayTicks&) = delete;
+
+    // The blanks of `editor`'s screen call `blank` from now on.
+    void attach(juce::Component& editor, std::function<void()> blank)
+    {
+        vblank = juce::VBlankAttachment(&editor, std::move(blank));
+    }
+    // No blank comes any more, and the processor keeps its own house again.
+    void stop()
+    {
+        vblank = {};
+        releaseHouse();
+    }
+
+    // Whether a blank at `nowMs` runs a step of the display.
+    bool stepAtBlank(bool awake, double nowMs) const { return awake ? ui::tickAtVBlank(nowMs - lastMs) : wakeAsked; }
+    // Whether the slow watch runs a step at `nowMs` (no blank ticked for too long, or asleep).
+    bool watchSteps(bool awake, double nowMs) const { return ui::watchSteps(awake, nowMs - lastMs); }
+    // The next blank finds whether the window shows, and brings every view up to date.
+    void wake() { wakeAsked = true; }
+    // A step runs: the wake asked is answered.
+    void stepping() { wakeAsked = false; }
+    // The display ticked at `nowMs`.
+    void ticked(double nowMs)
+    {
+        lastMs = nowMs;
+        ++count;
+    }
+    // The ticks run so far, for the tests.
+    int ticks() const { return count; }
+
+    void claimHouse()
+    {
+        if (!keepsHouse) {
+            keepsHouse = true;
+            houseKept(true);
+        }
+    }
+    void releaseHouse()
+    {
+        if (keepsHouse) {
+            keepsHouse = false;
+            houseKept(false);
+        }
+    }
+    bool keepingHouse() const { return keepsHouse; }
+
+private:
+    std::function<void(bool)> houseKept;
+    bool keepsHouse = false;
+    double lastMs = -1.0e9;
+    bool wakeAsked = false;
+    int count = 0;
+    juce::VBlankAttachment vblank;
 };
 
 }  // namespace plugin

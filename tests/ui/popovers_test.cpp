@@ -1,5 +1,6 @@
-// The window's one list of pop-overs: opening one closes the others (ending their previews), a
-// press outside closes the pop-overs but not a panel, which closes by its own buttons.
+// The window's one list of pop-overs: opening one closes the others (ending their previews), fills
+// it while hidden, places it and shows it; a press outside closes the pop-overs but not a panel,
+// which closes by its own buttons.
 
 #include "headless.h"
 
@@ -15,6 +16,9 @@ struct Window {
     // Three pop-overs, a field inside the first, a panel, and a view under them.
     juce::Component value, sourceLoad, title, panel, view, field;
     std::array<int, 4> closed{0, 0, 0, 0};
+    // What opening did, in order: "f" filled, "p<x>" placed from a box at x, "s" shown (and whether
+    // the pop-over was visible and the others hidden by then).
+    std::string log;
     ui::Popovers popovers;
     juce::Component* all[4] = {&value, &sourceLoad, &title, &panel};
 
@@ -22,13 +26,18 @@ struct Window {
     {
         value.addChildComponent(field);
         field.setVisible(true);
-        for (int i = 0; i < 4; ++i)
-            popovers.add({all[i], [this, i] { ++closed[static_cast<std::size_t>(i)]; }, i == 3});
+        for (int i = 0; i < 4; ++i) {
+            ui::Popovers::Entry entry{all[i], [this, i] { ++closed[static_cast<std::size_t>(i)]; }, i == 3};
+            entry.place = [this, i](juce::Rectangle<float> box) {
+                log += "p" + std::to_string(static_cast<int>(box.getX())) + (all[i]->isVisible() ? "v" : "");
+            };
+            entry.shown = [this] { log += "s" + shown(); };
+            popovers.add(std::move(entry));
+        }
     }
-    void open(int i)
+    void open(int i, float x = 0.0f)
     {
-        popovers.opening(*all[i]);
-        all[i]->setVisible(true);
+        popovers.open(*all[i], [this, i] { log += all[i]->isVisible() ? "fv" : "f"; }, {x, 0.0f, 10.0f, 10.0f});
     }
     std::string shown() const
     {
@@ -76,6 +85,27 @@ TEST(Popovers, OpeningOneClosesTheOthersAndAPressOutsideClosesThePopoversButNotA
         EXPECT_EQ(w.shown(), c.shown);
         EXPECT_EQ(w.closed, c.closed);
     }
+}
+
+TEST(Popovers, OpeningFillsWhileHiddenThenPlacesFromTheBoxThenShowsAndPanelsArePlacedAgainOnlyWhenShown)
+{
+    Window w;
+    w.open(0, 5.0f);
+    EXPECT_EQ(w.log, "fp5s1000");  // filled and placed hidden, shown alone
+    w.log.clear();
+    w.open(0, 7.0f);
+    EXPECT_EQ(w.log, "fvp7vs1000") << "the same one again is refilled and placed where it stands";
+    w.log.clear();
+    w.popovers.placeShownPanels();
+    EXPECT_EQ(w.log, "") << "no panel shown: a bubble is not placed again (it has no box)";
+    w.open(3);
+    w.log.clear();
+    w.popovers.placeShownPanels();
+    EXPECT_EQ(w.log, "p0v");
+    w.log.clear();
+    w.popovers.close(w.panel);
+    w.popovers.placeShownPanels();
+    EXPECT_EQ(w.log, "");
 }
 
 }  // namespace
