@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "session/host_parameters.h"
 #include "session/host_state.h"
 #include "session/session_json.h"
 #include "json_fuzz_fixture.h"
@@ -76,9 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto found = restored.session.schematics.find(restored.current->id);
         if (restored.session.schematics.size() != 1 || found == restored.session.schematics.end())
             std::abort();
+        // The memories hold the parameters' values in force for the circuit (a switch beyond its
+        // positions at its last one), as a state saved afterwards does.
         const qrn::Montage& memory = found->second.memories[0];
-        if (!(memory == found->second.memories[1]) || memory.setup.knobs != parameters.knobs ||
-            memory.setup.switches != parameters.switches || memory.gain != parameters.gain)
+        const qrn::ParameterValues held = qrn::valuesInForce(*restored.current, parameters);
+        if (!(memory == found->second.memories[1]) || memory.setup.knobs != held.knobs ||
+            memory.setup.switches != held.switches || memory.gain != held.gain)
             std::abort();
     }
 
