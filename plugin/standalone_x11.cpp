@@ -10,14 +10,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plugin::standalone {
+
+#if JUCE_LINUX || JUCE_BSD
+namespace {
+
+// The X connection and the window of a peer; either is null (0) before the peer has its window.
+std::pair<::Display*, ::Window> nativeWindow(juce::ComponentPeer& peer)
+{
+    return {juce::XWindowSystem::getInstance()->getDisplay(), reinterpret_cast<::Window>(peer.getNativeHandle())};
+}
+
+}  // namespace
+#endif
 
 void setUtf8WindowName(juce::ComponentPeer& peer, const juce::String& name)
 {
 #if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    const auto [display, window] = nativeWindow(peer);
     if (display == nullptr || window == 0)
         return;
     auto& x = *juce::X11Symbols::getInstance();
@@ -42,8 +54,7 @@ void setUtf8WindowName(juce::ComponentPeer& peer, const juce::String& name)
 void publishSizeLimits(juce::ComponentPeer& peer, SizeLimits limits)
 {
 #if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    const auto [display, window] = nativeWindow(peer);
     if (display == nullptr || window == 0)
         return;
     auto& x = *juce::X11Symbols::getInstance();
