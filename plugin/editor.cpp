@@ -3,7 +3,6 @@
 #include <BinaryData.h>
 
 #include "core/version.h"
-#include "plugin/native_window.h"
 #include "ui/facade.h"
 #include "ui/fonts.h"
 #include "ui/framework_texts.h"
@@ -21,18 +20,6 @@ namespace {
 using ui::fromUtf8;
 
 constexpr float kInactiveAlpha = 0.38f;
-
-// What a host's window is taken to put around the editor before it shows, when it cannot be
-// measured: a title bar and a host's bar above, borders and a window manager's handle below
-// (Ardour under openbox puts 54 px above and 5 below). A host's window grows to the size the
-// editor asks but never shrinks to it (Ardour's keeps the size it was made at): made at a size the
-// measured room no longer holds, it stayed larger than the screen. Taken too large, the window is
-// made a little smaller and grows to the room once shown.
-const juce::BorderSize<int> kUnshownHostFrame{80, 2, 10, 2};
-
-// How long a host is given to take the size the editor asked of its window before the window is
-// filled as it is (Ardour's grows through the window manager, some turns of its loop later).
-constexpr juce::uint32 kHostAnswerMs = 500;
 
 bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -82,7 +69,7 @@ QuarnelEditor::QuarnelEditor(QuarnelProcessor& processor)
     openAtStoredSize();
     updateNow();
     startTimerHz(ui::kWatchHz);
-    clock.attach(*this, [this] { onVBlank(); });
+    window.start();
 }
 
 void QuarnelEditor::nameChildren()
@@ -243,7 +230,7 @@ void QuarnelEditor::wireTopBar()
         return circuits;
     };
 
-    topBar.display = &display;
+    topBar.display = &window.display();
     topBar.onCircuitChosen = [this](int index) { chooseCircuit(index); };
     topBar.onSourceLoadChosen = [this](double source, double load) { processorRef.setSourceLoad(source, load); };
     topBar.onCompensate = [this] { processorRef.compensate(); };
@@ -264,7 +251,7 @@ void QuarnelEditor::wireFrontPanel()
     panelCalls.onPositionChosen = [this](int slot, int position) { processorRef.setSwitchPosition(slot, position); };
     panelCalls.onLinkToggled = [this](int link, bool on) { processorRef.setLinked(link, on); };
     panelCalls.wheel = &wheelGesture;
-    panelCalls.display = &display;
+    panelCalls.display = &window.display();
 }
 
 void QuarnelEditor::wirePanels()
@@ -309,7 +296,7 @@ void QuarnelEditor::wireResponseAndViewBar()
     };
     viewBar.onToggle = [this](int index) { toggleView(index); };
     splitter.onDrag = [this](float y) {
-        if (const auto share = ui::splitterShare(window.shown.layout, y)) {
+        if (const auto share = ui::splitterShare(window.state().shown.layout, y)) {
             prefs.schematicShare = *share;
             relayout();
         }
@@ -325,17 +312,15 @@ void QuarnelEditor::openAtStoredSize()
     resizeGrip->setAlwaysOnTop(true);
 
     // The stored size is the window's, whatever the zoom; the plan sizes the window from it.
-    window.input.scrollBar = scroller.getScrollBarThickness();
-    auto opened = windowEvent(ui::WindowEvent::Kind::opened);
-    opened.chosen = {static_cast<double>(prefs.width), static_cast<double>(prefs.height)};
-    follow(opened);
+    window.open({static_cast<double>(prefs.width), static_cast<double>(prefs.height)},
+                scroller.getScrollBarThickness());
     constructing = false;
 }
 
 QuarnelEditor::~QuarnelEditor()
 {
     stopTimer();
-    clock.stop();
+    window.stop();
     removeMouseListener(&outsideClicks);
     removeMouseListener(&wheelWatch);
     aboutView.removeComponentListener(&panelShown);
@@ -353,8 +338,7 @@ void QuarnelEditor::paint(juce::Graphics& g)
 {
     // The window system shows the window again (an expose): the display wakes at once rather than
     // at its next watch.
-    if (!display.awake)
-        wakeDisplay();
+    window.exposed();
     g.fillAll(lookAndFeel.palette()[ui::Slot::windowBackground]);
 }
 
@@ -386,147 +370,11 @@ void QuarnelEditor::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseW
         juce::AudioProcessorEditor::mouseWheelMove(e, wheel);
 }
 
-void QuarnelEditor::parentHierarchyChanged()
-{
-    // A new window around the editor leaves it a different room on the screen.
-    if (!constructing)
-        follow(windowEvent(ui::WindowEvent::Kind::screen));
-
-    topWindow.placeWanted();
-    topWindow.follow(*this);
-}
-
-const juce::Displays::Display* QuarnelEditor::windowDisplay() const
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const juce::Displays::Display* best = displays.getPrimaryDisplay();
-    if (best == nullptr || !shownOnScreen())
-        return best;
-    // The display that holds most of the window; on a tie the later one.
-    const auto screen = getScreenBounds();
-    int bestArea = -1;
-    for (const auto& display : displays.displays) {
-        const auto overlap = display.totalArea.getIntersection(screen);
-        const int area = overlap.getWidth() * overlap.getHeight();
-        if (area >= bestArea) {
-            bestArea = area;
-            best = &display;
-        }
-    }
-    return best;
-}
-
-bool QuarnelEditor::hostWindowSettled() const
-{
-    const auto& native = watch.native();
-    return native && native->framed && !ui::passingHostSize(native->embedder, window.inForce);
-}
-
-ui::ScreenPlace QuarnelEditor::screenPlace() const
-{
-    const auto& native = watch.native();
-    ui::ScreenPlace place;
-    const auto* display = windowDisplay();
-    if (display == nullptr)
-        return place;
-    place.userArea = display->userArea;
-    // What lies around the editor in its window (the Standalone's title and banner, a host's
-    // wrapper), read from the editor's place in its window, not from their sizes: while the editor
-    // resizes, the window still has its old size. The border right and below is taken as wide as
-    // the one on the left.
-    const auto* top = getTopLevelComponent();
-    if (top != nullptr && top != this) {
-        const auto inset = top->getLocalPoint(this, juce::Point<int>());
-        place.banner = {std::max(0, inset.y), std::max(0, inset.x), std::max(0, inset.x), std::max(0, inset.x)};
-    }
-    const bool hostsWindow = top != nullptr && top != this &&
-                             dynamic_cast<const juce::ResizableWindow*>(top) == nullptr;
-    auto* peer = getPeer();
-    if (hostsWindow) {
-        // What the host and the window manager draw around the editor's window, measured from the
-        // outermost window on the screen (a host's bar above the editor made a window 827 px high
-        // of an editor fitted to a 768 px screen); guessed until the window manager has framed
-        // the host's window (a title bar missed while it maps it stays) and the host has laid it
-        // out (ui::passingHostSize). The framework's frame of a window embedded in a host's is
-        // known at once and empty, so the measure comes first.
-        place.frame = kUnshownHostFrame;
-        if (native && native->embedded && hostWindowSettled() && shownOnScreen()) {
-            const auto inner = native->inner;
-            const int left = std::max(0, inner.x - native->outer.getX());
-            // Right and below, the host's border as wide as on the left, then the window manager's.
-            const int border = std::max(0, left - native->manager.getLeft());
-            place.frame = {std::max(0, inner.y - native->outer.getY()), left, native->manager.getBottom() + border,
-                           native->manager.getRight() + border};
-        } else if (native && !native->embedded && peer != nullptr) {
-            // A host's component on the desktop of its own.
-            if (const auto frame = peer->getFrameSizeIfPresent())
-                place.frame = *frame;
-            else
-                place.frame = {};
-        }
-    } else if (peer != nullptr) {
-        if (const auto frame = peer->getFrameSizeIfPresent())  // unknown until framed
-            place.frame = *frame;
-    }
-    // A host's window is the host's to place, with its own bars above the editor; the
-    // Standalone's window is moved onto the screen instead (keepWindowOnScreen).
-    place.movable = !hostsWindow && (!shownOnScreen() || dynamic_cast<const juce::ResizableWindow*>(top) != nullptr);
-    return place;
-}
-
-bool QuarnelEditor::inOwnWindow() const
-{
-    // Known from the start, before the window shows: a host's wrapper holds the editor from then.
-    return getParentComponent() == nullptr ||
-           dynamic_cast<const juce::ResizableWindow*>(getTopLevelComponent()) != nullptr;
-}
-
-juce::Rectangle<int> QuarnelEditor::screenRoom() const { return ui::editorRoom(screenPlace()); }
-
-juce::Point<int> QuarnelEditor::hostWindowSize() const
-{
-    const auto& native = watch.native();
-    auto* top = getTopLevelComponent();
-    if (top == this || inOwnWindow() || !shownOnScreen())
-        return {};
-    // The window a host embedded the editor's window in (a plug-in wrapper's window inside the
-    // host's), else the host's window the editor lies in, less what lies around the editor there.
-    juce::Point<int> size{top->getWidth(), top->getHeight()};
-    if (native && native->embedded)
-        size = native->embedder;
-    const auto inset = top->getLocalPoint(this, juce::Point<int>());
-    return {size.x - std::max(0, inset.x) * 2, size.y - std::max(0, inset.y) - std::max(0, inset.x)};
-}
+void QuarnelEditor::parentHierarchyChanged() { window.hierarchyChanged(constructing); }
 
 void QuarnelEditor::takeUserDetails()
 {
     userDetails = {ui::fromUtf8(prefs.author), ui::fromUtf8(prefs.company), ui::fromUtf8(prefs.contact)};
-}
-
-void QuarnelEditor::keepWindowOnScreen()
-{
-    auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
-    if (window == nullptr) {
-        topWindow.placed();  // a host's window: the host places it
-        return;
-    }
-    if (!window->isOnDesktop() || !shownOnScreen())
-        return;
-    auto* peer = window->getPeer();
-    if (peer == nullptr)
-        return;
-    // Until the window manager has framed the window, its title bar's height is unknown: the
-    // window is placed at a later tick.
-    const auto frame = peer->getFrameSizeIfPresent();
-    if (!frame)
-        return;
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getBounds());
-    if (display == nullptr)
-        return;
-    topWindow.placed();
-    const auto at = ui::placeOnScreen(window->getBounds(), *frame, display->userArea);
-    if (at != window->getPosition())
-        window->setTopLeftPosition(at);
 }
 
 void QuarnelEditor::settingsChanged()
@@ -556,32 +404,6 @@ void QuarnelEditor::saveSettings()
 void QuarnelEditor::OutsideClicks::mouseDown(const juce::MouseEvent& e) { editor->popovers.pressed(e.eventComponent); }
 
 void QuarnelEditor::closePopovers() { popovers.closeAll(); }
-
-juce::Rectangle<int> QuarnelEditor::visiblePart() const
-{
-    const auto& native = watch.native();
-    auto shown = getLocalBounds();
-    if (shownOnScreen())
-        if (const auto* display = windowDisplay()) {
-            // In a host's window the framework's idea of the editor's place lags behind the window
-            // manager's moves of the frame around it: the window system's own place of the peer's
-            // window, as last asked, says by how much.
-            auto area = display->userArea;
-            if (native && native->embedded)
-                if (const auto* top = getTopLevelComponent(); top->getPeer() != nullptr) {
-                    const auto lag = native->inner - top->getScreenPosition();
-                    area = area.translated(-lag.x, -lag.y);
-                }
-            shown = shown.getIntersection(getLocalArea(nullptr, area));
-        }
-    // In content units, whole units inside the part shown.
-    const float s = zoomScale();
-    const int x = static_cast<int>(std::ceil(static_cast<float>(shown.getX()) / s));
-    const int y = static_cast<int>(std::ceil(static_cast<float>(shown.getY()) / s));
-    const int right = static_cast<int>(std::floor(static_cast<float>(shown.getRight()) / s));
-    const int bottom = static_cast<int>(std::floor(static_cast<float>(shown.getBottom()) / s));
-    return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
-}
 
 void QuarnelEditor::placePanel(juce::Component& panel, ui::PanelScroller& holder, juce::Point<int> card)
 {
@@ -625,8 +447,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     const bool paletteChosen = changed.palette != prefs.palette;
     const bool zoomChosen = changed.zoom != prefs.zoom;
     // The Standalone's window, where it lies before a zoom resizes it.
-    auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent());
-    const auto before = window != nullptr ? window->getBounds() : juce::Rectangle<int>();
+    const auto before = window.ownWindowBounds();
     prefs = changed;
     prefs.width = width;
     prefs.height = height;
@@ -635,7 +456,7 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     // A zoom the user chooses is every editor's, and scales this window as the user's choice.
     if (zoomChosen) {
         ui::askedZoom.store(prefs.zoom);
-        follow(windowEvent(ui::WindowEvent::Kind::zoomChosen));
+        window.follow(ui::WindowEvent::Kind::zoomChosen);
     }
 
     ui::setCurrentPalette(prefs.palette > 0 ? 1 : 0);
@@ -650,21 +471,10 @@ void QuarnelEditor::applySettings(const ui::Prefs& changed)
     updateNow();
     preferencesView.repaint();
 
-    // A zoom that resized the window leaves it where it was centred, on the screen.
-    if (window != nullptr && window->isOnDesktop() &&
-        (window->getWidth() != before.getWidth() || window->getHeight() != before.getHeight())) {
-        const auto* display = windowDisplay();
-        juce::BorderSize<int> frame;
-        if (auto* peer = window->getPeer())
-            if (const auto known = peer->getFrameSizeIfPresent())
-                frame = *known;
-        if (display != nullptr) {
-            window->setTopLeftPosition(
-                ui::placeAfterResize(before, {window->getWidth(), window->getHeight()}, frame, display->userArea));
-            // The panel's dimming covers the part of the window the screen shows where it now lies.
-            placeOpenPanels();
-        }
-    }
+    // A zoom that resized the window leaves it where it was centred, on the screen; the panel's
+    // dimming covers the part of the window the screen shows where it now lies.
+    if (window.placeAfterZoom(before))
+        placeOpenPanels();
 }
 
 void QuarnelEditor::toggleSnapshots()
@@ -679,7 +489,7 @@ void QuarnelEditor::toggleSnapshots()
     }
     settingsChanged();
     // The panel takes its room from the views: the window keeps its size and its one minimum.
-    follow(windowEvent(ui::WindowEvent::Kind::panel));
+    window.follow(ui::WindowEvent::Kind::panel);
     // The panel opens at the views' top left, in view; closed, it leaves no sideways offset.
     scroller.setViewPosition(0, prefs.showStored ? 0 : scroller.getViewPositionY());
     repaint();
@@ -689,8 +499,18 @@ void QuarnelEditor::toggleSnapshots()
 
 QuarnelEditor::View QuarnelEditor::view() const
 {
-    return {window.shown.zoom, prefs,    window.shown.layout, scroller,    topBar,      sectionViews, facadeSections,
-            facadeKey,         curveKey, settingsDirty,       meterLevels, constructing};
+    return {window.state().shown.zoom,
+            prefs,
+            window.state().shown.layout,
+            scroller,
+            topBar,
+            sectionViews,
+            facadeSections,
+            facadeKey,
+            curveKey,
+            settingsDirty,
+            meterLevels,
+            constructing};
 }
 
 const ui::Knob* QuarnelEditor::View::knob(int index) const
@@ -702,7 +522,7 @@ const ui::Knob* QuarnelEditor::View::knob(int index) const
     return nullptr;
 }
 
-float QuarnelEditor::zoomScale() const { return static_cast<float>(window.shown.zoom) / 100.0f; }
+float QuarnelEditor::zoomScale() const { return static_cast<float>(window.state().shown.zoom) / 100.0f; }
 
 ui::LayoutInput QuarnelEditor::layoutInput() const
 {
@@ -722,51 +542,42 @@ ui::LayoutInput QuarnelEditor::layoutInput() const
     return in;
 }
 
-ui::WindowEvent QuarnelEditor::windowEvent(ui::WindowEvent::Kind kind)
+void QuarnelEditor::relayout() { window.follow(ui::WindowEvent::Kind::views); }
+
+plugin::EditorWindow::Hooks QuarnelEditor::windowHooks()
 {
-    askNativeWindow();
-    ui::WindowEvent event;
-    event.kind = kind;
-    event.size = {getWidth(), getHeight()};
-    event.zoom = prefs.zoom;
-    event.layout = layoutInput();
-    event.screen = screenPlace();
-    return event;
+    plugin::EditorWindow::Hooks hooks;
+    hooks.layoutInput = [this] { return layoutInput(); };
+    hooks.askedZoom = [this] { return prefs.zoom; };
+    hooks.setLimits = [this](const ui::WindowPlan& limits) {
+        setResizeLimits(limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    };
+    hooks.limitsChanged = [this] {
+        if (onLimitsChanged)
+            onLimitsChanged();
+    };
+    hooks.store = [this](juce::Point<int> size) { storeChosenSize(size); };
+    hooks.layOut = [this](const ui::WindowPlan& shown) { layOut(shown); };
+    hooks.placePanels = [this] { placeOpenPanels(); };
+    hooks.keys = [this](const juce::KeyPress& key) { return keyPressed(key); };
+    hooks.keepsHouse = [this](bool on) { processorRef.displayKeepsHouse(on); };
+    hooks.caughtUp = [this] {
+        // The levels heard while hidden are past: the meters start again from what plays now.
+        for (int channel = 0; channel < 2; ++channel) processorRef.takePeak(channel);
+        // What changed while nothing was drawn (a knob or the gain a host moved) shows at once.
+        repaint();
+    };
+    hooks.stopped = [this] {
+        // Nobody edits a hidden window: its unsaved settings go out at once.
+        if (settingsDirty)
+            saveSettings();
+    };
+    hooks.tick = [this] { tick(); };
+    return hooks;
 }
 
-void QuarnelEditor::relayout() { follow(windowEvent(ui::WindowEvent::Kind::views)); }
-
-void QuarnelEditor::follow(ui::WindowEvent event)
+void QuarnelEditor::layOut(const ui::WindowPlan& shown)
 {
-    ++relayouts;
-    const auto next = ui::step(window, event);
-    window = next.state;
-    const auto& effects = next.effects;
-    {
-        const auto own = topWindow.sizing();
-        const auto& limits = window.inForce;
-        if (effects.limits)
-            setResizeLimits(limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
-        if (effects.resize && (getWidth() != effects.resize->x || getHeight() != effects.resize->y))
-            setSize(effects.resize->x, effects.resize->y);
-    }
-    if (effects.limits && onLimitsChanged)
-        onLimitsChanged();
-    if (effects.place)
-        topWindow.placeWanted();
-    if (effects.lookAgain)
-        topWindow.lookAgain(juce::Time::getMillisecondCounter(), kHostAnswerMs);
-    if (effects.store)
-        storeChosenSize();
-    // A window that did not take the size (held by a host's wrapper, or by the limits) is laid out
-    // as it is.
-    if (getWidth() != window.window.x || getHeight() != window.window.y) {
-        auto held = windowEvent(ui::WindowEvent::Kind::host);
-        follow(held);
-        return;
-    }
-
-    const auto& shown = window.shown;
     const int limited = shown.limited ? shown.zoom : 0;
     if (preferencesView.limitedZoom != limited) {
         preferencesView.limitedZoom = limited;
@@ -836,20 +647,8 @@ void QuarnelEditor::resized()
 {
     // A size the editor did not set itself: the user's drag of the grip, the window manager's size
     // of the editor's own window, or a host's answer.
-    if (!topWindow.sizingItself() && !constructing) {
-        using Kind = ui::WindowEvent::Kind;
-        const bool gripped = resizeGrip != nullptr && resizeGrip->isMouseButtonDown();
-        follow(windowEvent(gripped ? Kind::grip : inOwnWindow() ? Kind::windowManager : Kind::host));
-    }
+    window.sized(resizeGrip != nullptr && resizeGrip->isMouseButtonDown(), constructing);
     repaintCountdown = {3, 9, 18};
-    if (!constructing) {
-        topWindow.placeWanted();
-        // The window around the editor takes the new size after this call returns.
-        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<QuarnelEditor>(this)] {
-            if (editor != nullptr)
-                editor->keepWindowOnScreen();
-        });
-    }
 }
 
 void QuarnelEditor::toggleView(int index)
@@ -863,7 +662,7 @@ void QuarnelEditor::toggleView(int index)
     if (!shown[View::controls] && !shown[View::response] && !shown[View::schematic])
         return;
 
-    const auto& layout = window.shown.layout;
+    const auto& layout = window.state().shown.layout;
     const float heights[View::kCount] = {layout.controlsHeight, layout.responseArea.getHeight(),
                                          layout.schematicArea.getHeight()};
     // A view shown again asks for the height it had when it was hidden (300 the first time).
@@ -893,54 +692,24 @@ void QuarnelEditor::toggleView(int index)
 
 // ---- Timer ----
 
+void QuarnelEditor::timerCallback()
+{
+    if (window.display().awake)
+        followSettingsFile();
+    window.watchStep();
+}
+
 void QuarnelEditor::tick()
 {
     // First, so that a switch a host moved shows with its linked one and its circuit at this tick.
-    if (clock.keepingHouse())
+    if (window.keepingHouse())
         processorRef.housekeep();
 
     for (auto& countdown : repaintCountdown)
         if (countdown > 0 && --countdown == 0)
             repaint();
 
-    // The window's place changed under it (the window manager framed it after it opened, the
-    // Standalone's notice came or went, it moved to another display), or the host's window around
-    // it is not its size (a window reopened or restored at the host's size). Looked at only when
-    // something they follow changed, known without asking the window system at this tick; only
-    // until the window manager framed the window (a moment after it opens) are the windows around
-    // it asked at every tick.
-    if (auto* peer = getPeer();
-        peer != nullptr && shownOnScreen() && (inOwnWindow() ? !peer->getFrameSizeIfPresent() : !hostWindowSettled()))
-        askNativeWindow();
-    if (watch.roomMayHaveChanged(*this)) {
-        // A window moved on the screen shows another part of itself: an open panel dims that part.
-        placeOpenPanels();
-        if (!(screenPlace() == window.input.screen))
-            follow(windowEvent(ui::WindowEvent::Kind::screen));
-        if (const auto host = hostWindowSize(); host != window.hostWindow) {
-            auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
-            seen.size = host;
-            follow(seen);
-        }
-    }
-    // A host's window that has not taken the size asked of it by now is the host's answer; the
-    // editor's own window still as small as the window manager reported it is its size.
-    if (topWindow.lookAgainDue(juce::Time::getMillisecondCounter())) {
-        if (inOwnWindow()) {
-            auto seen = windowEvent(ui::WindowEvent::Kind::windowManager);
-            seen.late = true;
-            if (seen.size.x < window.inForce.minWidth && seen.size.y < window.inForce.minHeight)
-                follow(seen);
-        } else {
-            auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
-            seen.size = hostWindowSize();
-            seen.late = true;
-            if (seen.size.x > 0 && seen.size != window.window)
-                follow(seen);
-        }
-    }
-    if (topWindow.placeDue(juce::Time::getMillisecondCounter()))
-        keepWindowOnScreen();
+    window.tick();
 
     updateNow();
     updateMeters();
@@ -1036,13 +805,12 @@ void QuarnelEditor::followProcessWideState()
         preferencesView.prefs.zoom = zoom;
         preferencesView.repaint();
         prefs.zoom = zoom;
-        follow(windowEvent(ui::WindowEvent::Kind::zoomFollowed));
+        window.follow(ui::WindowEvent::Kind::zoomFollowed);
     }
 }
 
-void QuarnelEditor::storeChosenSize()
+void QuarnelEditor::storeChosenSize(juce::Point<int> size)
 {
-    const auto size = ui::storedSize(window);
     if (size.x != prefs.width || size.y != prefs.height) {
         prefs.width = size.x;
         prefs.height = size.y;

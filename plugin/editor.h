@@ -60,16 +60,16 @@ public:
     // The display's slow watch: while the window is not on the screen (minimised, hidden by the
     // host, its window unmapped) it finds the window showing again, and then every view is brought
     // up to date once. While the window shows, the display's ticks come with the screen's vertical
-    // blanks (editor_display.cpp).
+    // blanks (plugin::EditorWindow). While the display runs, it also follows the settings file.
     void timerCallback() override;
     // One tick of the display, while the window is on the screen: keeps the processor's house,
     // follows the room on the screen, pulls the plug-in's state and repaints only what changed.
     void tick();
     // One step of the display, as a blank or the watch runs it: finds whether the window is on the
     // screen, and ticks while it is.
-    void displayStep(bool atVBlank);
+    void displayStep(bool atVBlank) { window.displayStep(atVBlank); }
     // The display's ticks run so far, for the tests.
-    int displayTicks() const { return clock.ticks(); }
+    int displayTicks() const { return window.displayTicks(); }
     // Called when the language, the palette or the active memory changed, after the editor
     // followed them: the Standalone's frame follows them too.
     std::function<void()> onLookChanged;
@@ -186,8 +186,6 @@ private:
     };
     WheelWatch wheelWatch{*this};
 
-    // The window that holds the editor: the undo keys heard there, its moves and its placing.
-    plugin::TopWindow topWindow{[this](const juce::KeyPress& key) { return keyPressed(key); }};
     int generation = 0;
     ui::FrequencyWorker worker;
     int seenRevision = -1;
@@ -200,9 +198,6 @@ private:
     int quietTicks = 0;
     bool constructing = true;
     std::array<float, ui::View::kCount> lastHeights{0.0f, 0.0f, 0.0f};
-    // Everything the window's size depends on, moved by ui::step only (follow): the zoom in force
-    // and the window's plan, the size the user chose, the size asked, the screen and the views.
-    ui::WindowState window;
 
 public:
     // The top bar and the view bar stay in place, each scaled by the zoom; only the views between
@@ -219,7 +214,7 @@ public:
     juce::Component overlay;
     ui::PanelScroller preferencesScroller, aboutScroller;
     // The part of the window the screen shows, in the overlay's coordinates (content units).
-    juce::Rectangle<int> visiblePart() const;
+    juce::Rectangle<int> visiblePart() const { return window.visiblePart(); }
 
     // ---- Main menu, project files and dossier export (editor_menu.cpp) ----
     // Set by the Standalone, whose window holds the audio devices: the main menu then offers the
@@ -278,34 +273,11 @@ public:
     void chooseCircuit(int index);
     // ---- end of the pop-overs, preview and snapshots ----
 
-    // Where the editor lies on the desktop, as the window's plan takes it: the user area of the
-    // display that holds most of the window (the main display before it is shown), the window
-    // manager's frame, what the window puts around the editor (its title bar or banner), and
-    // whether the window is the editor's own to move.
-    ui::ScreenPlace screenPlace() const;
-    // The host's window around the editor, less what the host draws around it, where it differs
-    // from the editor's own size (a window the host reopened or restored at its own size, a host
-    // that never sized the editor); {0, 0} in the editor's own window.
-    juce::Point<int> hostWindowSize() const;
-    // Whether the window around the editor is its own (the Standalone's, or none yet) rather than a
-    // host's: a size a host's window takes is the host's, not the user's choice.
-    bool inOwnWindow() const;
-    // The host's window around the editor is framed by the window manager and laid out by the host
-    // (past the sizes it passes through while it maps it), as last asked: what lies around the
-    // editor can be measured, and needs asking only at the slow rate.
-    bool hostWindowSettled() const;
     // The room the window may take on the screen, in window pixels (ui::editorRoom); empty
     // without any display.
-    juce::Rectangle<int> screenRoom() const;
+    juce::Rectangle<int> screenRoom() const { return ui::editorRoom(window.screenPlace()); }
     // The window's state, read-only, for the tests.
-    const ui::WindowState& windowState() const { return window; }
-    // The display that holds most of the window (the main display before it is shown); null
-    // without any display.
-    const juce::Displays::Display* windowDisplay() const;
-
-    // Moves the Standalone's window onto its display, frame and title bar included, once the
-    // window manager has framed it; a host's window is the host's to place.
-    void keepWindowOnScreen();
+    const ui::WindowState& windowState() const { return window.state(); }
 
     // The editor's state, read-only, for the tests.
     struct View {
@@ -327,17 +299,15 @@ public:
     View view() const;
 
     // Whether the display runs, for the tests: false while the window is not on the screen.
-    bool displayRuns() const { return display.awake; }
+    bool displayRuns() const { return window.display().awake; }
     // How many times the room on the screen was worked out again, for the tests: at rest, never.
-    int roomCheckCount() const { return watch.roomChecks(); }
+    int roomCheckCount() const { return window.roomCheckCount(); }
 
     // How many times the layout ran, for the tests: a tick with nothing of this instance changed
     // must not run it.
-    int relayoutCount() const { return relayouts; }
+    int relayoutCount() const { return window.relayoutCount(); }
 
 private:
-    int relayouts = 0;
-
     // The constructor's steps, in their order: the children's names, the logo and which of them
     // take the keyboard; the settings' palette, language (the processor's too), look and feel,
     // series and response layers; the children in their stacking order; every view's callbacks;
@@ -356,13 +326,12 @@ private:
     float zoomScale() const;  // the zoom in force as a factor
     // The layout's input from the settings and the measured texts (its size is the plan's).
     ui::LayoutInput layoutInput() const;
-    // One step of the window's state machine (ui::step), its effects applied and the views laid
-    // out as the window now is.
-    void follow(ui::WindowEvent event);
-    // The windows around the editor's are asked afresh (an event, never a tick at rest).
-    ui::WindowEvent windowEvent(ui::WindowEvent::Kind kind);
+    // The window's hooks into the editor (plugin::EditorWindow).
+    plugin::EditorWindow::Hooks windowHooks();
     // Stores the chosen size in the settings.
-    void storeChosenSize();
+    void storeChosenSize(juce::Point<int> size);
+    // The views laid out as the window's plan for the window as it is.
+    void layOut(const ui::WindowPlan& shown);
     void applyLayout(const ui::WindowPlan& shown, float scale);
     // A panel (the preferences, the about panel) over the part of the window the screen shows,
     // its card in the middle (ui::planPanel); the panel's scroller follows its visibility.
@@ -393,25 +362,10 @@ private:
     void updatePicture(const qrn::Schematic& schematic, const qrn::Setup& setup);
     void updateMeters();
 
-    // Whether the display runs (editor_display.cpp): the last tick found the window on the screen.
-    // The knobs and the top bar ask it before repainting on their own.
-    ui::DisplayGate display;
-    // The window system's answers, asked on the editor's own connection every few ticks only (each
-    // question is a round trip to the X server) and when the window's size is worked out.
-    plugin::WindowWatch watch;
-    ui::OnScreen onScreen();
-    void askNativeWindow();
-    // Whether the editor shows on a window the window system maps, as last asked: JUCE's isShowing()
-    // asks JUCE's own connection whether the window is minimised at every call, a round trip that
-    // reads the input JUCE waits for.
-    bool shownOnScreen() const;
-    void sleepDisplay();
-    void wakeDisplay();
-    // A blank of the window's screen.
-    void onVBlank();
-    // Last, so that no blank reaches an editor being taken apart; while they come with the blanks,
-    // this editor's ticks run the processor's housekeeping (its own timer stopped).
-    plugin::DisplayTicks clock{[this](bool on) { processorRef.displayKeepsHouse(on); }};
+    // The window's and the display's part: the window's state and its steps' effects, its place on
+    // the screen, the native window's questions, the display's ticks and watch. Last, so that no
+    // blank reaches an editor being taken apart.
+    plugin::EditorWindow window{*this, windowHooks()};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuarnelEditor)
 };

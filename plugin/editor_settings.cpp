@@ -50,7 +50,7 @@ void QuarnelEditor::followSettingsFile()
         next.has("schematicShare")) {
         curveKey.reset();
         // As the view bar's buttons do: the window keeps its size, the views share it anew.
-        follow(windowEvent(next.has("showStored") ? ui::WindowEvent::Kind::panel : ui::WindowEvent::Kind::views));
+        window.follow(next.has("showStored") ? ui::WindowEvent::Kind::panel : ui::WindowEvent::Kind::views);
         repaint();
     }
     if (preferencesView.isVisible())

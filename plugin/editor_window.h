@@ -1,9 +1,13 @@
 #pragma once
 
-// What the window system says of an editor's window, asked on a connection of the editor's own
-// (plugin::WindowQueries) at the rates the display sets: whether it maps the window, where the
-// windows around the editor's lie, and whether anything the editor's room on the screen follows
-// changed since it was last looked at. One per editor; message thread only.
+// The editor's window and display (plugin::EditorWindow) and its parts: what the window system says
+// of the editor's window, asked on a connection of the editor's own (plugin::WindowQueries) at the
+// rates the display sets (whether it maps the window, where the windows around the editor's lie, and
+// whether anything the editor's room on the screen follows changed since it was last looked at);
+// the window that holds the editor; the display's ticks. At rest nothing changes and the ticks
+// repaint nothing; while the window is not on the screen the ticks stop altogether, so that an
+// editor a host keeps alive behind a closed window, or a minimised Standalone, costs its host
+// nothing. One of each per editor; message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +16,9 @@
 #include <optional>
 
 #include "plugin/native_window.h"
+#include "ui/layout.h"
 #include "ui/repaint_rules.h"
+#include "ui/window_plan.h"
 
 namespace plugin {
 
@@ -185,6 +191,133 @@ private:
     bool wakeAsked = false;
     int count = 0;
     juce::VBlankAttachment vblank;
+};
+
+// The editor's window and display: the window's state (ui::step) and the application of each step's
+// effects to the editor's component, the events the window system's sizes and places are, where
+// the Standalone's window lies (ui::windowPlace), the native window's questions, the display's
+// ticks and its watch. The editor lays out the views and keeps them in step with the processor; it
+// is asked through the hooks. One per editor; message thread only.
+class EditorWindow {
+public:
+    struct Hooks {
+        // An event's inputs: the layout's (its size is the plan's) and the zoom the settings ask.
+        std::function<ui::LayoutInput()> layoutInput;
+        std::function<int()> askedZoom;
+        // The editor's resize limits, set before it is sized; then the windows around it told.
+        std::function<void(const ui::WindowPlan& inForce)> setLimits;
+        std::function<void()> limitsChanged;
+        // The chosen size goes to the settings.
+        std::function<void(juce::Point<int> size)> store;
+        // The views laid out as the window now is (the plan for the window as it is).
+        std::function<void(const ui::WindowPlan& shown)> layOut;
+        // The window moved on the screen: the open panels dim the part it now shows.
+        std::function<void()> placePanels;
+        // The undo keys heard in the window that holds the editor.
+        std::function<bool(const juce::KeyPress&)> keys;
+        // The display: the ticks keep the processor's house from now on or no longer; it shows
+        // again after a pause (what changed meanwhile is caught up); it stopped (nothing shows);
+        // one tick of it.
+        std::function<void(bool)> keepsHouse;
+        std::function<void()> caughtUp;
+        std::function<void()> stopped;
+        std::function<void()> tick;
+    };
+
+    EditorWindow(juce::Component& editor, Hooks hooks);
+    ~EditorWindow() { stop(); }
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    // The editor opens at `chosen`, the size the settings keep; the scroll bars' thickness counts
+    // in the plan.
+    void open(juce::Point<double> chosen, int scrollBar);
+    // The display's blanks come from now on; they stop, and the processor keeps its own house.
+    void start();
+    void stop() { clock.stop(); }
+
+    // The events the editor has: a view or the panel, a zoom chosen or followed.
+    void follow(ui::WindowEvent::Kind kind) { follow(event(kind)); }
+    // The editor's component was given its size (its resized()): the step of where the size came
+    // from, and the window placed once the window around the editor has taken it.
+    void sized(bool gripHeld, bool constructing);
+    // The editor has another window around it (its parentHierarchyChanged()).
+    void hierarchyChanged(bool constructing);
+    // The window's part of a display tick: the room on the screen and the host's window followed,
+    // a look again that is due, a placing that is due.
+    void tick();
+
+    // The Standalone's window's bounds before a zoom; empty in a host's window.
+    juce::Rectangle<int> ownWindowBounds() const;
+    // A zoom that resized the Standalone's window leaves it where it was centred, on the screen;
+    // whether it was placed.
+    bool placeAfterZoom(juce::Rectangle<int> before);
+    // Moves the Standalone's window onto its display, frame and title bar included, once the
+    // window manager has framed it; a host's window is the host's to place.
+    void keepOnScreen();
+
+    // The display: a step of it (a blank or the watch runs it), the slow watch, the window shown
+    // again (an expose: the next blank finds it showing).
+    void displayStep(bool atVBlank);
+    void watchStep();
+    void exposed()
+    {
+        if (!gate.awake)
+            clock.wake();
+    }
+    bool keepingHouse() const { return clock.keepingHouse(); }
+    // Whether the display runs; the views ask it before repainting on their own.
+    const ui::DisplayGate& display() const { return gate; }
+
+    // Where the editor lies on the desktop, as the window's plan takes it: the user area of the
+    // display that holds most of the window (the main display before it is shown), the window
+    // manager's frame, what the window puts around the editor (its title bar or banner), and
+    // whether the window is the editor's own to move.
+    ui::ScreenPlace screenPlace() const;
+    // The host's window around the editor, less what the host draws around it, where it differs
+    // from the editor's own size (a window the host reopened or restored at its own size, a host
+    // that never sized the editor); {0, 0} in the editor's own window.
+    juce::Point<int> hostWindowSize() const;
+    // Whether the window around the editor is its own (the Standalone's, or none yet) rather than a
+    // host's: a size a host's window takes is the host's, not the user's choice.
+    bool inOwnWindow() const;
+    // The display that holds most of the window (the main display before it is shown); null
+    // without any display.
+    const juce::Displays::Display* windowDisplay() const;
+    // The part of the window the screen shows, in content units at the zoom in force.
+    juce::Rectangle<int> visiblePart() const;
+
+    // The window's state, read-only; the counts for the tests (layouts run, rooms worked out
+    // again, display ticks).
+    const ui::WindowState& state() const { return window; }
+    int relayoutCount() const { return relayouts; }
+    int roomCheckCount() const { return watch.roomChecks(); }
+    int displayTicks() const { return clock.ticks(); }
+
+private:
+    // One step of the window's state machine, its effects applied in their order and the views
+    // laid out as the window now is.
+    void follow(ui::WindowEvent event);
+    // An event of `kind`, the windows around the editor's asked afresh.
+    ui::WindowEvent event(ui::WindowEvent::Kind kind);
+    // The host's window around the editor is framed by the window manager and laid out by the host
+    // (past the sizes it passes through while it maps it), as last asked: what lies around the
+    // editor can be measured, and needs asking only at the slow rate.
+    bool hostWindowSettled() const;
+    bool shown() const { return watch.shown(editor); }
+
+    juce::Component& editor;
+    Hooks hooks;
+    // Everything the window's size depends on, moved by ui::step only (follow).
+    ui::WindowState window;
+    int relayouts = 0;
+    ui::DisplayGate gate;
+    WindowWatch watch;
+    TopWindow topWindow;
+    JUCE_DECLARE_WEAK_REFERENCEABLE(EditorWindow)
+    // Last, so that no blank reaches an editor being taken apart; while they come with the blanks,
+    // the editor's ticks run the processor's housekeeping (its own timer stopped).
+    DisplayTicks clock;
 };
 
 }  // namespace plugin

@@ -6,17 +6,6 @@
 
 namespace plugin::standalone {
 
-juce::Point<int> startPosition(std::optional<juce::Point<int>> saved, juce::Point<int> size,
-                               juce::Rectangle<int> userArea)
-{
-    if (!saved)
-        return {userArea.getCentreX() - size.x / 2, userArea.getCentreY() - size.y / 2};
-    // The top-left corner last: a window larger than the area keeps its title bar on the screen.
-    const int x = std::max(userArea.getX(), std::min(saved->x, userArea.getRight() - size.x));
-    const int y = std::max(userArea.getY(), std::min(saved->y, userArea.getBottom() - size.y));
-    return {x, y};
-}
-
 std::optional<juce::String> bufferSizeText(const juce::String& frameworkText)
 {
     // "<samples> samples (<milliseconds, one decimal> ms)"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The Standalone's frame around the editor, as plain rules: the heights of its title bar and of the
-// notice that the audio input is muted (the window's size is the editor's plus these), where the
-// window opens, the buffer sizes of the audio settings in the interface language, which device
+// notice that the audio input is muted (the window's size is the editor's plus these), the buffer
+// sizes of the audio settings in the interface language, which device
 // types they offer and what they say when a list is empty.
 
 #include <juce_graphics/juce_graphics.h>
@@ -15,12 +15,6 @@ namespace plugin::standalone {
 constexpr int kTitleBarHeight = 30;
 // The notice across the top of the editor while the audio input is muted.
 constexpr int kMuteBannerHeight = 36;
-
-// Where a window of this size opens in the user area: where it was left (`saved`, its top-left
-// corner), moved just enough to lie whole in the area (its top-left corner first, when it is larger
-// than the area); centred in the area without a saved place.
-juce::Point<int> startPosition(std::optional<juce::Point<int>> saved, juce::Point<int> size,
-                               juce::Rectangle<int> userArea);
 
 // A buffer size as the framework's device selector writes it ("512 samples (10.7 ms)"), written in
 // the interface language with its decimal mark; nullopt for any other text.

@@ -5,6 +5,7 @@
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/strings.h"
+#include "ui/window_place.h"
 
 namespace plugin::standalone {
 namespace {
@@ -382,7 +383,12 @@ StandaloneWindow::StandaloneWindow(SettingsStore* settings)
         if (saved)
             if (const auto* near = displays.getDisplayForPoint(*saved))
                 area = near->userArea;
-        setTopLeftPosition(startPosition(saved, {getWidth(), getHeight()}, area));
+        ui::PlaceAsk opens;
+        opens.why = ui::PlaceAsk::Why::opens;
+        opens.window = getBounds();
+        opens.place = saved;
+        opens.userArea = area;
+        setTopLeftPosition(ui::windowPlace(opens).getPosition());
         // Held whether it was kept or is the centre: the first window of a fresh home, too, was
         // put in the corner now and then.
         placeAsked = getPosition();
@@ -547,18 +553,20 @@ void StandaloneWindow::holdPlace()
         placeAsked.reset();
         return;
     }
-    // The place asked; and where the window system reported the window at a size from before it
-    // was sized (128 x 128, below the minimum both ways), the size the editor last asked.
-    auto target = getBounds().withPosition(*placeAsked);
-    auto* c = content();
+    ui::PlaceAsk mapping;
+    mapping.why = ui::PlaceAsk::Why::mapping;
+    mapping.window = getBounds();
+    mapping.place = placeAsked;
     const auto limits = sizeLimits();
-    if (auto* quarnel = editor();
-        quarnel != nullptr && c != nullptr && getWidth() < limits.minWidth && getHeight() < limits.minHeight) {
+    mapping.minimum = {limits.minWidth, limits.minHeight};
+    if (auto* quarnel = editor(); quarnel != nullptr && content() != nullptr) {
         const auto asked = quarnel->windowState().asked;
-        const auto border = getContentComponentBorder().addedTo(juce::BorderSize<int>(c->bannerHeight(), 0, 0, 0));
+        const auto border = getContentComponentBorder().addedTo(
+            juce::BorderSize<int>(content()->bannerHeight(), 0, 0, 0));
         if (asked.x > 0 && asked.y > 0)
-            target.setSize(asked.x + border.getLeftAndRight(), asked.y + border.getTopAndBottom());
+            mapping.asked = {asked.x + border.getLeftAndRight(), asked.y + border.getTopAndBottom()};
     }
+    const auto target = ui::windowPlace(mapping);
     if (getBounds() != target)
         setBounds(target);
 }

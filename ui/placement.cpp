@@ -1,7 +1,5 @@
 #include "ui/placement.h"
 
-#include "ui/window_plan.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -99,14 +97,6 @@ PanelPlan planPanel(juce::Point<int> visible, juce::Point<int> card, int bar)
         plan.acrossBar = {left, down.end - kPanelBarInset - bar, std::max(0, right - left), bar};
     }
     return plan;
-}
-
-juce::Point<int> placeAfterResize(juce::Rectangle<int> before, juce::Point<int> size, juce::BorderSize<int> frame,
-                                  juce::Rectangle<int> userArea)
-{
-    const auto centre = before.getCentre();
-    const juce::Rectangle<int> centred{centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
-    return placeOnScreen(centred, frame, userArea);
 }
 
 }  // namespace ui

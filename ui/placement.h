@@ -2,9 +2,8 @@
 
 // Where things open: a pop-over or a panel inside the editor's window, by what opened it when it
 // fits in the part of the window the screen shows, else moved inside it, never across one of its
-// edges; and the Standalone's window on the screen after a zoom changed its size. Plain decisions,
-// tested as tables; the editor applies them to the value, title-block and source-and-load
-// editors, the preferences and the about panel, and to its window.
+// edges. Plain decisions, tested as tables; the editor applies them to the value, title-block and
+// source-and-load editors, the preferences and the about panel.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -50,11 +49,5 @@ inline constexpr int kCardCorner = 10;
 
 // `visible` and `card` are sizes (content units), `bar` the scroll bars' thickness.
 PanelPlan planPanel(juce::Point<int> visible, juce::Point<int> card, int bar);
-
-// Where the Standalone's window goes when a zoom gives it a new size: `before` is its bounds on
-// the screen (without the frame), `size` the new one. It stays where it was centred, moved onto
-// the screen by the least where that no longer fits (placeOnScreen).
-juce::Point<int> placeAfterResize(juce::Rectangle<int> before, juce::Point<int> size, juce::BorderSize<int> frame,
-                                  juce::Rectangle<int> userArea);
 
 }  // namespace ui

@@ -12,13 +12,6 @@ int scaledUp(float units, float scale) { return static_cast<int>(std::ceil(units
 // kept on the area when it is longer.
 constexpr int kNoLimit = 10000;
 
-int keptOn(int start, int length, int areaStart, int areaLength)
-{
-    if (length >= areaLength)
-        return areaStart;
-    return std::clamp(start, areaStart, areaStart + areaLength - length);
-}
-
 }  // namespace
 
 std::atomic<int> askedZoom{0};
@@ -33,7 +26,7 @@ juce::Rectangle<int> editorRoom(const ScreenPlace& screen)
     juce::Rectangle<int> room{area.getX(), area.getY(), std::max(0, area.getWidth() - aroundWidth),
                               std::max(0, area.getHeight() - aroundHeight)};
     // A window that fills the room exactly could only be moved onto the screen by its frame's
-    // offset, which a window manager (openbox) ignores (placeOnScreen): one pixel is kept spare.
+    // offset, which a window manager (openbox) ignores (ui::windowPlace): one pixel is kept spare.
     if (screen.movable && screen.frame.getTop() > 0)
         room.setHeight(std::max(0, room.getHeight() - 1));
     return room;
@@ -183,6 +176,16 @@ namespace {
 int whole(double pixels) { return static_cast<int>(std::nearbyint(pixels)); }
 
 }  // namespace
+
+std::optional<WindowEvent::Kind> sizeEvent(const SizeSource& source)
+{
+    using Kind = WindowEvent::Kind;
+    if (source.ownSizing || source.constructing)
+        return std::nullopt;
+    if (source.gripHeld)
+        return Kind::grip;
+    return source.ownWindow ? Kind::windowManager : Kind::host;
+}
 
 juce::Point<int> storedSize(const WindowState& state) { return {whole(state.chosenWidth), whole(state.chosenHeight)}; }
 
@@ -360,26 +363,6 @@ bool passingHostSize(juce::Point<int> size, const WindowPlan& inForce)
 bool isChosenSize(const WindowPlan& plan, int width, int height)
 {
     return width >= plan.minWidth && width <= plan.maxWidth && height >= plan.minHeight && height <= plan.maxHeight;
-}
-
-juce::Point<int> placeOnScreen(juce::Rectangle<int> window, juce::BorderSize<int> frame, juce::Rectangle<int> userArea)
-{
-    if (userArea.isEmpty())
-        return window.getPosition();
-    const auto outer = frame.addedTo(window);
-    juce::Rectangle<int> inside{keptOn(outer.getX(), outer.getWidth(), userArea.getX(), userArea.getWidth()),
-                                keptOn(outer.getY(), outer.getHeight(), userArea.getY(), userArea.getHeight()),
-                                outer.getWidth(), outer.getHeight()};
-    if (inside.getPosition() == outer.getPosition())
-        return window.getPosition();
-    const auto by = inside.getPosition() - outer.getPosition();
-    if (by == juce::Point<int>(frame.getLeft(), frame.getTop())) {
-        if (inside.getBottom() < userArea.getBottom())
-            inside.translate(0, 1);
-        else if (inside.getRight() < userArea.getRight())
-            inside.translate(1, 0);
-    }
-    return window.getPosition() + (inside.getPosition() - outer.getPosition());
 }
 
 }  // namespace ui

@@ -221,15 +221,19 @@ struct WindowStep {
 
 WindowStep step(WindowState state, const WindowEvent& event);
 
+// Where a size the editor's component was given came from.
+struct SizeSource {
+    bool ownSizing = false;     // the editor sizes itself (a step's effects being applied)
+    bool constructing = false;  // the editor is being made: it opens at the size stored
+    bool gripHeld = false;      // the editor's own resize grip is being dragged
+    bool ownWindow = true;      // the window around the editor is its own (the Standalone's), not a host's
+};
+
+// The event a size is: the user's drag of the grip, the window manager's size of the editor's own
+// window, or a host's answer; none for a size the editor gave itself, whose step is already taken.
+std::optional<WindowEvent::Kind> sizeEvent(const SizeSource& source);
+
 // The chosen size as the settings keep it, in whole pixels.
 juce::Point<int> storedSize(const WindowState& state);
-
-// Where the editor's own window goes so that, with its frame, it lies on the screen: `window` is
-// its bounds on the screen without the frame, `frame` the window manager's. The window is moved
-// only when it sticks out, and then by the least that brings it in (its top left kept on the
-// screen when it is larger). A move by exactly the frame's size is what a window manager
-// (openbox) takes for a client making up for its frame and ignores: such a move goes one pixel
-// further where there is room.
-juce::Point<int> placeOnScreen(juce::Rectangle<int> window, juce::BorderSize<int> frame, juce::Rectangle<int> userArea);
 
 }  // namespace ui

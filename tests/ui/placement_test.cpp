@@ -197,30 +197,6 @@ TEST(Placement, EveryScreenZoomAndAnchorAtEachEdgeAndCornerStaysInThePartShown)
                 }
 }
 
-TEST(Placement, AfterAZoomTheWindowStaysWhereItWasCentredOrComesOntoTheScreen)
-{
-    // A 1920 x 1080 screen with a 28-px panel at the top; openbox's frame (24 above, 1 around).
-    const juce::Rectangle<int> area{0, 28, 1920, 1052};
-    const juce::BorderSize<int> frame{24, 1, 1, 1};
-    struct Case {
-        const char* name;
-        juce::Rectangle<int> before;
-        juce::Point<int> size;
-        juce::Point<int> expected;
-    };
-    const Case cases[] = {
-        {"centred, grows and stays centred", {410, 300, 1100, 640}, {1375, 800}, {273, 220}},
-        {"centred, shrinks back", {273, 220, 1375, 800}, {1100, 640}, {410, 300}},
-        {"near the right edge: grows and is kept on the screen", {800, 300, 1100, 640}, {1650, 960}, {269, 119}},
-        {"near the top-left corner: kept below the panel with its frame", {0, 60, 1100, 640}, {1650, 960}, {1, 52}},
-        {"larger than the screen: its top left on the screen", {400, 300, 1100, 640}, {2000, 1100}, {1, 52}},
-    };
-    for (const auto& c : cases) {
-        const auto at = ui::placeAfterResize(c.before, c.size, frame, area);
-        EXPECT_EQ(at.toString(), c.expected.toString()) << c.name;
-    }
-}
-
 // A panel dims the whole part shown; where its card does not fit, it scrolls, its bar inside the
 // card's edge (it lay at the window's edge, over the dimmed view bar and the grip, 215 px from the
 // card).

@@ -467,7 +467,7 @@ TEST(WindowPlan, TheRoomLeavesWhatLiesAroundTheEditorWhereverTheWindowLies)
     };
     const Case cases[] = {
         {"nothing around", place({}, {}, true), {0, 0, 1366, 768}},
-        // One pixel spare, for the window manager's frame (placeOnScreen).
+        // One pixel spare, for the window manager's frame (ui::windowPlace).
         {"a frame and a title bar", place({24, 1, 1, 1}, {30, 0, 0, 0}, true), {0, 0, 1364, 712}},
         // A host's bar of 34 px and the window manager's title bar of 25 px around the editor,
         // measured from the outermost window: the editor fitted to the screen alone made a window
@@ -1034,32 +1034,28 @@ TEST(WindowStep, OneMinimumWithThePanelOpenOrClosedAndTheSameZoomTheScreenAllows
             }
 }
 
-TEST(WindowPlan, TheWindowIsPlacedWithItsTitleBarOnTheScreen)
+// A size the editor did not give itself is the user's grip, the window manager's or a host's; one
+// it gave itself (its step already taken) or the one it opens at is no event: taken as the window
+// manager's, the size asked would be stored as the user's at every open.
+TEST(WindowStep, ASizeIsTheEventOfWhereItCameFrom)
 {
-    const juce::Rectangle<int> area{0, 0, 1024, 600};
-    const juce::BorderSize<int> openbox{21, 1, 1, 1};
     struct Case {
-        juce::Rectangle<int> window;
-        juce::BorderSize<int> frame;
-        juce::Point<int> expected;
+        const char* what;
+        ui::SizeSource source;
+        std::optional<EventKind> expected;
     };
     const Case cases[] = {
-        {{0, 0, 1000, 500}, openbox, {1, 22}},  // one past the frame's offset, which openbox ignores
-        {{-1, -14, 1022, 578}, openbox, {1, 21}},
-        {{100, 50, 800, 500}, openbox, {100, 50}},   // on the screen: left alone
-        {{300, 300, 800, 500}, openbox, {223, 99}},  // pushed back from the bottom right
-        {{0, 0, 1000, 578}, openbox, {2, 21}},       // no room below: one to the right
-        {{-40, -40, 800, 500}, {}, {0, 0}},          // without a frame
-        {{50, 50, 1200, 700}, openbox, {1, 21}},     // larger than the screen: top left kept on
+        {"the grip dragged in the editor's own window", {false, false, true, true}, EventKind::grip},
+        {"the grip dragged in a host's window", {false, false, true, false}, EventKind::grip},
+        {"the window manager sized the editor's own window", {false, false, false, true}, EventKind::windowManager},
+        {"a host sized its window", {false, false, false, false}, EventKind::host},
+        {"the editor sized itself", {true, false, false, true}, std::nullopt},
+        {"the editor sized itself, the grip held", {true, false, true, false}, std::nullopt},
+        {"the editor is being made", {false, true, false, false}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto at = ui::placeOnScreen(c.window, c.frame, area);
-        EXPECT_EQ(at, c.expected) << c.window.toString();
-        const auto outer = c.frame.addedTo(c.window.withPosition(at));
-        if (outer.getWidth() <= area.getWidth() && outer.getHeight() <= area.getHeight())
-            EXPECT_TRUE(area.contains(outer)) << c.window.toString();
-        else
-            EXPECT_EQ(outer.getPosition(), area.getPosition()) << c.window.toString();
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::sizeEvent(c.source), c.expected);
     }
 }
 

@@ -624,27 +624,4 @@ TEST(StandaloneFrame, AudioSettingsOfferLiveTypesAndSayWhyAListIsEmpty)
     }
 }
 
-// Where the window opens: where it was left, moved onto the user area; centred the first time.
-TEST(StandaloneFrame, TheWindowOpensWhereItWasLeftAndOnTheScreen)
-{
-    struct Case {
-        std::optional<juce::Point<int>> saved;
-        juce::Point<int> size;
-        juce::Point<int> expected;
-    };
-    const juce::Rectangle<int> area(0, 0, 1366, 740);
-    const Case cases[] = {
-        {std::nullopt, {1000, 600}, {183, 70}},
-        {juce::Point<int>(60, 40), {1000, 600}, {60, 40}},
-        {juce::Point<int>(900, 500), {1000, 600}, {366, 140}},
-        {juce::Point<int>(-50, -20), {1000, 600}, {0, 0}},
-        // Larger than the area: the top-left corner, and with it the title bar, stays on it.
-        {juce::Point<int>(200, 100), {1400, 800}, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.saved ? c.saved->toString().toStdString() : "none");
-        EXPECT_EQ(plugin::standalone::startPosition(c.saved, c.size, area), c.expected);
-    }
-}
-
 }  // namespace
