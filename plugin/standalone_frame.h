@@ -2,8 +2,8 @@
 
 // The Standalone's frame around the editor, as plain rules: the heights of its title bar and of the
 // notice that the audio input is muted (the window's size is the editor's plus these), the buffer
-// sizes of the audio settings in the interface language, which device
-// types they offer and what they say when a list is empty.
+// sizes of the audio settings in the interface language, which device types they offer and what
+// they say when a list is empty.
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -2,9 +2,10 @@
 
 // The editor's window as a decision: from the room the screen gives, the zoom the settings ask for,
 // the size the user chose and the views shown, the zoom in force, the window's size and resize
-// limits, whether the content scrolls, every view's rectangle, and where the Standalone's window
-// goes on the screen. Plain values in, plain values out: the editor only applies the plan, so that
-// every screen and every sequence of starts, zooms and views is testable without a display.
+// limits, whether the content scrolls and every view's rectangle (where the Standalone's window
+// goes on the screen is ui::windowPlace). Plain values in, plain values out: the editor only
+// applies the plan, so that every screen and every sequence of starts, zooms and views is testable
+// without a display.
 // Window pixels are whole numbers; the layout inside stays in content units (pixels / zoom).
 
 #include <juce_graphics/juce_graphics.h>
