@@ -43,6 +43,8 @@ void ResizeGrip::mouseUp(const juce::MouseEvent& e)
 {
     juce::ResizableCornerComponent::mouseUp(e);
     repaint();
+    if (onReleased)
+        onReleased();
 }
 
 void ResizeGrip::parentHierarchyChanged() { keepToCorner(); }

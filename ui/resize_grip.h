@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace ui {
 
 class ResizeGrip : public juce::ResizableCornerComponent {
@@ -24,6 +26,10 @@ public:
     void parentSizeChanged() override;
 
     static constexpr int kSize = 22;
+
+    // Called when the user lets go of the grip: a host's window may have kept another size than
+    // the one dragged, without a word to the editor.
+    std::function<void()> onReleased;
 
 private:
     void keepToCorner();

@@ -31,7 +31,9 @@ constexpr int kHostBar = 34;
 // its window out, its embedding window is 200 x 200 a pixel up and left of its place, as Ardour's
 // LV2 window is for a moment after the window manager framed it, and it answers nothing.
 struct EmbeddedEditor : juce::Component {
-    explicit EmbeddedEditor(QuarnelProcessor& processor)
+    // `givesSizeBack` false: a host that sizes its own window and says nothing to the editor, whose
+    // window stays as the editor sized it (Qtractor's).
+    explicit EmbeddedEditor(QuarnelProcessor& processor, bool givesSizeBack = true) : givesSize(givesSizeBack)
     {
         editor = std::make_unique<QuarnelEditor>(processor);
         addAndMakeVisible(*editor);
@@ -61,6 +63,10 @@ struct EmbeddedEditor : juce::Component {
     {
         // The host's window takes what it can of the size asked, and the editor its window's.
         const auto given = x::askHostWindow(host, editor->getWidth(), editor->getHeight());
+        if (!givesSize) {
+            setSize(editor->getWidth(), editor->getHeight());
+            return;
+        }
         setSize(given.width, given.height);
         editor->setBounds(getLocalBounds());
     }
@@ -98,6 +104,7 @@ struct EmbeddedEditor : juce::Component {
     // Every size the editor took in the host's window, by itself or given.
     std::vector<juce::Point<int>> sizes;
     bool laidOut = false;
+    bool givesSize = true;
 };
 
 TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFillsIt)
@@ -161,32 +168,43 @@ TEST(HostWindow, TheHostsWindowWithItsBarAndFrameLiesOnTheScreenAndTheEditorFill
     qrn_test::removeSettings();
 }
 
-// A host's window that never shrinks (Qtractor keeps its first size as the window's minimum)
-// refuses the grip dragged smaller: the editor is given the host's size back, and the settings
-// keep that size, the one the user saw, rather than the one dragged, which would reopen the editor
-// smaller than it was shown.
+// A host's window that never shrinks below its first size (Qtractor keeps it as the window's
+// minimum, Ardour's keeps any size it grew to) refuses the grip dragged smaller, whether it gives
+// the editor its size back (Ardour) or leaves the editor's own window as dragged, smaller than the
+// host's (Qtractor): the editor ends filling the host's window, and the settings keep that size,
+// the one the user saw, rather than the one dragged, which would reopen the editor smaller than it
+// was shown.
 TEST(HostWindow, AGripDraggedSmallerThanTheHostKeepsStoresTheSizeShown)
 {
-    qrn_test::writeSettings(R"({"format": 1, "width": 1100, "height": 600, "zoom": 100})");
-    auto processor = qrn_test::kitProcessor();
-    juce::Point<int> shown;
-    {
-        EmbeddedEditor embedded(*processor);
-        auto& editor = *embedded.editor;
-        embedded.frameAndLayOut();
-        shown = {editor.getWidth(), editor.getHeight()};
-        // The grip, where the window system has the editor.
-        const auto f = x::framed(embedded.host.window);
-        const int right = f.x + editor.getWidth() - 6, bottom = f.y + kHostBar + editor.getHeight() - 6;
-        x::drag(right, bottom, right - 60, bottom - 40);
-        pump(1000);
-        EXPECT_EQ(editor.getWidth(), shown.x) << "the host took a smaller size";
-        EXPECT_EQ(editor.getHeight(), shown.y);
+    struct Case {
+        const char* host;
+        bool givesSizeBack;
+    };
+    const Case cases[] = {{"gives the editor its size back", true}, {"keeps its window and says nothing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        qrn_test::writeSettings(R"({"format": 1, "width": 1100, "height": 600, "zoom": 100})");
+        auto processor = qrn_test::kitProcessor();
+        juce::Point<int> shown;
+        {
+            EmbeddedEditor embedded(*processor, c.givesSizeBack);
+            auto& editor = *embedded.editor;
+            embedded.frameAndLayOut();
+            shown = {editor.getWidth(), editor.getHeight()};
+            // The grip, where the window system has the editor.
+            const auto f = x::framed(embedded.host.window);
+            const int right = f.x + editor.getWidth() - 6, bottom = f.y + kHostBar + editor.getHeight() - 6;
+            x::drag(right, bottom, right - 60, bottom - 40);
+            pump(1000);
+            EXPECT_EQ(editor.getWidth(), shown.x) << "the editor does not fill the host's window";
+            EXPECT_EQ(editor.getHeight(), shown.y);
+        }
+        const auto stored = ui::Prefs::load();
+        EXPECT_EQ(juce::Point<int>(stored.width, stored.height).toString().toStdString(),
+                  shown.toString().toStdString())
+            << "the settings keep another size than the one shown";
+        qrn_test::removeSettings();
     }
-    const auto stored = ui::Prefs::load();
-    EXPECT_EQ(juce::Point<int>(stored.width, stored.height).toString().toStdString(), shown.toString().toStdString())
-        << "the settings keep another size than the one shown";
-    qrn_test::removeSettings();
 }
 
 // The window manager moves the host's window after the editor opened, partly off the screen. The
