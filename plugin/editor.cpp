@@ -310,19 +310,7 @@ void QuarnelEditor::openAtStoredSize()
     resizeGrip = std::make_unique<ui::ResizeGrip>(this, getConstrainer());
     addAndMakeVisible(*resizeGrip);
     resizeGrip->setAlwaysOnTop(true);
-    // A host may keep its window at another size than the one dragged without a word to the
-    // editor (Qtractor keeps its window's first size as its minimum, and leaves the editor's own
-    // window as the drag left it): once the user lets go, the editor fills the host's window as it
-    // now is, and that size, the one shown, is kept.
-    resizeGrip->onReleased = [this] {
-        if (inOwnWindow())
-            return;
-        auto seen = windowEvent(ui::WindowEvent::Kind::hostWindow);
-        seen.size = hostWindowSize();
-        seen.late = true;
-        if (seen.size.x > 0)
-            follow(seen);
-    };
+    resizeGrip->onReleased = [this] { window.gripReleased(); };
 
     // The stored size is the window's, whatever the zoom; the plan sizes the window from it.
     window.open({static_cast<double>(prefs.width), static_cast<double>(prefs.height)},

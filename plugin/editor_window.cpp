@@ -204,6 +204,21 @@ void EditorWindow::sized(bool gripHeld, bool constructing)
     });
 }
 
+void EditorWindow::gripReleased()
+{
+    // A host may keep its window at another size than the one dragged without a word to the
+    // editor (Qtractor keeps its window's first size as its minimum, and leaves the editor's own
+    // window as the drag left it): the editor fills the host's window as it now is, and that size,
+    // the one shown, is kept.
+    if (inOwnWindow())
+        return;
+    auto seen = event(ui::WindowEvent::Kind::hostWindow);
+    seen.size = hostWindowSize();
+    seen.late = true;
+    if (seen.size.x > 0)
+        follow(seen);
+}
+
 void EditorWindow::hierarchyChanged(bool constructing)
 {
     // A new window around the editor leaves it a different room on the screen.

@@ -241,6 +241,8 @@ public:
     // The editor's component was given its size (its resized()): the step of where the size came
     // from, and the window placed once the window around the editor has taken it.
     void sized(bool gripHeld, bool constructing);
+    // The user let go of the editor's grip: a host's window is looked at as it now is.
+    void gripReleased();
     // The editor has another window around it (its parentHierarchyChanged()).
     void hierarchyChanged(bool constructing);
     // The window's part of a display tick: the room on the screen and the host's window followed,

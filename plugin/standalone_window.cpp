@@ -122,7 +122,7 @@ void AudioSettingsPanel::retranslate()
     // The selector's own labels are the framework's texts, translated as they are made: it is
     // made again when the language changes under it.
     selector.sendLookAndFeelChange();
-    relabelBufferSizes();
+    relabelBufferSizes(selector);
     repaint();
 }
 
@@ -196,21 +196,31 @@ void AudioSettingsPanel::changeListenerCallback(juce::ChangeBroadcaster*)
     // The selector rebuilds its lists on the same change; relabel once it has.
     juce::MessageManager::callAsync([safe = juce::Component::SafePointer<AudioSettingsPanel>(this)] {
         if (safe != nullptr) {
-            safe->relabelBufferSizes();
+            relabelBufferSizes(safe->selector);
             safe->resized();
             safe->repaint();
         }
     });
 }
 
-void AudioSettingsPanel::relabelBufferSizes()
+void relabelBufferSizes(juce::Component& root)
 {
     std::vector<juce::ComboBox*> boxes;
-    findAll(selector, boxes);
-    for (auto* box : boxes)
+    findAll(root, boxes);
+    for (auto* box : boxes) {
+        // Asked before: a box whose shown text is not its item's any more says nothing is selected.
+        const int selected = box->getSelectedId();
+        bool relabelled = false;
         for (int i = 0; i < box->getNumItems(); ++i)
-            if (const auto text = bufferSizeText(box->getItemText(i)))
+            if (const auto text = bufferSizeText(box->getItemText(i))) {
                 box->changeItemText(box->getItemId(i), *text);
+                relabelled = true;
+            }
+        // The box shows its selected item's text as it was when it was selected: a device that
+        // runs (a JACK server's buffer) showed it in English.
+        if (relabelled && selected != 0)
+            box->setSelectedId(selected, juce::dontSendNotification);
+    }
 }
 
 void offerLiveDeviceTypes(juce::AudioDeviceManager& devices)

@@ -73,14 +73,16 @@ public:
 
 private:
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
-    // The framework writes its buffer sizes in English ("512 samples (10.7 ms)").
-    void relabelBufferSizes();
 
     juce::AudioDeviceManager& deviceManager;
     bool offersMute;
     static constexpr int kNoteHeight = 28;
     juce::Rectangle<int> noteArea;
 };
+
+// The framework writes its buffer sizes in English ("512 samples (10.7 ms)"): every list under
+// `root` shows them in the interface language (bufferSizeText), the one selected included.
+void relabelBufferSizes(juce::Component& root);
 
 // Takes out of the device manager the device types the audio settings do not offer
 // (offersDeviceType); when the type in use goes, the first one left is used.

@@ -570,6 +570,28 @@ TEST(StandaloneFrame, BufferSizesAreWrittenInTheLanguage)
     ui::Strings::get().setLanguage("fr");
 }
 
+// The lists of the audio settings show the buffer sizes in the language, the one selected too
+// (a running device's, which the box showed as it was when the framework selected it).
+TEST(StandaloneFrame, TheBufferSizeSelectedIsShownInTheLanguage)
+{
+    ui::Strings::get().setLanguage("fr");
+    juce::Component settings;
+    juce::ComboBox sizes, rates;
+    settings.addChildComponent(sizes);
+    settings.addChildComponent(rates);
+    sizes.addItem("512 samples (10.7 ms)", 1);
+    sizes.addItem("1024 samples (21.3 ms)", 2);
+    sizes.setSelectedId(2, juce::dontSendNotification);
+    rates.addItem("48000 Hz", 1);
+    rates.setSelectedId(1, juce::dontSendNotification);
+
+    plugin::standalone::relabelBufferSizes(settings);
+    EXPECT_EQ(sizes.getText(), juce::String::fromUTF8("1024 échantillons (21,3 ms)"));
+    EXPECT_EQ(sizes.getItemText(0), juce::String::fromUTF8("512 échantillons (10,7 ms)"));
+    EXPECT_EQ(sizes.getSelectedId(), 2);
+    EXPECT_EQ(rates.getText(), "48000 Hz");
+}
+
 // A device type of the test's making, listing the devices it is given; it opens none.
 struct FakeDeviceType : juce::AudioIODeviceType {
     FakeDeviceType(const juce::String& name, juce::StringArray outputs, juce::StringArray inputs)
