@@ -518,10 +518,16 @@ TEST(StandaloneWindow, TheFirstWindowOpensCentredAtEveryStart)
             },
             20000);
         // Past the window manager's first moves and the window's own answers to them. The window
-        // is looked up again: the one first seen may have been a passing one of the framework's.
+        // is looked up again: the one first seen may have been a passing one of the framework's,
+        // whose successor a loaded machine maps a moment later.
         pump(1500);
-        const auto windows = x::clientWindows();
-        window = windows.empty() ? 0 : windows.back();
+        pumpUntil(
+            [&] {
+                const auto windows = x::clientWindows();
+                window = windows.empty() ? 0 : windows.back();
+                return window != 0 && x::framed(window).width > 1;
+            },
+            5000);
         const auto f = x::framed(window);
         app.kill();
         app.waitForProcessToFinish(5000);
