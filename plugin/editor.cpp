@@ -117,6 +117,11 @@ void QuarnelEditor::takeInterfaceSettings()
     lookAndFeel.refresh();
     setLookAndFeel(&lookAndFeel);
     processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
+    takeCurveLayers();
+}
+
+void QuarnelEditor::takeCurveLayers()
+{
     curveView.layers = {.curve = prefs.curve,
                         .reference = prefs.reference,
                         .phase = prefs.phase,

@@ -322,6 +322,8 @@ private:
     void wirePanels();  // the about and preferences panels and the snapshot list
     void wireResponseAndViewBar();
     void openAtStoredSize();
+    // The response view's layers and scale as the settings say.
+    void takeCurveLayers();
 
     float zoomScale() const;  // the zoom in force as a factor
     // The layout's input from the settings and the measured texts (its size is the plan's).

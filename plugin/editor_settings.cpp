@@ -38,13 +38,8 @@ void QuarnelEditor::followSettingsFile()
     if (next.has("resistors") || next.has("capacitors") || next.has("inductors"))
         processorRef.setSeries(plugin::seriesFromSettings(prefs.resistors, prefs.capacitors, prefs.inductors));
     if (next.has("curve") || next.has("reference") || next.has("phase") || next.has("other") || next.has("scaleDb")) {
-        curveView.layers = {.curve = prefs.curve,
-                            .reference = prefs.reference,
-                            .phase = prefs.phase,
-                            .scaleDb = prefs.scaleDb,
-                            .other = prefs.other};
         curveKey.reset();
-        curveView.repaint();
+        takeCurveLayers();
     }
     if (next.has("showStored") || next.has("controls") || next.has("response") || next.has("schematic") ||
         next.has("schematicShare")) {

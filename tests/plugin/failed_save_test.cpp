@@ -25,19 +25,9 @@
 namespace {
 
 using qrn_test::kitProcessor;
+using qrn_test::restore;
+using qrn_test::save;
 using qrn_test::setParameter;
-
-juce::MemoryBlock save(QuarnelProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
-
-void restore(QuarnelProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation(block.getData(), int(block.getSize()));
-}
 
 // The kit with something kept everywhere: an edited value, a snapshot, a title, a moved knob.
 std::unique_ptr<QuarnelProcessor> workedInstance()

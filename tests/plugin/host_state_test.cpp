@@ -28,21 +28,11 @@
 namespace {
 
 using qrn_test::kitProcessor;
+using qrn_test::restore;
+using qrn_test::save;
 using qrn_test::setParameter;
 
 constexpr const char* kBell = "briquecloche";
-
-juce::MemoryBlock save(QuarnelProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
-
-void restore(QuarnelProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation(block.getData(), int(block.getSize()));
-}
 
 std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
 {

@@ -133,4 +133,17 @@ inline std::unique_ptr<QuarnelProcessor> kitProcessor()
     return std::make_unique<QuarnelProcessor>(plugin::builtInDescriptions(), plugin::takeStartSettings());
 }
 
+// What the processor gives a host that saves it, and a host's restore of a block.
+inline juce::MemoryBlock save(QuarnelProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+inline void restore(QuarnelProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), int(block.getSize()));
+}
+
 }  // namespace qrn_test
