@@ -102,6 +102,28 @@ std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& pee
             x.xFree(data);
         return read && type != None;
     };
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    const auto frameExtents = [&](::Window w) -> std::optional<juce::BorderSize<int>> {
+        const ::Atom name = x.xInternAtom(display, "_NET_FRAME_EXTENTS", True);
+        if (name == None)
+            return std::nullopt;
+        ::Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = x.xGetWindowProperty(display, w, name, 0, 4, False, XA_CARDINAL, &type, &format, &items,
+                                               &after, &data) == Success;
+        std::optional<juce::BorderSize<int>> extents;
+        if (read && type == XA_CARDINAL && format == 32 && items == 4 && data != nullptr) {
+            // Format 32 comes as longs, whatever their width.
+            const auto* v = reinterpret_cast<const long*>(data);
+            const auto side = [](long e) { return static_cast<int>(std::clamp<long>(e, 0, 1 << 16)); };
+            extents = juce::BorderSize<int>{side(v[2]), side(v[0]), side(v[3]), side(v[1])};
+        }
+        if (data != nullptr)
+            x.xFree(data);
+        return extents;
+    };
     NativeWindow found;
     found.embedded = *first != root && !managed(window);
     if (found.embedded)
@@ -135,11 +157,21 @@ std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& pee
     // The outermost window is the window manager's frame when the one inside it is a managed
     // top-level window: the frame is what surrounds that window.
     found.framed = inside != outer && managed(inside);
-    if (found.framed)
-        if (const auto client = boundsOf(inside))
-            found.manager = {logical(client->getY()), logical(client->getX()),
-                             logical(std::max(0, outerSize->y - client->getBottom())),
-                             logical(std::max(0, outerSize->x - client->getRight()))};
+    if (!found.framed)
+        return found;
+    // The frame the window manager announces. Its geometry, read window by window, is not one
+    // moment: while the host's window grows, openbox resizes its frame before the window inside,
+    // and a frame read between the two was 31 px deeper below than it is (the editor shrank to
+    // the room that left, then grew back).
+    if (const auto extents = frameExtents(inside)) {
+        found.manager = {logical(extents->getTop()), logical(extents->getLeft()), logical(extents->getBottom()),
+                         logical(extents->getRight())};
+    } else if (const auto client = boundsOf(inside)) {
+        // A window manager that announces nothing: its frame as its windows lie.
+        found.manager = {logical(client->getY()), logical(client->getX()),
+                         logical(std::max(0, outerSize->y - client->getBottom())),
+                         logical(std::max(0, outerSize->x - client->getRight()))};
+    }
     return found;
 }
 

@@ -7,6 +7,8 @@
 
 #include "on_screen.h"
 
+#include "plugin/native_window.h"
+
 #include <string>
 #include <vector>
 
@@ -248,6 +250,48 @@ TEST(HostWindow, APanelDimsThePartOfTheEditorTheScreenShowsAfterTheHostsWindowMo
     pump(100);
     EXPECT_EQ(dimmed(), onScreen()) << "opened after the move";
     qrn_test::removeSettings();
+}
+
+// The window manager's frame around a host's window, caught while the host's window grows: openbox
+// resizes its frame first and the window inside a moment later, so the frame's windows, read one
+// after the other, say the frame is deeper below and wider right than it is. The frame the window
+// manager announces holds at every moment; a manager that announces none is read from its windows.
+TEST(HostWindow, TheWindowManagersFrameIsTheOneItAnnouncesWhileTheHostsWindowGrows)
+{
+    struct Case {
+        const char* what;
+        std::vector<long> extents;  // left, right, top, bottom
+        juce::BorderSize<int> frame;
+    };
+    // The frame 1000 x 600, the host's window at 1, 20 in it, 900 x 500: the frame has grown, the
+    // window not yet.
+    const Case cases[] = {
+        {"announced", {1, 1, 20, 5}, {20, 1, 5, 1}},
+        {"announced none", {}, {20, 1, 80, 99}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto framed = x::frameByHand(100, 50, 1000, 600, 1, 20, 900, 500, kHostBar, c.extents);
+        juce::Component editor;
+        editor.setSize(900, 500 - kHostBar);
+        editor.addToDesktop(0, reinterpret_cast<void*>(framed.host.embedding));
+        editor.setVisible(true);
+        ASSERT_TRUE(pumpUntil([&] { return editor.getPeer() != nullptr && editor.isShowing(); }));
+        plugin::WindowQueries queries;
+        const auto native = queries.nativeWindow(*editor.getPeer());
+        ASSERT_TRUE(native.has_value());
+        EXPECT_TRUE(native->embedded);
+        EXPECT_TRUE(native->framed);
+        EXPECT_EQ(native->embedder, juce::Point<int>(900, 500 - kHostBar));
+        EXPECT_EQ(native->outer, juce::Rectangle<int>(100, 50, 1000, 600));
+        EXPECT_EQ(native->inner, juce::Point<int>(101, 70 + kHostBar));
+        EXPECT_EQ(native->manager, c.frame)
+            << "top " << native->manager.getTop() << ", left " << native->manager.getLeft() << ", bottom "
+            << native->manager.getBottom() << ", right " << native->manager.getRight();
+        editor.removeFromDesktop();
+        x::destroyHandFramed(framed);
+        pump(50);
+    }
 }
 
 }  // namespace

@@ -54,6 +54,13 @@ struct Shown {
             }
             return juce::Time::getMillisecondCounter() - stillSince >= 300;
         });
+        // And it has the focus. openbox gives a new window the focus, but on a loaded machine it
+        // sometimes does not, and then takes the first click on the window for its own focusing:
+        // the click a test aims at a button never reaches it. The user's taskbar gives it instead.
+        if (!pumpUntil([this] { return window->isActiveWindow(); }, 1000)) {
+            x::activate(reinterpret_cast<unsigned long>(window->getPeer()->getNativeHandle()));
+            pumpUntil([this] { return window->isActiveWindow(); });
+        }
     }
     ~Shown()
     {
@@ -241,7 +248,11 @@ TEST(StandaloneWindow, TheStateComesBackAfterARestart)
         auto& unmute = window.banner().unmute;
         const auto at = unmute.localPointToGlobal(unmute.getLocalBounds().getCentre());
         x::click(at.x, at.y);
-        ASSERT_TRUE(pumpUntil([&] { return !window.banner().isVisible(); })) << "the input is still muted";
+        const auto clickedIn = window.getScreenBounds();
+        ASSERT_TRUE(pumpUntil([&] { return !window.banner().isVisible(); }))
+            << "the input is still muted: clicked at " << at.toString() << " in the window at " << clickedIn.toString()
+            << ", now at " << window.getScreenBounds().toString() << ", the button at "
+            << unmute.getScreenBounds().toString() << (window.isActiveWindow() ? "" : ", the window without focus");
         EXPECT_EQ(window.getHeight(), heightMuted - plugin::standalone::kMuteBannerHeight);
 
         processor.selectMemory(1);

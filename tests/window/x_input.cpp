@@ -1,5 +1,6 @@
 #include "x_input.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -248,6 +249,19 @@ void maximise(unsigned long window, bool on)
     XFlush(display());
 }
 
+void activate(unsigned long window)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(window);
+    e.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager or a taskbar: no focus-stealing rule holds it back
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display(), DefaultRootWindow(display()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display());
+}
+
 void moveResize(unsigned long window, int x, int y, int width, int height)
 {
     XEvent e{};
@@ -316,6 +330,43 @@ void placeEmbedding(const HostTopLevel& host, int x, int y, int width, int heigh
 void destroyHostWindow(const HostTopLevel& host)
 {
     XDestroyWindow(display(), static_cast<Window>(host.window));
+    XSync(display(), False);
+}
+
+HandFramed frameByHand(int frameX, int frameY, int frameWidth, int frameHeight, int clientX, int clientY,
+                       int clientWidth, int clientHeight, int bar, const std::vector<long>& extents)
+{
+    Display* d = display();
+    const auto side = [](int v) { return static_cast<unsigned>(v); };
+    XSetWindowAttributes unmanaged{};
+    unmanaged.override_redirect = True;
+    HandFramed framed;
+    framed.frame = XCreateWindow(d, DefaultRootWindow(d), frameX, frameY, side(frameWidth), side(frameHeight), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
+    auto& host = framed.host;
+    host.bar = bar;
+    host.window = XCreateSimpleWindow(d, static_cast<Window>(framed.frame), clientX, clientY, side(clientWidth),
+                                      side(clientHeight), 0, 0, 0);
+    host.embedding = XCreateSimpleWindow(d, static_cast<Window>(host.window), 0, bar, side(clientWidth),
+                                         side(clientHeight - bar), 0, 0, 0);
+    const long normalState[2] = {1, 0};  // NormalState, no icon window
+    const Atom state = XInternAtom(d, "WM_STATE", False);
+    XChangeProperty(d, static_cast<Window>(host.window), state, state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normalState), 2);
+    if (!extents.empty())
+        XChangeProperty(d, static_cast<Window>(host.window), XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(extents.data()),
+                        static_cast<int>(extents.size()));
+    XMapWindow(d, static_cast<Window>(host.embedding));
+    XMapWindow(d, static_cast<Window>(host.window));
+    XMapWindow(d, static_cast<Window>(framed.frame));
+    XSync(d, False);
+    return framed;
+}
+
+void destroyHandFramed(const HandFramed& framed)
+{
+    XDestroyWindow(display(), static_cast<Window>(framed.frame));
     XSync(display(), False);
 }
 

@@ -70,6 +70,8 @@ void wheel(int clicks);
 void windowSize(unsigned long window, int width, int height);
 void windowMove(unsigned long window, int x, int y);
 void maximise(unsigned long window, bool on);
+// Asks the window manager to give a top-level window the focus, as a taskbar does.
+void activate(unsigned long window);
 // A tool's move and size of a window's frame at once (_NET_MOVERESIZE_WINDOW, as wmctrl -e and
 // the snaps of a desktop's tools ask it): the frame's top left, the window's size.
 void moveResize(unsigned long window, int x, int y, int width, int height);
@@ -94,6 +96,20 @@ Size askHostWindow(const HostTopLevel& host, int width, int height);
 // The host places its embedding window in its own (a host laying its window out).
 void placeEmbedding(const HostTopLevel& host, int x, int y, int width, int height);
 void destroyHostWindow(const HostTopLevel& host);
+
+// A host's window framed by hand, as a window manager frames one, caught at one moment: the frame
+// at `frameX`, `frameY` on the root, `frameWidth` x `frameHeight`, the host's window inside it at
+// `clientX`, `clientY`, `clientWidth` x `clientHeight` with WM_STATE (a managed window), and the
+// frame announced as `extents` (_NET_FRAME_EXTENTS: left, right, top, bottom; none when empty).
+// The frame is override-redirect: a window manager running on the display leaves it alone. The
+// host's bar and embedding window as makeHostWindow's.
+struct HandFramed {
+    unsigned long frame = 0;
+    HostTopLevel host;
+};
+HandFramed frameByHand(int frameX, int frameY, int frameWidth, int frameHeight, int clientX, int clientY,
+                       int clientWidth, int clientHeight, int bar, const std::vector<long>& extents);
+void destroyHandFramed(const HandFramed& framed);
 
 // What the screen shows in a rectangle, as the X server holds it (every window's last paint):
 // opaque RGB pixels 0xffRRGGBB, row after row. Empty when the rectangle lies off the screen.
