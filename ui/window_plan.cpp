@@ -230,7 +230,8 @@ WindowStep step(WindowState state, const WindowEvent& event)
         // manager applied the sizes asked since): answered at once, the answer carried that stale
         // place and put the window in the screen's corner, and stored, it shrank the window at
         // every start after. It is laid out as it is and looked at again a moment later: still so
-        // small then, the window takes its minimum, which is not stored.
+        // small then, the planned size is asked again; refused, the window takes its minimum,
+        // which is not stored.
         if (!event.screen.userArea.isEmpty())
             state.input.screen = event.screen;
         const auto& area = state.input.screen.userArea;
@@ -248,8 +249,17 @@ WindowStep step(WindowState state, const WindowEvent& event)
         if (fits && !(narrow && low)) {
             choose(taken);
             followed = true;
+            state.askedAgainSmall = false;
         } else if (fits && !event.late) {
             effects.lookAgain = true;
+        } else if (fits && !state.askedAgainSmall) {
+            // Still so small when looked at again, the window system's own size included: the
+            // window as it was before the editor sized it, which the window manager applied after
+            // the size asked (openbox on a loaded machine left a window at 128 x 128 that had
+            // shown at 1280 x 800, and the minimum it took was not the size stored). The planned
+            // size is asked once more, the chosen size kept.
+            state.askedAgainSmall = true;
+            state.asked = {};
         } else if (fits) {
             state.chosenWidth = taken.x;
             state.chosenHeight = taken.y;

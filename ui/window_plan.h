@@ -171,6 +171,9 @@ struct WindowState {
     // that keeps its first size as its minimum): the size it then gives, the one the user sees,
     // is the one kept, not the one the host refused.
     bool gripped = false;
+    // The window manager left the window below its minimum both ways, and the planned size was
+    // asked again: left so small once more, the window takes its minimum.
+    bool askedAgainSmall = false;
     // The plan the window was last sized by (its limits and zoom), and the plan for the window as
     // it is, which the editor lays out.
     WindowPlan inForce;
