@@ -151,8 +151,17 @@ TEST(EditorWindow, TheWindowIsLookedAtAgainOnceTheDelayHasPassed)
     EXPECT_EQ(f.editor.getWidth(), 128) << "looked at again before the delay";
     juce::Thread::sleep(600);
     f.window->tick();
+    const juce::Point<int> planned{1280, 800};
+    EXPECT_EQ(juce::Point<int>(f.editor.getWidth(), f.editor.getHeight()), planned)
+        << "still as small once the delay passed: the planned size is asked again";
+    EXPECT_EQ(f.laidOut, planned);
+    // Left as small again: the window takes its minimum.
+    ASSERT_TRUE(f.effectsOf(ui::WindowEvent::Kind::windowManager, {128, 128}).lookAgain);
+    f.editor.setSize(128, 128);
+    juce::Thread::sleep(600);
+    f.window->tick();
     EXPECT_EQ(juce::Point<int>(f.editor.getWidth(), f.editor.getHeight()), minimum)
-        << "still as small once the delay passed: the window takes its minimum";
+        << "as small again once the delay passed: the window takes its minimum";
     EXPECT_EQ(f.laidOut, minimum);
 }
 

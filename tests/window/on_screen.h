@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace juce {
 // JUCE's own message pump step (its modal loops are off in this build): true when it ran one.
@@ -123,5 +124,33 @@ struct OnScreen {
     std::unique_ptr<juce::DocumentWindow> window;
     QuarnelEditor* editor = nullptr;
 };
+
+// The window with its frame once the window manager has framed it and it has settled: the window
+// and the editor have held their place and size for longer than the editor waits before it looks
+// again at a size the window manager reported (a size from before the editor sized the window,
+// applied late on a loaded machine, is asked away by then).
+inline juce::Rectangle<int> framedWindow(const OnScreen& screen)
+{
+    const auto handle = reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle());
+    x::Framed f;
+    pumpUntil([&] {
+        f = x::framed(handle);
+        return f.top > 0;
+    });
+    const auto now = [&] { return std::pair{screen.window->getScreenBounds(), screen.editor->getBounds()}; };
+    auto last = now();
+    auto stillSince = juce::Time::getMillisecondCounter();
+    pumpUntil(
+        [&] {
+            if (const auto seen = now(); seen != last) {
+                last = seen;
+                stillSince = juce::Time::getMillisecondCounter();
+            }
+            return juce::Time::getMillisecondCounter() - stillSince >= 700;
+        },
+        5000);
+    f = x::framed(handle);
+    return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
+}
 
 }  // namespace qrn_test

@@ -14,6 +14,7 @@
 
 namespace {
 
+using qrn_test::framedWindow;
 using qrn_test::OnScreen;
 using qrn_test::pump;
 using qrn_test::pumpUntil;
@@ -26,19 +27,6 @@ void settings(int zoom, const char* views = R"("controls": true, "response": tru
 {
     qrn_test::writeSettings(juce::String(R"({"format": 1, "width": 1280, "height": 800, "zoom": )") +
                             juce::String(zoom) + R"(, "views": {)" + views + "}}");
-}
-
-// The window framed by the window manager, once it is.
-juce::Rectangle<int> framedWindow(const OnScreen& screen)
-{
-    x::Framed f;
-    pumpUntil([&] {
-        f = x::framed(reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle()));
-        return f.top > 0;
-    });
-    pump(300);
-    f = x::framed(reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle()));
-    return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
 }
 
 struct Opened {

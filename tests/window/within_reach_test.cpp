@@ -11,6 +11,7 @@
 
 namespace {
 
+using qrn_test::framedWindow;
 using qrn_test::OnScreen;
 using qrn_test::pump;
 using qrn_test::pumpUntil;
@@ -26,20 +27,6 @@ void settings(int width, int height, const char* views, int zoom = 100)
     qrn_test::writeSettings(juce::String(R"({"format": 1, "width": )") + juce::String(width) + R"(, "height": )" +
                             juce::String(height) + R"(, "zoom": )" + juce::String(zoom) + R"(, "views": {)" + views +
                             "}}");
-}
-
-// The window with its frame, once the window manager has framed it.
-juce::Rectangle<int> framedWindow(const OnScreen& screen)
-{
-    const auto handle = reinterpret_cast<unsigned long>(screen.window->getPeer()->getNativeHandle());
-    x::Framed f;
-    pumpUntil([&] {
-        f = x::framed(handle);
-        return f.top > 0;
-    });
-    pump(300);
-    f = x::framed(handle);
-    return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
 }
 
 std::unique_ptr<OnScreen> opened(int width, int height, const char* views)
