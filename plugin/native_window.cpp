@@ -12,6 +12,7 @@
 #include "plugin/native_window.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -86,43 +87,43 @@ std::optional<NativeWindow> WindowQueries::nativeWindow(juce::ComponentPeer& pee
     const auto first = parentOf(window, root);
     if (!first)
         return std::nullopt;
-    // A top-level window the window manager reparented into its frame carries WM_STATE; a window
-    // a host embedded in its own does not.
-    const auto managed = [&](::Window w) {
-        const ::Atom state = x.xInternAtom(display, "WM_STATE", True);
-        if (state == None)
-            return false;
+    // A window's property named `atom`: its type (None where the window has none) and, where its
+    // items are 32-bit, the first `count` of them.
+    struct Property {
         ::Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool read = x.xGetWindowProperty(display, w, state, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                                               &after, &data) == Success;
-        if (data != nullptr)
-            x.xFree(data);
-        return read && type != None;
+        std::array<long, 4> items{};
+        unsigned long read = 0;
     };
-    // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    const auto frameExtents = [&](::Window w) -> std::optional<juce::BorderSize<int>> {
-        const ::Atom name = x.xInternAtom(display, "_NET_FRAME_EXTENTS", True);
+    const auto property = [&](::Window w, const char* atom, long count) {
+        Property p;
+        const ::Atom name = x.xInternAtom(display, atom, True);
         if (name == None)
-            return std::nullopt;
-        ::Atom type = None;
+            return p;
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        const bool read = x.xGetWindowProperty(display, w, name, 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                                               &after, &data) == Success;
-        std::optional<juce::BorderSize<int>> extents;
-        if (read && type == XA_CARDINAL && format == 32 && items == 4 && data != nullptr) {
+        if (x.xGetWindowProperty(display, w, name, 0, std::min<long>(count, 4), False, AnyPropertyType, &p.type,
+                                 &format, &items, &after, &data) != Success)
+            p.type = None;
+        if (p.type != None && format == 32 && data != nullptr) {
             // Format 32 comes as longs, whatever their width.
-            const auto* v = reinterpret_cast<const long*>(data);
-            const auto side = [](long e) { return static_cast<int>(std::clamp<long>(e, 0, 1 << 16)); };
-            extents = juce::BorderSize<int>{side(v[2]), side(v[0]), side(v[3]), side(v[1])};
+            p.read = std::min<unsigned long>(items, p.items.size());
+            std::copy_n(reinterpret_cast<const long*>(data), p.read, p.items.begin());
         }
         if (data != nullptr)
             x.xFree(data);
-        return extents;
+        return p;
+    };
+    // A top-level window the window manager reparented into its frame carries WM_STATE; a window
+    // a host embedded in its own does not.
+    const auto managed = [&](::Window w) { return property(w, "WM_STATE", 1).type != None; };
+    // The frame the window manager announces around a window it manages: left, right, top, bottom.
+    const auto frameExtents = [&](::Window w) -> std::optional<juce::BorderSize<int>> {
+        const auto p = property(w, "_NET_FRAME_EXTENTS", 4);
+        if (p.type != XA_CARDINAL || p.read != 4)
+            return std::nullopt;
+        const auto side = [](long e) { return static_cast<int>(std::clamp<long>(e, 0, 1 << 16)); };
+        return juce::BorderSize<int>{side(p.items[2]), side(p.items[0]), side(p.items[3]), side(p.items[1])};
     };
     NativeWindow found;
     found.embedded = *first != root && !managed(window);
