@@ -253,11 +253,11 @@ WindowStep step(WindowState state, const WindowEvent& event)
         } else if (fits && !event.late) {
             effects.lookAgain = true;
         } else if (fits && !state.askedAgainSmall) {
-            // Still so small when looked at again, the window system's own size included: the
-            // window as it was before the editor sized it, which the window manager applied after
-            // the size asked (openbox on a loaded machine left a window at 128 x 128 that had
-            // shown at 1280 x 800, and the minimum it took was not the size stored). The planned
-            // size is asked once more, the chosen size kept.
+            // Still so small when looked at again: the window as it was before the editor sized
+            // it, which the window manager applied after the size asked (openbox on a loaded
+            // machine left a window at 128 x 128 that had shown at 1280 x 800, and the minimum it
+            // took was not the size stored). The planned size is asked once more, the chosen size
+            // kept.
             state.askedAgainSmall = true;
             state.asked = {};
         } else if (fits) {
