@@ -252,12 +252,13 @@ void EditorWindow::tick()
         }
     }
     // A host's window that has not taken the size asked of it by now is the host's answer; the
-    // editor's own window still as small as the window manager reported it is its size.
+    // editor's own window still as small as the window manager reported it, or as the window
+    // manager left it while it mapped it, is judged as it is now.
     if (topWindow.lookAgainDue(juce::Time::getMillisecondCounter())) {
         if (inOwnWindow()) {
             auto seen = event(ui::WindowEvent::Kind::windowManager);
             seen.late = true;
-            if (seen.size.x < window.inForce.minWidth && seen.size.y < window.inForce.minHeight)
+            if (window.mapping || (seen.size.x < window.inForce.minWidth && seen.size.y < window.inForce.minHeight))
                 follow(seen);
         } else {
             auto seen = event(ui::WindowEvent::Kind::hostWindow);

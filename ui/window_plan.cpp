@@ -209,8 +209,10 @@ WindowStep step(WindowState state, const WindowEvent& event)
         state.input.askedZoom = event.zoom;
         state.chosenWidth = event.chosen.x > 0.0 ? event.chosen.x : kDefaultWindowWidth;
         state.chosenHeight = event.chosen.y > 0.0 ? event.chosen.y : kDefaultWindowHeight;
+        state.mapping = event.screen.movable && event.screen.frame.isEmpty();
         break;
     case Kind::grip:
+        state.mapping = false;
         state.window = event.size;
         if (isChosenSize(before, event.size.x, event.size.y)) {
             choose(event.size);
@@ -245,6 +247,25 @@ WindowStep step(WindowState state, const WindowEvent& event)
                                                taken.y + titleBar + s.banner.getTopAndBottom() <= area.getHeight();
         const bool narrow = event.size.x < before.minWidth, low = event.size.y < before.minHeight;
         state.window = event.size;
+        if (state.mapping && fits) {
+            // While the window manager maps the window, the order of what it reports is not the
+            // order of what was asked (openbox clamped a 128 x 128 from before the editor sized the
+            // window to its minimum, and the 768 px asked before the frame was known to the screen,
+            // after the size planned since): laid out as it is, nothing kept, and looked at once
+            // the answers are due. Not at the size asked then, the planned size is asked once more;
+            // a window manager that gives its own size again (a tile) has it followed as usual. A
+            // size beyond the screen is no one's, now as later: asked away at once.
+            if (!event.late) {
+                effects.lookAgain = true;
+                break;
+            }
+            state.mapping = false;
+            if (event.size != state.asked) {
+                state.asked = {};
+                state.askedAgainSmall = narrow && low;
+            }
+            break;
+        }
         clamped = taken != event.size;
         if (fits && !(narrow && low)) {
             choose(taken);
@@ -321,11 +342,20 @@ WindowStep step(WindowState state, const WindowEvent& event)
     case Kind::panel: state.input.layout = event.layout; break;
     case Kind::screen:
         state.input.screen = event.screen;
+        // Shown, framed: what the window manager reports from now on is judged once its answers
+        // are due, even if it reports nothing more (or there is no window manager to frame it).
+        // An editor found in a host's window has no window of its own to map.
+        state.mapping = state.mapping && event.screen.movable;
+        if (state.mapping)
+            effects.lookAgain = true;
         // The editor's own window whose room changed under it (framed after it opened, the
         // notice came or went, another display) keeps its size where that still fits rather than
         // growing back, and the settings keep that size, so that the next start opens it so. A
         // host's window is the host's to size: its place changes the room, not the size chosen.
+        // While the window manager maps the window, only the size asked is the window's: a size
+        // it reported meanwhile (128 x 128) would shrink the chosen size to the minimum.
         if (event.screen.movable && editorRoom(event.screen) != before.room && state.window.x > 0 &&
+            (!state.mapping || state.window == state.asked) &&
             (state.window.x < whole(state.chosenWidth) || state.window.y < whole(state.chosenHeight))) {
             state.chosenWidth = std::min(state.chosenWidth, static_cast<double>(state.window.x));
             state.chosenHeight = std::min(state.chosenHeight, static_cast<double>(state.window.y));

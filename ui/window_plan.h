@@ -174,6 +174,12 @@ struct WindowState {
     // The window manager left the window below its minimum both ways, and the planned size was
     // asked again: left so small once more, the window takes its minimum.
     bool askedAgainSmall = false;
+    // The editor's own window opened unframed and the window manager is mapping it: what it
+    // reports meanwhile may be the window as it was before a size asked (128 x 128, the size asked
+    // before the frame was known) or its own clamp of such a size (to the minimum it was told, to
+    // the screen), applied after the size asked on a loaded machine. Such sizes are laid out as
+    // they are and judged once the window manager's answers are due (`late`).
+    bool mapping = false;
     // The plan the window was last sized by (its limits and zoom), and the plan for the window as
     // it is, which the editor lays out.
     WindowPlan inForce;
@@ -186,7 +192,8 @@ struct WindowEvent {
         grip,           // the user dragged the editor's own grip: `size`
         windowManager,  // the window manager sized the editor's own window: `size` (the frame, a
                         // maximise, a tiling manager, a snap; or a passing size while it maps it,
-                        // below the minimum both ways, awaited until `late`)
+                        // below the minimum both ways, awaited until `late`; any size while
+                        // it maps the window, awaited likewise)
         host,           // a host's window gave the editor `size` (an answer, late or not, a drag
                         // of the host's frame): the host's, laid out as it is, stored only after
                         // the user's grip (a size dragged that the host refused)

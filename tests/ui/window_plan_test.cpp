@@ -993,6 +993,40 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
          {1280, 768},
          true,
          2},
+        // While the window manager maps the window it opened unframed, what it reports may be
+        // from before the sizes asked, applied after them on a loaded machine.
+        {"while it maps, its clamp to the screen of the height asked before the frame, reported last, is asked away",
+         {opened(1280, 800, 100, unshown(laptop)), placed(framed(laptop)), sized(EventKind::windowManager, 1280, 768),
+          sized(EventKind::windowManager, 1280, 713), lateWindowManager(1280, 713)},
+         {1280, 712},
+         100,
+         {1280, 768},
+         true,
+         4},
+        {"while it maps, a passing size framed, then clamped to the minimum: the planned size, the chosen one kept",
+         {opened(1280, 800, 100, unshown(laptop)), sized(EventKind::windowManager, 128, 128), placed(framed(laptop)),
+          sized(EventKind::windowManager, minWidth, minHeight), lateWindowManager(minWidth, minHeight)},
+         {1280, 712},
+         100,
+         {1280, 800},
+         false,
+         3},
+        {"while it maps, the size asked reported last: nothing asked again",
+         {opened(1280, 800, 100, unshown(laptop)), placed(framed(laptop)), sized(EventKind::windowManager, 1280, 768),
+          sized(EventKind::windowManager, 1280, 712), lateWindowManager(1280, 712)},
+         {1280, 712},
+         100,
+         {1280, 768},
+         true,
+         3},
+        {"a tile given while it maps is followed once the planned size asked again is refused",
+         {opened(1280, 800, 100, unshown(laptop)), placed(framed(laptop)), sized(EventKind::windowManager, 1200, 600),
+          lateWindowManager(1200, 600), sized(EventKind::windowManager, 1200, 600)},
+         {1200, 600},
+         100,
+         {1200, 600},
+         true,
+         3},
         {"the panel opened and closed at the minimum keeps the window",
          {opened(1280, 800, 100, framed(laptop)), sized(EventKind::windowManager, 1040, 530), panel(true), panel(false),
           panel(true)},
@@ -1011,6 +1045,29 @@ TEST(WindowStep, EverySourceOfASizeGivesTheWindowItsPlanAndTheLayoutFillsIt)
         EXPECT_EQ(r.stored, c.stored);
         EXPECT_EQ(r.resizes, c.resizes);
         expectFilledAndOnScreen(r.state, c.onScreen);
+    }
+}
+
+TEST(WindowStep, OnlyTheEditorsOwnWindowIsLookedAtAgainOnceShown)
+{
+    // Shown, the editor's own window is looked at again once the window manager's answers are due;
+    // a host's window has its own look again (awaited answers), which this one would have filled
+    // back to the size asked over the host's.
+    const Screen laptop{1366, 768};
+    const struct {
+        const char* what;
+        ui::ScreenPlace atOpen, shown;
+        bool looksAgain;
+    } cases[] = {
+        {"its own window framed", unshown(laptop), framed(laptop), true},
+        {"its own window shown without a window manager", unshown(laptop), unshown(laptop), true},
+        {"found in a host's window", unshown(laptop), inHostsWindow(laptop, 58), false},
+        {"opened in a window already framed", framed(laptop), framed(laptop), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = run({opened(1280, 800, 100, c.atOpen)});
+        EXPECT_EQ(ui::step(before.state, placed(c.shown)).effects.lookAgain, c.looksAgain);
     }
 }
 
