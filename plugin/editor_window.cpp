@@ -252,14 +252,12 @@ void EditorWindow::tick()
         }
     }
     // A host's window that has not taken the size asked of it by now is the host's answer; the
-    // editor's own window still as small as the window manager reported it, or as the window
-    // manager left it while it mapped it, is judged as it is now.
+    // editor's own window is judged as it is now (the step says what it awaited).
     if (topWindow.lookAgainDue(juce::Time::getMillisecondCounter())) {
         if (inOwnWindow()) {
             auto seen = event(ui::WindowEvent::Kind::windowManager);
             seen.late = true;
-            if (window.mapping || (seen.size.x < window.inForce.minWidth && seen.size.y < window.inForce.minHeight))
-                follow(seen);
+            follow(seen);
         } else {
             auto seen = event(ui::WindowEvent::Kind::hostWindow);
             seen.size = hostWindowSize();

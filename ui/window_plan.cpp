@@ -246,6 +246,10 @@ WindowStep step(WindowState state, const WindowEvent& event)
                                          : taken.x + s.banner.getLeftAndRight() <= area.getWidth() &&
                                                taken.y + titleBar + s.banner.getTopAndBottom() <= area.getHeight();
         const bool narrow = event.size.x < before.minWidth, low = event.size.y < before.minHeight;
+        // A look again awaits only a window that was mapping or left below its minimum both ways:
+        // one at a size of its own by then was followed as it came.
+        if (event.late && !state.mapping && !(narrow && low))
+            break;
         state.window = event.size;
         if (state.mapping && fits) {
             // While the window manager maps the window, the order of what it reports is not the
